@@ -1,0 +1,8 @@
+// Frame pacing shared by every frame loop: the wait sleeps until the frame is due, it never spins.
+#pragma once
+#include <cstdint>
+
+inline constexpr uint32_t kFramePeriodMs = 33;
+
+// Sleeps until period milliseconds have passed since *last, then sets *last to now.
+void WaitFramePeriod(uint32_t* last, uint32_t period);

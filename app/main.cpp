@@ -1,0 +1,23 @@
+// The program entry: the platform comes up first, then what the game set up before its entry (the drive
+// table, the settings key), then the game's own entry.
+#include <string>
+
+#include "app/disc.h"
+#include "app/settings.h"
+#include "app/winmain.h"
+#include "platform/drives.h"
+#include "platform/system.h"
+
+int main(int argc, char** argv) {
+  plat::Startup();
+  plat::LoadDriveTable();
+  InitDriveTable(&Drives);
+  OpenSettingsKey();
+  std::string commandLine;
+  for (int i = 1; i < argc; ++i) {
+    if (i > 1) commandLine += ' ';
+    commandLine += argv[i];
+  }
+  int code = WinMain(commandLine.c_str());
+  plat::ExitProcess(code);
+}

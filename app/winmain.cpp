@@ -1,0 +1,290 @@
+#include "app/winmain.h"
+
+#include <atomic>
+#include <cstring>
+#include <thread>
+
+#include "app/disc.h"
+#include "app/input.h"
+#include "app/jobs.h"
+#include "app/rand.h"
+#include "app/settings.h"
+#include "gfx/display.h"
+#include "gfx/text.h"
+#include "platform/dialog.h"
+#include "platform/drives.h"
+#include "platform/input.h"
+#include "platform/system.h"
+#include "platform/window.h"
+#include "sound/effects.h"
+#include "sound/mixer.h"
+#include "sound/movie.h"
+#include "sound/music.h"
+#include "ui/wallpaper.h"
+
+std::string ProgramFolder;
+uint8_t MainWindow = 0;
+uint32_t RegisteredMessageId = 0;
+int32_t SavedImeStatus = -1;
+uint8_t GameRunning = 0;
+uint8_t WindowMinimised = 0;
+uint8_t ShutdownDone = 0;
+uint8_t SafeMode = 0;
+uint8_t SoundEnabled = 1;
+uint8_t DiscArrived = 1;
+MemBlock MapGridBlock[2];
+
+namespace {
+
+constexpr const char* kNoticeCaption = "ラノヴァからのお知らせ";
+
+// Set once the normal way out (after the job loop) has begun: the pump then only reports the quit message.
+bool g_leaving = false;
+std::atomic<bool> g_quitting{false};
+std::atomic<std::thread::id> g_quittingThread{};
+
+}  // namespace
+
+int32_t GetImeStatus() { return plat::InputMethodStatus(); }
+void EnableIme(bool on) { plat::EnableInputMethod(on); }
+
+void ParseCommandLine(const char* commandLine) {
+  if (commandLine && *commandLine && std::strstr(commandLine, "/SAFE")) {
+    SafeMode = 1;
+    SoundEnabled = 0;
+  }
+}
+
+bool RefuseCdStart() {
+  char letter = plat::DriveOfPath(ProgramFolder);
+  if (!letter) return false;
+  int index = (letter | 0x20) - 'a';
+  if (index < 0 || index >= 26 || Drives.types[index] != plat::kDriveCdrom) return false;
+  plat::MessageBox(
+      "ラノヴァはＣＤドライブ上\nからは起動できません。\nハードディスクにインストールして\nお楽しみください。",
+      kNoticeCaption, plat::BoxButtons::Ok, plat::BoxIcon::None, plat::BoxOwner::None);
+  return true;
+}
+
+int CreateMainWindow() {
+  plat::ShowSystemCursor(false);
+  RegisteredMessageId = plat::RegisterMessageName("Vykran");
+  plat::WindowDesc desc{kWindowClass, kWindowTitle, true, true};
+  if (!plat::CreateMainWindow(desc)) return 0;
+  // The class is ours now: a second start finds it and raises this window instead.
+  plat::ClaimWindowClass(kWindowClass);
+  plat::ShowMainWindow();
+  MainWindow = 1;
+  AllocWorkBlock();
+  return 1;
+}
+
+void RecoverSurfaces() {
+  if (ShutdownDone || !DisplayHasPrimary()) return;
+  if (PrimarySurfaceLost() && !RestorePrimarySurface()) return;
+  if (BackBufferLost() && !RestoreBackBuffer()) return;
+  if (WindowMinimised && SavedImeStatus != -1) EnableIme(false);
+  WindowMinimised = 0;
+}
+
+void CheckLostSurfaces() {
+  if (PrimarySurfaceLost() || BackBufferLost()) {
+    StopAllEffects();
+    WindowMinimised = 1;
+  }
+}
+
+void ReleaseStuckKeys() {
+  static const int kKeys[] = {plat::kKeyUp,      plat::kKeyRight,   plat::kKeyLeft,    plat::kKeyDown,
+                              plat::kKeyNumpad8, plat::kKeyNumpad6, plat::kKeyNumpad4, plat::kKeyNumpad2};
+  for (int key : kKeys) plat::ReleaseKey(key);
+}
+
+intptr_t MainWindowProc(uint32_t message, uint32_t wparam) {
+  if (RegisteredMessageId != 0 && message == RegisteredMessageId) return 10000;
+  switch (message) {
+    case kMsgDestroy:
+      plat::PostQuit();
+      break;
+    case kMsgPaint:
+    case kMsgActivateApp:
+      RecoverSurfaces();
+      break;
+    case kMsgNcActivate:
+      if (wparam == 0 && GameRunning) {
+        if (!WindowMinimised) plat::MinimiseMainWindow();
+        WindowMinimised = 1;
+        StopAllEffects();
+      }
+      break;
+    case kMsgKeyDown:
+      if (wparam == plat::kKeyNumLock) ReleaseStuckKeys();
+      break;
+    case kMsgDeviceChange:
+      if (wparam == plat::kDeviceArrival) {
+        DiscArrived = 1;
+      } else if (wparam == plat::kDeviceRemoval) {
+        DiscArrived = 0;
+        if (CurrentBgmTrack != 255) StopBgm();
+      }
+      break;
+    default:
+      break;
+  }
+  return 0;
+}
+
+namespace {
+
+uint32_t MessageOf(const plat::Event& e) {
+  switch (e.type) {
+    case plat::EventType::Destroy: return kMsgDestroy;
+    case plat::EventType::Paint: return kMsgPaint;
+    case plat::EventType::ActivateApp: return kMsgActivateApp;
+    case plat::EventType::NcActivate: return kMsgNcActivate;
+    case plat::EventType::KeyDown: return kMsgKeyDown;
+    case plat::EventType::KeyUp: return kMsgKeyUp;
+    case plat::EventType::SysKeyDown: return kMsgSysKeyDown;
+    case plat::EventType::SysKeyUp: return kMsgSysKeyUp;
+    case plat::EventType::DeviceChange: return kMsgDeviceChange;
+    case plat::EventType::Close: return kMsgClose;
+    case plat::EventType::Registered: return e.value;
+    default: return 0;
+  }
+}
+
+void Dispatch(const plat::Event& e) {
+  uint32_t message = MessageOf(e);
+  if (message == 0) return;
+  MainWindowProc(message, e.value);
+  if (message != RegisteredMessageId) plat::DefaultEventHandling(e);
+}
+
+}  // namespace
+
+int PumpMessages() {
+  if (!plat::PeekEvent()) return 0;
+  plat::Event e;
+  while (plat::TakeEvent(&e)) {
+    if (e.type == plat::EventType::Quit) {
+      // The window is gone (closed from outside): leave in order rather than run on without a window.
+      if (g_leaving) return 2;
+      QuitProgram();
+    }
+    if (e.type == plat::EventType::SysKeyDown || e.type == plat::EventType::SysKeyUp) {
+      if (e.value == plat::kKeyTab || e.value == plat::kKeyEscape) {
+        if (GameRunning) {
+          StopAllEffects();
+          WindowMinimised = 1;
+          plat::MinimiseMainWindow();
+        }
+        Dispatch(e);
+      } else if (e.value == plat::kKeyF4) {
+        QuitProgram();
+      }
+      continue;  // every other Alt key is swallowed
+    }
+    Dispatch(e);
+  }
+  return 0;
+}
+
+void WaitWhileMinimised() {
+  while (WindowMinimised) {
+    PumpMessages();
+    plat::Sleep(10);
+  }
+}
+
+bool SoundStartup() {
+  ClearEffectVoices();
+  bool wasOn = SoundEnabled == 1;
+  if (!StartDirectSound()) SoundEnabled = 0;
+  if (wasOn && !SoundEnabled) {
+    plat::ShowSystemCursor(true);
+    plat::BoxAnswer answer = plat::MessageBox(
+        "Wave演奏処理の初期化に失敗しました。\n他のアプリケーションでWaveデバイスが\n使用中の可能性があります。\n"
+        "このまま続ける場合、BGMは演奏できません。\nよろしいですか？",
+        "ヴォルネからのお知らせ", plat::BoxButtons::YesNo, plat::BoxIcon::None, plat::BoxOwner::ActiveWindow);
+    plat::ShowSystemCursor(false);
+    if (answer == plat::BoxAnswer::No) return false;
+  }
+  if (!SelectMusicDriver(0)) SoundEnabled = 0;
+  return true;
+}
+
+bool GameStartup() {
+  GameSrand(static_cast<uint32_t>(plat::WallSeconds()));
+  DisplayInit(640, 480, 16);
+  InitMixerVolume();
+  AllocMemBlock(&MapGridBlock[0], kMapGridBlockSize);
+  AllocMemBlock(&MapGridBlock[1], kMapGridBlockSize);
+  InputStartup(1);
+  InitTextSystem();
+  LoadSettings();
+  GameRunning = 1;
+  return true;
+}
+
+void GameShutdown() {
+  InputShutdown();
+  RestoreMixerVolume();
+  DisplayShutdown();
+  FreeMemBlock(&MapGridBlock[0]);
+  FreeMemBlock(&MapGridBlock[1]);
+  SaveSettings();
+}
+
+void QuitProgram() {
+  bool expected = false;
+  if (!g_quitting.compare_exchange_strong(expected, true)) {
+    // Already leaving: on the same thread (a fatal error inside the shutdown) end now; another thread waits
+    // for the first to end the process.
+    if (g_quittingThread.load() == std::this_thread::get_id()) plat::ExitProcess(0);
+    plat::ParkThread();
+  }
+  g_quittingThread = std::this_thread::get_id();
+  if (MovieOpen) CloseMovie();
+  if (!ShutdownDone) {
+    GameShutdown();
+    ShutdownSound();
+  }
+  ShutdownDone = 1;
+  plat::ExitProcess(0);
+}
+
+int WinMain(const char* commandLine) {
+  if (plat::WindowClassRunning(kWindowClass)) {
+    plat::RaiseRunningWindow(kWindowClass);
+    return 0;
+  }
+  std::string path = plat::ProgramPath();
+  size_t cut = path.rfind(plat::PathSeparator());
+  ProgramFolder = cut == std::string::npos ? path : path.substr(0, cut);
+  plat::SetCurrentDirectory(ProgramFolder);
+  DiscLocator(&Drives, -1);
+  if (RefuseCdStart()) return 0;
+  while (DiscLocator(&Drives, -1) == -1) {
+    plat::BoxAnswer answer = plat::MessageBox("ラノヴァのＣＤを入れてください。", kNoticeCaption,
+                                              plat::BoxButtons::RetryCancel, plat::BoxIcon::Stop,
+                                              plat::BoxOwner::None);
+    if (answer == plat::BoxAnswer::Cancel) return 0;
+  }
+  if (!CreateMainWindow()) return 0;
+  SavedImeStatus = GetImeStatus();
+  if (SavedImeStatus != -1) EnableIme(false);
+  ParseCommandLine(commandLine);
+  AllocWallpaper();
+  if (!SoundStartup()) return 0;
+  GameStartup();
+  PumpMessages();
+  RunJobs();
+  g_leaving = true;
+  GameShutdown();
+  ShutdownDone = 1;
+  if (SavedImeStatus != -1) EnableIme(SavedImeStatus != 0);
+  ShutdownMovieEngine();
+  PumpMessages();
+  ShutdownSound();
+  return 0;
+}

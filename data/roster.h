@@ -1,0 +1,4 @@
+// The party roster and the game state block.
+#pragma once
+
+void NewGameRoster();

@@ -1,0 +1,3 @@
+#include "field/zone.h"
+
+MapStateRecord MapState;

@@ -1,0 +1,4 @@
+// Text drawing and the glyph cache.
+#pragma once
+
+void InitTextSystem();

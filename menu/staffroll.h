@@ -1,0 +1,4 @@
+// The staff roll.
+#pragma once
+
+void StaffRollJob(int variant);

@@ -1,0 +1,241 @@
+// Program path, current directory, the drive table and the resolver from game paths to host paths.
+#include <dirent.h>
+#include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <cctype>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <mutex>
+#include <sstream>
+#include <string>
+
+#include "platform/drives.h"
+#include "platform/files.h"
+#include "platform/system.h"
+
+namespace plat {
+namespace {
+
+struct Drive {
+  std::string folder;
+  DriveType type = kDriveUnknown;
+};
+std::mutex g_driveLock;
+std::array<Drive, 26> g_drives;
+
+int LetterIndex(char letter) {
+  if (letter >= 'a' && letter <= 'z') return letter - 'a';
+  if (letter >= 'A' && letter <= 'Z') return letter - 'A';
+  return -1;
+}
+
+DriveType TypeFromWord(const std::string& word, bool* known) {
+  *known = true;
+  if (word == "cdrom") return kDriveCdrom;
+  if (word == "fixed") return kDriveFixed;
+  if (word == "removable") return kDriveRemovable;
+  if (word == "remote") return kDriveRemote;
+  if (word == "ram") return kDriveRam;
+  *known = false;
+  return kDriveFixed;
+}
+
+// Undoes the octal escapes of /proc/mounts ("\040" for a space).
+std::string UnescapeMount(const std::string& s) {
+  std::string out;
+  for (size_t i = 0; i < s.size(); ++i) {
+    if (s[i] == '\\' && i + 3 < s.size() && std::isdigit(static_cast<unsigned char>(s[i + 1]))) {
+      out += static_cast<char>(std::strtol(s.substr(i + 1, 3).c_str(), nullptr, 8));
+      i += 3;
+    } else {
+      out += s[i];
+    }
+  }
+  return out;
+}
+
+std::string Normalise(std::string p) {
+  while (p.size() > 1 && p.back() == '/') p.pop_back();
+  return p;
+}
+
+}  // namespace
+
+// ---- program path and current directory ----
+
+std::string ProgramPath() {
+  if (const char* home = std::getenv("VYKRAN_HOME"); home && *home) return Normalise(home) + "/Vykran";
+  char buf[PATH_MAX];
+  ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
+  if (n <= 0) return "./Vykran";
+  buf[n] = 0;
+  return buf;
+}
+
+char PathSeparator() { return '/'; }
+
+std::string CurrentDirectory() {
+  char buf[PATH_MAX];
+  if (!getcwd(buf, sizeof buf)) return ".";
+  return buf;
+}
+
+bool SetCurrentDirectory(const std::string& folder) { return chdir(folder.c_str()) == 0; }
+
+// ---- drive table ----
+
+void ClearDrives() {
+  std::lock_guard<std::mutex> guard(g_driveLock);
+  g_drives = {};
+}
+
+void SetDrive(char letter, const std::string& folder, DriveType type) {
+  int i = LetterIndex(letter);
+  if (i < 0) return;
+  std::lock_guard<std::mutex> guard(g_driveLock);
+  g_drives[i] = folder.empty() ? Drive{} : Drive{Normalise(folder), type};
+}
+
+void LoadDriveTable() {
+  ClearDrives();
+  if (const char* spec = std::getenv("VYKRAN_DRIVES"); spec && *spec) {
+    std::stringstream entries(spec);
+    std::string entry;
+    while (std::getline(entries, entry, ';')) {
+      if (entry.size() < 3 || entry[1] != '=' || LetterIndex(entry[0]) < 0) continue;
+      std::string folder = entry.substr(2);
+      DriveType type = kDriveFixed;
+      if (size_t colon = folder.rfind(':'); colon != std::string::npos) {
+        bool known = false;
+        DriveType t = TypeFromWord(folder.substr(colon + 1), &known);
+        if (known) {
+          type = t;
+          folder.resize(colon);
+        }
+      }
+      if (!folder.empty()) SetDrive(entry[0], folder, type);
+    }
+  }
+  std::ifstream mounts("/proc/mounts");
+  std::string line;
+  while (std::getline(mounts, line)) {
+    std::istringstream fields(line);
+    std::string device, where, fstype;
+    if (!(fields >> device >> where >> fstype)) continue;
+    if (fstype != "iso9660" && fstype != "udf") continue;
+    where = UnescapeMount(where);
+    bool present = false;
+    int freeIndex = -1;
+    {
+      std::lock_guard<std::mutex> guard(g_driveLock);
+      for (int i = 0; i < 26; ++i) {
+        if (g_drives[i].folder == Normalise(where)) present = true;
+        if (freeIndex < 0 && i >= 3 && g_drives[i].folder.empty()) freeIndex = i;
+      }
+    }
+    if (!present && freeIndex >= 0) SetDrive(static_cast<char>('a' + freeIndex), where, kDriveCdrom);
+  }
+}
+
+DriveType GetDriveType(char letter) {
+  int i = LetterIndex(letter);
+  if (i < 0) return kDriveNoRoot;
+  std::lock_guard<std::mutex> guard(g_driveLock);
+  return g_drives[i].folder.empty() ? kDriveNoRoot : g_drives[i].type;
+}
+
+std::string DriveFolder(char letter) {
+  int i = LetterIndex(letter);
+  if (i < 0) return {};
+  std::lock_guard<std::mutex> guard(g_driveLock);
+  return g_drives[i].folder;
+}
+
+char DriveOfPath(const std::string& hostPath) {
+  std::lock_guard<std::mutex> guard(g_driveLock);
+  size_t best = 0;
+  char letter = 0;
+  for (int i = 0; i < 26; ++i) {
+    const std::string& f = g_drives[i].folder;
+    if (f.empty()) continue;
+    bool inside = hostPath == f || (hostPath.size() > f.size() && hostPath.compare(0, f.size(), f) == 0 &&
+                                    (f == "/" || hostPath[f.size()] == '/'));
+    if (inside && f.size() >= best) {
+      best = f.size();
+      letter = static_cast<char>('a' + i);
+    }
+  }
+  return letter;
+}
+
+// ---- resolver ----
+
+bool ResolvePath(std::string_view gamePath, std::string* hostPath) {
+  std::string path(gamePath);
+  for (char& c : path) {
+    if (c == '\\') c = '/';
+  }
+  std::string base;
+  size_t start = 0;
+  if (path.size() >= 2 && path[1] == ':' && LetterIndex(path[0]) >= 0) {
+    base = DriveFolder(path[0]);
+    if (base.empty()) return false;
+    start = 2;
+  } else if (!path.empty() && path[0] == '/') {
+    base = "/";
+    start = 1;
+  } else {
+    base = ".";
+  }
+  std::string out = base;
+  bool missing = false;  // once a part is missing, the rest is taken as given
+  size_t i = start;
+  while (i <= path.size()) {
+    size_t slash = path.find('/', i);
+    if (slash == std::string::npos) slash = path.size();
+    std::string part = path.substr(i, slash - i);
+    i = slash + 1;
+    if (part.empty() || part == ".") continue;
+    std::string next = (out == "/") ? out + part : out + "/" + part;
+    if (!missing && part != "..") {
+      struct stat st;
+      if (stat(next.c_str(), &st) != 0) {
+        std::string found;
+        if (DIR* dir = opendir(out.c_str())) {
+          while (dirent* e = readdir(dir)) {
+            if (strcasecmp(e->d_name, part.c_str()) == 0) {
+              found = e->d_name;
+              if (std::strcmp(e->d_name, part.c_str()) == 0) break;
+            }
+          }
+          closedir(dir);
+        }
+        if (found.empty()) {
+          missing = true;
+        } else {
+          next = (out == "/") ? out + found : out + "/" + found;
+        }
+      }
+    }
+    out = next;
+  }
+  if (out.rfind("./", 0) == 0) out = out.substr(2);
+  *hostPath = out;
+  return true;
+}
+
+bool FileExists(std::string_view gamePath) {
+  std::string host;
+  if (!ResolvePath(gamePath, &host)) return false;
+  struct stat st;
+  if (stat(host.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  return access(host.c_str(), R_OK) == 0;
+}
+
+}  // namespace plat

@@ -1,0 +1,13 @@
+// Modal message boxes. Texts and captions are CP932.
+#pragma once
+
+namespace plat {
+
+enum class BoxButtons { Ok, YesNo, RetryCancel };
+enum class BoxIcon { None, Stop };
+enum class BoxOwner { None, ActiveWindow };
+enum class BoxAnswer { Ok = 1, Cancel = 2, Retry = 4, Yes = 6, No = 7 };
+
+BoxAnswer MessageBox(const char* text, const char* caption, BoxButtons buttons, BoxIcon icon, BoxOwner owner);
+
+}  // namespace plat

@@ -1,0 +1,43 @@
+// The program's view of the operating system: start-up of the platform layer, paths, the millisecond clock,
+// sleeping, the trace of observable events, and leaving the process.
+#pragma once
+#include <cstdint>
+#include <string>
+
+namespace plat {
+
+enum class BackendKind { Headless, Sdl };
+
+// Installs the backend named by VYKRAN_PLATFORM ("headless" or "sdl"; by default sdl when a display is present,
+// else headless). The first call of every program that uses the layer.
+void Startup();
+// Installs the given backend (tests call this for a fresh headless platform).
+void StartupWith(BackendKind kind);
+BackendKind CurrentBackend();
+
+// Full path of the program file. With VYKRAN_HOME set, a program file inside that folder.
+std::string ProgramPath();
+char PathSeparator();
+std::string CurrentDirectory();
+bool SetCurrentDirectory(const std::string& folder);
+
+// Milliseconds since an arbitrary start; wraps like a 32-bit counter. Virtual in the headless backend.
+uint32_t Millis();
+// Sleeps; in the headless backend the virtual clock jumps at once.
+void Sleep(uint32_t ms);
+// Seconds since the epoch (the random seed).
+int64_t WallSeconds();
+
+// One line of the trace (VYKRAN_TRACE names the file; headless tests read it back). Text is UTF-8.
+void Trace(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+bool TraceEnabled();
+
+// Ends the process with the code, running static destructors.
+[[noreturn]] void ExitProcess(int code);
+
+}  // namespace plat
+
+namespace plat {
+// Blocks the calling thread until the process ends (a second thread reaching the exit waits for the first).
+[[noreturn]] void ParkThread();
+}  // namespace plat

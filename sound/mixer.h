@@ -1,0 +1,5 @@
+// The wave-out volume.
+#pragma once
+
+void InitMixerVolume();
+void RestoreMixerVolume();

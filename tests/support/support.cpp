@@ -1,0 +1,139 @@
+#include "tests/support/support.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <thread>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+extern char** environ;
+
+namespace vyktest {
+namespace fs = std::filesystem;
+
+std::string MakeTempDir(const std::string& tag) {
+  static std::atomic<int> counter{0};
+  fs::path base = fs::path(VYK_BINARY_DIR) / "testtmp";
+  fs::create_directories(base);
+  fs::path dir = base / (tag + "-" + std::to_string(getpid()) + "-" + std::to_string(counter++));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  return dir.string();
+}
+
+void MakeDirs(const std::string& path) { fs::create_directories(path); }
+
+void WriteFile(const std::string& path, const std::string& contents) {
+  fs::path p(path);
+  if (p.has_parent_path()) fs::create_directories(p.parent_path());
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(contents.data(), static_cast<std::streamsize>(contents.size()));
+}
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+Sandbox::Sandbox(const std::string& tag) {
+  root = MakeTempDir(tag);
+  install = root + "/install";
+  disc = root + "/disc";
+  runtime = root + "/run";
+  config = root + "/config";
+  for (const std::string& d : {install, disc, runtime, config}) fs::create_directories(d);
+  fs::permissions(runtime, fs::perms::owner_all, fs::perm_options::replace);
+}
+
+std::map<std::string, std::string> Sandbox::Env() const {
+  return {{"VYKRAN_PLATFORM", "headless"}, {"VYKRAN_HOME", install},        {"XDG_RUNTIME_DIR", runtime},
+          {"XDG_CONFIG_HOME", config},     {"VYKRAN_DRIVES", "Q=" + disc + ":cdrom"}};
+}
+
+std::vector<std::string> ReadTrace(const std::string& path) {
+  std::vector<std::string> lines;
+  std::ifstream in(path);
+  std::string line;
+  while (std::getline(in, line)) {
+    size_t space = line.find(' ');
+    lines.push_back(space == std::string::npos ? line : line.substr(space + 1));
+  }
+  return lines;
+}
+
+int StartGame(const Sandbox& box, const std::string& script, const std::string& tracePath,
+              const std::vector<std::string>& args, std::map<std::string, std::string> extraEnv) {
+  static std::atomic<int> counter{0};
+  std::string scriptPath = box.root + "/script" + std::to_string(counter++) + ".txt";
+  WriteFile(scriptPath, script);
+  std::map<std::string, std::string> env = box.Env();
+  env["VYKRAN_SCRIPT"] = scriptPath;
+  env["VYKRAN_TRACE"] = tracePath;
+  for (auto& [k, v] : extraEnv) env[k] = v;
+  std::vector<std::string> envStrings;
+  for (char** e = environ; *e; ++e) {
+    std::string kv = *e;
+    std::string key = kv.substr(0, kv.find('='));
+    if (key == "DISPLAY" || key == "WAYLAND_DISPLAY" || env.count(key)) continue;
+    envStrings.push_back(kv);
+  }
+  for (auto& [k, v] : env) {
+    if (!v.empty()) envStrings.push_back(k + "=" + v);
+  }
+  std::vector<char*> envp;
+  for (auto& s : envStrings) envp.push_back(s.data());
+  envp.push_back(nullptr);
+  std::vector<std::string> argStrings{VYK_GAME_BINARY};
+  for (const auto& a : args) argStrings.push_back(a);
+  std::vector<char*> argv;
+  for (auto& s : argStrings) argv.push_back(s.data());
+  argv.push_back(nullptr);
+  std::string errPath = tracePath + ".stderr";
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  pid_t pid = -1;
+  if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0) pid = -1;
+  posix_spawn_file_actions_destroy(&actions);
+  return pid;
+}
+
+int WaitGame(int pid) {
+  int status = 0;
+  if (pid <= 0 || waitpid(pid, &status, 0) != pid) return -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+RunResult RunGame(const Sandbox& box, const std::string& script, const std::vector<std::string>& args,
+                  std::map<std::string, std::string> extraEnv) {
+  static std::atomic<int> counter{0};
+  std::string tracePath = box.root + "/trace" + std::to_string(counter++) + ".txt";
+  auto start = std::chrono::steady_clock::now();
+  int pid = StartGame(box, script, tracePath, args, std::move(extraEnv));
+  RunResult r;
+  r.exitCode = WaitGame(pid);
+  r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  r.trace = ReadTrace(tracePath);
+  r.stderrText = ReadFile(tracePath + ".stderr");
+  return r;
+}
+
+int FindLine(const std::vector<std::string>& trace, const std::string& prefix, int from) {
+  for (int i = from < 0 ? 0 : from; i < static_cast<int>(trace.size()); ++i) {
+    if (trace[i].compare(0, prefix.size(), prefix) == 0) return i;
+  }
+  return -1;
+}
+
+}  // namespace vyktest

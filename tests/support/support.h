@@ -1,0 +1,43 @@
+// Helpers shared by the tests: temporary folders, files, and running the real program headless.
+#pragma once
+#include <map>
+#include <string>
+#include <vector>
+
+namespace vyktest {
+
+// A fresh folder under the build's temporary area, removed by nobody (CTest runs are short-lived).
+std::string MakeTempDir(const std::string& tag);
+void WriteFile(const std::string& path, const std::string& contents);
+std::string ReadFile(const std::string& path);
+void MakeDirs(const std::string& path);
+
+// A sandbox for one program run: installed folder, disc folder, runtime and config folders.
+struct Sandbox {
+  std::string root, install, disc, runtime, config;
+  explicit Sandbox(const std::string& tag);
+  // The environment of a headless run in this sandbox (disc Q: is a CD-ROM drive at `disc`).
+  std::map<std::string, std::string> Env() const;
+};
+
+struct RunResult {
+  int exitCode = -1;
+  std::vector<std::string> trace;  // trace lines without their time stamps
+  std::string stderrText;
+  double seconds = 0;
+};
+
+// Runs the program with the environment and script; waits for it to end.
+RunResult RunGame(const Sandbox& box, const std::string& script, const std::vector<std::string>& args = {},
+                  std::map<std::string, std::string> extraEnv = {});
+
+// Starts the program without waiting; returns its process id. WaitGame collects it.
+int StartGame(const Sandbox& box, const std::string& script, const std::string& tracePath,
+              const std::vector<std::string>& args = {}, std::map<std::string, std::string> extraEnv = {});
+int WaitGame(int pid);
+std::vector<std::string> ReadTrace(const std::string& path);
+
+// True when some line of the trace begins with the prefix; the index of the first such line, or -1.
+int FindLine(const std::vector<std::string>& trace, const std::string& prefix, int from = 0);
+
+}  // namespace vyktest
