@@ -1,26 +1,6 @@
 // SEAMS: callees whose own modules are not built yet (see app/seams.cpp).
-#include "gfx/display.h"
 #include "gfx/text.h"
 #include "platform/system.h"
-
-namespace {
-bool g_primary = false;  // SEAM(display): a primary "exists" between DisplayInit and DisplayShutdown
-}
-
-// SEAM(display): no display yet; surfaces are never lost.
-void DisplayInit(int, int, int) {
-  plat::Trace("seam DisplayInit");
-  g_primary = true;
-}
-void DisplayShutdown() {
-  plat::Trace("seam DisplayShutdown");
-  g_primary = false;
-}
-bool DisplayHasPrimary() { return g_primary; }
-bool PrimarySurfaceLost() { return false; }
-bool RestorePrimarySurface() { return true; }
-bool BackBufferLost() { return false; }
-bool RestoreBackBuffer() { return true; }
 
 // SEAM(text): no glyph cache yet.
 void InitTextSystem() { plat::Trace("seam InitTextSystem"); }

@@ -16,6 +16,7 @@
 #include "platform/backend.h"
 #include "platform/headless/control.h"
 #include "platform/headless/internal.h"
+#include "platform/image.h"
 #include "platform/input.h"
 
 namespace plat::headless {
@@ -41,6 +42,8 @@ struct State {
   std::set<std::string> faults;
   uint32_t presents = 0;
   uint32_t idleLimit = 600000;
+  bool masksChosen = false;
+  PixelMasks masks = kMasks565;
 };
 State& S() {
   static State* s = new State;
@@ -109,6 +112,26 @@ bool ParseKey(std::string name, int* code) {
     }
   }
   return false;
+}
+
+// Takes a one-shot fault: true once after it was injected.
+bool TakeFault(const std::string& name) {
+  State& s = S();
+  std::lock_guard<std::mutex> guard(s.lock);
+  return s.faults.erase(name) != 0;
+}
+
+// The screen's masks: those the control API chose, else those the faults name, else 5-6-5.
+PixelMasks ChosenMasks() {
+  {
+    State& s = S();
+    std::lock_guard<std::mutex> guard(s.lock);
+    if (s.masksChosen) return s.masks;
+  }
+  if (FaultSet("depth-24")) return PixelMasks{24, 0xFF0000, 0x00FF00, 0x0000FF};
+  if (FaultSet("pixels-other")) return PixelMasks{16, 0x0F00, 0x00F0, 0x000F};
+  if (FaultSet("pixels-555")) return kMasks555;
+  return kMasks565;
 }
 
 // Runs one script command now. Caller holds no lock.
@@ -270,6 +293,39 @@ class HeadlessBackend : public detail::Backend {
   void DestroyWindow() override {}
   void Minimise() override {}
   void Show() override {}
+  int32_t DisplayFault(detail::DisplayOp op) override {
+    using detail::DisplayOp;
+    if (TakeFault("surface-lost")) detail::NoteSurfacesLost();
+    switch (op) {
+      case DisplayOp::Open: return FaultSet("display-open") ? kDisplayGeneric : kDisplayOk;
+      case DisplayOp::TakeScreen: return FaultSet("display-exclusive") ? kDisplayGeneric : kDisplayOk;
+      case DisplayOp::CreatePrimary: return FaultSet("display-primary") ? kDisplayGeneric : kDisplayOk;
+      case DisplayOp::CreateSurface: return FaultSet("display-surface") ? kDisplayOutOfMemory : kDisplayOk;
+      case DisplayOp::Lock:
+        if (FaultSet("display-lock")) return kDisplayGeneric;
+        return TakeFault("still-drawing") ? kDisplayStillDrawing : kDisplayOk;
+      case DisplayOp::Blit:
+        return TakeFault("still-drawing") ? kDisplayStillDrawing : kDisplayOk;
+      case DisplayOp::Fill:
+      case DisplayOp::Check: return kDisplayOk;
+    }
+    return kDisplayOk;
+  }
+  bool SetDisplayMode(int width, int height, int bits) override {
+    if (FaultSet("display-mode") || (FaultSet("display-mode-640") && width == 640 && height == 480)) {
+      Trace("display-mode-refused %d %d %d", width, height, bits);
+      return false;
+    }
+    Trace("display-mode %d %d %d", width, height, bits);
+    return true;
+  }
+  PixelMasks ScreenMasks() override { return ChosenMasks(); }
+  void ShowScreen(const uint16_t*, int, int, const PixelMasks&) override {
+    CountPresent();
+    Trace("present %u", Presents());
+  }
+  bool WaitVerticalBlank() override { return !FaultSet("vblank"); }
+
   BoxAnswer MessageBox(const std::string& text, const std::string& caption, BoxButtons buttons,
                        BoxIcon) override {
     State& s = S();
@@ -317,6 +373,24 @@ void Reset() {
   s.trace.clear();
   s.faults.clear();
   s.presents = 0;
+  s.masksChosen = false;
+  s.masks = kMasks565;
+}
+
+void ChooseScreenMasks(const PixelMasks& masks) {
+  State& s = S();
+  std::lock_guard<std::mutex> guard(s.lock);
+  s.masksChosen = true;
+  s.masks = masks;
+}
+
+bool CaptureScreen(Picture* picture) {
+  std::vector<uint16_t> pixels;
+  int w = 0, h = 0;
+  PixelMasks masks;
+  if (!detail::CopyScreen(&pixels, &w, &h, &masks)) return false;
+  *picture = PictureFrom16(pixels.data(), w, h, w, masks);
+  return true;
 }
 
 bool LoadScript(const std::string& text, std::string* error) {
@@ -438,9 +512,15 @@ void CountPresent() {
   ++s.presents;
 }
 
-bool SnapDisplay(const std::string&) {
-  // The display service installs its capture here once it exists.
-  return false;
+bool SnapDisplay(const std::string& path) {
+  Picture picture;
+  if (!CaptureScreen(&picture)) return false;
+  if (!WritePng(path, picture)) {
+    Trace("snap-failed %s", path.c_str());
+    return true;
+  }
+  Trace("snap %s", path.c_str());
+  return true;
 }
 
 }  // namespace plat::headless
