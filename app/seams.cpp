@@ -18,3 +18,15 @@ void SaveSettings() { plat::Trace("seam SaveSettings"); }
 // SEAM(input): nothing is sampled yet.
 void InputStartup(int) { plat::Trace("seam InputStartup"); }
 void InputShutdown() { plat::Trace("seam InputShutdown"); }
+
+// SEAM(input): the cursor sample stays at the origin until input sampling exists.
+InputStateRecord InputState{};
+
+// SEAM(archives): no archives yet; every entry loads empty (a reader then reports its file broken).
+#include "app/archive.h"
+uint32_t ArchiveEntryLength = 0;
+int LoadArchiveEntry(ArchiveFile*, const char* name, int archive) {
+  plat::Trace("seam LoadArchiveEntry %d %s", archive, name);
+  ArchiveEntryLength = 0;
+  return 1;
+}
