@@ -24,6 +24,8 @@ void AdvanceClock(uint32_t ms);
 // Every trace line of this run (without the time stamps), also when no trace file is named.
 std::vector<std::string> TraceLines();
 void ClearTrace();
+// Also writes every trace line to stderr as "trace: LINE" (death tests read what a dying process showed).
+void EchoTrace(bool on);
 // Faults (docs/headless.md lists them): "audio-device", "window", the display's "display-open",
 // "display-exclusive", "display-mode", "display-mode-640", "display-primary", "display-surface",
 // "display-lock", "vblank", "pixels-555", "pixels-other", "depth-24", and the one-shot "surface-lost" and

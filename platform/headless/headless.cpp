@@ -42,6 +42,7 @@ struct State {
   std::set<std::string> faults;
   uint32_t presents = 0;
   uint32_t idleLimit = 600000;
+  bool echo = false;
   bool masksChosen = false;
   PixelMasks masks = kMasks565;
 };
@@ -375,6 +376,7 @@ void Reset() {
   s.presents = 0;
   s.masksChosen = false;
   s.masks = kMasks565;
+  s.echo = false;
 }
 
 void ChooseScreenMasks(const PixelMasks& masks) {
@@ -504,6 +506,13 @@ void RecordTrace(const std::string& line) {
   State& s = S();
   std::lock_guard<std::mutex> guard(s.lock);
   s.trace.push_back(line);
+  if (s.echo) std::fprintf(stderr, "trace: %s\n", line.c_str());
+}
+
+void EchoTrace(bool on) {
+  State& s = S();
+  std::lock_guard<std::mutex> guard(s.lock);
+  s.echo = on;
 }
 
 void CountPresent() {
