@@ -29,6 +29,12 @@ std::string MakeTempDir(const std::string& tag) {
   return dir.string();
 }
 
+std::string StableTempDir(const std::string& tag) {
+  fs::path dir = fs::path(VYK_BINARY_DIR) / "testtmp" / tag;
+  fs::create_directories(dir);
+  return dir.string();
+}
+
 void MakeDirs(const std::string& path) { fs::create_directories(path); }
 
 void WriteFile(const std::string& path, const std::string& contents) {

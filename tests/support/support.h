@@ -8,6 +8,9 @@ namespace vyktest {
 
 // A fresh folder under the build's temporary area, removed by nobody (CTest runs are short-lived).
 std::string MakeTempDir(const std::string& tag);
+// A folder with the same name in every process that asks (death tests re-run their test body in a child,
+// which must find the parent's paths).
+std::string StableTempDir(const std::string& tag);
 void WriteFile(const std::string& path, const std::string& contents);
 std::string ReadFile(const std::string& path);
 void MakeDirs(const std::string& path);
