@@ -326,6 +326,7 @@ class HeadlessBackend : public detail::Backend {
     Trace("present %u", Presents());
   }
   bool WaitVerticalBlank() override { return !FaultSet("vblank"); }
+  void CloseDisplay() override { Trace("display-closed"); }
 
   BoxAnswer MessageBox(const std::string& text, const std::string& caption, BoxButtons buttons,
                        BoxIcon) override {

@@ -63,11 +63,11 @@ TEST_F(StartupTest, StartUpOrder) {
   EXPECT_EQ(r.exitCode, 0);
   // The marker of each step: a stand-in's seam line until the step's own module is built.
   const char* order[] = {"window-created",      "seam AllocWallpaper",  "seam ClearEffectVoices",
-                         "audio-device 22050 16 2", "seam SelectMusicDriver", "seam DisplayInit",
+                         "audio-device 22050 16 2", "seam SelectMusicDriver", "display-mode 640 480 16",
                          "seam InitMixerVolume", "seam InputStartup",   "seam InitTextSystem",
                          "seam LoadSettings",   "seam LoadWallpaper",  "seam LoadMasterTables",
                          "seam NewGameRoster",  "seam TitleJob",       "window-destroyed",
-                         "seam InputShutdown",  "seam RestoreMixerVolume", "seam DisplayShutdown",
+                         "seam InputShutdown",  "seam RestoreMixerVolume", "display-closed",
                          "seam SaveSettings",   "seam ShutdownSound",  "exit 0"};
   int at = 0;
   for (const char* step : order) {
