@@ -37,8 +37,9 @@ const SpriteRecord* SlotRecord(int slot, int index) {
   return SpriteSlot.records[slot] ? &SpriteSlot.records[slot][index] : nullptr;
 }
 
-// The clipped walk. put(dest, source pixel bytes, position from the top-left along the 640 pitch) is called
-// for each run pixel inside the clip rectangle. The column and row trackers follow the destination.
+// The clipped walk: column and row trackers follow the destination; of each run only the pixels inside the
+// clip rectangle are handed to put(dest, first source pixel, count, position from the top-left along the
+// 640 pitch), in one piece (a run never crosses a row).
 template <uint32_t kPixelBytes, class Put>
 void WalkClipped(int left, int top, const SpriteRecord* r, Put put) {
   const uint8_t* p = r->data;
@@ -59,11 +60,12 @@ void WalkClipped(int left, int top, const SpriteRecord* r, Put put) {
       ++cy;
     }
     if (cy >= kBackBufferHeight) return;
-    if (cy >= 0) {
-      uint16_t* row = BackBufferPixels + cy * kPitch;
-      for (uint32_t i = 0; i < n; ++i) {
-        int64_t x = cx + i;
-        if (x >= kPlayAreaLeft && x < kPlayAreaRight) put(row + x, p + i * kPixelBytes, pos + i);
+    if (cy >= 0 && n > 0) {
+      int64_t x0 = cx < kPlayAreaLeft ? kPlayAreaLeft : cx;
+      int64_t x1 = cx + n > kPlayAreaRight ? kPlayAreaRight : cx + n;
+      if (x0 < x1) {
+        uint32_t from = static_cast<uint32_t>(x0 - cx);
+        put(BackBufferPixels + cy * kPitch + x0, p + from * kPixelBytes, static_cast<uint32_t>(x1 - x0), pos + from);
       }
     }
     cx += n;
@@ -90,21 +92,26 @@ inline void WalkFast(const uint8_t* p, uint16_t* dest, Put put) {
 
 inline uint16_t* DestAt(int left, int top) { return BackBufferPixels + static_cast<ptrdiff_t>(top) * kPitch + left; }
 
+// One run through the palette: one table read per pixel, in groups of four.
+inline void PaletteRun(uint16_t* d, const uint8_t* s, uint32_t n, const uint16_t* palette) {
+  uint32_t i = 0;
+  for (; i + 4 <= n; i += 4) {
+    d[i] = palette[s[i]];
+    d[i + 1] = palette[s[i + 1]];
+    d[i + 2] = palette[s[i + 2]];
+    d[i + 3] = palette[s[i + 3]];
+  }
+  for (; i < n; ++i) d[i] = palette[s[i]];
+}
+
 void OpaqueThrough(const uint8_t* data, uint16_t* dest, const uint16_t* palette) {
-  WalkFast<1>(data, dest, [palette](uint16_t* d, const uint8_t* s, uint32_t n, uint32_t) {
-    uint32_t i = 0;
-    for (; i + 4 <= n; i += 4) {
-      d[i] = palette[s[i]];
-      d[i + 1] = palette[s[i + 1]];
-      d[i + 2] = palette[s[i + 2]];
-      d[i + 3] = palette[s[i + 3]];
-    }
-    for (; i < n; ++i) d[i] = palette[s[i]];
-  });
+  WalkFast<1>(data, dest,
+              [palette](uint16_t* d, const uint8_t* s, uint32_t n, uint32_t) { PaletteRun(d, s, n, palette); });
 }
 
 void OpaqueClippedThrough(int left, int top, const SpriteRecord* r, const uint16_t* palette) {
-  WalkClipped<1>(left, top, r, [palette](uint16_t* d, const uint8_t* s, uint32_t) { *d = palette[*s]; });
+  WalkClipped<1>(left, top, r,
+                 [palette](uint16_t* d, const uint8_t* s, uint32_t n, uint32_t) { PaletteRun(d, s, n, palette); });
 }
 
 void DrawOpaque(int x, int y, const SpriteRecord* r, int rightLimit) {
@@ -153,6 +160,31 @@ void DrawSpriteRecord(int x, int y, const SpriteRecord* record) { DrawOpaque(x, 
 
 void DrawSprite(int x, int y, int slot, int index) { DrawOpaque(x, y, SlotRecord(slot, index), kPlayAreaRight); }
 
+namespace {
+
+// One run of 16-bit pixels: short runs (the commonest, in character sprites) are copied in eight-byte steps
+// without a library call.
+inline void DirectRun(uint16_t* d, const uint8_t* s, uint32_t n, uint32_t) {
+  if (n > 64) {
+    std::memcpy(d, s, n * 2);
+    return;
+  }
+  uint32_t bytes = n * 2, i = 0;
+  auto* out = reinterpret_cast<uint8_t*>(d);
+  for (; i + 8 <= bytes; i += 8) {
+    uint64_t v;
+    std::memcpy(&v, s + i, 8);
+    std::memcpy(out + i, &v, 8);
+  }
+  for (; i < bytes; i += 2) {
+    uint16_t v;
+    std::memcpy(&v, s + i, 2);
+    std::memcpy(out + i, &v, 2);
+  }
+}
+
+}  // namespace
+
 void DrawDirectSprite(int x, int y, int slot, int index) {
   const SpriteRecord* r = SlotRecord(slot, index);
   if (!r || !r->data) return;
@@ -160,9 +192,10 @@ void DrawDirectSprite(int x, int y, int slot, int index) {
   if (!Visible(left, top, r, kPlayAreaRight)) return;
   if (Inside(left, top, r)) {
     WalkFast<2>(r->data, DestAt(left, top),
-                [](uint16_t* d, const uint8_t* s, uint32_t n, uint32_t) { std::memcpy(d, s, n * 2); });
+                DirectRun);
   } else {
-    WalkClipped<2>(left, top, r, [](uint16_t* d, const uint8_t* s, uint32_t) { *d = Px16(s); });
+    WalkClipped<2>(left, top, r,
+                   DirectRun);
   }
 }
 
@@ -307,17 +340,20 @@ inline void MaskPut(uint16_t* d, uint16_t s, uint32_t pos) {
 }
 
 template <bool k565>
+void MaskRun(uint16_t* d, const uint8_t* s, uint32_t n, uint32_t pos) {
+  for (uint32_t i = 0; i < n; ++i) MaskPut<k565>(d + i, Px16(s + 2 * i), pos + i);
+}
+
+template <bool k565>
 void DrawMasked(int x, int y, int slot, int index) {
   const SpriteRecord* r = SlotRecord(slot, index);
   if (!r || !r->data) return;
   int left = x + r->xOffset, top = y + r->yOffset;
   if (!Visible(left, top, r, kPlayAreaRight)) return;
   if (Inside(left, top, r)) {
-    WalkFast<2>(r->data, DestAt(left, top), [](uint16_t* d, const uint8_t* s, uint32_t n, uint32_t pos) {
-      for (uint32_t i = 0; i < n; ++i) MaskPut<k565>(d + i, Px16(s + 2 * i), pos + i);
-    });
+    WalkFast<2>(r->data, DestAt(left, top), MaskRun<k565>);
   } else {
-    WalkClipped<2>(left, top, r, [](uint16_t* d, const uint8_t* s, uint32_t pos) { MaskPut<k565>(d, Px16(s), pos); });
+    WalkClipped<2>(left, top, r, MaskRun<k565>);
   }
 }
 
