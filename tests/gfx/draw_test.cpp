@@ -2,6 +2,7 @@
 // masks, decoding and the scaled picture, in both pixel formats.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <random>
 #include <vector>
@@ -300,6 +301,32 @@ TEST_P(DrawTest, ScaledPicture) {
   EXPECT_EQ(BackBufferPixels[8], 0x7777);
   EXPECT_EQ(BackBufferPixels[631], 0x7777);
   EXPECT_EQ(BackBufferPixels[632], kBackground);
+}
+
+// Damaged run data that the validator still accepts never draws outside the sprite's box (drawn in the
+// bottom-right corner of the fast path, so a pixel past the box would also pass the back buffer's end).
+TEST_P(DrawTest, AcceptedRunsNeverLeaveTheirBox) {
+  writers::SpriteImage s = TestSprite(false);
+  std::vector<uint8_t> good = writers::EncodeRle(s, 1);
+  std::mt19937 rng(11);
+  int accepted = 0;
+  for (int round = 0; round < 3000; ++round) {
+    std::vector<uint8_t> bad = good;
+    for (int k = 1 + rng() % 3; k > 0; --k) bad[rng() % bad.size()] = static_cast<uint8_t>(rng());
+    if (rng() % 4 == 0) bad.resize(rng() % bad.size());
+    if (!ValidRleSprite(bad.data(), static_cast<uint32_t>(bad.size()), 8, 6, 1)) continue;
+    ++accepted;
+    SpriteRecord r{static_cast<int32_t>(bad.size()), 8, 6, 0, 0, PaletteSlot.colours[0], bad.data()};
+    std::fill(BackBufferPixels + 473 * 640, BackBufferPixels + 640 * 480, kBackground);
+    DrawSpriteRecord(631 - 8, 479 - 6, &r);
+    // Runs only move forward from the top-left pixel: everything from there on but the box stays clear.
+    for (int at = 473 * 640 + 623; at < 640 * 480; ++at) {
+      int x = at % 640, y = at / 640;
+      if (x >= 623 && x < 631 && y < 479) continue;
+      ASSERT_EQ(BackBufferPixels[at], kBackground) << round << ": " << x << "," << y;
+    }
+  }
+  EXPECT_GT(accepted, 10);
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, DrawTest, ::testing::ValuesIn(kFormats), FormatName);
