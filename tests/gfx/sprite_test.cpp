@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "app/input.h"
+#include "tests/support/support.h"
 #include "fixture.h"
 #include "gfx/draw.h"
 #include "tools/writers/sprites.h"
@@ -265,5 +266,33 @@ TEST_P(CursorTest, DrawsTheShapeAtTheCursorAndKeepsTheFrameAsFound) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, CursorTest, ::testing::ValuesIn(kFormats), FormatName);
+
+}  // namespace
+
+namespace {
+
+// The loaders ask the archive for lower-case names, made in a copy: names given as (read-only) literals in
+// capitals work. The archive stand-in hands every entry over empty, so each load ends in the broken-file
+// report naming the lower-case entry.
+TEST(SlotLoad, NamesAreLowerCasedInACopy) {
+  struct Case {
+    void (*load)();
+    const char* file;
+  } cases[] = {
+      {[] { LoadSpriteLibrary("HERO._SP", "HERO._PA"); }, "hero._sp"},
+      {[] { LoadDirectSpriteLibrary("Face01._SP"); }, "face01._sp"},
+      {[] { InitMouseCursor(); }, "default._cu"},
+  };
+  for (const Case& c : cases) {
+    auto lines = vyktest::TraceOfExit([&] {
+      FreshDisplay(plat::kMasks565);
+      ResetSpriteSlots();
+      c.load();
+    });
+    bool named = false;
+    for (const std::string& line : lines) named = named || line.find(std::string("Broken File : ") + c.file) != std::string::npos;
+    EXPECT_TRUE(named) << c.file;
+  }
+}
 
 }  // namespace
