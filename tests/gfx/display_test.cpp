@@ -198,6 +198,17 @@ TEST_F(DisplayTest, WorkSurfacesBlitAndFill) {
   ReleaseSurface(work);
 }
 
+TEST_F(DisplayTest, SurfaceLockWaitsOutTheMinimisedWindow) {
+  Surface work = CreateWorkSurface(2, 2);
+  WindowMinimised = 1;
+  plat::headless::Apply("focus gained", nullptr);  // the window comes back: a repaint recovers the surfaces
+  uint16_t* px = LockSurface(work);
+  EXPECT_NE(px, nullptr);
+  EXPECT_EQ(WindowMinimised, 0);
+  UnlockSurface(work);
+  ReleaseSurface(work);
+}
+
 TEST_F(DisplayTest, OnlyOneThreadHoldsTheFrame) {
   ASSERT_EQ(LockFrame(), 1);
   std::atomic<bool> drew{false};
