@@ -128,7 +128,10 @@ void DrawOpaque(int x, int y, const SpriteRecord* r, int rightLimit) {
 }  // namespace
 
 bool ValidRleSprite(const uint8_t* data, uint32_t size, int32_t width, int32_t height, uint32_t pixelBytes) {
-  if (!data || size < 2 || width < 0 || height < 0 || width > kPitch) return false;
+  if (!data || size < 2 || width > kPitch) return false;
+  // A sprite of no size (never drawn) may still carry runs, but none with pixels.
+  if (width < 0) width = 0;
+  if (height < 0) height = 0;
   uint64_t at = 2;
   uint32_t runs = Rd16(data);
   uint64_t pos = 0;
