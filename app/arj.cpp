@@ -45,14 +45,22 @@ uint32_t Crc32(const uint8_t* p, size_t n, uint32_t crc) {
 
 const char* ArjResultText(int result) {
   switch (result) {
-    case kArjOk: return "ok";
-    case kArjNoMainHeader: return "no ARJ main header";
-    case kArjBadMemberHeader: return "damaged ARJ member header";
-    case kArjNoMember: return "ARJ archive holds no member";
-    case kArjUnsupportedMethod: return "unsupported ARJ method";
-    case kArjTooLarge: return "ARJ member too large";
-    case kArjBadData: return "damaged ARJ data";
-    case kArjBadCrc: return "ARJ member fails its CRC";
+    case kArjOk:
+      return "ok";
+    case kArjNoMainHeader:
+      return "no ARJ main header";
+    case kArjBadMemberHeader:
+      return "damaged ARJ member header";
+    case kArjNoMember:
+      return "ARJ archive holds no member";
+    case kArjUnsupportedMethod:
+      return "unsupported ARJ method";
+    case kArjTooLarge:
+      return "ARJ member too large";
+    case kArjBadData:
+      return "damaged ARJ data";
+    case kArjBadCrc:
+      return "ARJ member fails its CRC";
   }
   return "ARJ error";
 }
@@ -65,8 +73,8 @@ enum class HeaderRead { Ok, End, Bad };
 
 // A header at pos: signature, size, basic header, its CRC, then extended headers up to a size of 0. On Ok
 // the basic header is at *basic (size *basicSize) and *next is behind the last extended header.
-HeaderRead ReadHeader(const uint8_t* file, size_t fileSize, size_t pos, const uint8_t** basic,
-                      uint32_t* basicSize, size_t* next) {
+HeaderRead ReadHeader(const uint8_t* file, size_t fileSize, size_t pos, const uint8_t** basic, uint32_t* basicSize,
+                      size_t* next) {
   if (pos > fileSize || fileSize - pos < 4) return HeaderRead::Bad;
   if (file[pos] != 0x60 || file[pos + 1] != 0xEA) return HeaderRead::Bad;
   uint32_t size = Le16(file + pos + 2);
@@ -110,9 +118,12 @@ int ArjFindMember(const uint8_t* file, size_t fileSize, ArjMember* member) {
   size_t next;
   if (ReadHeader(file, fileSize, main, &h, &size, &next) != HeaderRead::Ok) return kArjNoMainHeader;
   switch (ReadHeader(file, fileSize, next, &h, &size, &next)) {
-    case HeaderRead::Ok: break;
-    case HeaderRead::End: return kArjNoMember;
-    case HeaderRead::Bad: return kArjBadMemberHeader;
+    case HeaderRead::Ok:
+      break;
+    case HeaderRead::End:
+      return kArjNoMember;
+    case HeaderRead::Bad:
+      return kArjBadMemberHeader;
   }
   // The fixed fields run to the host data at +28; the name starts at the first-header size.
   uint32_t first = h[0];

@@ -1,6 +1,9 @@
 // The ARJ reader's decoder on a 1 MB member made by Debian's arj with -m1 (our writer's stream when arj is
 // not installed), beside zlib's inflate of the same bytes compressed by zlib at level 6.
+#include "app/arj.h"
+
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 #include <zlib.h>
 
 #include <cstdio>
@@ -8,10 +11,8 @@
 #include <fstream>
 #include <iterator>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
-#include "app/arj.h"
 #include "app/memory.h"
 #include "bench/ratio.h"
 #include "tools/writers/arj.h"

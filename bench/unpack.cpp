@@ -1,5 +1,7 @@
 // The archive unpacker on 1 MB entries packed by our writer, beside zlib's inflate of the same bytes
 // compressed by zlib at level 6.
+#include "app/unpack.h"
+
 #include <benchmark/benchmark.h>
 #include <zlib.h>
 
@@ -7,7 +9,6 @@
 #include <cstdlib>
 #include <vector>
 
-#include "app/unpack.h"
 #include "bench/ratio.h"
 #include "tools/writers/archive.h"
 #include "tools/writers/samples.h"

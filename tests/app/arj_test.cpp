@@ -1,10 +1,11 @@
 // The ARJ tile-set reader against archives made by Debian's arj and by our writer, and broken copies.
+#include "app/arj.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "app/arj.h"
 #include "app/memory.h"
 #include "tests/support/support.h"
 #include "tools/writers/arj.h"
@@ -58,7 +59,7 @@ TEST(ArjLoad, ArchivesMadeByArj) {
     int method;
   };
   const Case cases[] = {
-      {"text_m1.arj", "text.bin", 1},  {"text_m2.arj", "text.bin", 2},   {"text_m3.arj", "text.bin", 3},
+      {"text_m1.arj", "text.bin", 1},   {"text_m2.arj", "text.bin", 2},   {"text_m3.arj", "text.bin", 3},
       {"tiles_m1.arj", "tiles.bin", 1}, {"tiles_m3.arj", "tiles.bin", 3}, {"empty_m1.arj", "empty.bin", 0},
       {"noise_m1.arj", "noise.bin", 0},
   };
@@ -74,9 +75,7 @@ TEST(ArjLoad, ArchivesMadeByArj) {
   }
 }
 
-TEST(ArjLoad, MethodFourIsRefused) {
-  EXPECT_EQ(Unpack(Fixture("text_m4.arj")).code, kArjUnsupportedMethod);
-}
+TEST(ArjLoad, MethodFourIsRefused) { EXPECT_EQ(Unpack(Fixture("text_m4.arj")).code, kArjUnsupportedMethod); }
 
 TEST(ArjLoad, RoundTripsThroughOurWriter) {
   struct Case {
@@ -227,24 +226,26 @@ TEST(ArjDecode, TablesFromTheFileAreValidated) {
   };
   std::vector<Case> cases;
   // Block of 1 code; code-length codes single 0; c single 'A'; p single 0.
-  cases.push_back({"single-symbol tables", StreamBits().Put(1, 16).Put(0, 5).Put(0, 5).Put(0, 9).Put('A', 9)
-                                               .Put(0, 5).Put(0, 5).Done(), kArjOk});
-  cases.push_back({"code-length symbol out of range", StreamBits().Put(1, 16).Put(0, 5).Put(19, 5).Done(),
-                   kArjBadData});
-  cases.push_back({"c symbol out of range", StreamBits().Put(1, 16).Put(0, 5).Put(0, 5).Put(0, 9).Put(510, 9)
-                                               .Done(), kArjBadData});
+  cases.push_back({"single-symbol tables",
+                   StreamBits().Put(1, 16).Put(0, 5).Put(0, 5).Put(0, 9).Put('A', 9).Put(0, 5).Put(0, 5).Done(),
+                   kArjOk});
+  cases.push_back(
+      {"code-length symbol out of range", StreamBits().Put(1, 16).Put(0, 5).Put(19, 5).Done(), kArjBadData});
+  cases.push_back({"c symbol out of range",
+                   StreamBits().Put(1, 16).Put(0, 5).Put(0, 5).Put(0, 9).Put(510, 9).Done(), kArjBadData});
   cases.push_back({"too many code-length lengths", StreamBits().Put(1, 16).Put(20, 5).Done(), kArjBadData});
   // Two code-length codes of length 1 and one of length 2: over-subscribed.
-  cases.push_back({"over-subscribed lengths", StreamBits().Put(1, 16).Put(3, 5).Put(1, 3).Put(1, 3).Put(2, 3)
-                                                 .Put(0, 2).Done(), kArjBadData});
+  cases.push_back({"over-subscribed lengths",
+                   StreamBits().Put(1, 16).Put(3, 5).Put(1, 3).Put(1, 3).Put(2, 3).Put(0, 2).Done(), kArjBadData});
   // One code of length 1: incomplete.
   cases.push_back({"incomplete lengths", StreamBits().Put(1, 16).Put(1, 5).Put(1, 3).Done(), kArjBadData});
   // A length of 17 in unary.
-  cases.push_back({"length above 16", StreamBits().Put(1, 16).Put(2, 5).Put(7, 3).Put(0x3FF, 10).Put(0, 1)
-                                         .Done(), kArjBadData});
+  cases.push_back({"length above 16", StreamBits().Put(1, 16).Put(2, 5).Put(7, 3).Put(0x3FF, 10).Put(0, 1).Done(),
+                   kArjBadData});
   // A match at the start reaches before the output.
-  cases.push_back({"copy before the start", StreamBits().Put(1, 16).Put(0, 5).Put(0, 5).Put(0, 9).Put(256, 9)
-                                               .Put(0, 5).Put(0, 5).Done(), kArjBadData});
+  cases.push_back({"copy before the start",
+                   StreamBits().Put(1, 16).Put(0, 5).Put(0, 5).Put(0, 9).Put(256, 9).Put(0, 5).Put(0, 5).Done(),
+                   kArjBadData});
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     EXPECT_EQ(ArjDecode(c.stream.data(), c.stream.size(), out, 1), c.expect);

@@ -1,4 +1,6 @@
 // The two-method unpacker against hand-made streams and the writer's packers.
+#include "app/unpack.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -6,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "app/unpack.h"
 #include "tools/writers/archive.h"
 #include "tools/writers/samples.h"
 
@@ -37,7 +38,6 @@ Unpacked Unpack(const Bytes& stored, size_t capacity = 1 << 20) {
   }
   return u;
 }
-
 
 Bytes Blocks(std::initializer_list<Bytes> datas) {
   Bytes out;
@@ -117,8 +117,8 @@ std::vector<Case> HandCases() {
     b.End();
     MethodA c;
     c.CopyCode(10, 4);
-    cases.push_back({"back-copies reach into earlier blocks", Blocks({a.data(), b.data(), c.data()}),
-                     "hellohellohell"});
+    cases.push_back(
+        {"back-copies reach into earlier blocks", Blocks({a.data(), b.data(), c.data()}), "hellohellohell"});
   }
   {
     MethodB b;
@@ -127,8 +127,8 @@ std::vector<Case> HandCases() {
     b.Copy13(300, 269);
     b.End();
     std::string w(4095 + 14, 'w');
-    cases.push_back({"B runs and a 13-bit copy", Blocks({b.data()}),
-                     (std::string(29, 'q') + w + w.substr(0, 269))});
+    cases.push_back(
+        {"B runs and a 13-bit copy", Blocks({b.data()}), (std::string(29, 'q') + w + w.substr(0, 269))});
   }
   // Lazy flag fetch: six literals and the two flags of an 8-bit copy empty the first unit; the offset byte
   // comes before the next flag word, which the length code needs.
@@ -178,8 +178,8 @@ std::vector<Case> HandCases() {
   cases.push_back({"no continuation byte", {0x05, 0x00, 0x02, 'a', 'b'}, std::nullopt});
   cases.push_back({"continuation but no next block", {0x05, 0x00, 0x02, 'a', 'b', 0x01}, std::nullopt});
   cases.push_back({"B without its end code", {0x05, 0x00, 0x00, 0x00, 'a', 'b', 'c'}, std::nullopt});
-  cases.push_back({"B flag word cut", {0x05, 0x00, 0x00, 0x00, 'a', 'b', 'c', 'd', 'e', 'f', 'g', 'h', 0x03},
-                   std::nullopt});
+  cases.push_back(
+      {"B flag word cut", {0x05, 0x00, 0x00, 0x00, 'a', 'b', 'c', 'd', 'e', 'f', 'g', 'h', 0x03}, std::nullopt});
   cases.push_back({"empty input", {}, std::nullopt});
   return cases;
 }
@@ -246,7 +246,8 @@ TEST(ArchiveUnpack, RoundTripsThroughBothPackers) {
       {"noise", writers::SampleNoise(70000)},
       {"text", writers::SampleText(200000)},
       {"sprites", writers::SampleSprites(200000)},
-      {"periods", [] {
+      {"periods",
+       [] {
          Bytes b;
          for (int i = 0; i < 30000; ++i) b.push_back(static_cast<uint8_t>(i % 3 == 0 ? 7 : i % 5));
          return b;
@@ -283,9 +284,10 @@ TEST(ArchiveUnpack, ThePackersCompress) {
 namespace {
 
 TEST(ArchiveIndex, RecordsAreMatchedByExactName) {
-  writers::ArchiveImage image = writers::BuildArchive(
-      {{"Wall01._vi", {9}, writers::Pack::Raw, {}}, {"wall01._vi", {1, 2}, writers::Pack::Raw, {}},
-       {"wall01", {3}, writers::Pack::Raw, {}}, {"sixteen_bytes_xx", {4}, writers::Pack::Raw, {}}});
+  writers::ArchiveImage image = writers::BuildArchive({{"Wall01._vi", {9}, writers::Pack::Raw, {}},
+                                                       {"wall01._vi", {1, 2}, writers::Pack::Raw, {}},
+                                                       {"wall01", {3}, writers::Pack::Raw, {}},
+                                                       {"sixteen_bytes_xx", {4}, writers::Pack::Raw, {}}});
   // The writer keeps 15 bytes and the NUL; a record whose name fills all 16 bytes is made by hand.
   std::memcpy(image.index.data() + 16 + 3 * 32, "sixteen_bytes_xx", 16);
   struct Case {
@@ -294,9 +296,9 @@ TEST(ArchiveIndex, RecordsAreMatchedByExactName) {
     uint32_t offset, size;
   };
   const Case cases[] = {
-      {"wall01._vi", true, 1, 2},  {"Wall01._vi", true, 0, 1},        {"wall01", true, 3, 1},
-      {"WALL01._VI", false, 0, 0}, {"wall01._v", false, 0, 0},        {"wall01._vix", false, 0, 0},
-      {"", false, 0, 0},           {"sixteen_bytes_xx", true, 4, 1},  {"sixteen_bytes_xxy", false, 0, 0},
+      {"wall01._vi", true, 1, 2},  {"Wall01._vi", true, 0, 1},       {"wall01", true, 3, 1},
+      {"WALL01._VI", false, 0, 0}, {"wall01._v", false, 0, 0},       {"wall01._vix", false, 0, 0},
+      {"", false, 0, 0},           {"sixteen_bytes_xx", true, 4, 1}, {"sixteen_bytes_xxy", false, 0, 0},
   };
   for (const Case& c : cases) {
     uint32_t offset = 7, size = 7;
@@ -307,7 +309,8 @@ TEST(ArchiveIndex, RecordsAreMatchedByExactName) {
   }
   // A last record cut short is not read.
   uint32_t offset, size;
-  EXPECT_FALSE(SearchArchiveRecords(image.index.data(), image.index.size() - 1, "sixteen_bytes_xx", &offset, &size));
+  EXPECT_FALSE(
+      SearchArchiveRecords(image.index.data(), image.index.size() - 1, "sixteen_bytes_xx", &offset, &size));
   EXPECT_FALSE(SearchArchiveRecords(image.index.data(), 10, "wall01", &offset, &size));
 }
 

@@ -229,9 +229,7 @@ std::vector<uint8_t> EncodeA(const MatchFinder& mf, const uint8_t* data, size_t 
   MethodA a;
   size_t litStart = start;
   size_t i = start;
-  auto flush = [&](size_t upTo) {
-    a.Literals(data + litStart, upTo - litStart);
-  };
+  auto flush = [&](size_t upTo) { a.Literals(data + litStart, upTo - litStart); };
   while (i < end) {
     size_t run = RunLength(data, i, std::min(end, i + 4099 * 4));
     auto m = mf.Find(i, end);
@@ -263,9 +261,7 @@ std::vector<uint8_t> EncodeA(const MatchFinder& mf, const uint8_t* data, size_t 
 std::vector<uint8_t> EncodeB(const MatchFinder& mf, const uint8_t* data, size_t start, size_t end) {
   MethodB b;
   size_t i = start;
-  auto usable = [](const MatchFinder::Match& m) {
-    return m.length >= 3 || (m.length == 2 && m.offset <= 255);
-  };
+  auto usable = [](const MatchFinder::Match& m) { return m.length >= 3 || (m.length == 2 && m.offset <= 255); };
   while (i < end) {
     size_t run = RunLength(data, i, std::min<size_t>(end, i + 4109));
     auto m = mf.Find(i, end);

@@ -72,7 +72,7 @@ enum class Pack {
   Auto,  // per block the smaller of A and B
   A,
   B,
-  Raw,   // stored as it stands (not a packed entry)
+  Raw,  // stored as it stands (not a packed entry)
 };
 
 // Packs bytes as a packed entry (or copies them for Raw). Input is cut into blocks of blockInput bytes;

@@ -355,16 +355,14 @@ std::vector<uint8_t> ArjArchive(const std::vector<ArjFile>& files, const ArjArch
   Bytes out;
   out.Raw(options.prefix.data(), options.prefix.size());
   // The main header: file type 2; its size fields are unused here.
-  std::vector<uint8_t> main = ArjHeader(Basic(options.firstHeaderSize, 2, 0, 0, 0, 0, "tiles.arj",
-                                              options.comment));
+  std::vector<uint8_t> main =
+      ArjHeader(Basic(options.firstHeaderSize, 2, 0, 0, 0, 0, "tiles.arj", options.comment));
   out.Raw(main.data(), main.size());
   for (const ArjFile& f : files) {
-    std::vector<uint8_t> packed =
-        f.method == 0 ? f.data : ArjCompress(f.data.data(), f.data.size(), f.stream);
-    std::vector<uint8_t> local = ArjHeader(Basic(options.firstHeaderSize, 0, static_cast<uint8_t>(f.method),
-                                                 static_cast<uint32_t>(packed.size()),
-                                                 static_cast<uint32_t>(f.data.size()),
-                                                 Crc32(f.data.data(), f.data.size()), f.name, ""));
+    std::vector<uint8_t> packed = f.method == 0 ? f.data : ArjCompress(f.data.data(), f.data.size(), f.stream);
+    std::vector<uint8_t> local = ArjHeader(
+        Basic(options.firstHeaderSize, 0, static_cast<uint8_t>(f.method), static_cast<uint32_t>(packed.size()),
+              static_cast<uint32_t>(f.data.size()), Crc32(f.data.data(), f.data.size()), f.name, ""));
     out.Raw(local.data(), local.size());
     out.Raw(packed.data(), packed.size());
   }

@@ -30,7 +30,7 @@ struct ArjFile {
 };
 
 struct ArjArchiveOptions {
-  std::vector<uint8_t> prefix;  // bytes in front of the main header (a self-extractor's place)
+  std::vector<uint8_t> prefix;   // bytes in front of the main header (a self-extractor's place)
   uint8_t firstHeaderSize = 30;  // 30 (ARJ 2) or more (ARJ 3 writes 46 in local headers)
   std::string comment;
 };

@@ -33,7 +33,7 @@ std::vector<uint8_t> SampleSprites(size_t size, uint32_t seed) {
           int band = (y * 6) / 64;
           px = palette[band];
           if (x > cx + rx / 2) px = static_cast<uint16_t>((px >> 1) & 0x7BEF);  // shade
-          if (rng.Below(16) == 0) px = palette[rng.Below(6)];                  // dither
+          if (rng.Below(16) == 0) px = palette[rng.Below(6)];                   // dither
         }
         out.push_back(static_cast<uint8_t>(px));
         out.push_back(static_cast<uint8_t>(px >> 8));
@@ -45,11 +45,24 @@ std::vector<uint8_t> SampleSprites(size_t size, uint32_t seed) {
 }
 
 std::vector<uint8_t> SampleText(size_t size, uint32_t seed) {
-  static const char* const kWords[] = {
-      "\x82\xb1\x82\xcc", "\x90\xed\x93\xac", "\x96\x82\x96\x40", "\x8f\xe9", "\x82\xcd", "\x82\xf0",
-      "\x8e\x9f\x82\xcc\x92\xac\x82\xd6", "\x82\xa0\x82\xe8\x82\xaa\x82\xc6\x82\xa4", "\x81\x42", "\x81\x41",
-      "Vykran", "HP", "MP", "\x83\x8a\x83\x4c\x83\x8b", "\x83\x41\x83\x43\x83\x65\x83\x80",
-      "\x82\xe6\x82\xa4\x82\xb1\x82\xbb", "\x95\x90\x8a\xed", "\x96\x68\x8b\xef"};
+  static const char* const kWords[] = {"\x82\xb1\x82\xcc",
+                                       "\x90\xed\x93\xac",
+                                       "\x96\x82\x96\x40",
+                                       "\x8f\xe9",
+                                       "\x82\xcd",
+                                       "\x82\xf0",
+                                       "\x8e\x9f\x82\xcc\x92\xac\x82\xd6",
+                                       "\x82\xa0\x82\xe8\x82\xaa\x82\xc6\x82\xa4",
+                                       "\x81\x42",
+                                       "\x81\x41",
+                                       "Vykran",
+                                       "HP",
+                                       "MP",
+                                       "\x83\x8a\x83\x4c\x83\x8b",
+                                       "\x83\x41\x83\x43\x83\x65\x83\x80",
+                                       "\x82\xe6\x82\xa4\x82\xb1\x82\xbb",
+                                       "\x95\x90\x8a\xed",
+                                       "\x96\x68\x8b\xef"};
   Rng rng{seed};
   std::string s;
   while (s.size() < size) {
