@@ -336,11 +336,9 @@ bool RetryScreen(const char* line1, const char* line2, const char* line3, const 
   char lines[4][kRetryLineMax + 1];
   const char* given[4] = {line1, line2, line3, line4};
   for (int i = 0; i < 4; ++i) FitRetryLine(lines[i], sizeof lines[i], given[i]);
-  if (plat::TraceEnabled()) {
-    plat::Trace("retry-screen %s | %s | %s | %s", plat::Cp932ToUtf8(lines[0]).c_str(),
-                plat::Cp932ToUtf8(lines[1]).c_str(), plat::Cp932ToUtf8(lines[2]).c_str(),
-                plat::Cp932ToUtf8(lines[3]).c_str());
-  }
+  plat::Trace("retry-screen %s | %s | %s | %s", plat::Cp932ToUtf8(lines[0]).c_str(),
+              plat::Cp932ToUtf8(lines[1]).c_str(), plat::Cp932ToUtf8(lines[2]).c_str(),
+              plat::Cp932ToUtf8(lines[3]).c_str());
 
   // Minimised, nothing can be drawn; a click still answers.
   if (LockFrame()) {
