@@ -32,9 +32,7 @@ constexpr const char* kLibraryFailed = "ライブラリファイルのオープ�
 
 bool IsLeadByte(uint8_t b) { return (b >= 0x80 && b <= 0x9F) || b >= 0xE0; }
 
-void CopyName(char (&out)[80], const char* name) {
-  FitRetryLine(out, sizeof out, name ? name : "");
-}
+void CopyName(char (&out)[80], const char* name) { FitRetryLine(out, sizeof out, name ? name : ""); }
 
 // The retry screen for a file that cannot be opened: the name, what failed, and how to answer.
 bool RetryOpen(const char* name, const char* failure) {
@@ -72,27 +70,17 @@ bool TransferSize(uint32_t size, uint32_t count, uint32_t* total) {
   return true;
 }
 
-// The staging buffer of the scrambled routines: local up to kScrambleLocalSize bytes, else from the heap.
-class Staging {
- public:
-  explicit Staging(uint32_t size) : size_(size) {
-    if (size > kScrambleLocalSize) {
-      heap_ = static_cast<uint8_t*>(MemAlloc(size));
-      ++ScrambleHeapStagings;
-    }
-  }
-  ~Staging() {
-    if (heap_) MemFree(heap_, size_);
-  }
-  Staging(const Staging&) = delete;
-  Staging& operator=(const Staging&) = delete;
-  uint8_t* data() { return heap_ ? heap_ : local_; }
+// The staging buffer of the scrambled routines: the local buffer up to kScrambleLocalSize bytes, else one
+// from the heap (FreeStaging gives it back).
+uint8_t* StagingBuffer(uint8_t* local, uint32_t size) {
+  if (size <= kScrambleLocalSize) return local;
+  ++ScrambleHeapStagings;
+  return static_cast<uint8_t*>(MemAlloc(size));
+}
 
- private:
-  uint32_t size_;
-  uint8_t* heap_ = nullptr;
-  uint8_t local_[kScrambleLocalSize];
-};
+void FreeStaging(uint8_t* stage, uint8_t* local, uint32_t size) {
+  if (stage != local) MemFree(stage, size);
+}
 
 // Compares a directory name (16 bytes, not always NUL-terminated) with a member name, ignoring ASCII case.
 bool MemberNameMatches(const char* entry, const char* member) {
@@ -274,11 +262,13 @@ bool ReadScrambled(void* buffer, uint32_t size, uint32_t count, int32_t handle) 
   uint32_t total;
   if (!TransferSize(size, count, &total)) return false;
   uint8_t* out = static_cast<uint8_t*>(buffer);
-  Staging stage(total);
+  uint8_t local[kScrambleLocalSize];
+  uint8_t* stage = StagingBuffer(local, total);
   uint32_t got = 0;
-  bool ok = plat::ReadFile(handle, stage.data(), total, &got);
-  for (uint32_t i = 0; i < got; ++i) out[i] = UnscrambleByte(stage.data()[i]);
+  bool ok = plat::ReadFile(handle, stage, total, &got);
+  for (uint32_t i = 0; i < got; ++i) out[i] = UnscrambleByte(stage[i]);
   if (got < total) std::memset(out + got, 0, total - got);
+  FreeStaging(stage, local, total);
   return ok && got == total;
 }
 
@@ -286,9 +276,12 @@ bool WriteScrambled(const void* buffer, uint32_t size, uint32_t count, int32_t h
   uint32_t total;
   if (!TransferSize(size, count, &total)) return false;
   const uint8_t* in = static_cast<const uint8_t*>(buffer);
-  Staging stage(total);
-  for (uint32_t i = 0; i < total; ++i) stage.data()[i] = ScrambleByte(in[i]);
-  return plat::WriteFile(handle, stage.data(), total, nullptr);
+  uint8_t local[kScrambleLocalSize];
+  uint8_t* stage = StagingBuffer(local, total);
+  for (uint32_t i = 0; i < total; ++i) stage[i] = ScrambleByte(in[i]);
+  bool ok = plat::WriteFile(handle, stage, total, nullptr);
+  FreeStaging(stage, local, total);
+  return ok;
 }
 
 void UnscrambleCopy(void* destination, const void* source, uint32_t count) {

@@ -18,7 +18,7 @@ constexpr uint8_t UnscrambleByte(uint8_t s) {
 
 inline constexpr int32_t kNoHandle = -1;
 // The longest path the file layer builds (program folder, separator and name, with the NUL).
-inline constexpr size_t kMaxFilePath = 1024;
+inline constexpr size_t kMaxFilePath = 4096;
 
 struct FileHandle {
   int32_t handle = kNoHandle;

@@ -32,8 +32,8 @@ void PollInput() {
   InputState.y = y;
   InputState.fieldX = x - 8;
   InputState.fieldY = y;
-  bool left = plat::KeyIsDown(plat::kKeySpace) || plat::KeyIsDown(plat::kKeyReturn) ||
-              plat::KeyIsDown(plat::kKeyLButton);
+  bool left =
+      plat::KeyIsDown(plat::kKeySpace) || plat::KeyIsDown(plat::kKeyReturn) || plat::KeyIsDown(plat::kKeyLButton);
   bool right = plat::KeyIsDown(plat::kKeyEscape) || plat::KeyIsDown(plat::kKeyRButton);
   InputState.left = NextButtonState(InputState.left, left);
   InputState.right = NextButtonState(InputState.right, right);
@@ -43,11 +43,16 @@ bool IsLayoutKeyDown(int key, int use) {
   if (!plat::KeyIsDown(key)) return false;
   bool walk = use == kUseWalk;
   switch (KeyboardLayout) {
-    case 0: return plat::KeyIsDown(plat::kKeyControl) != walk;
-    case 1: return plat::KeyIsDown(plat::kKeyShift) != walk;
-    case 2: return plat::KeyIsDown(plat::kKeyControl) == walk;
-    case 3: return plat::KeyIsDown(plat::kKeyShift) == walk;
-    default: return false;
+    case 0:
+      return plat::KeyIsDown(plat::kKeyControl) != walk;
+    case 1:
+      return plat::KeyIsDown(plat::kKeyShift) != walk;
+    case 2:
+      return plat::KeyIsDown(plat::kKeyControl) == walk;
+    case 3:
+      return plat::KeyIsDown(plat::kKeyShift) == walk;
+    default:
+      return false;
   }
 }
 

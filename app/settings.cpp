@@ -72,7 +72,9 @@ bool SetStringSetting(const char* name, const char* text, int32_t length) {
   return plat::RegSetValue(SettingsKey, name, plat::kRegString, text, n);
 }
 
-void WriteDisplayName() { SetStringSetting("DisplayName", kDisplayName, static_cast<int32_t>(std::strlen(kDisplayName))); }
+void WriteDisplayName() {
+  SetStringSetting("DisplayName", kDisplayName, static_cast<int32_t>(std::strlen(kDisplayName)));
+}
 
 void WriteDefaultSettings() {
   WriteDisplayName();

@@ -1,5 +1,7 @@
 // Open files on top of the resolver: open, read, write, seek, size, close and copy, with the headless
 // backend's injected faults (a file that cannot be opened, a file whose writes fail).
+#include "platform/files.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,7 +13,6 @@
 #include <vector>
 
 #include "platform/backend.h"
-#include "platform/files.h"
 #include "platform/headless/internal.h"
 #include "platform/system.h"
 
@@ -77,9 +78,15 @@ int OpenFile(std::string_view gamePath, FileMode mode) {
   if (OpenFault(host)) return kNoFile;
   int flags = O_CLOEXEC;
   switch (mode) {
-    case FileMode::Read: flags |= O_RDONLY; break;
-    case FileMode::CreateWrite: flags |= O_WRONLY | O_CREAT | O_TRUNC; break;
-    case FileMode::OpenReadWrite: flags |= O_RDWR | O_CREAT; break;
+    case FileMode::Read:
+      flags |= O_RDONLY;
+      break;
+    case FileMode::CreateWrite:
+      flags |= O_WRONLY | O_CREAT | O_TRUNC;
+      break;
+    case FileMode::OpenReadWrite:
+      flags |= O_RDWR | O_CREAT;
+      break;
   }
   int fd;
   do {

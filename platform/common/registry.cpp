@@ -38,7 +38,7 @@ using Store = std::vector<Key>;
 std::mutex g_lock;
 bool g_memory = false;
 Store g_memoryStore;
-std::string g_filePath;  // empty: the default file
+std::string g_filePath;              // empty: the default file
 std::vector<std::string> g_handles;  // handle - 1 → key path; empty when closed
 
 bool IsLead(unsigned char b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }

@@ -1,11 +1,12 @@
 // The file layer: scrambled I/O, whole-file reads, library members, names that leave the program folder.
+#include "app/files.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <numeric>
 #include <vector>
 
-#include "app/files.h"
 #include "tests/app/headless_fixture.h"
 #include "tools/writers/bytes.h"
 #include "tools/writers/library.h"
@@ -200,8 +201,8 @@ TEST_F(LibraryTest, MembersAreFoundIgnoringCase) {
     const char* member;
     int first;
   };
-  for (Case c : {Case{"goblin", 1}, Case{"GOBLIN", 1}, Case{"sLiMe", 4}, Case{"abcdefghijklmnop", 6},
-                 Case{"Last", 7}}) {
+  for (Case c :
+       {Case{"goblin", 1}, Case{"GOBLIN", 1}, Case{"sLiMe", 4}, Case{"abcdefghijklmnop", 6}, Case{"Last", 7}}) {
     EXPECT_EQ(FirstByte(c.member), c.first) << c.member;
   }
 }
@@ -224,8 +225,9 @@ TEST_F(LibraryTest, HugeCountOnAShortFileStopsAtItsEnd) {
 
 TEST_F(LibraryTest, LibraryThatCannotBeOpenedRetriesUntilItOpens) {
   plat::headless::InjectFault("open:objs/Enemy.Enc");
-  Script("at ms 1100 button left down\nat ms 1150 clear-fault open:objs/Enemy.Enc\n"
-         "at ms 1200 button left up\nat ms 1300 button left down\n");
+  Script(
+      "at ms 1100 button left down\nat ms 1150 clear-fault open:objs/Enemy.Enc\n"
+      "at ms 1200 button left up\nat ms 1300 button left down\n");
   EXPECT_EQ(FirstByte("slime"), 4);
   std::vector<std::string> shown = Lines("retry-screen ");
   ASSERT_EQ(shown.size(), 2u) << "the first retry fails again; the second finds the file";

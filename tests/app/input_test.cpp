@@ -1,10 +1,11 @@
 // Input sampling: logical buttons, the cursor clamp, the keyboard layouts and the keyboard tick.
+#include "app/input.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "app/input.h"
 #include "menu/infoline.h"
 #include "platform/input.h"
 #include "tests/app/headless_fixture.h"
@@ -19,12 +20,18 @@ TEST_F(InputTest, ButtonStatesFollowTheKeysAndButtons) {
     uint32_t left, right;
   };
   const Step steps[] = {
-      {"button left down", kButtonPressed, kButtonUp}, {"", kButtonHeld, kButtonUp},
-      {"", kButtonHeld, kButtonUp},                    {"button left up", kButtonReleased, kButtonUp},
-      {"", kButtonUp, kButtonUp},                      {"key SPACE down", kButtonPressed, kButtonUp},
-      {"key SPACE up", kButtonReleased, kButtonUp},    {"key RETURN down", kButtonPressed, kButtonUp},
-      {"key ESCAPE down", kButtonHeld, kButtonPressed}, {"key RETURN up", kButtonReleased, kButtonHeld},
-      {"button right down", kButtonUp, kButtonHeld},   {"key ESCAPE up", kButtonUp, kButtonHeld},
+      {"button left down", kButtonPressed, kButtonUp},
+      {"", kButtonHeld, kButtonUp},
+      {"", kButtonHeld, kButtonUp},
+      {"button left up", kButtonReleased, kButtonUp},
+      {"", kButtonUp, kButtonUp},
+      {"key SPACE down", kButtonPressed, kButtonUp},
+      {"key SPACE up", kButtonReleased, kButtonUp},
+      {"key RETURN down", kButtonPressed, kButtonUp},
+      {"key ESCAPE down", kButtonHeld, kButtonPressed},
+      {"key RETURN up", kButtonReleased, kButtonHeld},
+      {"button right down", kButtonUp, kButtonHeld},
+      {"key ESCAPE up", kButtonUp, kButtonHeld},
       {"button right up", kButtonUp, kButtonReleased},
   };
   int n = 0;
@@ -51,8 +58,8 @@ TEST_F(InputTest, CursorIsClampedByTheSystemAndThePoll) {
     int x, y, fieldX;
   };
   const Case cases[] = {
-      {0, 0, 8, 0, 0},         {639, 479, 632, 479, 624}, {631, 100, 631, 100, 623},
-      {-50, -50, 8, 0, 0},     {900, 900, 632, 479, 624}, {320, 240, 320, 240, 312},
+      {0, 0, 8, 0, 0},     {639, 479, 632, 479, 624}, {631, 100, 631, 100, 623},
+      {-50, -50, 8, 0, 0}, {900, 900, 632, 479, 624}, {320, 240, 320, 240, 312},
   };
   int prevFieldX = InputState.fieldX, prevFieldY = InputState.fieldY;
   for (const Case& c : cases) {
@@ -77,10 +84,8 @@ TEST_F(InputTest, LayoutTableDecidesWhichArrowWalksAndWhichMovesTheCursor) {
     bool cursor[3];
   };
   const Case cases[] = {
-      {0, {true, false, true}, {false, true, false}},
-      {1, {true, true, false}, {false, false, true}},
-      {2, {false, true, false}, {true, false, true}},
-      {3, {false, false, true}, {true, true, false}},
+      {0, {true, false, true}, {false, true, false}},    {1, {true, true, false}, {false, false, true}},
+      {2, {false, true, false}, {true, false, true}},    {3, {false, false, true}, {true, true, false}},
       {4, {false, false, false}, {false, false, false}},
   };
   const char* modifiers[3] = {nullptr, "CONTROL", "SHIFT"};
@@ -106,9 +111,9 @@ TEST_F(InputTest, ArrowKeysMoveTheCursorEightPixelsWithinTheScreen) {
     int toX, toY;
   };
   const Case cases[] = {
-      {100, 100, "UP", 100, 92},  {100, 4, "UP", 100, 0},      {100, 100, "RIGHT", 108, 100},
+      {100, 100, "UP", 100, 92},     {100, 4, "UP", 100, 0},       {100, 100, "RIGHT", 108, 100},
       {628, 100, "RIGHT", 632, 100}, {100, 476, "DOWN", 100, 479}, {100, 100, "LEFT", 92, 100},
-      {4, 100, "LEFT", 0, 100},   {2, 100, "RIGHT", 16, 100},  // x is clamped to 8 before it moves
+      {4, 100, "LEFT", 0, 100},      {2, 100, "RIGHT", 16, 100},  // x is clamped to 8 before it moves
   };
   for (const Case& c : cases) {
     SetUp();

@@ -50,8 +50,8 @@ TEST_F(RetryTest, AnswersByMouseButtonAfterBothAreUp) {
     EXPECT_EQ(Show(), c.retry) << c.name;
     EXPECT_GE(plat::Millis(), c.answeredAt) << c.name;
     EXPECT_EQ(c.retry ? InputState.left : InputState.right, kButtonPressed) << c.name;
-    EXPECT_EQ(Lines("retry-screen-answer ").back(), c.retry ? "retry-screen-answer retry"
-                                                             : "retry-screen-answer give-up")
+    EXPECT_EQ(Lines("retry-screen-answer ").back(),
+              c.retry ? "retry-screen-answer retry" : "retry-screen-answer give-up")
         << c.name;
   }
 }
@@ -99,11 +99,9 @@ TEST_F(RetryTest, LinesAreCentredAndCutToTheScreen) {
     size_t kept;
   };
   const Case cases[] = {
-      {std::string(80, 'a'), 80},
-      {std::string(81, 'a'), 80},
+      {std::string(80, 'a'), 80},        {std::string(81, 'a'), 80},
       {std::string(79, 'a') + "あ", 79},  // a double-byte character is never split
-      {std::string(78, 'a') + "あ", 80},
-      {"", 0},
+      {std::string(78, 'a') + "あ", 80}, {"", 0},
   };
   for (const Case& c : cases) {
     char out[kRetryLineMax + 1];

@@ -1,4 +1,6 @@
 // Registry settings: the defaults and the marker, the read rules, what is written back.
+#include "app/settings.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -6,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "app/settings.h"
 #include "menu/infoline.h"
 #include "platform/registry.h"
 #include "sound/mixer.h"
@@ -45,10 +46,9 @@ class SettingsTest : public HeadlessTest {
 };
 
 const char* const kDefaultOrder[] = {
-    "DisplayName", "________",   "_Kabegami",   "_Kabegami_",  "_Font",       "_Font_",
-    "_SynVol",     "_SynVol_",   "_EtcMode1",   "_EtcMode2",   "_EtcMode_",   "_EtcMode__",
-    "_KeyBoard",   "_KeyBoard_0", "_KeyBoard_1", "_KeyBoard_2", "_KeyBoard_3", "_EtcPos",
-    "_EtcPos_",    "Install",    "Install_",
+    "DisplayName", "________",    "_Kabegami",   "_Kabegami_", "_Font",      "_Font_",    "_SynVol",
+    "_SynVol_",    "_EtcMode1",   "_EtcMode2",   "_EtcMode_",  "_EtcMode__", "_KeyBoard", "_KeyBoard_0",
+    "_KeyBoard_1", "_KeyBoard_2", "_KeyBoard_3", "_EtcPos",    "_EtcPos_",   "Install",   "Install_",
 };
 
 TEST_F(SettingsTest, FirstStartWritesEveryDefaultInOrder) {
@@ -118,7 +118,8 @@ TEST_F(SettingsTest, ReadRules) {
       {"_Kabegami", std::string(1, '\0'), true, &wallpaper, 1},
       {"_Kabegami", "\x05", true, &wallpaper, 1},
       {"_Kabegami", "\x04", true, &wallpaper, 4},
-      {"_Kabegami", std::string("\x03\x00", 2), true, &wallpaper, 1},  // longer than its byte: unreadable, so missing
+      {"_Kabegami", std::string("\x03\x00", 2), true, &wallpaper,
+       1},  // longer than its byte: unreadable, so missing
       {"DirectXMedia", std::string("Off") + '\0', false, &media, 1},
       {"DirectXMedia", std::string("off") + '\0', false, &media, 0},
       {"DirectXMedia", std::string("OFF") + '\0', false, &media, 0},
@@ -180,8 +181,8 @@ TEST_F(SettingsTest, StringSettingsAreAlwaysTerminated) {
     std::string text;
   };
   const Case cases[] = {
-      {"ABCDEFGHI", true, "ABCDEFGHI"},           // no NUL, one byte short of the buffer
-      {"ABCDEFGHIJ", false, ""},                   // no NUL, exactly the buffer: too long to terminate
+      {"ABCDEFGHI", true, "ABCDEFGHI"},  // no NUL, one byte short of the buffer
+      {"ABCDEFGHIJ", false, ""},         // no NUL, exactly the buffer: too long to terminate
       {std::string("ABCDEFGH") + '\0', true, "ABCDEFGH"},
       {"", true, ""},
   };

@@ -54,7 +54,7 @@ TEST_F(RetryRun, RightClickEndsTheProgramInOrder) {
 TEST_F(RetryRun, LeftClickAfterTheFileAppearsGoesOn) {
   vyktest::WriteFile(box_.install + "/Objs/Later.dat", "12345");
   vyktest::RunResult r = Probe("retrying", "objs\\later.dat",
-                               "at ms 1500 button left down\n"   // still missing: the screen again
+                               "at ms 1500 button left down\n"  // still missing: the screen again
                                "at ms 1600 button left up\n"
                                "at ms 2000 clear-fault open:objs/later.dat\n"  // the file appears
                                "at ms 2100 button left down\n"

@@ -1,12 +1,12 @@
 // Open files of the platform: modes, the injected faults, copying.
-#include <gtest/gtest.h>
+#include "platform/files.h"
 
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <filesystem>
 #include <string>
 
-#include "platform/files.h"
 #include "platform/headless/control.h"
 #include "platform/system.h"
 #include "tests/support/support.h"

@@ -24,13 +24,13 @@ TEST(Resolver, GamePathsBecomeHostPaths) {
     std::string host;
   };
   const Case cases[] = {
-      {root + "\\objs\\vykran.itc", true, root + "/Objs/Vykran.Itc"},       // backslashes, any case
+      {root + "\\objs\\vykran.itc", true, root + "/Objs/Vykran.Itc"},  // backslashes, any case
       {root + "/OBJS/VYKRAN.ITC", true, root + "/Objs/Vykran.Itc"},
-      {root + "\\save\\Vykran01.sav", true, root + "/Save/Vykran01.sav"},   // a new file keeps its case
-      {root + "\\nothere\\New.Dat", true, root + "/nothere/New.Dat"},        // so does a missing folder
-      {"q:\\maps\\town._ac", true, root + "/disc/MAPS/Town._AC"},           // a drive letter
+      {root + "\\save\\Vykran01.sav", true, root + "/Save/Vykran01.sav"},  // a new file keeps its case
+      {root + "\\nothere\\New.Dat", true, root + "/nothere/New.Dat"},      // so does a missing folder
+      {"q:\\maps\\town._ac", true, root + "/disc/MAPS/Town._AC"},          // a drive letter
       {"Q:maps\\TOWN._AC", true, root + "/disc/MAPS/Town._AC"},
-      {"r:\\maps\\town._ac", false, ""},                                     // a drive the table lacks
+      {"r:\\maps\\town._ac", false, ""},  // a drive the table lacks
       {root + "\\objs\\..\\objs\\vykran.itc", true, root + "/Objs/../Objs/Vykran.Itc"},
   };
   for (const Case& c : cases) {
@@ -50,12 +50,18 @@ TEST(Resolver, NamesThatLeaveAFolder) {
     bool parent;
   };
   const Case cases[] = {
-      {"objs\\Vykran.Itc", false, false}, {"save/Vykran01.sav", false, false},
-      {"..\\x", true, true},              {"objs\\..\\..\\x", true, true},
-      {"objs/../x", true, true},          {"..", true, true},
-      {"objs\\..", true, true},           {"\\Windows\\x", true, false},
-      {"/etc/passwd", true, false},       {"c:x", true, false},
-      {"q:\\vyk_win.cd1", true, false},   {"a..b\\...\\x..", false, false},
+      {"objs\\Vykran.Itc", false, false},
+      {"save/Vykran01.sav", false, false},
+      {"..\\x", true, true},
+      {"objs\\..\\..\\x", true, true},
+      {"objs/../x", true, true},
+      {"..", true, true},
+      {"objs\\..", true, true},
+      {"\\Windows\\x", true, false},
+      {"/etc/passwd", true, false},
+      {"c:x", true, false},
+      {"q:\\vyk_win.cd1", true, false},
+      {"a..b\\...\\x..", false, false},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(plat::NameLeavesFolder(c.name), c.leaves) << c.name;

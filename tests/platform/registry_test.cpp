@@ -1,4 +1,6 @@
 // The registry store: the shared text file and the in-memory store.
+#include "platform/registry.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -6,7 +8,6 @@
 #include <set>
 #include <string>
 
-#include "platform/registry.h"
 #include "platform/system.h"
 #include "platform/text.h"
 #include "tests/support/support.h"
