@@ -389,7 +389,10 @@ RegKey RegCreateKey(const char* path, bool* created) {
     return true;
   });
   if (created) *created = ok && isNew;
-  return ok ? NewHandle(p) : 0;
+  if (ok) return NewHandle(p);
+  // A store that cannot be written (a read-only configuration folder) still reads.
+  Store store;
+  return !p.empty() && Snapshot(&store) && FindKey(store, p) ? NewHandle(p) : 0;
 }
 
 RegKey RegOpenKey(const char* path) {
