@@ -48,9 +48,18 @@ void InitMouseCursor() {
   g_cursorShown = false;
 }
 void FreeMouseCursor() { plat::Trace("seam FreeMouseCursor"); }
-void ShowMouseCursor() { g_cursorShown = true; }
-void HideMouseCursor() { g_cursorShown = false; }
-bool MouseCursorShown() { return g_cursorShown; }
+void ShowMouseCursor() {
+  plat::Trace("seam ShowMouseCursor");
+  g_cursorShown = true;
+}
+void HideMouseCursor() {
+  plat::Trace("seam HideMouseCursor");
+  g_cursorShown = false;
+}
+bool MouseCursorShown() {
+  plat::Trace("seam MouseCursorShown");
+  return g_cursorShown;
+}
 
 // SEAM(text): no glyph cache yet.
 void InitTextSystem() { plat::Trace("seam InitTextSystem"); }

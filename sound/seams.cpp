@@ -41,7 +41,10 @@ void StopAllEffects() { plat::Trace("seam StopAllEffects"); }
 void InitMixerVolume() { plat::Trace("seam InitMixerVolume"); }
 void RestoreMixerVolume() { plat::Trace("seam RestoreMixerVolume"); }
 // SEAM(mixer): the base and level are kept, nothing is applied; like the mixer, idle while sound is off.
-uint32_t GetVolumeBase() { return g_volumeBase; }
+uint32_t GetVolumeBase() {
+  plat::Trace("seam GetVolumeBase");
+  return g_volumeBase;
+}
 void SetVolumeBase(uint32_t base) {
   plat::Trace("seam SetVolumeBase %u", base);
   if (SoundEnabled) g_volumeBase = base;
