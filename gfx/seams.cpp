@@ -8,10 +8,10 @@
 #include "platform/system.h"
 
 namespace {
-bool g_primary = false;  // SEAM(display): a primary "exists" between DisplayInit and DisplayShutdown
+bool g_primary = false;            // SEAM(display): a primary "exists" between DisplayInit and DisplayShutdown
 uint16_t g_backBuffer[640 * 480];  // SEAM(display): the back buffer's pixels
 bool g_cursorShown = false;        // SEAM(cursor): the shown flag
-}
+}  // namespace
 
 // SEAM(display): storage of the display's globals.
 uint16_t* BackBufferPixels = g_backBuffer;

@@ -102,12 +102,23 @@ TEST_F(FilesTest, WholeFileReadTakesTheCapacity) {
 }
 
 TEST_F(FilesTest, WholeFileReadLargerThanTheBufferIsFatal) {
-  vyktest::WriteFile(Path("ten.dat"), "0123456789");
-  FileHandle file;
-  ASSERT_TRUE(OpenFileHandle(&file, "ten.dat"));
-  char buf[9];
-  EXPECT_EXIT(ReadFileData(&file, buf, 0, sizeof buf), ::testing::ExitedWithCode(0), "");
-  EXPECT_EXIT(ReadFileData(&file, buf, 10, sizeof buf), ::testing::ExitedWithCode(0), "");
+  vyktest::WriteFile(Path("objs/ten.dat"), "0123456789");
+  struct Case {
+    uint32_t count;
+    const char* shown;
+  };
+  for (Case c : {Case{0, "ReadFileData : File Too Large [objs\\ten.dat] 10 > 9"},
+                 Case{10, "ReadFileData : Buffer Too Small [objs\\ten.dat] 10 > 9"}}) {
+    std::vector<std::string> lines = vyktest::TraceOfExit([&] {
+      plat::StartupWith(plat::BackendKind::Headless);
+      FileHandle file;
+      if (!OpenFileHandle(&file, "objs\\ten.dat")) std::exit(4);
+      char buf[9];
+      ReadFileData(&file, buf, c.count, sizeof buf);
+    });
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.front(), Utf8("msgbox 致命的なエラーです。 | ") + c.shown + " -> ok (default)");
+  }
 }
 
 TEST_F(FilesTest, NamesThatLeaveTheProgramFolderAreRefused) {
