@@ -55,3 +55,4 @@ bool PrimarySurfaceLost();
 bool RestorePrimarySurface();
 bool BackBufferLost();
 bool RestoreBackBuffer();
+

@@ -8,6 +8,7 @@
 #include "app/input.h"
 #include "app/memory.h"
 #include "gfx/blend.h"
+#include "gfx/cursor.h"
 #include "gfx/display.h"
 #include "gfx/draw.h"
 
@@ -282,3 +283,5 @@ void DrawMouseCursor() {
   DrawSpriteRecord(InputState.x, InputState.y, &MouseCursor.records[MouseCursor.shape]);
   if (!wasLocked) UnlockFrame();
 }
+
+bool MouseCursorShown() { return MouseCursor.shown != 0; }

@@ -32,14 +32,6 @@ struct PaletteSlotTable {
 };
 extern PaletteSlotTable PaletteSlot;
 
-struct MouseCursorState {
-  SpriteRecord* records;
-  int32_t count;
-  uint16_t palette[256];
-  uint8_t shown;
-  int32_t shape;
-};
-extern MouseCursorState MouseCursor;
 
 // File layout of a sprite library ("._sp") and a cursor set ("._cu").
 inline constexpr uint32_t kSpriteFileHeaderSize = 128;
@@ -74,14 +66,3 @@ void ConvertPaletteColours(const uint8_t* bytes, uint16_t* colours);
 uint16_t ConvertDirectPixel(uint16_t stored);
 // Frees an array of records and their data.
 void FreeSpriteRecords(SpriteRecord* records, int32_t count);
-
-void InitMouseCursor();
-void FreeMouseCursor();
-void LoadCursorSprites(const char* name);
-void LoadCursorPalette(const char* name);
-void ReadCursorSprites(const uint8_t* bytes, uint32_t length, const char* fileName);
-void ReadCursorPalette(const uint8_t* bytes, uint32_t length);
-void ShowMouseCursor();
-void HideMouseCursor();
-void SetMouseCursorShape(int shape);
-void DrawMouseCursor();

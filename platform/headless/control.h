@@ -26,11 +26,13 @@ std::vector<std::string> TraceLines();
 void ClearTrace();
 // Also writes every trace line to stderr as "trace: LINE" (death tests read what a dying process showed).
 void EchoTrace(bool on);
-// Faults (docs/headless.md lists them): "audio-device", "window", the display's "display-open",
+// Faults (docs/headless.md lists them): "audio-device", "window", "open:PATH", "write:PATH", the display's
+// "display-open",
 // "display-exclusive", "display-mode", "display-mode-640", "display-primary", "display-surface",
 // "display-lock", "vblank", "pixels-555", "pixels-other", "depth-24", and the one-shot "surface-lost" and
 // "still-drawing" (taken by the first display operation they affect).
 void InjectFault(const std::string& name);
+void ClearFault(const std::string& name);
 bool FaultSet(const std::string& name);
 // Presents counted so far (the display reports each one).
 uint32_t Presents();

@@ -6,6 +6,7 @@
 
 #include "app/winmain.h"
 #include "gfx/display.h"
+#include "gfx/cursor.h"
 #include "gfx/sprite.h"
 #include "platform/headless/control.h"
 #include "platform/image.h"

@@ -272,27 +272,23 @@ INSTANTIATE_TEST_SUITE_P(Formats, CursorTest, ::testing::ValuesIn(kFormats), For
 namespace {
 
 // The loaders ask the archive for lower-case names, made in a copy: names given as (read-only) literals in
-// capitals work. The archive stand-in hands every entry over empty, so each load ends in the broken-file
-// report naming the lower-case entry.
+// capitals work. (The archive stand-in names each entry asked for and hands it over as 768 zero bytes.)
 TEST(SlotLoad, NamesAreLowerCasedInACopy) {
-  struct Case {
-    void (*load)();
-    const char* file;
-  } cases[] = {
-      {[] { LoadSpriteLibrary("HERO._SP", "HERO._PA"); }, "hero._sp"},
-      {[] { LoadDirectSpriteLibrary("Face01._SP"); }, "face01._sp"},
-      {[] { InitMouseCursor(); }, "default._cu"},
-  };
-  for (const Case& c : cases) {
-    auto lines = vyktest::TraceOfExit([&] {
-      FreshDisplay(plat::kMasks565);
-      ResetSpriteSlots();
-      c.load();
-    });
-    bool named = false;
-    for (const std::string& line : lines) named = named || line.find(std::string("Broken File : ") + c.file) != std::string::npos;
-    EXPECT_TRUE(named) << c.file;
+  FreshDisplay(plat::kMasks565);
+  ResetSpriteSlots();
+  plat::headless::ClearTrace();
+  int slot = LoadSpriteLibrary("HERO._SP", "Hero._PA");
+  EXPECT_EQ(SpriteSlot.taken[slot], 1);
+  LoadDirectSpriteLibrary("Face01._SP");
+  InitMouseCursor();
+  std::vector<std::string> asked;
+  for (const std::string& line : plat::headless::TraceLines()) {
+    if (line.rfind("seam LoadArchiveEntry 0 ", 0) == 0) asked.push_back(line.substr(24));
   }
+  EXPECT_EQ(asked, (std::vector<std::string>{"hero._sp", "hero._pa", "face01._sp", "default._cu", "default._pa"}));
+  FreeAllSpriteSlots();
+  FreeMouseCursor();
+  DisplayShutdown();
 }
 
 }  // namespace
