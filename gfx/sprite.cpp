@@ -64,24 +64,32 @@ void FreeSpriteRecords(SpriteRecord* records, int32_t count) {
   MemFree(records, static_cast<uint32_t>(count) * sizeof(SpriteRecord));
 }
 
-SpriteRecord* ReadSpriteRecords(const uint8_t* bytes, uint32_t length, const char* fileName, bool signedCount,
-                                uint32_t pixelBytes, int32_t* count) {
-  *count = 0;
-  if (!bytes || length < kSpriteFileHeaderSize) BrokenFile(fileName);
+bool ValidSpriteFile(const uint8_t* bytes, uint32_t length, bool signedCount, uint32_t pixelBytes) {
+  if (!bytes || length < kSpriteFileHeaderSize) return false;
   int32_t n = signedCount ? RdI16(bytes + kSpriteFileCountOffset)
                           : static_cast<int32_t>(Rd16(bytes + kSpriteFileCountOffset));
-  if (n < 0) BrokenFile(fileName);
-  // First the whole file is checked, so that nothing is allocated for a file that is refused.
+  if (n < 0) return false;
   uint64_t at = kSpriteFileHeaderSize;
   for (int32_t i = 0; i < n; ++i) {
-    if (at + kSpriteHeaderSize > length) BrokenFile(fileName);
+    if (at + kSpriteHeaderSize > length) return false;
     uint32_t size = Rd32(bytes + at);
     int32_t w = RdI16(bytes + at + 4), h = RdI16(bytes + at + 6);
     at += kSpriteHeaderSize;
-    if (size > length - at || size > 0x7FFFFFFF) BrokenFile(fileName);
-    if (!ValidRleSprite(bytes + at, size, w, h, pixelBytes)) BrokenFile(fileName);
+    if (size > length - at || size > 0x7FFFFFFF) return false;
+    if (!ValidRleSprite(bytes + at, size, w, h, pixelBytes)) return false;
     at += size;
   }
+  return true;
+}
+
+SpriteRecord* ReadSpriteRecords(const uint8_t* bytes, uint32_t length, const char* fileName, bool signedCount,
+                                uint32_t pixelBytes, int32_t* count) {
+  *count = 0;
+  // First the whole file is checked, so that nothing is allocated for a file that is refused.
+  if (!ValidSpriteFile(bytes, length, signedCount, pixelBytes)) BrokenFile(fileName);
+  int32_t n = signedCount ? RdI16(bytes + kSpriteFileCountOffset)
+                          : static_cast<int32_t>(Rd16(bytes + kSpriteFileCountOffset));
+  uint64_t at;
   if (n == 0) return nullptr;
   auto* records = static_cast<SpriteRecord*>(MemAlloc(static_cast<uint32_t>(n) * sizeof(SpriteRecord)));
   at = kSpriteFileHeaderSize;

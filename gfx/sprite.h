@@ -55,6 +55,8 @@ void ResetSpriteSlots();
 // every count, size, offset and run, and ends the program naming the file when one breaks.
 // Fills slot with the library; direct: 16-bit pixels converted for the display, else 8-bit indices.
 void ReadSpriteLibrary(int slot, const uint8_t* bytes, uint32_t length, const char* fileName, bool direct);
+// True when the sprite file's count, headers, sizes and runs all hold (what the readers check).
+bool ValidSpriteFile(const uint8_t* bytes, uint32_t length, bool signedCount, uint32_t pixelBytes);
 // Reads a sprite file's records into a new array; *count gets their number. signedCount: the libraries read
 // the count as signed, the cursor set as unsigned.
 SpriteRecord* ReadSpriteRecords(const uint8_t* bytes, uint32_t length, const char* fileName, bool signedCount,
