@@ -43,4 +43,20 @@ void ApplyPendingRaise();
 // Called by ExitProcess before the process ends.
 void RunExitHooks();
 
+// Virtual time (headless): the milliseconds from `now` to the next periodic timer due within `limit`
+// (limit when none is), and what happens when the clock has reached `now`: the audio output is mixed up to
+// it, then the timers due run.
+uint32_t MillisToNextTimer(uint32_t now, uint32_t limit);
+void VirtualTimePassed(uint32_t now);
+void RunDueTimers();
+void StopAllTimers();
+void MixAudioUntil(uint32_t now);
+// The audio device at the end of the process: the capture is written, the output stopped.
+void CloseAudioAtExit();
+
+// The SDL audio output: one callback that mixes every playing buffer (MixAudio). `leadFrames` receives the
+// frames one callback takes. False when neither a device nor SDL's dummy driver can be opened.
+bool OpenSdlAudio(int rate, int channels, uint32_t* leadFrames);
+void CloseSdlAudio();
+
 }  // namespace plat::detail

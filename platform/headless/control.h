@@ -22,10 +22,21 @@ void AdvanceClock(uint32_t ms);
 // Every trace line of this run (without the time stamps), also when no trace file is named.
 std::vector<std::string> TraceLines();
 void ClearTrace();
-// Faults: "audio-device" (the sound device cannot open); later services add their own names.
+// Faults: "audio-device" (the sound device cannot open), "audio-buffer" (no sound buffer can be created),
+// "audio-mixer" (the system offers no mixer: the master gain cannot be read or set); later services add
+// their own names.
 void InjectFault(const std::string& name);
 bool FaultSet(const std::string& name);
 // Presents counted so far (the display reports each one).
 uint32_t Presents();
+
+// The audio output: from CaptureAudio(true) on, every frame the mixer produces (16-bit stereo at the device
+// rate, interleaved) is kept; CaptureAudio(false) stops and empties the capture.
+void CaptureAudio(bool on);
+std::vector<int16_t> CapturedAudio();
+// Writes the capture as a WAV file.
+bool DumpCapturedAudio(const std::string& path);
+// Every sound buffer reports itself lost (and stops) until it is restored.
+void LoseSoundBuffers();
 
 }  // namespace plat::headless
