@@ -1,6 +1,9 @@
 // The music streamer stepped by the virtual clock: loop points in the mixed output, fades, the queued track,
 // ChangeBgm's rules, a play-once track, a missing file, "/SAFE" and the one lock.
 #include <atomic>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
 #include <thread>
 
 #include "app/disc.h"
@@ -85,6 +88,68 @@ TEST_F(MusicTest, ALoopRegionShorterThanABlockDoesNotStick) {
   plat::Sleep(3000);
   ExpectLooping(Offsets(plat::headless::CapturedAudio()), size, 17640);
   EXPECT_LE(St().readPosition, size);
+}
+
+TEST_F(MusicTest, ATrackLoopsWithoutAClickAndAnEffectPlaysOverIt) {
+  // A 441 Hz sine: the loop region of track 14 (from 200 ms to the end) holds a whole number of periods.
+  auto sine = [](int frames, double hz, double amplitude, int channels) {
+    writers::Bytes b;
+    for (int i = 0; i < frames; ++i) {
+      int16_t v = static_cast<int16_t>(std::lround(amplitude * std::sin(2 * M_PI * hz * i / 22050)));
+      for (int c = 0; c < channels; ++c) b.U16(static_cast<uint16_t>(v));
+    }
+    return b.data();
+  };
+  Track(14, sine(4410 + 22050, 441, 12000, 2));
+  writers::WaveSpec mono;
+  mono.channels = 1;
+  Effect("bell", sine(2205, 1000, 8000, 1), mono);
+  plat::headless::CaptureAudio(true);
+  PlayBgm(14);
+  plat::Sleep(1500);
+  size_t effectAt = plat::headless::CapturedAudio().size() / 2;
+  ASSERT_EQ(PlaySoundEffect("bell"), 1);
+  plat::Sleep(1500);
+  auto out = plat::headless::CapturedAudio();
+  std::string wav = folder_ + "/loop-and-bell.wav";  // to listen to
+  plat::headless::DumpCapturedAudio(wav);
+  // The music alone, frame by frame, as the loop should give it.
+  auto music = [&](size_t frame) {
+    size_t f = frame < 4410 + 22050 ? frame : 4410 + (frame - 4410) % 22050;
+    return static_cast<int>(std::lround(12000 * std::sin(2 * M_PI * 441 * f / 22050)));
+  };
+  int worstStep = 0;
+  for (size_t i = 0; i < out.size() / 2; ++i) {
+    int bell = i >= effectAt && i < effectAt + 2205
+                   ? static_cast<int>(std::lround(8000 * std::sin(2 * M_PI * 1000 * (i - effectAt) / 22050)))
+                   : 0;
+    ASSERT_EQ(out[2 * i], music(i) + bell) << "frame " << i;
+    ASSERT_EQ(out[2 * i + 1], music(i) + bell) << "frame " << i;
+    if (i > 0 && (i < effectAt || i > effectAt + 2205)) {
+      worstStep = std::max(worstStep, std::abs(out[2 * i] - out[2 * i - 2]));
+    }
+  }
+  // No jump at the loop point (frame 26,460, 48,510, ...) beyond the sine's own steepest step.
+  EXPECT_LE(worstStep, static_cast<int>(12000 * 2 * M_PI * 441 / 22050) + 1);
+}
+
+TEST_F(MusicTest, ATrackFromSoxPlaysAsItsDataHoldsIt) {
+  if (std::system("command -v sox >/dev/null 2>&1") != 0) GTEST_SKIP() << "sox is not installed";
+  vyktest::MakeDirs(folder_ + "/bgm");
+  std::string path = folder_ + "/bgm/Z005.wav";
+  ASSERT_EQ(std::system(("sox -n -r 22050 -b 16 -c 2 -t wav " + path + " synth 0.5 sine 300 2>/dev/null").c_str()), 0);
+  std::string file = vyktest::ReadFile(path);
+  plat::WaveFormat f;
+  const uint8_t* data;
+  uint32_t size;
+  ASSERT_TRUE(FindWaveChunks(reinterpret_cast<const uint8_t*>(file.data()), static_cast<uint32_t>(file.size()), &f,
+                             &data, &size));
+  plat::headless::CaptureAudio(true);
+  PlayBgm(5);
+  plat::Sleep(400);
+  auto out = plat::headless::CapturedAudio();
+  ASSERT_EQ(out.size(), 8820u * 2);
+  EXPECT_EQ(std::memcmp(out.data(), data, out.size() * 2), 0);
 }
 
 TEST_F(MusicTest, APlayOnceTrackStopsWhenThePlayCursorEntersItsEndBlock) {
