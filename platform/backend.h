@@ -47,6 +47,8 @@ void RunExitHooks();
 // (limit when none is), and what happens when the clock has reached `now`: the audio output is mixed up to
 // it, then the timers due run.
 uint32_t MillisToNextTimer(uint32_t now, uint32_t limit);
+// A periodic timer on the virtual clock or on a thread of its own (StartPeriodicTimer picks by the backend).
+uint32_t StartTimer(uint32_t periodMs, void (*fn)(void*), void* arg, bool virtualClock);
 void VirtualTimePassed(uint32_t now);
 void RunDueTimers();
 void StopAllTimers();

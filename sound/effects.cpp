@@ -95,7 +95,7 @@ void ClearEffectVoices() {
 }
 
 int PlaySoundEffect(const char* name) {
-  if (!SoundDeviceOpen || !name) return 0;
+  if (!SoundEnabled || !SoundDeviceOpen || !name) return 0;
   if (name[0] == '\n') return 1;
   char lower[kMaxEffectName + 1];
   size_t n = std::strlen(name);

@@ -58,12 +58,16 @@ void RunThread(Timer* t) {
 }  // namespace
 
 uint32_t StartPeriodicTimer(uint32_t periodMs, void (*fn)(void*), void* arg) {
+  return detail::StartTimer(periodMs, fn, arg, CurrentBackend() == BackendKind::Headless);
+}
+
+uint32_t detail::StartTimer(uint32_t periodMs, void (*fn)(void*), void* arg, bool virtualClock) {
   if (periodMs == 0 || !fn) return 0;
   auto t = std::make_shared<Timer>();
   t->period = periodMs;
   t->fn = fn;
   t->arg = arg;
-  t->virtualClock = CurrentBackend() == BackendKind::Headless;
+  t->virtualClock = virtualClock;
   t->nextDue = Millis() + periodMs;
   {
     std::lock_guard<std::mutex> guard(T().lock);

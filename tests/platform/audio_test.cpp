@@ -2,6 +2,7 @@
 // the periodic timer under the virtual clock, and the SDL output through SDL's disk driver.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <thread>
@@ -213,6 +214,29 @@ TEST_F(AudioTest, PeriodicTimerTicksAtEachPeriodOfTheVirtualClock) {
   EXPECT_FALSE(plat::StopPeriodicTimer(id));
   plat::Sleep(1000);
   EXPECT_EQ(ticks.size(), 3u);
+}
+
+TEST(ThreadTimer, TicksOnItsOwnThreadUntilStopped) {
+  plat::StartupWith(plat::BackendKind::Headless);
+  static std::atomic<int> ticks{0};
+  static std::thread::id where;
+  ticks = 0;
+  uint32_t id = plat::detail::StartTimer(
+      10,
+      [](void*) {
+        where = std::this_thread::get_id();
+        ++ticks;
+      },
+      nullptr, false);
+  ASSERT_NE(id, 0u);
+  std::this_thread::sleep_for(std::chrono::milliseconds(120));
+  EXPECT_TRUE(plat::StopPeriodicTimer(id));  // joins: no tick runs after this
+  int seen = ticks;
+  EXPECT_GE(seen, 3);
+  EXPECT_LE(seen, 13);
+  EXPECT_NE(where, std::this_thread::get_id());
+  std::this_thread::sleep_for(std::chrono::milliseconds(40));
+  EXPECT_EQ(ticks, seen);
 }
 
 TEST(AudioOutput, SdlCallbackMixesThePlayingBuffers) {
