@@ -1,6 +1,9 @@
 // SEAMS: callees whose own modules are not built yet. Each stands in for the real routine under its real
 // name; whoever builds the routine deletes its stand-in here. None of them is behaviour of the game.
-#include <cstdio>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <string>
 
 #include "app/files.h"
@@ -8,6 +11,7 @@
 #include "app/settings.h"
 #include "app/winmain.h"
 #include "sound/mixer.h"
+#include "sound/music.h"
 #include "platform/files.h"
 #include "platform/system.h"
 
@@ -21,39 +25,35 @@ bool OpenFileRetrying(FileHandle* file, const char* name) {
   std::string path = file->programRelative ? ProgramFolder + "\\" + name : std::string(name);
   std::string host;
   if (!plat::ResolvePath(path, &host)) return false;
-  FILE* f = std::fopen(host.c_str(), "rb");
-  if (!f) return false;
-  file->handle = reinterpret_cast<intptr_t>(f);
-  return true;
+  file->handle = ::open(host.c_str(), O_RDONLY | O_CLOEXEC);
+  return file->handle != kNoHandle;
 }
-uint32_t GetFileLength(FileHandle* file) {
-  FILE* f = reinterpret_cast<FILE*>(file->handle);
-  if (file->handle == -1) return 0;
-  long at = std::ftell(f);
-  std::fseek(f, 0, SEEK_END);
-  long size = std::ftell(f);
-  std::fseek(f, at, SEEK_SET);
-  return size < 0 ? 0 : static_cast<uint32_t>(size);
+uint32_t GetFileLength(const FileHandle* file) {
+  struct stat st;
+  if (file->handle == kNoHandle || fstat(file->handle, &st) != 0) return 0;
+  return static_cast<uint32_t>(st.st_size);
 }
-uint32_t ReadFileData(FileHandle* file, void* buffer, uint32_t count) {
-  if (file->handle == -1) return 0;
+uint32_t ReadFileData(FileHandle* file, void* buffer, uint32_t count, uint32_t capacity) {
+  if (file->handle == kNoHandle) return 0;
   if (count == 0) count = GetFileLength(file);
-  return static_cast<uint32_t>(std::fread(buffer, 1, count, reinterpret_cast<FILE*>(file->handle)));
+  if (count > capacity) return 0;
+  ssize_t n = ::read(file->handle, buffer, count);
+  return n < 0 ? 0 : static_cast<uint32_t>(n);
 }
 void CloseFileHandle(FileHandle* file) {
-  if (file->handle != -1) std::fclose(reinterpret_cast<FILE*>(file->handle));
-  file->handle = -1;
+  if (file->handle != kNoHandle) ::close(file->handle);
+  file->handle = kNoHandle;
 }
 
 // SEAM(settings): no settings are read or written yet; loading only gives the mixer its full level and the
 // default volume base, and the music is looked for under the program folder.
-uint8_t InstallKind = 1;
 void OpenSettingsKey() { plat::Trace("seam OpenSettingsKey"); }
 void CloseSettingsKey() {}
 void LoadSettings() {
   plat::Trace("seam LoadSettings");
-  GameMixer.level = 31;
+  VolumeLevel = 31;
   SetVolumeBase(32767);
+  InstallKind = 1;
 }
 void SaveSettings() { plat::Trace("seam SaveSettings"); }
 

@@ -203,7 +203,7 @@ bool LoadEffectFile(const char* name, plat::WaveFormat* format, const uint8_t** 
     Refuse(name, "larger than its buffer");
     return false;
   }
-  uint32_t got = length ? ReadFileData(&file, PackedBuffer, length) : 0;
+  uint32_t got = length ? ReadFileData(&file, PackedBuffer, length, kWorkHalfSize) : 0;
   CloseFileHandle(&file);
   if (got != length || !FindWaveChunks(PackedBuffer, got, format, data, size)) {
     Refuse(name, "not a RIFF WAVE file");

@@ -4,6 +4,7 @@
 #include "platform/audio.h"
 
 VolumeMixer GameMixer;
+uint32_t VolumeLevel = 0;
 
 namespace {
 // Without a mixer nothing is applied; the base is kept all the same.
@@ -15,13 +16,13 @@ uint32_t GetVolumeBase() { return GameMixer.base; }
 void SetVolumeBase(uint32_t base) {
   if (!SoundEnabled) return;
   GameMixer.base = base;
-  GameMixer.applied = GameMixer.level * base / 32;
+  GameMixer.applied = VolumeLevel * base / 32;
   Apply(GameMixer.applied);
 }
 
 void SetVolumeLevel(uint32_t level) {
   if (!SoundEnabled) return;
-  GameMixer.level = level;
+  VolumeLevel = level;
   GameMixer.applied = GameMixer.base * level / 32;
   Apply(GameMixer.applied);
 }

@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "app/disc.h"
-#include "app/settings.h"
 #include "app/winmain.h"
 #include "event/events.h"
 #include "platform/system.h"
@@ -26,6 +25,8 @@ SoundDriver ClockDriver;
 BgmStreamer MusicStreamer;
 SoundDriver* CurrentMusicDriver = &ClockDriver;
 std::atomic<int32_t> CurrentBgmTrack{-1};
+// Until the settings are read: on the disc, as a missing setting gives.
+uint32_t InstallKind = 2;
 int32_t QueuedBgmTrack = kBgmSilence;
 int32_t BgmFadeLevel = 0;
 

@@ -113,6 +113,8 @@ class BgmStreamer : public SoundDriver {
 extern SoundDriver ClockDriver;
 extern BgmStreamer MusicStreamer;
 extern SoundDriver* CurrentMusicDriver;
+// Where the music files are: 1 under the program folder, 2 on the game disc (the "Install" setting).
+extern uint32_t InstallKind;
 // The track playing: 255 silence, -1 before the first track.
 extern std::atomic<int32_t> CurrentBgmTrack;
 // The track to play when the running fade ends (255 none), and the fade's level in hundredths of a decibel.

@@ -3,6 +3,8 @@
 #include "sound/movie.h"
 
 uint8_t MovieOpen = 0;
+// SEAM(movie): storage of the setting the movie player owns.
+uint8_t UseDirectShowMovies = 1;
 
 // SEAM(movie): no movie player yet.
 void CloseMovie() { MovieOpen = 0; }

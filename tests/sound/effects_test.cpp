@@ -55,6 +55,7 @@ TEST_F(EffectsTest, NamesAreLowerCasedAndAliased) {
   for (const Case& c : cases) {
     StopAllEffects();
     EffectVoices.counter = 0;
+    GiveUpRetries();
     EXPECT_EQ(PlaySoundEffect(c.asked), c.result) << c.asked;
     plat::SoundBuffer* b = EffectVoices.voices[1];
     EXPECT_EQ(b ? plat::SoundBufferSize(b) : 0u, c.bytes) << c.asked;
@@ -91,6 +92,7 @@ TEST_F(EffectsTest, TheAmbientLoopRunsUntilReplacedOrStopped) {
   EXPECT_EQ(PlayAmbientLoop("wind"), 1);
   ASSERT_NE(AmbientBuffer, nullptr);
   EXPECT_EQ(plat::SoundBufferSize(AmbientBuffer), 1323u * 4);
+  GiveUpRetries();
   EXPECT_EQ(PlayAmbientLoop("missing"), 0);
   EXPECT_EQ(AmbientBuffer, nullptr);
   PlayAmbientLoop("rain");
@@ -171,6 +173,7 @@ TEST_F(EffectsTest, BadNamesAndOversizedFilesAreRefused) {
   }
   // A double-byte name whose trail byte is 0x5C is a plain name, not a path.
   plat::headless::ClearTrace();
+  GiveUpRetries();
   EXPECT_EQ(PlaySoundEffect("\x95\x5C"), 0);
   EXPECT_FALSE(Traced("effect-refused"));
   // Larger than the packed buffer: refused before it is read.

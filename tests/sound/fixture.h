@@ -52,6 +52,16 @@ class SoundTest : public ::testing::Test {
     std::snprintf(name, sizeof name, "/bgm/Z%03d.wav", track);
     writers::SaveFile(folder_ + name, writers::WaveFile(samples));
   }
+  // A file that cannot be opened brings up the retry screen: a right click gives up.
+  static void GiveUpRetries() {
+    uint32_t now = plat::Millis();
+    std::string script;
+    for (int i = 0; i < 4; ++i) {
+      script += "at ms " + std::to_string(now + 20 + 40 * i) + " button right down\n";
+      script += "at ms " + std::to_string(now + 40 + 40 * i) + " button right up\n";
+    }
+    ASSERT_TRUE(plat::headless::LoadScript(script, nullptr));
+  }
   bool Traced(const std::string& prefix) { return vyktest::FindLine(plat::headless::TraceLines(), prefix) >= 0; }
 
   std::string folder_;

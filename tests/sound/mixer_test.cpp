@@ -10,6 +10,7 @@ class MixerTest : public SoundTest {
   void SetUp() override {
     SoundTest::SetUp();
     GameMixer = VolumeMixer{};
+    VolumeLevel = 0;
   }
   static uint32_t Gain() {
     uint32_t g = 0;
@@ -39,7 +40,7 @@ TEST_F(MixerTest, TheStartValueComesBackAtTheEnd) {
   EXPECT_EQ(GameMixer.startValue, 50000u);
   EXPECT_EQ(GetVolumeBase(), 50000u);
   EXPECT_EQ(Gain(), 0u);  // level 0 until the settings are read
-  GameMixer.level = 31;
+  VolumeLevel = 31;
   SetVolumeBase(32767);
   EXPECT_EQ(Gain(), 31743u);
   RestoreMixerVolume();
@@ -53,7 +54,7 @@ TEST_F(MixerTest, WithoutAMixerTheBaseIsStillKept) {
   plat::headless::InjectFault("audio-mixer");
   plat::headless::ClearTrace();
   InitMixerVolume();
-  GameMixer.level = 31;
+  VolumeLevel = 31;
   SetVolumeBase(40000);
   EXPECT_EQ(GetVolumeBase(), 40000u);
   EXPECT_FALSE(Traced("audio-gain"));
@@ -67,7 +68,7 @@ TEST_F(MixerTest, WithSoundOffNothingChanges) {
   SetVolumeLevel(31);
   RestoreMixerVolume();
   EXPECT_EQ(GetVolumeBase(), 0u);
-  EXPECT_EQ(GameMixer.level, 0u);
+  EXPECT_EQ(VolumeLevel, 0u);
   EXPECT_TRUE(plat::headless::TraceLines().empty());
   SoundEnabled = 1;
 }
