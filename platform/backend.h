@@ -56,6 +56,11 @@ void MixAudioUntil(uint32_t now);
 // The audio device at the end of the process: the capture is written, the output stopped.
 void CloseAudioAtExit();
 
+// Tests: from now on the audio device opens the SDL output and periodic timers run on threads, also under the
+// headless backend (the streamer then runs in real time, as on a desktop).
+void ForceRealAudio(bool on);
+bool RealAudioForced();
+
 // The SDL audio output: one callback that mixes every playing buffer (MixAudio). `leadFrames` receives the
 // frames one callback takes. False when neither a device nor SDL's dummy driver can be opened.
 bool OpenSdlAudio(int rate, int channels, uint32_t* leadFrames);

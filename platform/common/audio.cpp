@@ -8,6 +8,7 @@
 #include "platform/audio.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -67,6 +68,8 @@ AudioState& A() {
   static AudioState* state = new AudioState;  // lives until the very end: the output may still pull at exit
   return *state;
 }
+
+std::atomic<bool> g_forceReal{false};
 
 bool MixerMissing() { return CurrentBackend() == BackendKind::Headless && headless::FaultSet("audio-mixer"); }
 
@@ -214,6 +217,7 @@ bool OpenAudioDevice(int rate, int bits, int channels) {
     return false;
   }
   uint32_t lead = 441;
+  if (detail::RealAudioForced()) headlessKind = false;
   if (!headlessKind && !detail::OpenSdlAudio(rate, 2, &lead)) {
     Trace("audio-device-failed");
     return false;
@@ -458,6 +462,9 @@ void MixAudio(int16_t* out, uint32_t frames) {
 }
 
 namespace detail {
+
+void ForceRealAudio(bool on) { g_forceReal = on; }
+bool RealAudioForced() { return g_forceReal; }
 
 void MixAudioUntil(uint32_t now) {
   AudioState& a = A();

@@ -58,7 +58,8 @@ void RunThread(Timer* t) {
 }  // namespace
 
 uint32_t StartPeriodicTimer(uint32_t periodMs, void (*fn)(void*), void* arg) {
-  return detail::StartTimer(periodMs, fn, arg, CurrentBackend() == BackendKind::Headless);
+  return detail::StartTimer(periodMs, fn, arg,
+                            CurrentBackend() == BackendKind::Headless && !detail::RealAudioForced());
 }
 
 uint32_t detail::StartTimer(uint32_t periodMs, void (*fn)(void*), void* arg, bool virtualClock) {
