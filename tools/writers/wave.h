@@ -19,7 +19,7 @@ struct WaveSpec {
   int64_t dataSizeDelta = 0;  // added to the "data" size written
 };
 
-// A wave file of the sample bytes, as the spec says.
+// A wave file of the sample bytes, laid out as `spec` asks.
 std::vector<uint8_t> WaveFile(const std::vector<uint8_t>& samples, const WaveSpec& spec = {});
 
 // 16-bit stereo samples that tell where they came from: the frame at byte offset o holds o / 4 as its left
