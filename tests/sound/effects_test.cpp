@@ -226,3 +226,28 @@ TEST_F(EffectsTest, FilesFromSoxPlay) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(WaveChunks, DamagedImagesNeverReadPastTheirBytes) {
+  writers::WaveSpec spec;
+  spec.extraChunks = {{"LIST", {1, 2, 3}}};
+  const auto good = writers::WaveFile(std::vector<uint8_t>(41, 7), spec);
+  uint32_t state = 12345;
+  auto next = [&] { return state = state * 1103515245u + 12345u, state >> 16; };
+  for (int round = 0; round < 3000; ++round) {
+    std::vector<uint8_t> image = good;
+    for (int n = next() % 4 + 1; n > 0; --n) image[next() % image.size()] = static_cast<uint8_t>(next());
+    image.resize(next() % (image.size() + 1));
+    std::vector<uint8_t> exact(image);  // sized to the byte, so that any overread is caught
+    plat::WaveFormat f;
+    const uint8_t* data = nullptr;
+    uint32_t size = 0;
+    if (FindWaveChunks(exact.data(), static_cast<uint32_t>(exact.size()), &f, &data, &size)) {
+      ASSERT_GE(data, exact.data());
+      ASSERT_LE(data + size, exact.data() + exact.size());
+    }
+  }
+}
+
+}  // namespace
