@@ -23,9 +23,10 @@ void AdvanceClock(uint32_t ms);
 std::vector<std::string> TraceLines();
 void ClearTrace();
 // Faults: "audio-device" (the sound device cannot open), "audio-buffer" (no sound buffer can be created),
-// "audio-mixer" (the system offers no mixer: the master gain cannot be read or set); later services add
-// their own names.
+// "audio-mixer" (no mixer: the master gain cannot be read or set), "window" (the main window cannot be
+// created), "open:PATH" (the file cannot be opened), "write:PATH" (writes to the file fail); see docs/headless.md.
 void InjectFault(const std::string& name);
+void ClearFault(const std::string& name);
 bool FaultSet(const std::string& name);
 // Presents counted so far (the display reports each one).
 uint32_t Presents();

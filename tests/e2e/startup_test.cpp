@@ -61,16 +61,15 @@ TEST_F(StartupTest, StartUpOrder) {
   Disc();
   auto r = RunGame(box, "at ms 2000 close\n");
   EXPECT_EQ(r.exitCode, 0);
-  // The marker of each step: a stand-in's seam line until the step's own module is built.
-  // The mixer volume: the start value (full), then silent until the settings give the level and the base.
+  // The marker of each step: a stand-in's seam line until the step's own module is built. The mixer volume:
+  // the start value (full), silent until the settings give the level and the base, the start value again.
   const char* order[] = {"window-created",      "seam AllocWallpaper",  "audio-device 22050 16 2",
                          "timer-started 100",   "seam DisplayInit",     "audio-gain 65535",
-                         "audio-gain 0",        "seam InputStartup",    "seam InitTextSystem",
-                         "seam LoadSettings",   "audio-gain 31743",     "seam LoadWallpaper",
-                         "seam LoadMasterTables", "seam NewGameRoster", "seam TitleJob",
-                         "window-destroyed",    "seam InputShutdown",   "audio-gain 65535",
-                         "seam DisplayShutdown", "seam SaveSettings",   "timer-stopped",
-                         "audio-device-closed", "exit 0"};
+                         "audio-gain 0",        "seam InitMouseCursor", "seam InitTextSystem",
+                         "audio-gain 31743",    "seam LoadWallpaper",   "seam LoadMasterTables",
+                         "seam NewGameRoster",  "seam TitleJob",        "window-destroyed",
+                         "seam FreeMouseCursor", "audio-gain 65535",    "seam DisplayShutdown",
+                         "timer-stopped",       "audio-device-closed",  "exit 0"};
   int at = 0;
   for (const char* step : order) {
     int found = FindLine(r.trace, step, at);
