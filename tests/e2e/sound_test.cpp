@@ -26,4 +26,19 @@ TEST(SoundE2e, TheCaptureHoldsTheWholeRunAndSafeStartsNoSound) {
   EXPECT_EQ(FindLine(safe.trace, "audio-device"), -1);
 }
 
+TEST(SoundE2e, TheStartVolumeIsBackAfterANormalExitAndAfterAltF4) {
+  vyktest::Sandbox box("e2e-volume");
+  vyktest::WriteFile(box.disc + "/vyk_win.cd1", "");
+  for (const char* script : {"at ms 3000 close\n", "at ms 3000 key alt+F4 down\n"}) {
+    auto r = vyktest::RunGame(box, script);
+    EXPECT_EQ(r.exitCode, 0) << r.stderrText;
+    std::string last;
+    for (const auto& line : r.trace) {
+      if (line.rfind("audio-gain ", 0) == 0) last = line;
+    }
+    EXPECT_EQ(last, "audio-gain 65535") << script;
+    EXPECT_GE(FindLine(r.trace, "audio-gain 31743"), 0) << script;  // the settings' volume while it ran
+  }
+}
+
 }  // namespace
