@@ -6,15 +6,17 @@
 #include "app/errors.h"
 #include "app/memory.h"
 #include "app/winmain.h"
+#include "platform/system.h"
+#include "platform/text.h"
 
 uint32_t LoadedEntrySize = 0;
 
 namespace {
 
-constexpr const char *kRetryFailed = "ファイルのオープンに失敗しました";
-constexpr const char *kRetryHint = "リトライは左クリック、終了する場合は右クリックしてください";
+constexpr const char* kRetryFailed = "ファイルのオープンに失敗しました";
+constexpr const char* kRetryHint = "リトライは左クリック、終了する場合は右クリックしてください";
 
-[[noreturn]] void EntryError(int number, const char *name, const char *what) {
+[[noreturn]] void EntryError(int number, const char* name, const char* what) {
   char text[160];
   std::snprintf(text, sizeof text, "vyk_dat%d.lib: %.16s: %s", number, name, what);
   FatalError(text);
@@ -22,23 +24,28 @@ constexpr const char *kRetryHint = "リトライは左クリック、終了す�
 
 // Reads the found entry's stored bytes into PackedBuffer (the data file is open
 // at the entry) and unpacks them into [destination, destination + capacity).
-uint32_t ReadAndUnpack(ArchiveFile *archive, const char *name, int number, uint8_t *destination,
+uint32_t ReadAndUnpack(ArchiveFile* archive, const char* name, int number, uint8_t* destination,
                        uint32_t capacity) {
   if (archive->size == 0) return 0;
   if (archive->size > kWorkHalfSize) EntryError(number, name, "stored entry too large");
   uint32_t got = ReadFileData(&archive->file, PackedBuffer, archive->size, kWorkHalfSize);
   CloseFileHandle(&archive->file);
   if (got != archive->size) EntryError(number, name, "entry cut short");
-  const uint8_t *src = PackedBuffer;
-  uint8_t *dst = destination;
+  const uint8_t* src = PackedBuffer;
+  uint8_t* dst = destination;
   int32_t n = ArchiveUnpack(&src, PackedBuffer + archive->size, &dst, destination + capacity);
   if (n < 0) EntryError(number, name, "damaged entry");
   return static_cast<uint32_t>(n);
 }
 
+// The trace line of a loaded entry (tests read which entries the game asked for).
+void TraceLoad(int number, const char* name) {
+  plat::Trace("archive-load %d %s %u", number, plat::Cp932ToUtf8(name).c_str(), LoadedEntrySize);
+}
+
 }  // namespace
 
-bool SearchArchiveIndex(ArchiveFile *archive, FileHandle *index, const char *name) {
+bool SearchArchiveIndex(ArchiveFile* archive, FileHandle* index, const char* name) {
   if (SeekFileHandle(index, static_cast<int32_t>(kArchiveIndexHeaderSize), 0)) {
     uint8_t record[sizeof(ArchiveEntry)];
     while (ReadFileData(index, record, sizeof record, sizeof record) == sizeof record) {
@@ -50,7 +57,7 @@ bool SearchArchiveIndex(ArchiveFile *archive, FileHandle *index, const char *nam
   return false;
 }
 
-void FindArchiveEntry(ArchiveFile *archive, const char *name, int number) {
+void FindArchiveEntry(ArchiveFile* archive, const char* name, int number) {
   char indexName[32];
   std::snprintf(indexName, sizeof indexName, "vyk_dat%d.hdr", number);
   for (;;) {
@@ -65,7 +72,7 @@ void FindArchiveEntry(ArchiveFile *archive, const char *name, int number) {
   }
 }
 
-void OpenArchiveEntry(ArchiveFile *archive, const char *name, int number) {
+void OpenArchiveEntry(ArchiveFile* archive, const char* name, int number) {
   if (archive->file.handle != kNoHandle) CloseFileHandle(&archive->file);
   FindArchiveEntry(archive, name, number);
   if (archive->size == 0) return;
@@ -76,15 +83,17 @@ void OpenArchiveEntry(ArchiveFile *archive, const char *name, int number) {
     EntryError(number, name, "entry offset outside the data file");
 }
 
-int LoadArchiveEntry(ArchiveFile *archive, const char *name, int number) {
+int LoadArchiveEntry(ArchiveFile* archive, const char* name, int number) {
   OpenArchiveEntry(archive, name, number);
   LoadedEntrySize = ReadAndUnpack(archive, name, number, FileBuffer, kWorkHalfSize);
+  TraceLoad(number, name);
   return 1;
 }
 
-int LoadArchiveEntryInto(ArchiveFile *archive, const char *name, uint8_t *destination, uint32_t capacity,
+int LoadArchiveEntryInto(ArchiveFile* archive, const char* name, uint8_t* destination, uint32_t capacity,
                          int number) {
   OpenArchiveEntry(archive, name, number);
   LoadedEntrySize = ReadAndUnpack(archive, name, number, destination, capacity);
+  TraceLoad(number, name);
   return 1;
 }

@@ -33,21 +33,21 @@ extern uint32_t LoadedEntrySize;
 // Looks the entry up in archive number's index and keeps its offset and stored
 // size; the retry screen (naming the entry) until it is found, and giving up
 // there ends the program.
-void FindArchiveEntry(ArchiveFile *archive, const char *name, int number);
+void FindArchiveEntry(ArchiveFile* archive, const char* name, int number);
 // Reads the records of an open index from byte 16 and keeps the first whose
 // name equals name byte for byte (case matters). At the end of the index:
 // offset and size 0, false.
-bool SearchArchiveIndex(ArchiveFile *archive, FileHandle *index, const char *name);
+bool SearchArchiveIndex(ArchiveFile* archive, FileHandle* index, const char* name);
 // Closes the archive's data file if open, finds the entry and, when its stored
 // size is not 0, opens the data file at the entry so that the caller can read
 // the stored bytes itself.
-void OpenArchiveEntry(ArchiveFile *archive, const char *name, int number);
+void OpenArchiveEntry(ArchiveFile* archive, const char* name, int number);
 // Reads the entry into PackedBuffer and unpacks it into FileBuffer;
 // LoadedEntrySize holds its size (0 for a stored size of 0). Returns 1. A short
 // read or a damaged entry is a fatal error naming it.
-int LoadArchiveEntry(ArchiveFile *archive, const char *name, int number);
+int LoadArchiveEntry(ArchiveFile* archive, const char* name, int number);
 // As LoadArchiveEntry, but unpacks into the caller's buffer of capacity bytes
 // (LoadedEntrySize holds the size). An entry that does not fit is a fatal error
 // naming it.
-int LoadArchiveEntryInto(ArchiveFile *archive, const char *name, uint8_t *destination, uint32_t capacity,
+int LoadArchiveEntryInto(ArchiveFile* archive, const char* name, uint8_t* destination, uint32_t capacity,
                          int number);

@@ -8,6 +8,7 @@
 #include "app/files.h"
 #include "platform/files.h"
 #include "tools/vykdata/commands.h"
+#include "tools/vykdata/sprites.h"
 
 namespace {
 
@@ -58,6 +59,12 @@ constexpr Command kCommands[] = {
     {"arj", "arj FILE             the first member of an ARJ archive", VykArjMember},
     {"pack", "pack DIR N FILE...   writes archive N into DIR from the files, named by their base names",
      VykPackArchive},
+    {"sprite", "sprite DIR LIB PAL|- INDEX OUT.png [black]\n"
+               "                       one sprite of a library (PAL -: direct colour) as PNG, on a transparent\n"
+               "                       (or black) field",
+     VykdataSprite},
+    {"cursor", "cursor DIR CU PA INDEX OUT.png  one shape of a cursor set as PNG", VykdataCursor},
+    {"palette", "palette DIR PAL OUT.png  a palette as 16 x 16 swatches", VykdataPalette},
 };
 
 int Usage() {
