@@ -1,5 +1,7 @@
 #include "tests/support/support.h"
 
+#include "tools/writers/archive.h"
+
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -55,6 +57,10 @@ Sandbox::Sandbox(const std::string& tag) {
   config = root + "/config";
   for (const std::string& d : {install, disc, runtime, config}) fs::create_directories(d);
   fs::permissions(runtime, fs::perms::owner_all, fs::perm_options::replace);
+  // Data archive 0 with what every start loads: the default cursor set and its palette (empty shapes, a
+  // black palette).
+  writers::WriteArchive(install, 0, {{"default._cu", std::vector<uint8_t>(768, 0)},
+                                     {"default._pa", std::vector<uint8_t>(768, 0)}});
 }
 
 std::map<std::string, std::string> Sandbox::Env() const {
