@@ -26,6 +26,17 @@ class Backend {
                                BoxIcon icon) = 0;
   virtual void CursorMoved(int x, int y) { (void)x; (void)y; }
   virtual void CursorShown(bool shown) { (void)shown; }
+  // The cursor is kept inside the picture rectangle (right and bottom exclusive), or freed (on false).
+  virtual void CursorClipped(bool on, int left, int top, int right, int bottom) {
+    (void)on; (void)left; (void)top; (void)right; (void)bottom;
+  }
+  // The screen's pixel layout: true for 5-6-5, false for 5-5-5.
+  virtual bool ScreenIs565() { return true; }
+  // Shows a 640 x 480 picture of 16-bit pixels (rows `pitch` pixels apart) in the given layout, as it stands,
+  // until the next one. Any thread may call it; the pixels are copied before it returns.
+  virtual void ShowScreen(const uint16_t* pixels, int pitch, bool is565) {
+    (void)pixels; (void)pitch; (void)is565;
+  }
 };
 
 Backend& Current();
