@@ -4,6 +4,9 @@
 // image, which any thread may replace at any time and which the platform thread shows.
 #include <SDL.h>
 #include <time.h>
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
 
 #include <atomic>
 #include <condition_variable>
@@ -29,6 +32,15 @@ namespace {
 
 // SDL wants UTF-8; the sources' u8 literals are that, whatever the narrow literals become.
 const char* U8(const char8_t* text) { return reinterpret_cast<const char*>(text); }
+
+#if defined(__SANITIZE_ADDRESS__)
+struct LeakCheckOff {
+  LeakCheckOff() { __lsan_disable(); }
+  ~LeakCheckOff() { __lsan_enable(); }
+};
+#else
+struct LeakCheckOff {};
+#endif
 
 bool WindowedWanted() {
   const char* w = std::getenv("VYKRAN_WINDOWED");
@@ -154,7 +166,7 @@ class SdlBackend final : public detail::Backend {
   // ---- requests ----
 
   void Wake() {
-    if (!up_.load()) return;
+    if (!up_.load() || std::this_thread::get_id() == thread_.get_id()) return;
     if (wakePending_.exchange(true)) return;
     SDL_Event e;
     SDL_zero(e);
@@ -208,6 +220,12 @@ class SdlBackend final : public detail::Backend {
 
   void Stop() {
     if (!thread_.joinable()) return;
+    if (std::this_thread::get_id() == thread_.get_id()) {
+      // The process ends from the platform thread itself (the window system's connection broke and its
+      // library exits): nothing is left to wait for.
+      thread_.detach();
+      return;
+    }
     stopping_ = true;
     Wake();
     thread_.join();
@@ -368,8 +386,8 @@ class SdlBackend final : public detail::Backend {
   }
 
   void WarpTo(int x, int y) {
-    // Only the window that has the input moves the pointer; another program's pointer is left alone.
-    if (!window_ || !renderer_ || !focused_) return;
+    // Only a window that has the input or the pointer moves it; another program's pointer is left alone.
+    if (!window_ || !renderer_ || !(focused_ || SDL_GetMouseFocus() == window_)) return;
     int wx, wy;
     PictureToWindow(x, y, &wx, &wy);
     SDL_WarpMouseInWindow(window_, wx, wy);
@@ -541,7 +559,12 @@ class SdlBackend final : public detail::Backend {
     SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
     SDL_SetHint(SDL_HINT_APP_NAME, "Vykran");
-    bool ok = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    bool ok;
+    {
+      // What SDL's video start-up allocates (its bus connection among it) lives as long as the process.
+      LeakCheckOff off;
+      ok = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    }
     if (ok) {
       Uint32 type = SDL_RegisterEvents(1);
       if (type == static_cast<Uint32>(-1)) {
@@ -638,3 +661,4 @@ std::unique_ptr<Backend> MakeSdlBackend() {
 }
 
 }  // namespace plat::detail
+
