@@ -1,20 +1,18 @@
 // SEAMS: callees whose own modules are not built yet. Each stands in for the real routine under its real
 // name; whoever builds the routine deletes its stand-in here. None of them is behaviour of the game.
-#include "app/files.h"
-#include "app/input.h"
-#include "app/settings.h"
-#include "platform/files.h"
+#include "app/archive.h"
+#include "app/memory.h"
 #include "platform/system.h"
 
-// SEAM(files): the file layer's existence test, straight to the platform resolver.
-bool FileExists(const char* path) { return plat::FileExists(path); }
+#include <cstring>
 
-// SEAM(settings): no settings are read or written yet.
-void OpenSettingsKey() { plat::Trace("seam OpenSettingsKey"); }
-void CloseSettingsKey() {}
-void LoadSettings() { plat::Trace("seam LoadSettings"); }
-void SaveSettings() { plat::Trace("seam SaveSettings"); }
-
-// SEAM(input): nothing is sampled yet.
-void InputStartup(int) { plat::Trace("seam InputStartup"); }
-void InputShutdown() { plat::Trace("seam InputShutdown"); }
+// SEAM(archives): no archives yet. Every entry loads as 768 zero bytes: an empty sprite library or cursor
+// set, or a black palette.
+uint32_t ArchiveEntryLength = 0;
+int LoadArchiveEntry(ArchiveFile*, const char* name, int archive) {
+  plat::Trace("seam LoadArchiveEntry %d %s", archive, name);
+  if (!FileBuffer) AllocWorkBlock();
+  std::memset(FileBuffer, 0, 768);
+  ArchiveEntryLength = 768;
+  return 1;
+}

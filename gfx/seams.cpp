@@ -1,26 +1,46 @@
 // SEAMS: callees whose own modules are not built yet (see app/seams.cpp).
+#include <cstring>
+
+#include "gfx/blend.h"
 #include "gfx/display.h"
+#include "gfx/draw.h"
 #include "gfx/text.h"
 #include "platform/system.h"
 
-namespace {
-bool g_primary = false;  // SEAM(display): a primary "exists" between DisplayInit and DisplayShutdown
-}
-
-// SEAM(display): no display yet; surfaces are never lost.
-void DisplayInit(int, int, int) {
-  plat::Trace("seam DisplayInit");
-  g_primary = true;
-}
-void DisplayShutdown() {
-  plat::Trace("seam DisplayShutdown");
-  g_primary = false;
-}
-bool DisplayHasPrimary() { return g_primary; }
-bool PrimarySurfaceLost() { return false; }
-bool RestorePrimarySurface() { return true; }
-bool BackBufferLost() { return false; }
-bool RestoreBackBuffer() { return true; }
-
 // SEAM(text): no glyph cache yet.
 void InitTextSystem() { plat::Trace("seam InitTextSystem"); }
+// SEAM(text): nothing is drawn.
+const char* DrawStringTo(int, int, const char* text, uint16_t*) {
+  plat::Trace("seam DrawStringTo");
+  return text + std::strlen(text);
+}
+
+// SEAM(blend): the translucency and blend-mode blitters are not built yet. The stand-in fills only the
+// entries that the sprite draws own (translucency level 8 = the opaque copy, and the tints); every other
+// entry stays empty and draws nothing.
+BlitterTableSet BlitterTables{};
+void InitBlendTables() {
+  plat::Trace("seam InitBlendTables");
+  BlitterTables = BlitterTableSet{};
+  BlitterTables.translucent[8] = BlitOpaque;
+  BlitterTables.translucentClipped[8] = BlitOpaqueClipped;
+  if (PixelFormat == 16) {
+    BlitterTables.tint[kTintWhite] = BlitTinted<true, kTintWhite>;
+    BlitterTables.tint[kTintRed] = BlitTinted<true, kTintRed>;
+    BlitterTables.tint[kTintGreen] = BlitTinted<true, kTintGreen>;
+    BlitterTables.tint[kTintBlue] = BlitTinted<true, kTintBlue>;
+    BlitterTables.tintClipped[kTintWhite] = BlitTintedClipped<true, kTintWhite>;
+    BlitterTables.tintClipped[kTintRed] = BlitTintedClipped<true, kTintRed>;
+    BlitterTables.tintClipped[kTintGreen] = BlitTintedClipped<true, kTintGreen>;
+    BlitterTables.tintClipped[kTintBlue] = BlitTintedClipped<true, kTintBlue>;
+  } else {
+    BlitterTables.tint[kTintWhite] = BlitTinted<false, kTintWhite>;
+    BlitterTables.tint[kTintRed] = BlitTinted<false, kTintRed>;
+    BlitterTables.tint[kTintGreen] = BlitTinted<false, kTintGreen>;
+    BlitterTables.tint[kTintBlue] = BlitTinted<false, kTintBlue>;
+    BlitterTables.tintClipped[kTintWhite] = BlitTintedClipped<false, kTintWhite>;
+    BlitterTables.tintClipped[kTintRed] = BlitTintedClipped<false, kTintRed>;
+    BlitterTables.tintClipped[kTintGreen] = BlitTintedClipped<false, kTintGreen>;
+    BlitterTables.tintClipped[kTintBlue] = BlitTintedClipped<false, kTintBlue>;
+  }
+}

@@ -15,6 +15,7 @@
 #include <unordered_map>
 
 #include "platform/backend.h"
+#include "platform/display.h"
 #include "platform/headless/internal.h"
 #include "platform/input.h"
 #include "platform/text.h"
@@ -53,10 +54,12 @@ std::atomic<bool> g_cursorShown{true};
 bool g_windowExists = false;
 std::atomic<bool> g_windowMinimised{false};
 
-void OpenTrace() {
+void OpenTrace(bool again = false) {
   TraceState& t = TraceStore();
   std::lock_guard<std::mutex> guard(t.lock);
-  if (t.opened) return;
+  if (t.opened && !again) return;
+  if (t.file) std::fclose(t.file);
+  t.file = nullptr;
   t.opened = true;
   if (const char* path = std::getenv("VYKRAN_TRACE"); path && *path) t.file = std::fopen(path, "a");
 }
@@ -74,9 +77,10 @@ bool Installed() { return g_backend != nullptr; }
 void SetKeyState(int key, bool down) {
   if (key >= 0 && key < 256) g_keys[key] = down;
 }
+// The system keeps the cursor on the 640 x 480 screen, wherever the pointer is reported.
 void SetCursorState(int x, int y) {
-  g_cursorX = x;
-  g_cursorY = y;
+  g_cursorX = x < 0 ? 0 : (x > 639 ? 639 : x);
+  g_cursorY = y < 0 ? 0 : (y > 479 ? 479 : y);
 }
 void NoteWindowMinimised(bool minimised) { g_windowMinimised = minimised; }
 
@@ -89,7 +93,7 @@ void RunExitHooks() {
 }  // namespace detail
 
 void StartupWith(BackendKind kind) {
-  OpenTrace();
+  OpenTrace(true);  // the trace file named now (tests start several platforms in one process)
   {
     std::lock_guard<std::mutex> guard(Queue().lock);
     Queue().events.clear();
@@ -101,6 +105,7 @@ void StartupWith(BackendKind kind) {
   g_cursorShown = true;
   g_windowExists = false;
   g_windowMinimised = false;
+  if (g_backend) CloseDisplay();
   g_backend.reset();
   if (kind == BackendKind::Sdl) g_backend = detail::MakeSdlBackend();
   if (!g_backend) g_backend = detail::MakeHeadlessBackend();

@@ -111,17 +111,29 @@ class SdlBackend final : public detail::Backend {
       ApplyClip();
     });
   }
-  bool ScreenIs565() override { return true; }
-  void ShowScreen(const uint16_t* pixels, int pitch, bool is565) override {
-    if (!pixels || pitch < kPictureWidth) return;
+  // The window shows whatever the game draws: one 640 x 480 mode in 16 bits, the screen in 5-6-5.
+  bool SetDisplayMode(int width, int height, int bits) override {
+    bool ok = width == kPictureWidth && height == kPictureHeight && bits == 16;
+    Trace("display-mode%s %d %d %d", ok ? "" : "-refused", width, height, bits);
+    return ok;
+  }
+  PixelMasks ScreenMasks() override { return kMasks565; }
+  void ShowScreen(const uint16_t* pixels, int width, int height, const PixelMasks& masks) override {
+    if (!pixels || width != kPictureWidth || height != kPictureHeight) return;
     {
       std::lock_guard<std::mutex> guard(screenLock_);
-      for (int y = 0; y < kPictureHeight; ++y) {
-        std::memcpy(&incoming_[static_cast<size_t>(y) * kPictureWidth], pixels + static_cast<size_t>(y) * pitch,
-                    kPictureWidth * sizeof(uint16_t));
-      }
-      incoming565_ = is565;
+      std::memcpy(incoming_.data(), pixels, incoming_.size() * sizeof(uint16_t));
+      incoming565_ = masks.green == kMasks565.green;
       incomingNew_ = true;
+      incomingCleared_ = false;
+    }
+    Wake();
+  }
+  void CloseDisplay() override {
+    {
+      std::lock_guard<std::mutex> guard(screenLock_);
+      incomingNew_ = false;
+      incomingCleared_ = true;
     }
     Wake();
   }
@@ -294,6 +306,7 @@ class SdlBackend final : public detail::Backend {
         break;
       case SDL_WINDOWEVENT_MINIMIZED:
         detail::NoteWindowMinimised(true);
+        detail::NoteSurfacesLost();  // the screen was given up
         break;
       case SDL_WINDOWEVENT_RESTORED:
       case SDL_WINDOWEVENT_MAXIMIZED:
@@ -312,6 +325,7 @@ class SdlBackend final : public detail::Backend {
         // Buttons released elsewhere are never reported here: they read as up from now on.
         detail::SetKeyState(kKeyLButton, false);
         detail::SetKeyState(kKeyRButton, false);
+        detail::NoteSurfacesLost();  // another program has the screen now
         PostEvent(Event{EventType::NcActivate, 0});
         PostEvent(Event{EventType::ActivateApp, 0});
         break;
@@ -492,6 +506,14 @@ class SdlBackend final : public detail::Backend {
     if (window_) SDL_SetWindowMouseRect(window_, nullptr);
     int hit = -1;
     int result = SDL_ShowMessageBox(&data, &hit);
+    if (window_) {
+      // The box took the focus from the window and gave it back: that is no loss of activation for the game
+      // (which would give up the screen for it). The window is drawn again.
+      SDL_PumpEvents();
+      SDL_FlushEvent(SDL_WINDOWEVENT);
+      focused_ = SDL_GetKeyboardFocus() == window_;
+      PostEvent(Event{EventType::Paint});
+    }
     ApplyClip();
     redraw_ = true;
     if (result != 0) return false;
@@ -503,6 +525,11 @@ class SdlBackend final : public detail::Backend {
   // Moves a newly shown screen image to the platform thread's side.
   void TakeScreen() {
     std::lock_guard<std::mutex> guard(screenLock_);
+    if (incomingCleared_) {
+      incomingCleared_ = false;
+      haveScreen_ = false;
+      redraw_ = true;
+    }
     if (!incomingNew_) return;
     incomingNew_ = false;
     shown_.swap(incoming_);
@@ -559,12 +586,10 @@ class SdlBackend final : public detail::Backend {
     SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
     SDL_SetHint(SDL_HINT_APP_NAME, "Vykran");
-    bool ok;
-    {
-      // What SDL's video start-up allocates (its bus connection among it) lives as long as the process.
-      LeakCheckOff off;
-      ok = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
-    }
+    // What the window-system libraries allocate on this thread (SDL's session-bus connection and what hangs
+    // from it among them) lives as long as the process: the leak check leaves this thread alone.
+    LeakCheckOff off;
+    bool ok = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
     if (ok) {
       Uint32 type = SDL_RegisterEvents(1);
       if (type == static_cast<Uint32>(-1)) {
@@ -614,6 +639,7 @@ class SdlBackend final : public detail::Backend {
   std::vector<uint16_t> incoming_ = std::vector<uint16_t>(kPictureWidth * kPictureHeight);
   bool incoming565_ = true;
   bool incomingNew_ = false;
+  bool incomingCleared_ = false;  // the display was closed: the window goes black
 
   // Platform thread only.
   SDL_Window* window_ = nullptr;

@@ -316,7 +316,7 @@ void ShowHalves(uint16_t left, uint16_t right, bool is565) {
   for (int y = 0; y < 480; ++y) {
     for (int x = 0; x < 640; ++x) picture[y * 640 + x] = x < 320 ? left : right;
   }
-  plat::detail::Current().ShowScreen(picture.data(), 640, is565);
+  plat::detail::Current().ShowScreen(picture.data(), 640, 480, is565 ? plat::kMasks565 : plat::kMasks555);
 }
 
 void ScreenChecks(const std::string& display) {
