@@ -279,7 +279,7 @@ class SdlBackend final : public detail::Backend {
         int key = e.button.button == SDL_BUTTON_LEFT ? kKeyLButton
                   : e.button.button == SDL_BUTTON_RIGHT ? kKeyRButton : 0;
         if (!key) break;
-        int x, y;
+        int x = 0, y = 0;
         CursorFromWindow(e.button.x, e.button.y, &x, &y);
         bool down = e.type == SDL_MOUSEBUTTONDOWN;
         detail::SetKeyState(key, down);
@@ -588,7 +588,7 @@ class SdlBackend final : public detail::Backend {
     SDL_SetHint(SDL_HINT_APP_NAME, "Vykran");
     // What the window-system libraries allocate on this thread (SDL's session-bus connection and what hangs
     // from it among them) lives as long as the process: the leak check leaves this thread alone.
-    LeakCheckOff off;
+    [[maybe_unused]] LeakCheckOff off;
     bool ok = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
     if (ok) {
       Uint32 type = SDL_RegisterEvents(1);
