@@ -1,6 +1,5 @@
 // SEAMS: callees whose own modules are not built yet (see app/seams.cpp).
 #include "gfx/display.h"
-#include "gfx/text.h"
 #include "platform/system.h"
 
 namespace {
@@ -22,5 +21,12 @@ bool RestorePrimarySurface() { return true; }
 bool BackBufferLost() { return false; }
 bool RestoreBackBuffer() { return true; }
 
-// SEAM(text): no glyph cache yet.
-void InitTextSystem() { plat::Trace("seam InitTextSystem"); }
+// SEAM(display): no back buffer yet; its pixel layout is 5-6-5.
+uint16_t* BackBufferPixels = nullptr;
+int32_t PixelFormat = 16;
+// SEAM(sprites): no sprite slots yet.
+int LoadSpriteLibrary(const char*, const char*, int) {
+  plat::Trace("seam LoadSpriteLibrary");
+  return -1;
+}
+void DrawSprite(int, int, int, int) { plat::Trace("seam DrawSprite"); }

@@ -64,7 +64,7 @@ TEST_F(StartupTest, StartUpOrder) {
   // The marker of each step: a stand-in's seam line until the step's own module is built.
   const char* order[] = {"window-created",      "seam AllocWallpaper",  "seam ClearEffectVoices",
                          "audio-device 22050 16 2", "seam SelectMusicDriver", "seam DisplayInit",
-                         "seam InitMixerVolume", "seam InputStartup",   "seam InitTextSystem",
+                         "seam InitMixerVolume", "seam InputStartup",   "text-font",
                          "seam LoadSettings",   "seam LoadWallpaper",  "seam LoadMasterTables",
                          "seam NewGameRoster",  "seam TitleJob",       "window-destroyed",
                          "seam InputShutdown",  "seam RestoreMixerVolume", "seam DisplayShutdown",
