@@ -183,7 +183,7 @@ TEST_F(TextDrawTest, OutlinedTextIsTheColourOverABlackRing) {
   for (int32_t format : {15, 16}) {
     PixelFormat = format;
     Buffer b(20);
-    b.Fill(0x0155);
+    b.Fill(0x0010);
     uint16_t white = format == 15 ? 0x7FFF : 0xFFFF;
     SetTextColor(white);
     const char* text = "A\x88\x9F";
@@ -199,7 +199,7 @@ TEST_F(TextDrawTest, OutlinedTextIsTheColourOverABlackRing) {
         bool near = false;
         for (int dy = -1; dy <= 1; ++dy)
           for (int dx = -1; dx <= 1; ++dx) near |= plain.InBounds(x + dx, y + dy) && plain.At(x + dx, y + dy) == 1;
-        uint16_t want = ink ? white : near ? 0 : 0x0155;
+        uint16_t want = ink ? white : near ? 0 : 0x0010;
         ASSERT_EQ(b.At(x, y), want) << x << "," << y;
       }
     SetTextColor(white);
