@@ -1,20 +1,2 @@
 // SEAMS: callees whose own modules are not built yet. Each stands in for the real routine under its real
 // name; whoever builds the routine deletes its stand-in here. None of them is behaviour of the game.
-#include "app/files.h"
-#include "app/input.h"
-#include "app/settings.h"
-#include "platform/files.h"
-#include "platform/system.h"
-
-// SEAM(files): the file layer's existence test, straight to the platform resolver.
-bool FileExists(const char* path) { return plat::FileExists(path); }
-
-// SEAM(settings): no settings are read or written yet.
-void OpenSettingsKey() { plat::Trace("seam OpenSettingsKey"); }
-void CloseSettingsKey() {}
-void LoadSettings() { plat::Trace("seam LoadSettings"); }
-void SaveSettings() { plat::Trace("seam SaveSettings"); }
-
-// SEAM(input): nothing is sampled yet.
-void InputStartup(int) { plat::Trace("seam InputStartup"); }
-void InputShutdown() { plat::Trace("seam InputShutdown"); }

@@ -1,5 +1,6 @@
 // Helpers shared by the tests: temporary folders, files, and running the real program headless.
 #pragma once
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -8,9 +9,6 @@ namespace vyktest {
 
 // A fresh folder under the build's temporary area, removed by nobody (CTest runs are short-lived).
 std::string MakeTempDir(const std::string& tag);
-// A folder with the same name in every process that asks (death tests re-run their test body in a child,
-// which must find the parent's paths).
-std::string StableTempDir(const std::string& tag);
 void WriteFile(const std::string& path, const std::string& contents);
 std::string ReadFile(const std::string& path);
 void MakeDirs(const std::string& path);
@@ -33,12 +31,29 @@ struct RunResult {
 // Runs the program with the environment and script; waits for it to end.
 RunResult RunGame(const Sandbox& box, const std::string& script, const std::vector<std::string>& args = {},
                   std::map<std::string, std::string> extraEnv = {});
+// The same for another build of the game (VYK_PROBE_BINARY: the probe, tests/support/probe_main.cpp).
+RunResult RunProgram(const std::string& binary, const Sandbox& box, const std::string& script,
+                     const std::vector<std::string>& args = {}, std::map<std::string, std::string> extraEnv = {});
+
+// Runs a tool (vykdata) with the arguments; its standard output and error are captured.
+struct ToolResult {
+  int exitCode = -1;
+  std::string out, err;
+};
+ToolResult RunTool(const std::string& binary, const std::vector<std::string>& args);
 
 // Starts the program without waiting; returns its process id. WaitGame collects it.
 int StartGame(const Sandbox& box, const std::string& script, const std::string& tracePath,
               const std::vector<std::string>& args = {}, std::map<std::string, std::string> extraEnv = {});
+int StartProgram(const std::string& binary, const Sandbox& box, const std::string& script,
+                 const std::string& tracePath, const std::vector<std::string>& args = {},
+                 std::map<std::string, std::string> extraEnv = {});
 int WaitGame(int pid);
 std::vector<std::string> ReadTrace(const std::string& path);
+
+// Runs the body in a child process that must leave through the program's orderly exit (code 0), and gives
+// back the trace the child wrote. The body starts its own platform (the trace file is named before it runs).
+std::vector<std::string> TraceOfExit(const std::function<void()>& body);
 
 // True when some line of the trace begins with the prefix; the index of the first such line, or -1.
 int FindLine(const std::vector<std::string>& trace, const std::string& prefix, int from = 0);
