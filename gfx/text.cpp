@@ -7,15 +7,9 @@
 #include <string>
 
 #include "gfx/display.h"
+#include "gfx/draw.h"
+#include "gfx/sprite.h"
 #include "platform/system.h"
-
-// SEAM(display): the back buffer, its pixel layout and the sprite slots come with the display.
-extern uint16_t* BackBufferPixels;
-extern int32_t PixelFormat;
-inline constexpr int kBackBufferWidth = 640;
-inline constexpr int kBackBufferHeight = 480;
-int LoadSpriteLibrary(const char* spriteName, const char* paletteName, int unused = 0);
-void DrawSprite(int x, int y, int slot, int index);
 
 uint16_t CurrentTextColour = 0;
 uint8_t AdditiveText = 0;

@@ -7,15 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "gfx/display.h"
 #include "gfx/text.h"
 #include "platform/font.h"
-#if __has_include("tests/support/golden.h")
+#include "platform/image.h"
 #include "tests/support/golden.h"
-#define VYK_TEXT_GOLDEN 1
-#endif
-
-extern uint16_t* BackBufferPixels;
-extern int32_t PixelFormat;
 
 namespace vyktest {
 
@@ -80,13 +76,9 @@ class TextFixture : public ::testing::Test {
   }
   // The top-left width x height of the buffer against tests/gfx/golden/text_NAME.png.
   void ExpectGolden(const Buffer& b, int width, int height, const std::string& name) {
-#ifdef VYK_TEXT_GOLDEN
     plat::Picture picture = plat::PictureFrom16(b.data.data(), width, height, 640,
                                                 PixelFormat == 15 ? plat::kMasks555 : plat::kMasks565);
     EXPECT_TRUE(MatchesGolden(std::string(VYK_SOURCE_DIR) + "/tests/gfx/golden/text_" + name + ".png", picture));
-#else
-    (void)b, (void)width, (void)height, (void)name;
-#endif
   }
   FakeFont font;
   int32_t savedFormat = 0;

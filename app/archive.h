@@ -1,0 +1,13 @@
+// The data archives: entries found by name in an index and unpacked into the work block.
+#pragma once
+#include <cstdint>
+
+struct ArchiveFile {
+  int32_t handle = -1;
+  uint32_t offset = 0;
+  uint32_t storedSize = 0;
+};
+
+// Unpacks the named entry of archive number into FileBuffer; returns 1. The length is in ArchiveEntryLength.
+int LoadArchiveEntry(ArchiveFile* file, const char* name, int archive);
+extern uint32_t ArchiveEntryLength;
