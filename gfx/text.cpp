@@ -205,6 +205,7 @@ TextPoint TextDrawer::DrawChar(TextPoint destination, const uint8_t** string) {
   if (!IsSjisLeadByte(*s)) return DrawAsciiGlyph(destination, *s, CurrentTextColour);
   if (s[1] == 0) return destination;  // a lead byte at the very end: the string ends at its zero
   *string = s + 1;
+  if (cache == &TheGlyphCache && !cache->Ready()) InitTextSystem();
   if (AdditiveText)
     return PixelFormat == 15 ? DrawAdditiveGlyph555(destination, s, CurrentTextColour)
                              : DrawAdditiveGlyph565(destination, s, CurrentTextColour);
@@ -246,11 +247,17 @@ TextPoint DrawAdditiveGlyph565(TextPoint destination, const uint8_t* character, 
 // ---- strings ----
 
 void InitTextSystem() {
+  // Once: a text drawn before start-up got here (a retry screen while the cursor loads) brought it up early.
+  if (TheGlyphCache.Ready()) return;
   TheGlyphCache.CreateGlyphFont(kTextFace);
   TheGlyphCache.PreloadGlyphs(kPreloadedCharacters);
   TheTextDrawer.cache = &TheGlyphCache;
+  // White until a screen chooses its colour, so that the first texts can be read.
+  SetTextColor(PixelFormat == 15 ? 0x7FFF : 0xFFFF);
   std::string file = plat::FontFile(TheGlyphCache.FontHandle());
-  plat::Trace("text-font %s", TheGlyphCache.FontHandle() == plat::kNoFont ? "none" : file.empty() ? "source" : file.c_str());
+  plat::Trace("text-font %s", TheGlyphCache.FontHandle() == plat::kNoFont ? "none"
+                              : file.empty()                              ? "source"
+                                                                          : file.c_str());
 }
 
 const char* DrawStringInto(const TextTarget& target, int x, int y, const char* string) {

@@ -53,6 +53,8 @@ class GlyphCache {
   // Closes the font and frees the tables (as at exit).
   void Destroy();
 
+  // True once CreateGlyphFont has run (until Destroy).
+  bool Ready() const { return glyphs_.pointer != nullptr; }
   // For inspection and tests.
   int Capacity() const { return capacity_; }
   int PreloadCount() const { return preloadCount_; }
@@ -119,6 +121,8 @@ inline constexpr const char* kTextFace = "ＭＳ ゴシック";
 // The kana and punctuation rendered at start-up and never evicted (Shift-JIS, 96 characters).
 extern const char kPreloadedCharacters[];
 
+// Opens the face, preloads the common kana, binds the drawer to the cache and makes the text colour white.
+// Runs once: the first double-byte character drawn before it brings it up early.
 void InitTextSystem();
 // The whole string on one line from pixel (x, y) (the top-left of the first glyph) into the back buffer in
 // CurrentTextColour; returns the string's terminating zero byte. "%" and bytes below 32 draw nothing and
