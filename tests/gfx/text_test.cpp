@@ -303,3 +303,25 @@ TEST_F(TextDrawTest, WideNumbersWithoutAFontLeaveTheirRoom) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(TextSystem, AKanjiDrawnBeforeStartUpBringsItUpOnce) {
+  vyktest::FakeFont font;
+  font.Install();
+  TheGlyphCache.Destroy();
+  CurrentTextColour = 0;
+  vyktest::Buffer b(20);
+  DrawStringTo(0, 0, "\x88\x9F", b.pixels(), b.height);
+  EXPECT_TRUE(TheGlyphCache.Ready());
+  EXPECT_EQ(TheGlyphCache.PreloadCount(), 96);
+  EXPECT_EQ(font.calls, 96 + 1);
+  EXPECT_NE(CurrentTextColour, 0) << "white until a screen chooses";
+  EXPECT_GT(b.Count(CurrentTextColour), 0);
+  InitTextSystem();  // the start-up's own call finds it up
+  EXPECT_EQ(font.calls, 96 + 1);
+  TheGlyphCache.Destroy();
+  vyktest::FakeFont::Uninstall();
+}
+
+}  // namespace
