@@ -1,13 +1,13 @@
 // Outlined text through the glyph cache and the Gothic face. Reference: copying one whole back buffer
 // (640 x 480 pixels), the least a frame costs. Goal: a four-line message page (160 characters, outlined,
 // cached) under 0.5 ms, 1.5 % of a 33 ms frame.
+#include "gfx/text.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstring>
 #include <string>
 #include <vector>
-
-#include "gfx/text.h"
 
 namespace {
 

@@ -25,7 +25,7 @@ const char kPreloadedCharacters[] =
 
 namespace {
 
-constexpr uint32_t kGlyphStorageBytes = kGlyphPlaces * kGlyphBytes;   // 16,384
+constexpr uint32_t kGlyphStorageBytes = kGlyphPlaces * kGlyphBytes;      // 16,384
 constexpr uint32_t kLruBytes = kGlyphPlaces * sizeof(GlyphCache::Node);  // 4,096
 constexpr uint32_t kPreloadBytes = 2048;
 
@@ -76,9 +76,13 @@ inline uint16_t Add565(uint16_t d, uint16_t c) {
   return static_cast<uint16_t>(r | g | (d & 0x0020u) | b);
 }
 
-inline uint16_t CodeOf(const uint8_t* character) { return static_cast<uint16_t>(character[0] << 8 | character[1]); }
+inline uint16_t CodeOf(const uint8_t* character) {
+  return static_cast<uint16_t>(character[0] << 8 | character[1]);
+}
 
-TextTarget BackBufferTarget() { return TextTarget{BackBufferPixels, kBackBufferWidth, kBackBufferWidth, kBackBufferHeight}; }
+TextTarget BackBufferTarget() {
+  return TextTarget{BackBufferPixels, kBackBufferWidth, kBackBufferWidth, kBackBufferHeight};
+}
 
 }  // namespace
 
@@ -272,7 +276,9 @@ const char* DrawStringInto(const TextTarget& target, int x, int y, const char* s
   return reinterpret_cast<const char*>(s);
 }
 
-const char* DrawString(int x, int y, const char* string) { return DrawStringInto(BackBufferTarget(), x, y, string); }
+const char* DrawString(int x, int y, const char* string) {
+  return DrawStringInto(BackBufferTarget(), x, y, string);
+}
 
 const char* DrawStringTo(int x, int y, const char* string, uint16_t* buffer, int height) {
   return DrawStringInto(TextTarget{buffer, kBackBufferWidth, kBackBufferWidth, height}, x, y, string);
@@ -309,8 +315,10 @@ void LoadSmallNumberFont() { SmallNumberFont = LoadSpriteLibrary("snfont._sp", "
 
 void DrawSmallNumber(int x, int y, const char* string) {
   for (const char* p = string; *p; ++p, x += 8) {
-    if (*p >= '0' && *p <= '9') DrawSprite(x, y, SmallNumberFont, *p - '0');
-    else if (*p == '/' || *p == ':') DrawOutlinedChar(x, y, p);
+    if (*p >= '0' && *p <= '9')
+      DrawSprite(x, y, SmallNumberFont, *p - '0');
+    else if (*p == '/' || *p == ':')
+      DrawOutlinedChar(x, y, p);
   }
 }
 

@@ -251,8 +251,9 @@ bool RenderGlyph(Font font, uint16_t code, uint16_t* rows) {
     for (unsigned c = 0; c < bitmap.width; ++c) {
       int x = slot->bitmap_left + static_cast<int>(c);
       if (x < 0 || x >= kGlyphCellWidth) continue;
-      bool ink = bitmap.pixel_mode == FT_PIXEL_MODE_MONO ? ((line[c >> 3] >> (7 - (c & 7))) & 1)
-                                                         : (bitmap.pixel_mode == FT_PIXEL_MODE_GRAY && line[c] >= 128);
+      bool ink = bitmap.pixel_mode == FT_PIXEL_MODE_MONO
+                     ? ((line[c >> 3] >> (7 - (c & 7))) & 1)
+                     : (bitmap.pixel_mode == FT_PIXEL_MODE_GRAY && line[c] >= 128);
       if (ink) rows[y] = static_cast<uint16_t>(rows[y] | (0x8000u >> x));
     }
   }

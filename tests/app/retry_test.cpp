@@ -93,7 +93,8 @@ std::vector<int> InkPerLine() {
   std::vector<int> ink(4, 0);
   if (LockFrame() != 1) return ink;
   for (int line = 0; line < 4; ++line)
-    for (int i = 640 * (200 + 20 * line); i < 640 * (216 + 20 * line); ++i) ink[line] += BackBufferPixels[i] == 0xFFFF;
+    for (int i = 640 * (200 + 20 * line); i < 640 * (216 + 20 * line); ++i)
+      ink[line] += BackBufferPixels[i] == 0xFFFF;
   UnlockFrame();
   return ink;
 }

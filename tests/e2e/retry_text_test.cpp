@@ -24,9 +24,9 @@ TEST(RetryText, TheNoticeOfAMissingFileIsReadable) {
   vyktest::Sandbox box("retry-text");
   vyktest::WriteFile(box.disc + "/vyk_win.cd1", "1");
   std::string png = box.root + "/retry.png";
-  vyktest::RunResult r = vyktest::RunProgram(VYK_PROBE_BINARY, box,
-                                             "at ms 1400 snap " + png + "\nat ms 1500 button right down\n", {},
-                                             {{"VYKPROBE_HOW", "read"}, {"VYKPROBE_FILE", "objs\\missing.dat"}});
+  vyktest::RunResult r =
+      vyktest::RunProgram(VYK_PROBE_BINARY, box, "at ms 1400 snap " + png + "\nat ms 1500 button right down\n", {},
+                          {{"VYKPROBE_HOW", "read"}, {"VYKPROBE_FILE", "objs\\missing.dat"}});
   EXPECT_EQ(r.exitCode, 0) << r.stderrText;
   ASSERT_GE(vyktest::FindLine(r.trace, "retry-screen "), 0);
   ASSERT_GE(vyktest::FindLine(r.trace, "snap " + png), 0);

@@ -21,7 +21,8 @@ class NumberFontTest : public vyktest::TextFixture {
     PixelFormat = 16;
     ResetSpriteSlots();
     std::array<writers::Rgb6, 256> colours{};
-    for (int k = 0; k < 256; ++k) colours[k] = {static_cast<uint8_t>(k & 63), static_cast<uint8_t>(63 - (k & 63)), 9};
+    for (int k = 0; k < 256; ++k)
+      colours[k] = {static_cast<uint8_t>(k & 63), static_cast<uint8_t>(63 - (k & 63)), 9};
     int palette = ReadPalLib(writers::WritePaletteFile(colours).data(), 768);
     // Digit d: a 3 x (d + 1) block of colour d + 1, drawn one row below its position.
     std::vector<writers::SpriteImage> digits;

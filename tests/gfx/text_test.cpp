@@ -1,4 +1,6 @@
 // The glyph cache, the drawer's walk over Shift-JIS strings, outlined, additive and clipped text.
+#include "gfx/text.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -6,10 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "gfx/text.h"
 #include "platform/font.h"
 #include "tests/gfx/text_fixture.h"
-
 
 namespace {
 
@@ -109,7 +109,9 @@ TEST_F(GlyphCacheTest, PreloadStopsAt480CodesAndAtALeadByteWithoutTrail) {
   cache->GetGlyph(Kanji(600));
   EXPECT_EQ(LruOf(*cache).size(), 31u);
 
-  cache->PreloadGlyphs("A\x88\x9F" "b\x88");  // ASCII stepped over; the lone lead byte ends the scan
+  cache->PreloadGlyphs(
+      "A\x88\x9F"
+      "b\x88");  // ASCII stepped over; the lone lead byte ends the scan
   EXPECT_EQ(cache->PreloadCount(), 1);
   EXPECT_EQ(cache->Capacity(), 511);
   EXPECT_TRUE(LruOf(*cache).empty());
@@ -139,8 +141,8 @@ TEST(AsciiFontTable, HasTheGameZeroAndSevenColumns) {
   for (int g = 0; g < kAsciiFontGlyphs; ++g)
     for (int r = 0; r < 16; ++r) EXPECT_EQ(AsciiFont[g][r] & 0x80, 0) << g;
   const uint8_t blank[16] = {};
-  EXPECT_EQ(std::memcmp(AsciiFont[0], blank, 16), 0);             // space
-  EXPECT_NE(std::memcmp(AsciiFont[0xB1 - 0x20], blank, 16), 0);    // half-width katakana A
+  EXPECT_EQ(std::memcmp(AsciiFont[0], blank, 16), 0);            // space
+  EXPECT_NE(std::memcmp(AsciiFont[0xB1 - 0x20], blank, 16), 0);  // half-width katakana A
 }
 
 // ---- the drawer ----
@@ -158,9 +160,21 @@ struct WalkCase {
 TEST_F(TextDrawTest, WalksTheStringByTheLeadByteRule) {
   const WalkCase cases[] = {
       {"ascii", "AB", {{"A", 0}, {"B", 8}}, 2},
-      {"percent and control bytes take no room", "A%\x01\x1F" "B", {{"A", 0}, {"B", 8}}, 5},
-      {"half-width katakana advance 8", "\xB1\xDF" "A", {{"\xB1", 0}, {"\xDF", 8}, {"A", 16}}, 3},
-      {"a double-byte character advances 16", "\x88\x9F" "A\x82\xA0", {{"\x88\x9F", 0}, {"A", 16}, {"\x82\xA0", 24}}, 5},
+      {"percent and control bytes take no room",
+       "A%\x01\x1F"
+       "B",
+       {{"A", 0}, {"B", 8}},
+       5},
+      {"half-width katakana advance 8",
+       "\xB1\xDF"
+       "A",
+       {{"\xB1", 0}, {"\xDF", 8}, {"A", 16}},
+       3},
+      {"a double-byte character advances 16",
+       "\x88\x9F"
+       "A\x82\xA0",
+       {{"\x88\x9F", 0}, {"A", 16}, {"\x82\xA0", 24}},
+       5},
       {"a trail byte may be below 0x80", "\x88\x40\x88\x5C", {{"\x88\x40", 0}, {"\x88\x5C", 16}}, 4},
       {"a lead byte at the end stops at the zero", "A\x88", {{"A", 0}}, 2},
       {"0xE0 and 0xFC lead too", "\xE0\x40\xFC\x4B", {{"\xE0\x40", 0}, {"\xFC\x4B", 16}}, 4},
@@ -172,7 +186,8 @@ TEST_F(TextDrawTest, WalksTheStringByTheLeadByteRule) {
     const char* end = DrawStringTo(4, 2, c.text, whole.pixels(), whole.height);
     EXPECT_EQ(end, c.text + c.length);
     EXPECT_EQ(*end, 0);
-    for (const auto& piece : c.pieces) DrawStringTo(4 + piece.second, 2, piece.first, parts.pixels(), parts.height);
+    for (const auto& piece : c.pieces)
+      DrawStringTo(4 + piece.second, 2, piece.first, parts.pixels(), parts.height);
     EXPECT_EQ(whole.data, parts.data);
     EXPECT_GT(whole.Count(0x1234), 0);
   }
@@ -221,7 +236,9 @@ TEST_F(TextDrawTest, OutlinedCharDrawsOneCharacter) {
   Buffer one(480), ref(480);
   SetTextColor(0x7FFF);
   one.Use();
-  DrawOutlinedChar(10, 2, "\x88\x9F" "AB");
+  DrawOutlinedChar(10, 2,
+                   "\x88\x9F"
+                   "AB");
   DrawOutlinedChar(40, 2, "AB");
   ref.Use();
   DrawOutlinedText(10, 2, "\x88\x9F");
@@ -240,8 +257,7 @@ TEST_F(TextDrawTest, AdditiveGlyphsSaturateEachChannel) {
       {15, 0x0000, 0x4210, 0x4210},  // over black gives the colour
       {15, 0x8000, 0x4210, 0xC210},  // bit 15 stays
       {15, 0x3C0F, 0x4631, 0x7E3F},  // red 15+17 -> 31, green 0+17, blue 15+17 -> 31
-      {16, 0xFFFF, 0x8410, 0xFFFF},
-      {16, 0x0000, 0x8410, 0x8410},
+      {16, 0xFFFF, 0x8410, 0xFFFF}, {16, 0x0000, 0x8410, 0x8410},
       {16, 0x0020, 0x8410, 0x8430},  // the lowest green bit stays the buffer's
       {16, 0x07C0, 0x0040, 0x07C0},  // green's upper five bits hold at 31
       {16, 0x0000, 0x0020, 0x0000},  // the colour's lowest green bit adds nothing
@@ -253,7 +269,10 @@ TEST_F(TextDrawTest, AdditiveGlyphsSaturateEachChannel) {
     b.Fill(c.under);
     SetTextColor(c.colour);
     AdditiveText = 1;
-    DrawStringTo(0, 0, "\x88\x9F" "A", b.pixels(), b.height);
+    DrawStringTo(0, 0,
+                 "\x88\x9F"
+                 "A",
+                 b.pixels(), b.height);
     AdditiveText = 0;
     uint16_t shape[16];
     FakeFont::Shape(0x889F, shape);
@@ -276,13 +295,17 @@ TEST_F(TextDrawTest, TextIsCutAtTheBufferEdges) {
     // A 640 x 16 buffer between guard rows, and the same text into a roomy buffer.
     std::vector<uint16_t> guarded(640 * (16 + 2), 0xEEEE);
     SetTextColor(0x7FFF);
-    DrawOutlinedTextInto(TextTarget{guarded.data() + 640, 640, 640, 16}, p.x, p.y, "A\x88\x9F\x82\xA0" "B");
+    DrawOutlinedTextInto(TextTarget{guarded.data() + 640, 640, 640, 16}, p.x, p.y,
+                         "A\x88\x9F\x82\xA0"
+                         "B");
     for (int i = 0; i < 640; ++i) {
       ASSERT_EQ(guarded[i], 0xEEEE);
       ASSERT_EQ(guarded[640 * 17 + i], 0xEEEE);
     }
     std::vector<uint16_t> roomy(800 * 64, 0xEEEE);
-    DrawOutlinedTextInto(TextTarget{roomy.data(), 800, 800, 64}, p.x + 80, p.y + 24, "A\x88\x9F\x82\xA0" "B");
+    DrawOutlinedTextInto(TextTarget{roomy.data(), 800, 800, 64}, p.x + 80, p.y + 24,
+                         "A\x88\x9F\x82\xA0"
+                         "B");
     for (int y = 0; y < 16; ++y)
       for (int x = 0; x < 640; ++x) {
         uint16_t want = (x + 80 < 800) ? roomy[(y + 24) * 800 + x + 80] : 0xEEEE;

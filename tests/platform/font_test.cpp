@@ -1,9 +1,9 @@
 // The font service over the installed Japanese Gothic face, and the glyph source that stands in for it.
+#include "platform/font.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
-
-#include "platform/font.h"
 
 namespace {
 
@@ -36,17 +36,19 @@ class GothicFace : public ::testing::Test {
   plat::Font font = plat::kNoFont;
 };
 
-TEST_F(GothicFace, TheGameFaceIsAnInstalledGothic) {
-  EXPECT_FALSE(plat::FontFile(font).empty());
-}
+TEST_F(GothicFace, TheGameFaceIsAnInstalledGothic) { EXPECT_FALSE(plat::FontFile(font).empty()); }
 
 TEST_F(GothicFace, CharactersOfCodePage932FillTheirCell) {
   struct Case {
     uint16_t code;
     const char* what;
   };
-  const Case cases[] = {{0x8ABF, "kanji"},         {0x82A0, "hiragana"},          {0x8341, "katakana"},
-                        {0x8160, "wave dash FF5E"}, {0x8740, "NEC row 13 circled 1"}, {0xFA40, "IBM small roman 1"},
+  const Case cases[] = {{0x8ABF, "kanji"},
+                        {0x82A0, "hiragana"},
+                        {0x8341, "katakana"},
+                        {0x8160, "wave dash FF5E"},
+                        {0x8740, "NEC row 13 circled 1"},
+                        {0xFA40, "IBM small roman 1"},
                         {0x41, "single byte A"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
