@@ -9,6 +9,7 @@
 #include "platform/files.h"
 #include "tools/vykdata/commands.h"
 #include "tools/vykdata/sprites.h"
+#include "tools/vykdata/text.h"
 
 namespace {
 
@@ -65,6 +66,7 @@ constexpr Command kCommands[] = {
      VykdataSprite},
     {"cursor", "cursor DIR CU PA INDEX OUT.png  one shape of a cursor set as PNG", VykdataCursor},
     {"palette", "palette DIR PAL OUT.png  a palette as 16 x 16 swatches", VykdataPalette},
+    {"text", "text STRING OUT.png  the string (UTF-8) drawn outlined by the game's text drawer, as PNG", VykdataText},
 };
 
 int Usage() {
