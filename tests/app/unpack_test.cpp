@@ -78,6 +78,7 @@ std::vector<Case> HandCases() {
     a.ShortLiteral(kX, 1);
     a.CopyCode(1, 4);
     Bytes s;
+    s.reserve(64);
     s.push_back(static_cast<uint8_t>(a.data().size() + 2));
     s.push_back(0);
     s.insert(s.end(), a.data().begin(), a.data().end());

@@ -23,7 +23,10 @@ bool ReadHostFile(const std::string& path, Bytes* out) {
   return !in.bad();
 }
 
-bool WriteOut(const uint8_t* p, size_t n) { return std::fwrite(p, 1, n, stdout) == n && std::fflush(stdout) == 0; }
+bool WriteOut(const uint8_t* p, size_t n) {
+  if (n && std::fwrite(p, 1, n, stdout) != n) return false;
+  return std::fflush(stdout) == 0;
+}
 
 bool ParseNumber(const char* s, int* n) {
   if (!*s || std::strlen(s) > 2) return false;
