@@ -18,3 +18,73 @@ void SaveSettings() { plat::Trace("seam SaveSettings"); }
 // SEAM(input): nothing is sampled yet.
 void InputStartup(int) { plat::Trace("seam InputStartup"); }
 void InputShutdown() { plat::Trace("seam InputShutdown"); }
+
+// SEAM(files): the plain file routines over the host's stdio, through the platform resolver. No retry
+// screen: an open that fails ends the program at once.
+#include <cstdio>
+#include <string>
+
+#include "app/winmain.h"
+
+namespace {
+FileId OpenHost(const char* name, const char* mode, const char* what) {
+  plat::Trace("seam %s %s", what, name);
+  std::string host;
+  std::FILE* f = plat::ResolvePath(name, &host) ? std::fopen(host.c_str(), mode) : nullptr;
+  if (!f) QuitProgram();
+  return reinterpret_cast<FileId>(f);
+}
+std::FILE* Host(FileId file) { return reinterpret_cast<std::FILE*>(file); }
+}  // namespace
+
+FileId OpenForRead(const char* name) { return OpenHost(name, "rb", "OpenForRead"); }
+FileId CreateForWrite(const char* name) { return OpenHost(name, "wb", "CreateForWrite"); }
+void CloseFile(FileId file) {
+  if (file != kNoFile) std::fclose(Host(file));
+}
+bool ReadFromFile(void* buffer, uint32_t size, uint32_t count, FileId file) {
+  size_t n = size_t{size} * count;
+  return n == 0 || std::fread(buffer, 1, n, Host(file)) == n;
+}
+bool WriteToFile(const void* buffer, uint32_t size, uint32_t count, FileId file) {
+  size_t n = size_t{size} * count;
+  return n == 0 || std::fwrite(buffer, 1, n, Host(file)) == n;
+}
+uint32_t SeekFile(FileId file, int32_t offset, int origin) {
+  static const int kOrigins[3] = {SEEK_SET, SEEK_CUR, SEEK_END};
+  std::fseek(Host(file), offset, kOrigins[origin < 0 || origin > 2 ? 0 : origin]);
+  return static_cast<uint32_t>(std::ftell(Host(file)));
+}
+void UnscrambleCopy(void* destination, const void* source, uint32_t count) {
+  uint8_t* d = static_cast<uint8_t*>(destination);
+  const uint8_t* s = static_cast<const uint8_t*>(source);
+  for (uint32_t i = 0; i < count; ++i) d[i] = UnscrambleByte(s[i]);
+}
+void ReadScrambled(void* buffer, uint32_t size, uint32_t count, FileId file) {
+  ReadFromFile(buffer, size, count, file);
+  UnscrambleCopy(buffer, buffer, size * count);
+}
+void WriteScrambled(const void* buffer, uint32_t size, uint32_t count, FileId file) {
+  const uint8_t* b = static_cast<const uint8_t*>(buffer);
+  for (uint32_t i = 0; i < size * count; ++i) {
+    uint8_t s = ScrambleByte(b[i]);
+    std::fwrite(&s, 1, 1, Host(file));
+  }
+}
+
+// SEAM(archives): no archive is read yet. Every entry "unpacks" to a scrambled header of zeros, so a new
+// game's characters start blank.
+#include <cstring>
+
+#include "app/archive.h"
+#include "app/memory.h"
+
+uint32_t UnpackedLength = 0;
+
+int LoadArchiveEntry(ArchiveFile*, const char* name, int32_t number) {
+  plat::Trace("seam LoadArchiveEntry %d %s", number, name);
+  if (!FileBuffer) AllocWorkBlock();
+  std::memset(FileBuffer, ScrambleByte(0), 400);
+  UnpackedLength = 400;
+  return 1;
+}

@@ -1,0 +1,17 @@
+// Data archives "vyk_dat%d.hdr" / "vyk_dat%d.lib" and the archive unpacker.
+#pragma once
+#include <cstdint>
+
+#include "app/files.h"
+
+// The reader of one archive entry.
+struct ArchiveFile {
+  FileId file = kNoFile;
+  uint32_t offset = 0;
+  uint32_t storedSize = 0;
+};
+
+// Loads the named entry of archive number into FileBuffer, unpacked; its length is left in UnpackedLength.
+// Returns 1. A missing archive or entry shows the retry screen until it is found or the player gives up.
+int LoadArchiveEntry(ArchiveFile* archive, const char* name, int32_t number);
+extern uint32_t UnpackedLength;
