@@ -14,6 +14,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "tools/writers/master_tables.h"
+
 extern char** environ;
 
 namespace vyktest {
@@ -53,6 +55,8 @@ Sandbox::Sandbox(const std::string& tag) {
   config = root + "/config";
   for (const std::string& d : {install, disc, runtime, config}) fs::create_directories(d);
   fs::permissions(runtime, fs::perms::owner_all, fs::perm_options::replace);
+  // The game loads its master tables at start; an installed folder always has them (empty ones here).
+  writers::WriteMasterTables(install, {}, {});
 }
 
 std::map<std::string, std::string> Sandbox::Env() const {
