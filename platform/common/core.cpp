@@ -53,10 +53,12 @@ std::atomic<bool> g_cursorShown{true};
 bool g_windowExists = false;
 std::atomic<bool> g_windowMinimised{false};
 
-void OpenTrace() {
+void OpenTrace(bool again = false) {
   TraceState& t = TraceStore();
   std::lock_guard<std::mutex> guard(t.lock);
-  if (t.opened) return;
+  if (t.opened && !again) return;
+  if (t.file) std::fclose(t.file);
+  t.file = nullptr;
   t.opened = true;
   if (const char* path = std::getenv("VYKRAN_TRACE"); path && *path) t.file = std::fopen(path, "a");
 }
@@ -89,7 +91,7 @@ void RunExitHooks() {
 }  // namespace detail
 
 void StartupWith(BackendKind kind) {
-  OpenTrace();
+  OpenTrace(true);  // the trace file named now (tests start several platforms in one process)
   {
     std::lock_guard<std::mutex> guard(Queue().lock);
     Queue().events.clear();

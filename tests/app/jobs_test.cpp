@@ -1,0 +1,95 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "app/jobs.h"
+#include "field/zone.h"
+#include "platform/system.h"
+#include "platform/text.h"
+#include "tests/support/support.h"
+
+namespace {
+
+std::vector<std::string> g_ran;
+std::vector<JobId> g_titleChoices;
+
+void TitleStub() {
+  g_ran.push_back("title");
+  JobId next = g_titleChoices.empty() ? kJobQuit : g_titleChoices.front();
+  if (!g_titleChoices.empty()) g_titleChoices.erase(g_titleChoices.begin());
+  SetNextJob(next);
+}
+void FieldStub() {
+  g_ran.push_back("field");
+  SetNextJob(kJobGameOver);
+  SetNextJob(kJobStaffRoll);  // the last one set wins
+  std::strcpy(MapState.zone, "26");
+}
+void EndingStub() {
+  g_ran.push_back("ending");
+  SetNextJob(kJobTitle);
+}
+void GameOverStub() {
+  g_ran.push_back("gameover");
+  SetNextJob(kJobTitle);
+}
+void StaffRollStub(int variant) {
+  g_ran.push_back("staffroll" + std::to_string(variant));
+  SetNextJob(kJobEnding);
+}
+void SilentTitle() { g_ran.push_back("title"); }
+void EightTitle() { SetNextJob(static_cast<JobId>(8)); }
+
+class JobLoopTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    plat::StartupWith(plat::BackendKind::Headless);
+    g_ran.clear();
+    g_titleChoices.clear();
+    JobTable = JobEntries{FieldStub, TitleStub, EndingStub, GameOverStub, StaffRollStub};
+  }
+  void TearDown() override { JobTable = kGameJobs; }
+};
+
+TEST_F(JobLoopTest, QuitOnTheTitleEndsTheLoop) {
+  RunJobs();
+  EXPECT_EQ(g_ran, (std::vector<std::string>{"title"}));
+  EXPECT_STREQ(MapState.destination, "00");
+}
+
+TEST_F(JobLoopTest, TheWholeGraph) {
+  g_titleChoices = {kJobField, kJobQuit};
+  RunJobs();
+  EXPECT_EQ(g_ran, (std::vector<std::string>{"title", "field", "staffroll2", "ending", "title"}));
+}
+
+TEST_F(JobLoopTest, StaffRollVariantByZone) {
+  struct Case {
+    const char* zone;
+    int variant;
+  } cases[] = {{"23", 0}, {"26", 2}, {"02", 1}, {"", 1}, {"230", 1}};
+  for (const Case& c : cases) EXPECT_EQ(StaffRollVariant(c.zone), c.variant) << c.zone;
+}
+
+TEST_F(JobLoopTest, AJobThatChoosesNothingIsFatal) {
+  struct Case {
+    void (*title)();
+  } cases[] = {{SilentTitle}, {EightTitle}};
+  for (const Case& c : cases) {
+    auto lines = vyktest::TraceOfExit([&] {
+      plat::StartupWith(plat::BackendKind::Headless);
+      JobTable.title = c.title;
+      RunJobs();
+    });
+    int box = vyktest::FindLine(lines, "msgbox " + plat::Cp932ToUtf8("致命的なエラーです。") +
+                                           " | Next Job Not Decided.");
+    EXPECT_GE(box, 0);
+    EXPECT_EQ(lines.back(), "exit 0");
+  }
+}
+
+}  // namespace

@@ -1,0 +1,135 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+#include <string>
+#include <thread>
+
+#include "app/winmain.h"
+#include "gfx/display.h"
+#include "platform/headless/control.h"
+#include "platform/input.h"
+#include "platform/system.h"
+#include "platform/window.h"
+#include "tests/support/support.h"
+
+namespace {
+
+class WinMainTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    plat::StartupWith(plat::BackendKind::Headless);
+    GameRunning = 1;
+    WindowMinimised = 0;
+    ShutdownDone = 0;
+    SafeMode = 0;
+    SoundEnabled = 1;
+    DiscArrived = 1;
+    plat::WindowDesc desc{kWindowClass, kWindowTitle, true, true};
+    plat::CreateMainWindow(desc);
+    DisplayInit(640, 480, 16);
+    plat::headless::ClearTrace();
+  }
+};
+
+TEST_F(WinMainTest, SafeSwitch) {
+  struct Case {
+    const char* line;
+    bool safe;
+  } cases[] = {{"/SAFE", true}, {"-x /SAFE -y", true}, {"x/SAFEy", true}, {"/safe", false},
+               {"/Safe", false}, {"", false},          {nullptr, false}, {"/SAF", false}};
+  for (const Case& c : cases) {
+    SafeMode = 0;
+    SoundEnabled = 1;
+    ParseCommandLine(c.line);
+    EXPECT_EQ(SafeMode, c.safe ? 1 : 0) << (c.line ? c.line : "(null)");
+    EXPECT_EQ(SoundEnabled, c.safe ? 0 : 1);
+  }
+}
+
+TEST_F(WinMainTest, AltKeysMinimiseOrAreSwallowed) {
+  struct Case {
+    const char* command;
+    bool running;
+    bool minimises;
+  } cases[] = {
+      {"key alt+TAB down", true, true},     {"key alt+ESCAPE down", true, true},
+      {"key alt+TAB up", true, true},       {"key alt+TAB down", false, false},
+      {"key alt+RETURN down", true, false}, {"key alt+SPACE down", true, false},
+      {"key alt+A down", true, false},      {"key ESCAPE down", true, false},
+  };
+  for (const Case& c : cases) {
+    GameRunning = c.running;
+    WindowMinimised = 0;
+    plat::ShowMainWindow();
+    plat::headless::ClearTrace();
+    ASSERT_TRUE(plat::headless::Apply(c.command, nullptr)) << c.command;
+    EXPECT_EQ(PumpMessages(), 0);
+    EXPECT_EQ(WindowMinimised, c.minimises ? 1 : 0) << c.command;
+    EXPECT_EQ(vyktest::FindLine(plat::headless::TraceLines(), "minimise") >= 0, c.minimises) << c.command;
+  }
+}
+
+TEST_F(WinMainTest, FocusLossMinimisesOnlyOnceTheGameRuns) {
+  GameRunning = 0;
+  plat::PostEvent(plat::Event{plat::EventType::NcActivate, 0});
+  PumpMessages();
+  EXPECT_EQ(WindowMinimised, 0);
+  GameRunning = 1;
+  plat::PostEvent(plat::Event{plat::EventType::NcActivate, 0});
+  PumpMessages();
+  EXPECT_EQ(WindowMinimised, 1);
+  // Shown again and painted: the surfaces are restored and the game goes on.
+  plat::headless::Apply("focus gained", nullptr);
+  WaitWhileMinimised();
+  EXPECT_EQ(WindowMinimised, 0);
+}
+
+TEST_F(WinMainTest, NumLockReleasesTheDirections) {
+  const int held[] = {plat::kKeyUp, plat::kKeyRight, plat::kKeyLeft, plat::kKeyDown, plat::kKeyNumpad8,
+                      plat::kKeyNumpad6, plat::kKeyNumpad4, plat::kKeyNumpad2};
+  for (const char* k : {"UP", "RIGHT", "LEFT", "DOWN", "NUMPAD8", "NUMPAD6", "NUMPAD4", "NUMPAD2", "SPACE"}) {
+    plat::headless::Apply(std::string("key ") + k + " down", nullptr);
+  }
+  PumpMessages();
+  for (int key : held) ASSERT_TRUE(plat::KeyIsDown(key));
+  plat::headless::Apply("key NUMLOCK down", nullptr);
+  PumpMessages();
+  for (int key : held) EXPECT_FALSE(plat::KeyIsDown(key)) << key;
+  EXPECT_TRUE(plat::KeyIsDown(plat::kKeySpace));
+}
+
+TEST_F(WinMainTest, MessagesOfTheWindow) {
+  RegisteredMessageId = plat::RegisterMessageName("Vykran");
+  EXPECT_EQ(RegisteredMessageId, plat::RegisterMessageName("Vykran"));
+  EXPECT_EQ(MainWindowProc(RegisteredMessageId, 0), 10000);
+  MainWindowProc(kMsgDeviceChange, plat::kDeviceRemoval);
+  EXPECT_EQ(DiscArrived, 0);
+  MainWindowProc(kMsgDeviceChange, plat::kDeviceArrival);
+  EXPECT_EQ(DiscArrived, 1);
+}
+
+TEST_F(WinMainTest, AltF4AndOutsideCloseLeaveInOrder) {
+  for (const char* command : {"key alt+F4 down", "close"}) {
+    auto lines = vyktest::TraceOfExit([&] {
+      SetUp();
+      plat::headless::Apply(command, nullptr);
+      for (int i = 0; i < 10; ++i) PumpMessages();
+    });
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back(), "exit 0") << command;
+  }
+}
+
+TEST_F(WinMainTest, QuitProgramFromTwoThreadsShutsDownOnce) {
+  auto lines = vyktest::TraceOfExit([&] {
+    SetUp();
+    std::thread other([] { QuitProgram(); });
+    QuitProgram();
+  });
+  int exits = 0;
+  for (const auto& l : lines) exits += l == "exit 0";
+  EXPECT_EQ(exits, 1);
+}
+
+}  // namespace

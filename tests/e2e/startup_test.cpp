@@ -1,0 +1,157 @@
+// The real program, headless, through scripts: start-up, the disc, the two ways out, a second instance.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <thread>
+
+#include "platform/text.h"
+#include "platform/window.h"
+#include "tests/support/support.h"
+
+namespace {
+
+using vyktest::FindLine;
+using vyktest::RunGame;
+using vyktest::Sandbox;
+
+std::string U(const char* cp932) { return plat::Cp932ToUtf8(cp932); }
+
+const std::string kInsertDisc = "msgbox " + U("ラノヴァからのお知らせ") + " | " + U("ラノヴァのＣＤを入れてください。");
+
+class StartupTest : public ::testing::Test {
+ protected:
+  Sandbox box{"e2e"};
+  void Disc(int n = 1) { vyktest::WriteFile(box.disc + "/vyk_win.cd" + std::to_string(n), ""); }
+};
+
+TEST_F(StartupTest, WithoutADiscCancelEndsBeforeAnyWindow) {
+  auto r = RunGame(box, "answer retry\nanswer retry\nanswer cancel\n");
+  EXPECT_EQ(r.exitCode, 0) << r.stderrText;
+  int boxes = 0;
+  for (const auto& l : r.trace) boxes += l.rfind(kInsertDisc, 0) == 0;
+  EXPECT_EQ(boxes, 3);
+  EXPECT_EQ(FindLine(r.trace, "window-created"), -1);
+  ASSERT_FALSE(r.trace.empty());
+  EXPECT_EQ(r.trace.back(), "exit 0");
+}
+
+TEST_F(StartupTest, AStartFromACdDriveIsRefusedEvenWithADisc) {
+  Disc();
+  auto env = box.Env();
+  auto r = RunGame(box, "", {}, {{"VYKRAN_HOME", box.disc}});
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_GE(FindLine(r.trace, "msgbox " + U("ラノヴァからのお知らせ") + " | " + U("ラノヴァはＣＤドライブ上")), 0);
+  EXPECT_EQ(FindLine(r.trace, "window-created"), -1);
+}
+
+TEST_F(StartupTest, TitleRunsUntilAltF4ThenShutsDownOnce) {
+  Disc(2);
+  auto r = RunGame(box, "at ms 330000 key alt+F4 down\n");
+  EXPECT_EQ(r.exitCode, 0) << r.stderrText;
+  ASSERT_GE(FindLine(r.trace, "window-created Sorrel The Saga of Vykran"), 0);
+  EXPECT_EQ(r.trace.back(), "exit 0");
+  int closed = 0;
+  for (const auto& l : r.trace) closed += l == "audio-device-closed";
+  EXPECT_EQ(closed, 1);
+  // 10,000 frame periods of virtual time pass at the virtual clock's pace.
+  std::printf("330000 virtual ms took %.3f s of wall time\n", r.seconds);
+}
+
+TEST_F(StartupTest, StartUpOrder) {
+  Disc();
+  auto r = RunGame(box, "at ms 2000 close\n");
+  EXPECT_EQ(r.exitCode, 0);
+  // The marker of each step: a stand-in's seam line until the step's own module is built.
+  const char* order[] = {"window-created",      "seam AllocWallpaper",  "seam ClearEffectVoices",
+                         "audio-device 22050 16 2", "seam SelectMusicDriver", "seam DisplayInit",
+                         "seam InitMixerVolume", "seam InputStartup",   "seam InitTextSystem",
+                         "seam LoadSettings",   "seam LoadWallpaper",  "seam LoadMasterTables",
+                         "seam NewGameRoster",  "seam TitleJob",       "window-destroyed",
+                         "seam InputShutdown",  "seam RestoreMixerVolume", "seam DisplayShutdown",
+                         "seam SaveSettings",   "seam ShutdownSound",  "exit 0"};
+  int at = 0;
+  for (const char* step : order) {
+    int found = FindLine(r.trace, step, at);
+    EXPECT_GE(found, at) << step;
+    if (found >= 0) at = found;
+  }
+}
+
+TEST_F(StartupTest, SoundFailureAsksAndNoEndsWithoutShutdown) {
+  Disc();
+  auto r = RunGame(box, "answer no\n", {}, {{"VYKRAN_FAULTS", "audio-device"}});
+  EXPECT_EQ(r.exitCode, 0);
+  int asked = FindLine(r.trace, "msgbox " + U("ヴォルネからのお知らせ") + " | " + U("Wave演奏処理の初期化に失敗しました。"));
+  ASSERT_GE(asked, 0);
+  ASSERT_EQ(static_cast<int>(r.trace.size()), asked + 2);  // nothing runs between the answer and the exit
+  EXPECT_EQ(r.trace.back(), "exit 0");
+}
+
+TEST_F(StartupTest, SoundFailureYesGoesOnSilently) {
+  Disc();
+  auto r = RunGame(box, "answer yes\nat ms 3000 close\n", {}, {{"VYKRAN_FAULTS", "audio-device"}});
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_GE(FindLine(r.trace, "seam TitleJob"), 0);
+  EXPECT_EQ(r.trace.back(), "exit 0");
+}
+
+TEST_F(StartupTest, SafeSwitchAsksNothingAndOpensNoDevice) {
+  Disc();
+  struct Case {
+    const char* arg;
+    bool safe;
+  } cases[] = {{"/SAFE", true}, {"x/SAFEy", true}, {"/safe", false}};
+  for (const Case& c : cases) {
+    auto r = RunGame(box, "at ms 2000 close\n", {c.arg});
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(FindLine(r.trace, "audio-device") >= 0, !c.safe) << c.arg;
+    EXPECT_EQ(FindLine(r.trace, "msgbox"), -1) << c.arg;
+  }
+}
+
+TEST_F(StartupTest, AltTabMinimisesUntilTheWindowIsShownAgain) {
+  Disc();
+  auto r = RunGame(box, "at ms 2000 key alt+TAB down\nat ms 60000 focus gained\nat ms 61000 key alt+F4 down\n");
+  EXPECT_EQ(r.exitCode, 0);
+  int minimised = FindLine(r.trace, "minimise");
+  ASSERT_GE(minimised, 0);
+  EXPECT_GT(FindLine(r.trace, "restore", minimised), minimised);
+  EXPECT_EQ(r.trace.back(), "exit 0");
+}
+
+TEST_F(StartupTest, ASecondStartRaisesTheFirstAndEnds) {
+  Disc();
+  std::string firstTrace = box.root + "/first.txt";
+  int first = vyktest::StartGame(box, "pace real\nat ms 60000 key alt+F4 down\n", firstTrace);
+  ASSERT_GT(first, 0);
+  for (int i = 0; i < 200 && FindLine(vyktest::ReadTrace(firstTrace), "seam TitleJob") < 0; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  ASSERT_GE(FindLine(vyktest::ReadTrace(firstTrace), "seam TitleJob"), 0);
+  auto second = RunGame(box, "");
+  EXPECT_EQ(second.exitCode, 0);
+  EXPECT_EQ(FindLine(second.trace, "window-created"), -1);
+  for (int i = 0; i < 100 && FindLine(vyktest::ReadTrace(firstTrace), "raise") < 0; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  EXPECT_GE(FindLine(vyktest::ReadTrace(firstTrace), "raise"), 0);
+  // Ask the first to close from outside, as the fix-up program does: it leaves in order.
+  setenv("XDG_RUNTIME_DIR", box.runtime.c_str(), 1);
+  EXPECT_TRUE(plat::WindowClassRunning("Sorrel"));
+  EXPECT_TRUE(plat::AskRunningWindowToClose("Sorrel"));
+  EXPECT_EQ(vyktest::WaitGame(first), 0);
+  auto lines = vyktest::ReadTrace(firstTrace);
+  EXPECT_GE(FindLine(lines, "window-destroyed"), 0);
+  EXPECT_EQ(lines.back(), "exit 0");
+  EXPECT_FALSE(plat::WindowClassRunning("Sorrel"));
+}
+
+TEST_F(StartupTest, AStaleSocketDoesNotBlockTheNextStart) {
+  Disc();
+  vyktest::WriteFile(box.runtime + "/vykran-Sorrel.sock", "");  // left by a crashed run
+  auto r = RunGame(box, "at ms 2000 close\n");
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_GE(FindLine(r.trace, "window-created"), 0);
+}
+
+}  // namespace
