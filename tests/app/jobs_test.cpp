@@ -11,6 +11,7 @@
 #include "platform/system.h"
 #include "platform/text.h"
 #include "tests/support/support.h"
+#include "tools/writers/master_tables.h"
 
 namespace {
 
@@ -48,11 +49,20 @@ class JobLoopTest : public ::testing::Test {
  protected:
   void SetUp() override {
     plat::StartupWith(plat::BackendKind::Headless);
+    // The job loop loads the master tables from the current directory first.
+    cwd_ = plat::CurrentDirectory();
+    std::string dir = vyktest::MakeTempDir("jobs");
+    ASSERT_TRUE(writers::WriteMasterTables(dir, {}, {}));
+    ASSERT_TRUE(plat::SetCurrentDirectory(dir));
     g_ran.clear();
     g_titleChoices.clear();
     JobTable = JobEntries{FieldStub, TitleStub, EndingStub, GameOverStub, StaffRollStub};
   }
-  void TearDown() override { JobTable = kGameJobs; }
+  void TearDown() override {
+    JobTable = kGameJobs;
+    plat::SetCurrentDirectory(cwd_);
+  }
+  std::string cwd_;
 };
 
 TEST_F(JobLoopTest, QuitOnTheTitleEndsTheLoop) {

@@ -65,8 +65,8 @@ TEST_F(StartupTest, StartUpOrder) {
   const char* order[] = {"window-created",      "seam AllocWallpaper",  "seam ClearEffectVoices",
                          "audio-device 22050 16 2", "seam SelectMusicDriver", "seam DisplayInit",
                          "seam InitMixerVolume", "seam InputStartup",   "seam InitTextSystem",
-                         "seam LoadSettings",   "seam LoadWallpaper",  "seam LoadMasterTables",
-                         "seam NewGameRoster",  "seam TitleJob",       "window-destroyed",
+                         "seam LoadSettings",   "seam LoadWallpaper",  "tables weapons 0",
+                         "roster new game",  "seam TitleJob",       "window-destroyed",
                          "seam InputShutdown",  "seam RestoreMixerVolume", "seam DisplayShutdown",
                          "seam SaveSettings",   "seam ShutdownSound",  "exit 0"};
   int at = 0;
