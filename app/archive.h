@@ -6,7 +6,7 @@
 
 // The reader of one archive entry.
 struct ArchiveFile {
-  FileId file = kNoFile;
+  int32_t file = kNoHandle;
   uint32_t offset = 0;
   uint32_t storedSize = 0;
 };

@@ -11,23 +11,19 @@ inline constexpr uint8_t kScrambleKey = 0x39;
 inline constexpr uint8_t ScrambleByte(uint8_t b) { return static_cast<uint8_t>(~(b + kScrambleKey)); }
 inline constexpr uint8_t UnscrambleByte(uint8_t s) { return static_cast<uint8_t>(~s - kScrambleKey); }
 
-// An open file of the plain routines; kNoFile while closed.
-using FileId = intptr_t;
-inline constexpr FileId kNoFile = -1;
-
-// Open for reading (shared), for writing (created or truncated); a failure shows the retry screen until the
-// file opens, and giving up there ends the program.
-FileId OpenForRead(const char* name);
-FileId CreateForWrite(const char* name);
-void CloseFile(FileId file);
-// Read or write size x count bytes; the system call's success flag.
-bool ReadFromFile(void* buffer, uint32_t size, uint32_t count, FileId file);
-bool WriteToFile(const void* buffer, uint32_t size, uint32_t count, FileId file);
-// Moves the file position (origin 0 begin, 1 current, 2 end); the new position.
-uint32_t SeekFile(FileId file, int32_t offset, int origin);
-// Read size x count bytes and unscramble them into the buffer / scramble the buffer's bytes and write them
-// (the caller's buffer is not changed).
-void ReadScrambled(void* buffer, uint32_t size, uint32_t count, FileId file);
-void WriteScrambled(const void* buffer, uint32_t size, uint32_t count, FileId file);
-// Unscrambles count bytes from one memory buffer into another (they may be the same buffer).
+// Each opens or shows the retry screen until it can; a right click there ends the program.
+inline constexpr int32_t kNoHandle = -1;
+int32_t OpenForRead(const char* name);
+int32_t CreateForWrite(const char* name);  // truncates
+void CloseFile(int32_t handle);
+// Read or write size x count bytes; true when the system call succeeded.
+bool ReadFromFile(void* buffer, uint32_t size, uint32_t count, int32_t handle);
+bool WriteToFile(const void* buffer, uint32_t size, uint32_t count, int32_t handle);
+// origin: 0 begin, 1 current, 2 end. The new position, or -1 when the move fails.
+int32_t SeekFile(int32_t handle, int32_t offset, int origin);
+// Reads size x count bytes and stores them unscrambled; false unless every byte was read.
+bool ReadScrambled(void* buffer, uint32_t size, uint32_t count, int32_t handle);
+// Scrambles size x count bytes of the buffer (which is left as it was) and writes them; false unless every
+// byte was written.
+bool WriteScrambled(const void* buffer, uint32_t size, uint32_t count, int32_t handle);
 void UnscrambleCopy(void* destination, const void* source, uint32_t count);

@@ -27,49 +27,60 @@ void InputShutdown() { plat::Trace("seam InputShutdown"); }
 #include "app/winmain.h"
 
 namespace {
-FileId OpenHost(const char* name, const char* mode, const char* what) {
+std::FILE* g_open[64];
+int32_t OpenHost(const char* name, const char* mode, const char* what) {
   plat::Trace("seam %s %s", what, name);
   std::string host;
   std::FILE* f = plat::ResolvePath(name, &host) ? std::fopen(host.c_str(), mode) : nullptr;
   if (!f) QuitProgram();
-  return reinterpret_cast<FileId>(f);
+  for (int32_t i = 0; i < 64; ++i) {
+    if (!g_open[i]) {
+      g_open[i] = f;
+      return i;
+    }
+  }
+  QuitProgram();
 }
-std::FILE* Host(FileId file) { return reinterpret_cast<std::FILE*>(file); }
+std::FILE* Host(int32_t handle) { return handle >= 0 && handle < 64 ? g_open[handle] : nullptr; }
 }  // namespace
 
-FileId OpenForRead(const char* name) { return OpenHost(name, "rb", "OpenForRead"); }
-FileId CreateForWrite(const char* name) { return OpenHost(name, "wb", "CreateForWrite"); }
-void CloseFile(FileId file) {
-  if (file != kNoFile) std::fclose(Host(file));
+int32_t OpenForRead(const char* name) { return OpenHost(name, "rb", "OpenForRead"); }
+int32_t CreateForWrite(const char* name) { return OpenHost(name, "wb", "CreateForWrite"); }
+void CloseFile(int32_t handle) {
+  if (Host(handle)) std::fclose(Host(handle));
+  if (Host(handle)) g_open[handle] = nullptr;
 }
-bool ReadFromFile(void* buffer, uint32_t size, uint32_t count, FileId file) {
+bool ReadFromFile(void* buffer, uint32_t size, uint32_t count, int32_t handle) {
   size_t n = size_t{size} * count;
-  return n == 0 || std::fread(buffer, 1, n, Host(file)) == n;
+  return Host(handle) && (n == 0 || std::fread(buffer, 1, n, Host(handle)) == n);
 }
-bool WriteToFile(const void* buffer, uint32_t size, uint32_t count, FileId file) {
+bool WriteToFile(const void* buffer, uint32_t size, uint32_t count, int32_t handle) {
   size_t n = size_t{size} * count;
-  return n == 0 || std::fwrite(buffer, 1, n, Host(file)) == n;
+  return Host(handle) && (n == 0 || std::fwrite(buffer, 1, n, Host(handle)) == n);
 }
-uint32_t SeekFile(FileId file, int32_t offset, int origin) {
+int32_t SeekFile(int32_t handle, int32_t offset, int origin) {
   static const int kOrigins[3] = {SEEK_SET, SEEK_CUR, SEEK_END};
-  std::fseek(Host(file), offset, kOrigins[origin < 0 || origin > 2 ? 0 : origin]);
-  return static_cast<uint32_t>(std::ftell(Host(file)));
+  if (!Host(handle) || origin < 0 || origin > 2 || std::fseek(Host(handle), offset, kOrigins[origin]) != 0) return -1;
+  return static_cast<int32_t>(std::ftell(Host(handle)));
 }
 void UnscrambleCopy(void* destination, const void* source, uint32_t count) {
   uint8_t* d = static_cast<uint8_t*>(destination);
   const uint8_t* s = static_cast<const uint8_t*>(source);
   for (uint32_t i = 0; i < count; ++i) d[i] = UnscrambleByte(s[i]);
 }
-void ReadScrambled(void* buffer, uint32_t size, uint32_t count, FileId file) {
-  ReadFromFile(buffer, size, count, file);
+bool ReadScrambled(void* buffer, uint32_t size, uint32_t count, int32_t handle) {
+  bool ok = ReadFromFile(buffer, size, count, handle);
   UnscrambleCopy(buffer, buffer, size * count);
+  return ok;
 }
-void WriteScrambled(const void* buffer, uint32_t size, uint32_t count, FileId file) {
+bool WriteScrambled(const void* buffer, uint32_t size, uint32_t count, int32_t handle) {
   const uint8_t* b = static_cast<const uint8_t*>(buffer);
-  for (uint32_t i = 0; i < size * count; ++i) {
+  bool ok = Host(handle) != nullptr;
+  for (uint32_t i = 0; ok && i < size * count; ++i) {
     uint8_t s = ScrambleByte(b[i]);
-    std::fwrite(&s, 1, 1, Host(file));
+    ok = std::fwrite(&s, 1, 1, Host(handle)) == 1;
   }
+  return ok;
 }
 
 // SEAM(archives): no archive is read yet. Every entry "unpacks" to a scrambled header of zeros, so a new

@@ -126,23 +126,27 @@ void FreeTable(Table& table) {
 // The whole file, unscrambled, in a MemAlloc'd buffer. The file must already be known to open, or the open
 // shows the retry screen.
 uint8_t* ReadWholeFile(const char* path, uint32_t* size, char* why, size_t whySize) {
-  FileId file = OpenForRead(path);
-  uint32_t length = SeekFile(file, 0, 2);
-  SeekFile(file, 0, 0);
+  int32_t file = OpenForRead(path);
+  int32_t end = SeekFile(file, 0, 2);
+  if (end < 0 || SeekFile(file, 0, 0) != 0) {
+    CloseFile(file);
+    std::snprintf(why, whySize, "the file's length cannot be found");
+    return nullptr;
+  }
+  uint32_t length = static_cast<uint32_t>(end);
   if (length > kMaxMasterFileSize) {
     CloseFile(file);
     std::snprintf(why, whySize, "the file is %u bytes long, more than a table can be", length);
     return nullptr;
   }
   uint8_t* buffer = static_cast<uint8_t*>(MemAlloc(length));
-  bool ok = ReadFromFile(buffer, 1, length, file);
+  bool ok = ReadScrambled(buffer, 1, length, file);
   CloseFile(file);
   if (!ok) {
     MemFree(buffer, length);
     std::snprintf(why, whySize, "the file could not be read whole");
     return nullptr;
   }
-  UnscrambleCopy(buffer, buffer, length);
   *size = length;
   return buffer;
 }

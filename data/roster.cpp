@@ -149,9 +149,12 @@ void GrantSkill(int32_t c, const char* code, uint8_t flag) {
   if (slot) slot[kSkillFlagByte] = static_cast<char>(flag);
 }
 
-void SaveGameState(FileId file) {
-  WriteScrambled(&GameState, sizeof GameState, 1, file);
-  if (TreasureTable.count > 0) WriteScrambled(TreasureTable.rows, sizeof(TreasureRecord), TreasureTable.count, file);
+bool SaveGameState(int32_t file) {
+  bool ok = WriteScrambled(&GameState, sizeof GameState, 1, file);
+  if (TreasureTable.count > 0) {
+    ok = WriteScrambled(TreasureTable.rows, sizeof(TreasureRecord), static_cast<uint32_t>(TreasureTable.count), file) && ok;
+  }
+  return ok;
 }
 
 void SanitiseGameState(GameStateBlock* block) {
@@ -169,16 +172,16 @@ void SanitiseGameState(GameStateBlock* block) {
   }
 }
 
-bool LoadGameState(FileId file) {
+bool LoadGameState(int32_t file) {
   // Staged, so that a save that does not hold the block whole leaves the game as it was.
   GameStateBlock* staged = static_cast<GameStateBlock*>(MemAlloc(sizeof(GameStateBlock)));
   uint32_t treasureBytes = static_cast<uint32_t>(TreasureTable.count) * sizeof(TreasureRecord);
   uint8_t* treasure = static_cast<uint8_t*>(MemAlloc(treasureBytes));
-  bool ok = ReadFromFile(staged, sizeof(GameStateBlock), 1, file) &&
-            (treasureBytes == 0 || ReadFromFile(treasure, treasureBytes, 1, file));
+  bool ok = ReadScrambled(staged, sizeof(GameStateBlock), 1, file) &&
+            (treasureBytes == 0 || ReadScrambled(treasure, treasureBytes, 1, file));
   if (ok) {
-    UnscrambleCopy(&GameState, staged, sizeof(GameStateBlock));
-    if (treasureBytes) UnscrambleCopy(TreasureTable.rows, treasure, treasureBytes);
+    std::memcpy(&GameState, staged, sizeof(GameStateBlock));
+    if (treasureBytes) std::memcpy(TreasureTable.rows, treasure, treasureBytes);
     GameState.playTime.mark = GameState.playTime.base = plat::Millis();
     SanitiseGameState(&GameState);
   }

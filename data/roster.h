@@ -156,10 +156,11 @@ void GrantTechnique(int32_t c, const char* code);
 bool GrantMagic(int32_t c, const char* code);
 void GrantSkill(int32_t c, const char* code, uint8_t flag);
 
-// The block and the TreasureTable rows (the count is the master file's, and is not stored).
-void SaveGameState(FileId file);
+// The block and the TreasureTable rows (the count is the master file's, and is not stored); false unless
+// every byte was written.
+bool SaveGameState(int32_t file);
 // Reads them back; values that would index past a table (the inventory count, the formation, levels) are
 // brought into range. False when the file did not hold them whole (the block is then left as it was).
-bool LoadGameState(FileId file);
+bool LoadGameState(int32_t file);
 // The same checks on a block just read.
 void SanitiseGameState(GameStateBlock* block);

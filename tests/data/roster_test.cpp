@@ -211,8 +211,8 @@ TEST_F(Roster, TheBlockAndTheTreasureTableRoundTripThroughASave) {
 
   std::string dir = vyktest::MakeTempDir("state");
   std::string path = dir + "/state.bin";
-  FileId out = CreateForWrite(path.c_str());
-  SaveGameState(out);
+  int32_t out = CreateForWrite(path.c_str());
+  EXPECT_TRUE(SaveGameState(out));
   CloseFile(out);
   std::string stored = vyktest::ReadFile(path);
   ASSERT_EQ(stored.size(), 18964u + 2 * 16);
@@ -221,7 +221,7 @@ TEST_F(Roster, TheBlockAndTheTreasureTableRoundTripThroughASave) {
   std::memset(&GameState, 0, sizeof GameState);
   TreasureTable.rows[0].state = 0;
   plat::headless::AdvanceClock(777);
-  FileId in = OpenForRead(path.c_str());
+  int32_t in = OpenForRead(path.c_str());
   EXPECT_TRUE(LoadGameState(in));
   CloseFile(in);
   EXPECT_EQ(TreasureTable.rows[0].state, 2);
