@@ -40,6 +40,9 @@ void ReadCharacterSheet(const char* name, CharacterRecord* destination) {
 }
 
 void PrepareNewCharacter(CharacterRecord* r) {
+  // The level indexes the EXP table: a character file's is taken into 1..99 like a saved game's.
+  if (r->level < 1) r->level = 1;
+  if (r->level > kMaxLevel) r->level = kMaxLevel;
   r->hp = r->baseMaxHp = r->maxHp;
   r->mp = r->baseMaxMp = r->maxMp;
   r->str *= 10;

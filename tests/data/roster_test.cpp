@@ -66,6 +66,12 @@ TEST_F(Roster, ASheetBecomesANewGameRecord) {
   EXPECT_EQ(r.durability[3], 45u);
 
   EXPECT_FALSE(CopyCharacterSheet(file.data(), 399, &r));
+  // A level out of range in a character file is taken at its nearest limit.
+  for (auto [given, taken] : {std::pair{0, 1}, {-7, 1}, {100, 99}, {99, 99}}) {
+    r.level = given;
+    PrepareNewCharacter(&r);
+    EXPECT_EQ(r.level, taken) << given;
+  }
 }
 
 TEST_F(Roster, ANewGameBuildsTheBlock) {
