@@ -8,10 +8,10 @@
 struct ArchiveFile {
   int32_t file = kNoHandle;
   uint32_t offset = 0;
-  uint32_t storedSize = 0;
+  uint32_t size = 0;  // stored
 };
 
-// Loads the named entry of archive number into FileBuffer, unpacked; its length is left in UnpackedLength.
+// Loads the named entry of archive number into FileBuffer, unpacked; its length is left in LoadedEntrySize.
 // Returns 1. A missing archive or entry shows the retry screen until it is found or the player gives up.
-int LoadArchiveEntry(ArchiveFile* archive, const char* name, int32_t number);
-extern uint32_t UnpackedLength;
+int LoadArchiveEntry(ArchiveFile* archive, const char* name, int number);
+extern uint32_t LoadedEntrySize;

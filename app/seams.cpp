@@ -90,12 +90,12 @@ bool WriteScrambled(const void* buffer, uint32_t size, uint32_t count, int32_t h
 #include "app/archive.h"
 #include "app/memory.h"
 
-uint32_t UnpackedLength = 0;
+uint32_t LoadedEntrySize = 0;
 
-int LoadArchiveEntry(ArchiveFile*, const char* name, int32_t number) {
+int LoadArchiveEntry(ArchiveFile*, const char* name, int number) {
   plat::Trace("seam LoadArchiveEntry %d %s", number, name);
   if (!FileBuffer) AllocWorkBlock();
   std::memset(FileBuffer, ScrambleByte(0), 400);
-  UnpackedLength = 400;
+  LoadedEntrySize = 400;
   return 1;
 }
