@@ -10,3 +10,15 @@ bool PrimarySurfaceLost();
 bool RestorePrimarySurface();
 bool BackBufferLost();
 bool RestoreBackBuffer();
+
+// The back buffer: 640 x 480 pixels of 16 bits, rows 640 pixels apart; valid for drawing while the frame is
+// locked.
+extern uint16_t* BackBufferPixels;
+// 15 for 5-5-5, 16 for 5-6-5, 0 while not decided.
+extern int32_t PixelFormat;
+// 1 when the frame is locked for drawing (at once when it already is), 0 when nothing may be drawn (the
+// window is minimised).
+int LockFrame();
+void UnlockFrame();
+// Presents the back buffer; 1 when shown.
+int UpdatePrimary();

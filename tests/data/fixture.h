@@ -4,9 +4,13 @@
 
 #include <cstring>
 
+#include "app/winmain.h"
 #include "data/master.h"
 #include "data/roster.h"
 #include "field/zone.h"
+#include "platform/headless/control.h"
+#include "platform/system.h"
+#include "tests/support/support.h"
 #include "tools/writers/master_tables.h"
 
 namespace vyktest {
@@ -19,14 +23,24 @@ inline void InstallTables(const writers::ItemMaster& items, const writers::Attac
   ASSERT_TRUE(ParseAttackMaster(b.data().data(), b.size(), why, sizeof why)) << why;
 }
 
-// A fresh block and map state with no tables.
+// A fresh headless platform, block and map state with no tables; the program folder (and current
+// directory) a temporary folder.
 struct DataTest : ::testing::Test {
   void SetUp() override {
+    plat::StartupWith(plat::BackendKind::Headless);
+    plat::headless::Reset();
+    folder = MakeTempDir("data");
+    ProgramFolder = folder;
+    plat::SetCurrentDirectory(folder);
     FreeMasterTables();
     std::memset(&GameState, 0, sizeof GameState);
     MapState = MapStateRecord{};
   }
-  void TearDown() override { FreeMasterTables(); }
+  void TearDown() override {
+    FreeMasterTables();
+    plat::SetCurrentDirectory(VYK_BINARY_DIR);
+  }
+  std::string folder;
 };
 
 inline void SetId(char* field, size_t n, const char* id) {

@@ -187,24 +187,21 @@ TEST_F(MasterTables, BrokenFilesAreRefusedWithTheirReason) {
 
 // The loader reads the stored (scrambled) files from the program folder.
 TEST_F(MasterTables, ReadsTheScrambledFilesOfTheProgramFolder) {
-  std::string dir = vyktest::MakeTempDir("master");
+  const std::string& dir = folder;
   ASSERT_TRUE(WriteMasterTables(dir, {.weapons = {WeaponRow{.id = "0AXE"}}, .boxes = {TreasureRow{.state = 2}, TreasureRow{.state = 3}}},
                                 {.magic = {MagicRow{.code = "MF_BLAS"}}}));
   // One byte as stored: the complement of (b + key).
   std::string stored = vyktest::ReadFile(dir + "/Objs/Vykran.Itc");
   EXPECT_EQ(static_cast<uint8_t>(stored[0]), ScrambleByte(1));
   EXPECT_EQ(stored.size(), 20u + 196 + 2 * 16);
-  std::string cwd = plat::CurrentDirectory();
-  ASSERT_TRUE(plat::SetCurrentDirectory(dir));
   LoadMasterTables();
-  plat::SetCurrentDirectory(cwd);
   EXPECT_EQ(WeaponTable.count, 1);
   EXPECT_EQ(FindWeaponIndex("0AXE"), 0);
   EXPECT_EQ(TreasureTable.count, 2);
   EXPECT_EQ(TreasureTable.rows[1].state, 3);
   EXPECT_EQ(FindMagicRecord("MF_BLAS"), 0);
   char why[256] = {};
-  EXPECT_FALSE(ReadAttackMaster((dir + "/nothing.Atc").c_str(), why, sizeof why));
+  EXPECT_FALSE(ReadAttackMaster("Objs\\nothing.Atc", why, sizeof why));
   EXPECT_STREQ(why, "cannot be opened");
 }
 

@@ -215,19 +215,18 @@ TEST_F(Roster, TheBlockAndTheTreasureTableRoundTripThroughASave) {
   TreasureTable.rows[0].state = 2;
   GameStateBlock saved = GameState;
 
-  std::string dir = vyktest::MakeTempDir("state");
-  std::string path = dir + "/state.bin";
-  int32_t out = CreateForWrite(path.c_str());
+  vyktest::MakeDirs(folder + "/save");
+  int32_t out = CreateForWrite("save\\state.bin");
   EXPECT_TRUE(SaveGameState(out));
   CloseFile(out);
-  std::string stored = vyktest::ReadFile(path);
+  std::string stored = vyktest::ReadFile(folder + "/save/state.bin");
   ASSERT_EQ(stored.size(), 18964u + 2 * 16);
   EXPECT_EQ(static_cast<uint8_t>(stored[18816]), ScrambleByte(1234 & 0xFF));  // money, scrambled in place
 
   std::memset(&GameState, 0, sizeof GameState);
   TreasureTable.rows[0].state = 0;
   plat::headless::AdvanceClock(777);
-  int32_t in = OpenForRead(path.c_str());
+  int32_t in = OpenForRead("save\\state.bin");
   EXPECT_TRUE(LoadGameState(in));
   CloseFile(in);
   EXPECT_EQ(TreasureTable.rows[0].state, 2);
@@ -238,10 +237,9 @@ TEST_F(Roster, TheBlockAndTheTreasureTableRoundTripThroughASave) {
   EXPECT_EQ(std::memcmp(&saved, &GameState, sizeof saved), 0);
 
   // A save cut short leaves the game as it was.
-  std::string shortPath = dir + "/short.bin";
-  vyktest::WriteFile(shortPath, stored.substr(0, 18964 + 10));
+  vyktest::WriteFile(folder + "/save/short.bin", stored.substr(0, 18964 + 10));
   GameState.partyMoney = 42;
-  in = OpenForRead(shortPath.c_str());
+  in = OpenForRead("save\\short.bin");
   EXPECT_FALSE(LoadGameState(in));
   CloseFile(in);
   EXPECT_EQ(GameState.partyMoney, 42u);

@@ -57,7 +57,7 @@ TEST(VykdataTables, RefusesATableWithABadCount) {
   ToolRun r = Vykdata("tables " + dir);
   EXPECT_EQ(r.code, 1);
   EXPECT_EQ(r.out, "");
-  EXPECT_EQ(r.err, "vykdata tables: Objs\\Vykran.Itc: 254 armour rows need 50800 bytes, 212 are left\n");
+  EXPECT_EQ(r.err, "vykdata: tables: Objs\\Vykran.Itc: 254 armour rows need 50800 bytes, 212 are left\n");
   ToolRun missing = Vykdata("tables " + dir + "/nothing");
   EXPECT_EQ(missing.code, 1);
   EXPECT_NE(missing.err.find("not a folder"), std::string::npos);

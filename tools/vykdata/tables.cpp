@@ -25,20 +25,21 @@ void ListItems(const char* what, const MasterTable<ItemRecord>& t) {
 
 int TablesCommand(int argc, char** argv) {
   if (argc != 1) {
-    std::fprintf(stderr, "usage: vykdata tables DIR\n");
+    std::fprintf(stderr, "vykdata: usage: vykdata tables DIR\n");
     return 2;
   }
+  plat::StartupWith(plat::BackendKind::Headless);
   if (!plat::SetCurrentDirectory(argv[0])) {
-    std::fprintf(stderr, "vykdata tables: %s: not a folder\n", argv[0]);
+    std::fprintf(stderr, "vykdata: tables: %s: not a folder\n", argv[0]);
     return 1;
   }
   char why[256] = {};
   if (!ReadItemMaster(kItemMasterFile, why, sizeof why)) {
-    std::fprintf(stderr, "vykdata tables: %s: %s\n", kItemMasterFile, why);
+    std::fprintf(stderr, "vykdata: tables: %s: %s\n", kItemMasterFile, why);
     return 1;
   }
   if (!ReadAttackMaster(kAttackMasterFile, why, sizeof why)) {
-    std::fprintf(stderr, "vykdata tables: %s: %s\n", kAttackMasterFile, why);
+    std::fprintf(stderr, "vykdata: tables: %s: %s\n", kAttackMasterFile, why);
     return 1;
   }
   std::printf("%s: weapons %d armour %d usable %d other %d boxes %d\n", kItemMasterFile, WeaponTable.count,

@@ -1,5 +1,7 @@
 #include "tools/writers/character_sheet.h"
 
+#include "tools/writers/scrambled.h"
+
 namespace writers {
 
 namespace {
@@ -37,8 +39,7 @@ Bytes CharacterHeaderPlain(const CharacterSheet& c) {
 }
 
 std::vector<uint8_t> CharacterFile(const CharacterSheet& c) {
-  std::vector<uint8_t> out = CharacterHeaderPlain(c).data();
-  Scramble(&out);
+  std::vector<uint8_t> out = Scramble(CharacterHeaderPlain(c).data());
   out.resize(out.size() + 768 + 4 + 16384 + 400, 0);
   return out;
 }

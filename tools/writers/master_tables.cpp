@@ -1,6 +1,6 @@
 #include "tools/writers/master_tables.h"
 
-#include "app/files.h"
+#include "tools/writers/scrambled.h"
 
 namespace writers {
 
@@ -164,20 +164,12 @@ Bytes AttackMasterPlain(const AttackMaster& t) {
   return b;
 }
 
-void Scramble(std::vector<uint8_t>* bytes) {
-  for (uint8_t& b : *bytes) b = ScrambleByte(b);
-}
-
 std::vector<uint8_t> ItemMasterFile(const ItemMaster& t) {
-  std::vector<uint8_t> v = ItemMasterPlain(t).data();
-  Scramble(&v);
-  return v;
+  return Scramble(ItemMasterPlain(t).data());
 }
 
 std::vector<uint8_t> AttackMasterFile(const AttackMaster& t) {
-  std::vector<uint8_t> v = AttackMasterPlain(t).data();
-  Scramble(&v);
-  return v;
+  return Scramble(AttackMasterPlain(t).data());
 }
 
 bool WriteMasterTables(const std::string& folder, const ItemMaster& items, const AttackMaster& attacks) {

@@ -97,7 +97,4 @@ std::vector<uint8_t> AttackMasterFile(const AttackMaster& table);
 // Writes both into a program folder as "Objs/Vykran.Itc" and "Objs/Vykran.Atc"; false when it cannot.
 bool WriteMasterTables(const std::string& programFolder, const ItemMaster& items, const AttackMaster& attacks);
 
-// Scrambles bytes in place with the game's scrambling constant.
-void Scramble(std::vector<uint8_t>* bytes);
-
 }  // namespace writers
