@@ -19,18 +19,22 @@ void Install() {
   writers::ItemMaster items;
   writers::AttackMaster attacks;
   for (int i = 0; i < 120; ++i) {
-    items.weapons.push_back(writers::WeaponRow{.id = "0W" + std::to_string(i), .attributes = {"STR+", "SPC" + std::to_string(i % 40), "MF"},
-                             .amounts = {2, 0, 0}});
+    items.weapons.push_back(writers::WeaponRow{.id = "0W" + std::to_string(i),
+                                               .attributes = {"STR+", "SPC" + std::to_string(i % 40), "MF"},
+                                               .amounts = {2, 0, 0}});
   }
   for (int i = 0; i < 150; ++i) {
-    items.armour.push_back(writers::ItemRow{.id = "A" + std::to_string(i), .attributes = {"AC+", "A_SK" + std::to_string(i % 9), "ML"},
-                            .amounts = {3, 0, 0}});
+    items.armour.push_back(writers::ItemRow{.id = "A" + std::to_string(i),
+                                            .attributes = {"AC+", "A_SK" + std::to_string(i % 9), "ML"},
+                                            .amounts = {3, 0, 0}});
   }
   for (int i = 0; i < 100; ++i) items.usable.push_back(writers::ItemRow{.id = "I" + std::to_string(i)});
   for (int i = 0; i < 200; ++i) {
-    attacks.attacks.push_back(writers::AttackRow{.code = (i < 120 ? "S" : "E") + std::to_string(i), .family = uint8_t(i % 8)});
+    attacks.attacks.push_back(
+        writers::AttackRow{.code = (i < 120 ? "S" : "E") + std::to_string(i), .family = uint8_t(i % 8)});
   }
-  for (int i = 0; i < 49; ++i) attacks.magic.push_back(writers::MagicRow{.code = "MF_" + std::to_string(i), .school = uint8_t(i % 6)});
+  for (int i = 0; i < 49; ++i)
+    attacks.magic.push_back(writers::MagicRow{.code = "MF_" + std::to_string(i), .school = uint8_t(i % 6)});
   writers::Bytes a = writers::ItemMasterPlain(items), b = writers::AttackMasterPlain(attacks);
   char why[128];
   ParseItemMaster(a.data().data(), a.size(), why, sizeof why);

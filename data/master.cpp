@@ -38,8 +38,11 @@ struct Group {
   void** rows;
 };
 
-constexpr TextField kWeaponTexts[] = {
-    {0, 10, "id"}, {12, 60, "name"}, {94, 110, "attribute 1"}, {110, 126, "attribute 2"}, {126, 142, "attribute 3"}};
+constexpr TextField kWeaponTexts[] = {{0, 10, "id"},
+                                      {12, 60, "name"},
+                                      {94, 110, "attribute 1"},
+                                      {110, 126, "attribute 2"},
+                                      {126, 142, "attribute 3"}};
 constexpr TextField kItemTexts[] = {{0, 11, "id"},
                                     {12, 60, "name"},
                                     {60, 80, "description"},
@@ -48,10 +51,12 @@ constexpr TextField kItemTexts[] = {{0, 11, "id"},
                                     {128, 144, "attribute 2"},
                                     {144, 160, "attribute 3"}};
 constexpr TextField kTreasureTexts[] = {{4, 16, "item id"}};
-constexpr TextField kAttackTexts[] = {{0, 13, "code"}, {14, 46, "name"}, {46, kAttackDescriptionEnd, "description"}};
+constexpr TextField kAttackTexts[] = {
+    {0, 13, "code"}, {14, 46, "name"}, {46, kAttackDescriptionEnd, "description"}};
 constexpr TextField kMagicTexts[] = {{0, 12, "code"}, {14, 94, "name"}, {94, kMagicDescriptionEnd, "description"}};
-constexpr TextField kSkillTexts[] = {{0, 12, "code"},          {12, 92, "name"},          {92, 112, "description"},
-                                     {112, 132, "description"}, {132, 152, "description"}, {152, 160, "description"}};
+constexpr TextField kSkillTexts[] = {{0, 12, "code"},           {12, 92, "name"},
+                                     {92, 112, "description"},  {112, 132, "description"},
+                                     {132, 152, "description"}, {152, 160, "description"}};
 
 template <class Row, size_t N>
 Group MakeGroup(const char* what, MasterTable<Row>& table, const TextField (&texts)[N]) {
@@ -151,7 +156,8 @@ uint8_t* ReadWholeFile(const char* path, uint32_t* size, char* why, size_t whySi
   return buffer;
 }
 
-bool ReadMaster(const char* path, bool (*parse)(const uint8_t*, size_t, char*, size_t), char* why, size_t whySize) {
+bool ReadMaster(const char* path, bool (*parse)(const uint8_t*, size_t, char*, size_t), char* why,
+                size_t whySize) {
   uint32_t size = 0;
   uint8_t* bytes = ReadWholeFile(path, &size, why, whySize);
   if (!bytes) return false;
@@ -171,7 +177,8 @@ bool ReadMaster(const char* path, bool (*parse)(const uint8_t*, size_t, char*, s
 
 bool ParseItemMaster(const uint8_t* bytes, size_t size, char* why, size_t whySize) {
   Group groups[] = {MakeGroup("weapon", WeaponTable, kWeaponTexts), MakeGroup("armour", ArmourTable, kItemTexts),
-                    MakeGroup("usable item", UsableTable, kItemTexts), MakeGroup("other item", OtherTable, kItemTexts),
+                    MakeGroup("usable item", UsableTable, kItemTexts),
+                    MakeGroup("other item", OtherTable, kItemTexts),
                     MakeGroup("treasure box", TreasureTable, kTreasureTexts)};
   return ParseGroups(bytes, size, groups, 5, why, whySize);
 }

@@ -12,9 +12,9 @@
 GameStateBlock GameState;
 
 const RosterEntry kRoster[kRosterSize] = {
-    {"00CYRA", "00CYRANO"}, {"00KANA", "00KANA"},   {"00SILV", "00SILVER"}, {"00ESME", "00ESMER"},
-    {"00MEDI", "00MEDIT"},  {"00CHRI", "00CHRIS"},  {"00ISAB", "00ISABE"},  {"00RHID", "00RHIDEL"},
-    {"00SHAR", "00SHARN"},  {"00BORS", "00BORS"},   {"00LOUI", "00LOUIS"},  {"00CLAU", "00CLAUS"},
+    {"00CYRA", "00CYRANO"}, {"00KANA", "00KANA"},  {"00SILV", "00SILVER"}, {"00ESME", "00ESMER"},
+    {"00MEDI", "00MEDIT"},  {"00CHRI", "00CHRIS"}, {"00ISAB", "00ISABE"},  {"00RHID", "00RHIDEL"},
+    {"00SHAR", "00SHARN"},  {"00BORS", "00BORS"},  {"00LOUI", "00LOUIS"},  {"00CLAU", "00CLAUS"},
 };
 
 bool CopyCharacterSheet(const uint8_t* file, size_t size, CharacterRecord* destination) {
@@ -155,7 +155,9 @@ void GrantSkill(int32_t c, const char* code, uint8_t flag) {
 bool SaveGameState(int32_t file) {
   bool ok = WriteScrambled(&GameState, sizeof GameState, 1, file);
   if (TreasureTable.count > 0) {
-    ok = WriteScrambled(TreasureTable.rows, sizeof(TreasureRecord), static_cast<uint32_t>(TreasureTable.count), file) && ok;
+    ok = WriteScrambled(TreasureTable.rows, sizeof(TreasureRecord), static_cast<uint32_t>(TreasureTable.count),
+                        file) &&
+         ok;
   }
   return ok;
 }

@@ -44,7 +44,7 @@ struct CharacterRecord {
   int32_t strGrowth;
   int32_t dexGrowth;
   int32_t intGrowth;
-  int32_t elements[5];  // FIRE, ICE, THUN, LIGHT, DARK factors
+  int32_t elements[5];              // FIRE, ICE, THUN, LIGHT, DARK factors
   char equipment[kEquipSlots][12];  // slot 0 the weapon, 1 to 3 armour
   int32_t hp;
   int32_t mp;
@@ -89,7 +89,7 @@ inline constexpr size_t kSheetFileOffset = 16;
 inline constexpr size_t kCharacterHeaderSize = 400;
 
 struct InventoryEntry {
-  char id[12];  // first byte 0 = free
+  char id[12];    // first byte 0 = free
   int32_t value;  // durability of a weapon, 1 for armour, the count of usable and other items
 };
 static_assert(sizeof(InventoryEntry) == 16 && offsetof(InventoryEntry, value) == 12);

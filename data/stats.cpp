@@ -8,16 +8,16 @@
 #include "data/roster.h"
 
 const int32_t ExpTable[100] = {
-    22,       36,       50,       66,       82,       100,      120,      145,      175,      210,
-    250,      300,      355,      415,      480,      550,      630,      700,      790,      890,
-    1000,     1150,     1320,     1500,     1700,     1950,     2250,     2600,     3000,     3450,
-    4000,     4600,     5250,     6000,     6800,     7700,     8800,     10000,    11400,    12900,
-    14500,    16200,    18000,    20000,    22200,    24600,    27000,    30000,    34000,    39000,
-    45000,    52000,    60000,    68000,    78000,    89000,    100000,   112000,   125000,   140000,
-    158000,   178000,   200000,   225000,   255000,   290000,   320000,   360000,   410000,   470000,
-    560000,   630000,   710000,   800000,   890000,   1000000,  1120000,  1250000,  1400000,  1580000,
-    1780000,  2000000,  2250000,  2550000,  2900000,  3200000,  3600000,  4100000,  4700000,  5600000,
-    6300000,  7100000,  8000000,  8900000,  10000000, 11200000, 12500000, 14000000, 16000000, 99999999,
+    22,      36,      50,      66,      82,       100,      120,      145,      175,      210,
+    250,     300,     355,     415,     480,      550,      630,      700,      790,      890,
+    1000,    1150,    1320,    1500,    1700,     1950,     2250,     2600,     3000,     3450,
+    4000,    4600,    5250,    6000,    6800,     7700,     8800,     10000,    11400,    12900,
+    14500,   16200,   18000,   20000,   22200,    24600,    27000,    30000,    34000,    39000,
+    45000,   52000,   60000,   68000,   78000,    89000,    100000,   112000,   125000,   140000,
+    158000,  178000,  200000,  225000,  255000,   290000,   320000,   360000,   410000,   470000,
+    560000,  630000,  710000,  800000,  890000,   1000000,  1120000,  1250000,  1400000,  1580000,
+    1780000, 2000000, 2250000, 2550000, 2900000,  3200000,  3600000,  4100000,  4700000,  5600000,
+    6300000, 7100000, 8000000, 8900000, 10000000, 11200000, 12500000, 14000000, 16000000, 99999999,
 };
 
 const char* const ChaosMagicTable[5] = {"MF_DRAG", "MI_UNI", "MT_MARE", "ML_ABID", "MD_ARMA"};
@@ -36,15 +36,15 @@ struct AttributeRow {
   int32_t element;  // the element factor's index for the element rows
 };
 constexpr AttributeRow kAttributes[] = {
-    {"MMP+", kMaxMpStat, 1, 0},   {"MMP-", kMaxMpStat, -1, 0},  {"MHP+", kMaxHpStat, 1, 0},
-    {"MHP-", kMaxHpStat, -1, 0},  {"MR+", kMrStat, 1, 0},       {"MR-", kMrStat, -1, 0},
-    {"SP+", kSpStat, 1, 0},       {"SP-", kSpStat, -1, 0},      {"AC+", kAcStat, 1, 0},
-    {"AC-", kAcStat, -1, 0},      {"INT+", kIntStat, 1, 0},     {"INT-", kIntStat, -1, 0},
-    {"STR+", kStrStat, 1, 0},     {"STR-", kStrStat, -1, 0},    {"DEX+", kDexStat, 1, 0},
-    {"DEX-", kDexStat, -1, 0},    {"FIRE+", kElement, 1, 0},    {"FIRE-", kElement, -1, 0},
-    {"ICE+", kElement, 1, 1},     {"ICE-", kElement, -1, 1},    {"THUN+", kElement, 1, 2},
-    {"THUN-", kElement, -1, 2},   {"LIGHT+", kElement, 1, 3},   {"LIGHT-", kElement, -1, 3},
-    {"DARK+", kElement, 1, 4},    {"DARK-", kElement, -1, 4},
+    {"MMP+", kMaxMpStat, 1, 0},  {"MMP-", kMaxMpStat, -1, 0}, {"MHP+", kMaxHpStat, 1, 0},
+    {"MHP-", kMaxHpStat, -1, 0}, {"MR+", kMrStat, 1, 0},      {"MR-", kMrStat, -1, 0},
+    {"SP+", kSpStat, 1, 0},      {"SP-", kSpStat, -1, 0},     {"AC+", kAcStat, 1, 0},
+    {"AC-", kAcStat, -1, 0},     {"INT+", kIntStat, 1, 0},    {"INT-", kIntStat, -1, 0},
+    {"STR+", kStrStat, 1, 0},    {"STR-", kStrStat, -1, 0},   {"DEX+", kDexStat, 1, 0},
+    {"DEX-", kDexStat, -1, 0},   {"FIRE+", kElement, 1, 0},   {"FIRE-", kElement, -1, 0},
+    {"ICE+", kElement, 1, 1},    {"ICE-", kElement, -1, 1},   {"THUN+", kElement, 1, 2},
+    {"THUN-", kElement, -1, 2},  {"LIGHT+", kElement, 1, 3},  {"LIGHT-", kElement, -1, 3},
+    {"DARK+", kElement, 1, 4},   {"DARK-", kElement, -1, 4},
 };
 
 // The school prefixes of attribute ids, schools 0 to 5.
@@ -88,15 +88,33 @@ void ApplyAttribute(CharacterRecord& r, const char* id, int32_t amount) {
     if (std::strcmp(row.id, id) != 0) continue;
     int32_t delta = row.sign * amount;
     switch (row.stat) {
-      case kMaxMpStat: r.maxMp += delta; break;
-      case kMaxHpStat: r.maxHp += delta; break;
-      case kMrStat: r.mr += delta; break;
-      case kSpStat: r.sp += delta; break;
-      case kAcStat: r.ac += delta; break;
-      case kIntStat: r.intel += delta * 10; break;
-      case kStrStat: r.str += delta * 10; break;
-      case kDexStat: r.dex += delta * 10; break;
-      case kElement: r.elements[row.element] = row.sign > 0 ? 2 : -1; break;
+      case kMaxMpStat:
+        r.maxMp += delta;
+        break;
+      case kMaxHpStat:
+        r.maxHp += delta;
+        break;
+      case kMrStat:
+        r.mr += delta;
+        break;
+      case kSpStat:
+        r.sp += delta;
+        break;
+      case kAcStat:
+        r.ac += delta;
+        break;
+      case kIntStat:
+        r.intel += delta * 10;
+        break;
+      case kStrStat:
+        r.str += delta * 10;
+        break;
+      case kDexStat:
+        r.dex += delta * 10;
+        break;
+      case kElement:
+        r.elements[row.element] = row.sign > 0 ? 2 : -1;
+        break;
     }
     return;
   }

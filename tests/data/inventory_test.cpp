@@ -1,9 +1,10 @@
+#include "data/inventory.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "data/inventory.h"
 #include "tests/data/fixture.h"
 
 using vyktest::InstallTables;
@@ -62,9 +63,15 @@ TEST_F(Inventory, OperationSequencesLeaveTheExpectedEntries) {
        {{'+', "0SWORD", 9}, {'+', "IPOTION", 1}, {'+', "XKEY", 2}, {'-', "IPOTION", 1, 0, 1}},
        "0SWORD=9 XKEY=2"},
       {"remove 1 from 5 leaves 4", {{'+', "IPOTION", 5}, {'-', "IPOTION", 1, 0, 0}}, "IPOTION=4"},
-      {"remove 3 from 2 removes the entry but answers false", {{'+', "IPOTION", 2}, {'-', "IPOTION", 3, 0, 0}}, ""},
-      {"n = 0 removes a whole stack", {{'+', "IPOTION", 7}, {'+', "XKEY", 1}, {'-', "IPOTION", 0, 0, 1}}, "XKEY=1"},
-      {"n = 0 removes one weapon piece", {{'+', "0SWORD", 3}, {'+', "0SWORD", 4}, {'-', "0SWORD", 0, 0, 1}}, "0SWORD=4"},
+      {"remove 3 from 2 removes the entry but answers false",
+       {{'+', "IPOTION", 2}, {'-', "IPOTION", 3, 0, 0}},
+       ""},
+      {"n = 0 removes a whole stack",
+       {{'+', "IPOTION", 7}, {'+', "XKEY", 1}, {'-', "IPOTION", 0, 0, 1}},
+       "XKEY=1"},
+      {"n = 0 removes one weapon piece",
+       {{'+', "0SWORD", 3}, {'+', "0SWORD", 4}, {'-', "0SWORD", 0, 0, 1}},
+       "0SWORD=4"},
       {"removing an absent id answers true", {{'+', "XKEY", 1}, {'-', "IPOTION", 1, 0, 1}}, "XKEY=1"},
       {"remove at an index", {{'+', "0SWORD", 3}, {'+', "XKEY", 2}, {'@', "", 0, 0}}, "XKEY=2"},
       {"remove at -1 or past the count does nothing",
@@ -76,10 +83,18 @@ TEST_F(Inventory, OperationSequencesLeaveTheExpectedEntries) {
     for (const Op& op : s.ops) {
       int answer = -1;
       switch (op.kind) {
-        case '+': answer = AddItem(op.id, op.n); break;
-        case '1': answer = AddOneItem(op.id); break;
-        case '-': answer = RemoveItem(op.id, op.n); break;
-        case '@': RemoveItemAt(op.index, op.n); break;
+        case '+':
+          answer = AddItem(op.id, op.n);
+          break;
+        case '1':
+          answer = AddOneItem(op.id);
+          break;
+        case '-':
+          answer = RemoveItem(op.id, op.n);
+          break;
+        case '@':
+          RemoveItemAt(op.index, op.n);
+          break;
       }
       if (op.expected >= 0) {
         EXPECT_EQ(answer, op.expected) << s.what << ": " << op.kind << op.id;

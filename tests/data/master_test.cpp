@@ -1,10 +1,11 @@
+#include "data/master.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
 
 #include "app/files.h"
-#include "data/master.h"
 #include "platform/system.h"
 #include "tests/data/fixture.h"
 #include "tests/support/support.h"
@@ -25,24 +26,65 @@ using MasterTables = DataTest;
 
 // Every field a written row gives comes back at its place, and the bytes no field names are carried whole.
 TEST_F(MasterTables, RowsComeBackFieldByFieldAndByteForByte) {
-  WeaponRow w{.id = "0SWORD", .name = "剣", .kind = 2, .icon = 7, .price = 1500, .durability = 40, .attack = 66,
-              .guardCut = 68, .guardAbsorb = 70, .hitBonus = 72, .guardBonus = 74, .critical = 76,
-              .shown = {78, 80, 82}, .elements = {-1, 86, 88, 90, 92}, .attributes = {"STR+", "SPC1", "MF"},
-              .amounts = {144, 148, 152}, .notForSale = 1,
+  WeaponRow w{.id = "0SWORD",
+              .name = "剣",
+              .kind = 2,
+              .icon = 7,
+              .price = 1500,
+              .durability = 40,
+              .attack = 66,
+              .guardCut = 68,
+              .guardAbsorb = 70,
+              .hitBonus = 72,
+              .guardBonus = 74,
+              .critical = 76,
+              .shown = {78, 80, 82},
+              .elements = {-1, 86, 88, 90, 92},
+              .attributes = {"STR+", "SPC1", "MF"},
+              .amounts = {144, 148, 152},
+              .notForSale = 1,
               .extra = {{142, {0xAB, 0xCD}}, {160, {1, 2, 3}}, {195, {0xEE}}}};
-  ItemRow armour{.id = "ASHIELD", .name = "盾", .line1 = "守る", .line2 = "二行目", .icon = 9, .price = 108,
-                 .attributes = {"AC+", "FIRE-", ""}, .amounts = {160, 164, 168}, .notForSale = 172,
+  ItemRow armour{.id = "ASHIELD",
+                 .name = "盾",
+                 .line1 = "守る",
+                 .line2 = "二行目",
+                 .icon = 9,
+                 .price = 108,
+                 .attributes = {"AC+", "FIRE-", ""},
+                 .amounts = {160, 164, 168},
+                 .notForSale = 172,
                  .extra = {{176, {0x5A}}, {199, {0xA5}}}};
   TreasureRow box{.state = 100, .count = -2, .itemId = "IPOTION"};
-  AttackRow atk{.code = "SPC12", .name = "斬撃", .description = "説明", .family = 3, .recoveryDelay = 128,
-                .gaugeValue = 130, .strNeed = 132, .intNeed = 134, .dexNeed = 136, .power = 138, .hitBonus = 140,
-                .range = 144, .extra = {{142, {9, 9}}, {175, {7}}}};
-  MagicRow mag{.code = "MF_BLAS", .name = "炎", .description = "燃やす", .requiredEquipment = "0STAFF",
-               .school = 0, .index = 13, .recoveryDelay = 142, .intNeed = 146, .power = 158, .hitPercent = 160,
-               .selectionRange = 162, .areaRadius = 164, .mpCost = 168, .extra = {{144, {1, 2}}, {255, {3}}}};
+  AttackRow atk{.code = "SPC12",
+                .name = "斬撃",
+                .description = "説明",
+                .family = 3,
+                .recoveryDelay = 128,
+                .gaugeValue = 130,
+                .strNeed = 132,
+                .intNeed = 134,
+                .dexNeed = 136,
+                .power = 138,
+                .hitBonus = 140,
+                .range = 144,
+                .extra = {{142, {9, 9}}, {175, {7}}}};
+  MagicRow mag{.code = "MF_BLAS",
+               .name = "炎",
+               .description = "燃やす",
+               .requiredEquipment = "0STAFF",
+               .school = 0,
+               .index = 13,
+               .recoveryDelay = 142,
+               .intNeed = 146,
+               .power = 158,
+               .hitPercent = 160,
+               .selectionRange = 162,
+               .areaRadius = 164,
+               .mpCost = 168,
+               .extra = {{144, {1, 2}}, {255, {3}}}};
   SkillRow skill{.code = "A_LUCK", .name = "幸運", .lines = {"一", "二", "三", "四"}};
-  InstallTables({.weapons = {w}, .armour = {armour}, .boxes = {box}}, {.attacks = {atk}, .magic = {mag},
-                                                                          .skills = {skill}});
+  InstallTables({.weapons = {w}, .armour = {armour}, .boxes = {box}},
+                {.attacks = {atk}, .magic = {mag}, .skills = {skill}});
 
   const WeaponRecord& wr = WeaponTable.rows[0];
   EXPECT_EQ(std::memcmp(&wr, WeaponRowBytes(w).data().data(), 196), 0);
@@ -108,7 +150,7 @@ TEST_F(MasterTables, FindsTakeTheFirstExactMatchInSearchOrder) {
   struct Case {
     const char* id;
     int32_t itemClass, row;
-  } cases[] = {{"0AXE", 0, 0}, {"DUP", 0, 1}, {"AHELM", 1, 1}, {"IPOT", 2, 0}, {"XKEY", 3, 0},
+  } cases[] = {{"0AXE", 0, 0},   {"DUP", 0, 1},   {"AHELM", 1, 1},   {"IPOT", 2, 0}, {"XKEY", 3, 0},
                {"0axe", -1, -1}, {"0AX", -1, -1}, {"0AXEE", -1, -1}, {"", -1, -1}};
   for (const Case& c : cases) {
     int32_t itemClass = 7, row = 7;
@@ -145,13 +187,15 @@ TEST_F(MasterTables, EmptyGroupsAllocateNothingAndFindNothing) {
 // A file that does not hold whole, well-formed groups is refused with its reason, and no table changes.
 TEST_F(MasterTables, BrokenFilesAreRefusedWithTheirReason) {
   InstallTables({.weapons = {WeaponRow{.id = "0KEEP"}}});
-  std::vector<uint8_t> good = ItemMasterPlain({.weapons = {WeaponRow{.id = "0AXE"}}, .boxes = {TreasureRow{.itemId = "IPOT"}}}).data();
+  std::vector<uint8_t> good =
+      ItemMasterPlain({.weapons = {WeaponRow{.id = "0AXE"}}, .boxes = {TreasureRow{.itemId = "IPOT"}}}).data();
   auto with = [&](size_t at, std::vector<uint8_t> bytes) {
     std::vector<uint8_t> v = good;
     for (size_t i = 0; i < bytes.size(); ++i) v.at(at + i) = bytes[i];
     return v;
   };
-  std::vector<uint8_t> shortRow(good.begin(), good.end() - 1), trailing = good, noCounts(good.begin(), good.begin() + 200);
+  std::vector<uint8_t> shortRow(good.begin(), good.end() - 1), trailing = good,
+                                                               noCounts(good.begin(), good.begin() + 200);
   trailing.push_back(0);
   struct Case {
     const char* what;
@@ -188,8 +232,9 @@ TEST_F(MasterTables, BrokenFilesAreRefusedWithTheirReason) {
 // The loader reads the stored (scrambled) files from the program folder.
 TEST_F(MasterTables, ReadsTheScrambledFilesOfTheProgramFolder) {
   const std::string& dir = folder;
-  ASSERT_TRUE(WriteMasterTables(dir, {.weapons = {WeaponRow{.id = "0AXE"}}, .boxes = {TreasureRow{.state = 2}, TreasureRow{.state = 3}}},
-                                {.magic = {MagicRow{.code = "MF_BLAS"}}}));
+  ASSERT_TRUE(WriteMasterTables(
+      dir, {.weapons = {WeaponRow{.id = "0AXE"}}, .boxes = {TreasureRow{.state = 2}, TreasureRow{.state = 3}}},
+      {.magic = {MagicRow{.code = "MF_BLAS"}}}));
   // One byte as stored: the complement of (b + key).
   std::string stored = vyktest::ReadFile(dir + "/Objs/Vykran.Itc");
   EXPECT_EQ(static_cast<uint8_t>(stored[0]), ScrambleByte(1));

@@ -22,11 +22,29 @@ using Roster = DataTest;
 // A character file's sheet lands at record offset = file offset - 8, and a new game turns it into a record.
 TEST_F(Roster, ASheetBecomesANewGameRecord) {
   InstallTables({.weapons = {WeaponRow{.id = "0SWORD", .durability = 45}}, .armour = {ItemRow{.id = "ASHIELD"}}});
-  CharacterSheet sheet{.shortName = "シルバ", .fullName = "シルバー", .weaponKind = 2, .level = 3, .exp = 40,
-                       .maxHp = 120, .maxMp = 30, .gauge = 5, .str = 12, .dex = 9, .intel = 7, .sp = 11, .ac = 4,
-                       .mr = 6, .waitBase = 50, .hpGrowth = 10, .mpGrowth = 3, .strGrowth = 1, .dexGrowth = 2,
-                       .intGrowth = 3, .equipment = {"0SWORD", "ASHIELD", "", "0SWORD"},
-                       .durability = {7, 7, 7, 7}, .extra = {{312, {0xAA}}, {391, {0xBB}}}};
+  CharacterSheet sheet{.shortName = "シルバ",
+                       .fullName = "シルバー",
+                       .weaponKind = 2,
+                       .level = 3,
+                       .exp = 40,
+                       .maxHp = 120,
+                       .maxMp = 30,
+                       .gauge = 5,
+                       .str = 12,
+                       .dex = 9,
+                       .intel = 7,
+                       .sp = 11,
+                       .ac = 4,
+                       .mr = 6,
+                       .waitBase = 50,
+                       .hpGrowth = 10,
+                       .mpGrowth = 3,
+                       .strGrowth = 1,
+                       .dexGrowth = 2,
+                       .intGrowth = 3,
+                       .equipment = {"0SWORD", "ASHIELD", "", "0SWORD"},
+                       .durability = {7, 7, 7, 7},
+                       .extra = {{312, {0xAA}}, {391, {0xBB}}}};
   std::vector<uint8_t> file = CharacterFile(sheet);
   EXPECT_EQ(file.size(), 17956u);
   CharacterRecord& r = GameState.records[2];
@@ -121,9 +139,14 @@ TEST_F(Roster, MoneyIsCappedAndSpendingNeverGoesBelowZero) {
     bool answer;
     uint32_t after;
   } cases[] = {
-      {99999998, true, 1, true, 99999999}, {99999999, true, 5, true, 99999999}, {0, true, 4294967295u, true, 99999999},
-      {99999000, true, 4294967000u, true, 99999999}, {10, true, 0, true, 10},
-      {99, false, 100, false, 99}, {100, false, 100, true, 0}, {500, false, 1, true, 499},
+      {99999998, true, 1, true, 99999999},
+      {99999999, true, 5, true, 99999999},
+      {0, true, 4294967295u, true, 99999999},
+      {99999000, true, 4294967000u, true, 99999999},
+      {10, true, 0, true, 10},
+      {99, false, 100, false, 99},
+      {100, false, 100, true, 0},
+      {500, false, 1, true, 499},
   };
   for (const Case& c : cases) {
     GameState.partyMoney = c.money;
@@ -263,7 +286,8 @@ TEST_F(Roster, ALoadedBlockIsBroughtIntoRange) {
     b.formationSlots[3] = 4;
     SanitiseGameState(&b);
     EXPECT_EQ(b.inventoryCount, c.expected);
-    for (int i = 0; i < kInventorySize; ++i) EXPECT_EQ(b.inventory[i].id[0] != 0, i < c.expected) << c.count << " " << i;
+    for (int i = 0; i < kInventorySize; ++i)
+      EXPECT_EQ(b.inventory[i].id[0] != 0, i < c.expected) << c.count << " " << i;
     EXPECT_EQ(b.records[0].level, 1);
     EXPECT_EQ(b.records[1].level, 99);
     EXPECT_EQ(b.records[2].level, 42);
@@ -277,7 +301,8 @@ TEST_F(Roster, ALoadedBlockIsBroughtIntoRange) {
 // The game loads its tables and builds the roster at start.
 TEST(RosterGame, TheGameLoadsItsTablesThenBuildsTheRoster) {
   vyktest::Sandbox box("roster-start");
-  ASSERT_TRUE(WriteMasterTables(box.install, {.weapons = {WeaponRow{.id = "0AXE"}}, .boxes = {TreasureRow{}}}, {}));
+  ASSERT_TRUE(
+      WriteMasterTables(box.install, {.weapons = {WeaponRow{.id = "0AXE"}}, .boxes = {TreasureRow{}}}, {}));
   vyktest::WriteFile(box.disc + "/vyk_win.cd1", "");
   vyktest::RunResult run = vyktest::RunGame(box, "");
   int tables = vyktest::FindLine(run.trace, "tables weapons 1 armour 0 usable 0 other 0 boxes 1 attacks 0");

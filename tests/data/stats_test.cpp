@@ -1,9 +1,10 @@
+#include "data/stats.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "app/rand.h"
-#include "data/stats.h"
 #include "tests/data/fixture.h"
 
 using vyktest::InstallTables;
@@ -36,18 +37,13 @@ TEST_F(Stats, LevelsRiseFromTheExpTable) {
     int32_t level, exp, hpGrowth;
     int32_t wantLevel, wantHpGrowth;
   } cases[] = {
-      {1, 0, 10, 1, 10},
-      {1, 35, 10, 1, 10},
-      {1, 36, 10, 2, 10},
-      {1, 50, 10, 3, 10},  // several levels in one call
-      {1, 66, 10, 4, 10},
-      {7, 145, 10, 8, 11},   // level 8: growth + a tenth
-      {1, 630, 10, 17, 12},  // and again at 17: 11 + trunc(1.1)
-      {1, 2000000000, 100, 99, 0},  // the growth is worked out below
-      {98, 16000000, 10, 99, 10},
-      {99, 99999999, 10, 99, 10},
-      {0, 0, 10, 1, 10},        // a level below 1 is taken as 1
-      {150, 0, 10, 99, 10},     // and above 99 as 99
+      {1, 0, 10, 1, 10},           {1, 35, 10, 1, 10},         {1, 36, 10, 2, 10},
+      {1, 50, 10, 3, 10},                                // several levels in one call
+      {1, 66, 10, 4, 10},          {7, 145, 10, 8, 11},  // level 8: growth + a tenth
+      {1, 630, 10, 17, 12},                              // and again at 17: 11 + trunc(1.1)
+      {1, 2000000000, 100, 99, 0},                       // the growth is worked out below
+      {98, 16000000, 10, 99, 10},  {99, 99999999, 10, 99, 10}, {0, 0, 10, 1, 10},  // a level below 1 is taken as 1
+      {150, 0, 10, 99, 10},                                                        // and above 99 as 99
       {1, 0, -10, 1, -10},
   };
   for (Case c : cases) {
@@ -124,14 +120,22 @@ TEST_F(Stats, EquipmentAttributesApplyTheirBonuses) {
     int32_t expected;
   } cases[] = {
       {"MHP+", 10000, &CharacterRecord::maxHp, 10100},  // bonuses may pass 9999
-      {"MHP-", 30, &CharacterRecord::maxHp, 70},        {"MMP+", 5, &CharacterRecord::maxMp, 25},
-      {"MMP-", 5, &CharacterRecord::maxMp, 15},         {"MR+", 3, &CharacterRecord::mr, 3},
-      {"MR-", 3, &CharacterRecord::mr, -3},             {"SP+", 4, &CharacterRecord::sp, 4},
-      {"SP-", 4, &CharacterRecord::sp, -4},             {"AC+", 6, &CharacterRecord::ac, 6},
-      {"AC-", 6, &CharacterRecord::ac, -6},             {"INT+", 2, &CharacterRecord::intel, 120},
-      {"INT-", 2, &CharacterRecord::intel, 80},         {"STR+", 5, &CharacterRecord::str, 150},
-      {"STR-", 5, &CharacterRecord::str, 50},           {"DEX+", 1, &CharacterRecord::dex, 110},
-      {"DEX-", 1, &CharacterRecord::dex, 90},           {"STR", 5, &CharacterRecord::str, 100},
+      {"MHP-", 30, &CharacterRecord::maxHp, 70},
+      {"MMP+", 5, &CharacterRecord::maxMp, 25},
+      {"MMP-", 5, &CharacterRecord::maxMp, 15},
+      {"MR+", 3, &CharacterRecord::mr, 3},
+      {"MR-", 3, &CharacterRecord::mr, -3},
+      {"SP+", 4, &CharacterRecord::sp, 4},
+      {"SP-", 4, &CharacterRecord::sp, -4},
+      {"AC+", 6, &CharacterRecord::ac, 6},
+      {"AC-", 6, &CharacterRecord::ac, -6},
+      {"INT+", 2, &CharacterRecord::intel, 120},
+      {"INT-", 2, &CharacterRecord::intel, 80},
+      {"STR+", 5, &CharacterRecord::str, 150},
+      {"STR-", 5, &CharacterRecord::str, 50},
+      {"DEX+", 1, &CharacterRecord::dex, 110},
+      {"DEX-", 1, &CharacterRecord::dex, 90},
+      {"STR", 5, &CharacterRecord::str, 100},
       {"str+", 5, &CharacterRecord::str, 100},
   };
   for (const Case& c : cases) {
@@ -150,7 +154,7 @@ TEST_F(Stats, EquipmentAttributesApplyTheirBonuses) {
   struct Element {
     const char* id;
     int index, factor;
-  } elements[] = {{"FIRE+", 0, 2}, {"FIRE-", 0, -1}, {"ICE+", 1, 2},   {"ICE-", 1, -1}, {"THUN+", 2, 2},
+  } elements[] = {{"FIRE+", 0, 2},  {"FIRE-", 0, -1}, {"ICE+", 1, 2},    {"ICE-", 1, -1}, {"THUN+", 2, 2},
                   {"THUN-", 2, -1}, {"LIGHT+", 3, 2}, {"LIGHT-", 3, -1}, {"DARK+", 4, 2}, {"DARK-", 4, -1}};
   for (const Element& e : elements) {
     FreeMasterTables();
@@ -176,20 +180,16 @@ struct Learning : Stats {
                      WeaponRow{.id = "0ASURA", .attributes = {"SPC5", "", ""}}},
          .armour = {ItemRow{.id = "ARING", .attributes = {"ML", "K_RING", "MI"}}, ItemRow{.id = "ACHAOS"}}},
         {.attacks = {AttackRow{.code = "S1", .family = 1, .strNeed = 5},
-                     AttackRow{.code = "S2", .family = 1, .strNeed = 50},
-                     AttackRow{.code = "S3", .family = 2},
-                     AttackRow{.code = "X1", .family = 1},
-                     AttackRow{.code = "S4", .family = 1, .intNeed = 11},
+                     AttackRow{.code = "S2", .family = 1, .strNeed = 50}, AttackRow{.code = "S3", .family = 2},
+                     AttackRow{.code = "X1", .family = 1}, AttackRow{.code = "S4", .family = 1, .intNeed = 11},
                      AttackRow{.code = "S5", .family = 1, .dexNeed = 10},
                      AttackRow{.code = "SPC5", .family = 9, .strNeed = 10},
-                     AttackRow{.code = "SPC33", .family = 9},
-                     AttackRow{.code = "SPC9", .family = 9}},
+                     AttackRow{.code = "SPC33", .family = 9}, AttackRow{.code = "SPC9", .family = 9}},
          .magic = {MagicRow{.code = "MF_BLAS", .school = 0},
                    MagicRow{.code = "MF_HOT", .school = 0, .intNeed = 11},
                    MagicRow{.code = "ML_HEAL", .school = 4},
                    MagicRow{.code = "ML_RING", .requiredEquipment = "ARING", .school = 4},
-                   MagicRow{.code = "MA_NONE", .school = 9},
-                   MagicRow{.code = "MI_ICE", .school = 1}}});
+                   MagicRow{.code = "MA_NONE", .school = 9}, MagicRow{.code = "MI_ICE", .school = 1}}});
   }
   static std::string Codes(const char (*slots)[kCodeSize], int n) {
     std::string s;

@@ -16,8 +16,8 @@ void ListItems(const char* what, const MasterTable<ItemRecord>& t) {
   for (int32_t i = 0; i < t.count; ++i) {
     const ItemRecord& r = t.rows[i];
     std::printf("%s %d %s icon %u price %u attributes [%s %d] [%s %d] [%s %d]%s \"%s\"\n", what, i, r.id, r.icon,
-                r.price, r.attributes[0], r.amounts[0], r.attributes[1], r.amounts[1], r.attributes[2], r.amounts[2],
-                r.notForSale ? " not-for-sale" : "", Text(r.name).c_str());
+                r.price, r.attributes[0], r.amounts[0], r.attributes[1], r.amounts[1], r.attributes[2],
+                r.amounts[2], r.notForSale ? " not-for-sale" : "", Text(r.name).c_str());
   }
 }
 
@@ -65,16 +65,17 @@ int TablesCommand(int argc, char** argv) {
               SkillTable.count);
   for (int32_t i = 0; i < AttackTable.count; ++i) {
     const AttackRecord& a = AttackTable.rows[i];
-    std::printf("attack %d %s family %u delay %d gauge %d needs STR %d INT %d DEX %d power %d hit %d range %d \"%s\"\n",
-                i, a.code, a.family, a.recoveryDelay, a.gaugeValue, a.strNeed, a.intNeed, a.dexNeed, a.power,
-                a.hitBonus, a.range, Text(a.name).c_str());
+    std::printf(
+        "attack %d %s family %u delay %d gauge %d needs STR %d INT %d DEX %d power %d hit %d range %d \"%s\"\n", i,
+        a.code, a.family, a.recoveryDelay, a.gaugeValue, a.strNeed, a.intNeed, a.dexNeed, a.power, a.hitBonus,
+        a.range, Text(a.name).c_str());
   }
   for (int32_t i = 0; i < MagicTable.count; ++i) {
     const MagicRecord& m = MagicTable.rows[i];
     std::string need(m.requiredEquipment, strnlen(m.requiredEquipment, sizeof m.requiredEquipment));
-    std::printf("magic %d %s school %u INT %d needs [%s] power %d hit %d range %d radius %d MP %d \"%s\"\n", i, m.code,
-                m.school, m.intNeed, need.c_str(), m.power, m.hitPercent, m.selectionRange, m.areaRadius, m.mpCost,
-                Text(m.name).c_str());
+    std::printf("magic %d %s school %u INT %d needs [%s] power %d hit %d range %d radius %d MP %d \"%s\"\n", i,
+                m.code, m.school, m.intNeed, need.c_str(), m.power, m.hitPercent, m.selectionRange, m.areaRadius,
+                m.mpCost, Text(m.name).c_str());
   }
   for (int32_t i = 0; i < SkillTable.count; ++i) {
     const SkillRecord& s = SkillTable.rows[i];

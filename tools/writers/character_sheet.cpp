@@ -9,10 +9,12 @@ constexpr size_t kHeader = 400;
 constexpr size_t kFromRecord = 8;  // file offset = record offset + 8
 
 void Put(std::vector<uint8_t>& h, size_t recordOffset, int32_t v) {
-  for (int i = 0; i < 4; ++i) h.at(recordOffset + kFromRecord + i) = static_cast<uint8_t>(static_cast<uint32_t>(v) >> (8 * i));
+  for (int i = 0; i < 4; ++i)
+    h.at(recordOffset + kFromRecord + i) = static_cast<uint8_t>(static_cast<uint32_t>(v) >> (8 * i));
 }
 void PutText(std::vector<uint8_t>& h, size_t from, size_t to, const std::string& s) {
-  for (size_t i = 0; i < s.size() && from + i + 1 < to; ++i) h.at(from + i + kFromRecord) = static_cast<uint8_t>(s[i]);
+  for (size_t i = 0; i < s.size() && from + i + 1 < to; ++i)
+    h.at(from + i + kFromRecord) = static_cast<uint8_t>(s[i]);
 }
 }  // namespace
 
@@ -21,9 +23,9 @@ Bytes CharacterHeaderPlain(const CharacterSheet& c) {
   PutText(h, 8, 40, c.shortName);
   PutText(h, 40, 104, c.fullName);
   PutText(h, 104, 140, c.text);
-  const int32_t words[] = {c.weaponKind, 0, c.level, c.exp, 0, c.maxHp, c.maxMp, c.gauge, c.str, c.dex, c.intel,
-                           c.sp, c.ac, c.mr, c.waitBase, c.hpGrowth, c.mpGrowth, c.strGrowth, c.dexGrowth,
-                           c.intGrowth};
+  const int32_t words[] = {c.weaponKind, 0,          c.level,    c.exp,       0,           c.maxHp,    c.maxMp,
+                           c.gauge,      c.str,      c.dex,      c.intel,     c.sp,        c.ac,       c.mr,
+                           c.waitBase,   c.hpGrowth, c.mpGrowth, c.strGrowth, c.dexGrowth, c.intGrowth};
   for (size_t i = 0; i < sizeof words / sizeof words[0]; ++i) Put(h, 140 + 4 * i, words[i]);
   for (int i = 0; i < 5; ++i) Put(h, 220 + 4 * i, c.elements[i]);
   for (int i = 0; i < 4; ++i) PutText(h, 240 + 12 * i, 252 + 12 * i, c.equipment[i]);

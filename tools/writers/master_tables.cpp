@@ -164,13 +164,9 @@ Bytes AttackMasterPlain(const AttackMaster& t) {
   return b;
 }
 
-std::vector<uint8_t> ItemMasterFile(const ItemMaster& t) {
-  return Scramble(ItemMasterPlain(t).data());
-}
+std::vector<uint8_t> ItemMasterFile(const ItemMaster& t) { return Scramble(ItemMasterPlain(t).data()); }
 
-std::vector<uint8_t> AttackMasterFile(const AttackMaster& t) {
-  return Scramble(AttackMasterPlain(t).data());
-}
+std::vector<uint8_t> AttackMasterFile(const AttackMaster& t) { return Scramble(AttackMasterPlain(t).data()); }
 
 bool WriteMasterTables(const std::string& folder, const ItemMaster& items, const AttackMaster& attacks) {
   return SaveFile(folder + "/Objs/Vykran.Itc", ItemMasterFile(items)) &&
