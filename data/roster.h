@@ -121,6 +121,9 @@ static_assert(offsetof(GameStateBlock, playTime) == 18820 && offsetof(GameStateB
 static_assert(offsetof(GameStateBlock, inventoryCount) == 18860);
 
 extern GameStateBlock GameState;
+// The block's money and formation under their own names.
+inline uint32_t& PartyMoney = GameState.partyMoney;
+inline int16_t (&FormationSlots)[4] = GameState.formationSlots;
 
 inline constexpr uint32_t kMaxMoney = 99999999;
 inline constexpr int32_t kExpCap = 16000000;

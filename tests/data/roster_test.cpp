@@ -109,6 +109,8 @@ TEST_F(Roster, ANewGameBuildsTheBlock) {
   EXPECT_EQ(GameState.formationSlots[1], 2);
   EXPECT_EQ(GameState.formationSlots[2], 3);
   EXPECT_EQ(GameState.formationSlots[3], 4);
+  EXPECT_EQ(&FormationSlots[0], &GameState.formationSlots[0]);
+  EXPECT_EQ(&PartyMoney, &GameState.partyMoney);
   EXPECT_EQ(GameState.playTime.mark, 6000u);
   EXPECT_EQ(GameState.playTime.base, 6000u);
   EXPECT_EQ(GameState.playTime.ms, 0u);
