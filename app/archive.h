@@ -1,17 +1,13 @@
-// Data archives "vyk_dat%d.hdr" / "vyk_dat%d.lib" and the archive unpacker.
+// The data archives: entries found by name in an index and unpacked into the work block.
 #pragma once
 #include <cstdint>
 
-#include "app/files.h"
-
-// The reader of one archive entry.
 struct ArchiveFile {
-  int32_t file = kNoHandle;
+  int32_t handle = -1;
   uint32_t offset = 0;
-  uint32_t size = 0;  // stored
+  uint32_t storedSize = 0;
 };
 
-// Loads the named entry of archive number into FileBuffer, unpacked; its length is left in LoadedEntrySize.
-// Returns 1. A missing archive or entry shows the retry screen until it is found or the player gives up.
-int LoadArchiveEntry(ArchiveFile* archive, const char* name, int number);
-extern uint32_t LoadedEntrySize;
+// Unpacks the named entry of archive number into FileBuffer; returns 1. The length is in ArchiveEntryLength.
+int LoadArchiveEntry(ArchiveFile* file, const char* name, int archive);
+extern uint32_t ArchiveEntryLength;
