@@ -32,7 +32,7 @@ void ReadCharacterSheet(const char* name, CharacterRecord* destination) {
   }
   ArchiveFile archive;
   LoadArchiveEntry(&archive, entry, 1);
-  if (!CopyCharacterSheet(FileBuffer, ArchiveEntryLength, destination)) {
+  if (!CopyCharacterSheet(FileBuffer, LoadedEntrySize, destination)) {
     char text[128];
     std::snprintf(text, sizeof text, "ファイル[%s]が壊れています。", entry);
     FatalError(text);

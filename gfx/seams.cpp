@@ -1,19 +1,8 @@
 // SEAMS: callees whose own modules are not built yet (see app/seams.cpp).
-#include <cstring>
-
 #include "gfx/blend.h"
 #include "gfx/display.h"
 #include "gfx/draw.h"
-#include "gfx/text.h"
 #include "platform/system.h"
-
-// SEAM(text): no glyph cache yet.
-void InitTextSystem() { plat::Trace("seam InitTextSystem"); }
-// SEAM(text): nothing is drawn.
-const char* DrawStringTo(int, int, const char* text, uint16_t*) {
-  plat::Trace("seam DrawStringTo");
-  return text + std::strlen(text);
-}
 
 // SEAM(blend): the translucency and blend-mode blitters are not built yet. The stand-in fills only the
 // entries that the sprite draws own (translucency level 8 = the opaque copy, and the tints); every other

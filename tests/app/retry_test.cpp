@@ -1,11 +1,15 @@
 // The retry screen: which press answers it, what it leaves behind, how its lines are laid out.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "app/files.h"
 #include "gfx/cursor.h"
+#include "gfx/display.h"
+#include "gfx/text.h"
 #include "tests/app/headless_fixture.h"
 #include "ui/window.h"
 
@@ -14,8 +18,18 @@ namespace {
 int g_reports = 0;
 void CountReport(int, int, int, int) { ++g_reports; }
 
+// The notice draws into the display's back buffer: each test has a headless display.
 class RetryTest : public HeadlessTest {
  protected:
+  void SetUp() override {
+    HeadlessTest::SetUp();
+    DisplayShutdown();
+    DisplayInit(640, 480, 16);
+  }
+  void TearDown() override {
+    DisplayShutdown();
+    HeadlessTest::TearDown();
+  }
   bool Show() { return RetryScreen("line one", "line two", "", "line four"); }
 };
 
@@ -66,28 +80,54 @@ TEST_F(RetryTest, TheAnsweringClickReadsAsHeldThenReleasedNeverAsANewPress) {
   EXPECT_EQ(InputState.left, kButtonReleased);
 }
 
+// The back buffer cleared, the text colour white.
+void ClearedDisplay() {
+  ASSERT_EQ(LockFrame(), 1);
+  std::fill(BackBufferPixels, BackBufferPixels + 640 * 480, 0);
+  UnlockFrame();
+  SetTextColor(0xFFFF);
+}
+
+// Pixels of the text colour in each of the notice's four lines (rows 200 + 20 i .. + 15).
+std::vector<int> InkPerLine() {
+  std::vector<int> ink(4, 0);
+  if (LockFrame() != 1) return ink;
+  for (int line = 0; line < 4; ++line)
+    for (int i = 640 * (200 + 20 * line); i < 640 * (216 + 20 * line); ++i)
+      ink[line] += BackBufferPixels[i] == 0xFFFF;
+  UnlockFrame();
+  return ink;
+}
+
 TEST_F(RetryTest, DrawsTheNoticeAndPutsEverythingBack) {
   WindowCallback = CountReport;
   ShowMouseCursor();
   Script("at ms 1100 button left down\n");
+  ClearedDisplay();
+  size_t presents = Lines("present ").size();
   ASSERT_TRUE(Show());
   EXPECT_EQ(WindowCallback, &CountReport);
   EXPECT_TRUE(MouseCursorShown());
   EXPECT_EQ(RetryScreenActive, 0);
   EXPECT_EQ(Lines("seam DarkenRect565").size(), 1u);
-  EXPECT_EQ(Lines("seam DrawStringTo").size(), 3u) << "the empty line draws nothing";
-  EXPECT_EQ(Lines("seam UpdatePrimary").size(), 1u);
+  std::vector<int> ink = InkPerLine();
+  for (int line = 0; line < 4; ++line) EXPECT_EQ(ink[line] > 0, line != 2) << "the empty third line draws nothing";
+  EXPECT_EQ(Lines("present ").size(), presents + 1);
+  EXPECT_EQ(FrameLocked, 0);
   EXPECT_EQ(Lines("retry-screen ").front(), "retry-screen line one | line two |  | line four");
   WindowCallback = nullptr;
 }
 
 TEST_F(RetryTest, WhileMinimisedNothingIsDrawnButAClickAnswers) {
-  WindowMinimised = 1;
   Script("at ms 1100 button right down\n");
+  ClearedDisplay();
+  size_t presents = Lines("present ").size();
+  WindowMinimised = 1;
   EXPECT_FALSE(Show());
   EXPECT_TRUE(Lines("seam DarkenRect").empty());
-  EXPECT_TRUE(Lines("seam DrawStringTo").empty());
-  EXPECT_TRUE(Lines("seam UpdatePrimary").empty());
+  EXPECT_EQ(Lines("present ").size(), presents);
+  WindowMinimised = 0;
+  EXPECT_EQ(InkPerLine(), std::vector<int>(4, 0));
 }
 
 TEST_F(RetryTest, LinesAreCentredAndCutToTheScreen) {

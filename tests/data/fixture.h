@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "app/memory.h"
 #include "app/winmain.h"
 #include "data/master.h"
 #include "data/roster.h"
@@ -32,6 +33,7 @@ struct DataTest : ::testing::Test {
     folder = MakeTempDir("data");
     ProgramFolder = folder;
     plat::SetCurrentDirectory(folder);
+    if (!PackedBuffer) AllocWorkBlock();
     FreeMasterTables();
     std::memset(&GameState, 0, sizeof GameState);
     MapState = MapStateRecord{};

@@ -8,6 +8,7 @@
 #include "platform/system.h"
 #include "tests/data/fixture.h"
 #include "tests/support/support.h"
+#include "tools/writers/archive.h"
 #include "tools/writers/character_sheet.h"
 
 using vyktest::DataTest;
@@ -96,6 +97,13 @@ TEST_F(Roster, ANewGameBuildsTheBlock) {
   plat::StartupWith(plat::BackendKind::Headless);
   plat::headless::Reset();
   plat::headless::AdvanceClock(5000);
+  std::vector<ArchiveItem> sheets;
+  for (const RosterEntry& e : kRoster) {
+    std::string name = e.sheet;
+    for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    sheets.emplace_back(name + "._ch", CharacterFile(writers::CharacterSheet{}));
+  }
+  ASSERT_TRUE(WriteArchive(folder, 1, sheets));
   GameState.partyMoney = 77;
   GameState.inventoryCount = 3;
   std::memset(MapState.flagBankA, 1, sizeof MapState.flagBankA);
@@ -118,8 +126,8 @@ TEST_F(Roster, ANewGameBuildsTheBlock) {
   EXPECT_EQ(MapState.flagBankC[0], 0);
   // Twelve character files of archive 1, asked for by lower-case names.
   std::vector<std::string> trace = plat::headless::TraceLines();
-  EXPECT_GE(vyktest::FindLine(trace, "seam LoadArchiveEntry 1 00cyrano._ch"), 0);
-  EXPECT_GE(vyktest::FindLine(trace, "seam LoadArchiveEntry 1 00claus._ch"), 0);
+  EXPECT_GE(vyktest::FindLine(trace, "archive-load 1 00cyrano._ch"), 0);
+  EXPECT_GE(vyktest::FindLine(trace, "archive-load 1 00claus._ch"), 0);
 }
 
 TEST_F(Roster, FindsACharacterByTheFirstSixCharacters) {

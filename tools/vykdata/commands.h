@@ -1,6 +1,18 @@
-// The subcommands of vykdata: each takes the arguments after its name and returns the exit code. Errors are
-// one line on stderr and a non-zero exit.
+// vykdata's subcommands kept in files of their own, and the error line they all share.
 #pragma once
+#include <string>
 
-// vykdata tables DIR: the rows of the master tables of the program folder DIR.
+inline constexpr int kVykUsageError = 2;
+inline constexpr int kVykDataError = 1;
+
+// Writes "vykdata: MESSAGE" as one line on standard error and returns code.
+int VykFail(int code, const std::string& message);
+
+// The data archives and the ARJ tile sets (tools/vykdata/archives.cpp).
+int VykListArchive(int argc, char** argv);
+int VykArchiveEntry(int argc, char** argv);
+int VykArjMember(int argc, char** argv);
+int VykPackArchive(int argc, char** argv);
+
+// The master tables (tools/vykdata/tables.cpp): vykdata tables DIR lists the rows of DIR's two tables.
 int TablesCommand(int argc, char** argv);

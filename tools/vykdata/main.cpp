@@ -7,8 +7,9 @@
 
 #include "app/files.h"
 #include "platform/files.h"
-#include "tools/vykdata/sprites.h"
 #include "tools/vykdata/commands.h"
+#include "tools/vykdata/sprites.h"
+#include "tools/vykdata/text.h"
 
 namespace {
 
@@ -53,6 +54,12 @@ struct Command {
 };
 constexpr Command kCommands[] = {
     {"unscramble", "unscramble FILE      the unscrambled bytes of a scrambled file", Unscramble},
+    {"list", "list DIR N           the index of archive N in DIR (name, offset, stored and unpacked size)",
+     VykListArchive},
+    {"archive", "archive DIR N NAME   the unpacked entry NAME of archive N in DIR", VykArchiveEntry},
+    {"arj", "arj FILE             the first member of an ARJ archive", VykArjMember},
+    {"pack", "pack DIR N FILE...   writes archive N into DIR from the files, named by their base names",
+     VykPackArchive},
     {"sprite", "sprite DIR LIB PAL|- INDEX OUT.png [black]\n"
                "                       one sprite of a library (PAL -: direct colour) as PNG, on a transparent\n"
                "                       (or black) field",
@@ -60,6 +67,7 @@ constexpr Command kCommands[] = {
     {"cursor", "cursor DIR CU PA INDEX OUT.png  one shape of a cursor set as PNG", VykdataCursor},
     {"palette", "palette DIR PAL OUT.png  a palette as 16 x 16 swatches", VykdataPalette},
     {"tables", "tables DIR           the rows of the master tables of the program folder DIR", TablesCommand},
+    {"text", "text STRING OUT.png  the string (UTF-8) drawn outlined by the game's text drawer, as PNG", VykdataText},
 };
 
 int Usage() {
@@ -70,6 +78,8 @@ int Usage() {
 }
 
 }  // namespace
+
+int VykFail(int code, const std::string& message) { return Fail(code, message); }
 
 int main(int argc, char** argv) {
   // A closed pipe is an error to report, not a signal to die of.

@@ -1,0 +1,36 @@
+// vykdata text STRING OUT.png: the string (UTF-8, turned into the game's code page) drawn outlined in white by
+// the game's own text drawer, over the dark blue of a window, as a PNG picture of the line.
+#include "tools/vykdata/text.h"
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "gfx/text.h"
+#include "platform/image.h"
+#include "platform/text.h"
+
+int VykdataText(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "vykdata: usage: vykdata text STRING OUT.png\n");
+    return 2;
+  }
+  std::string text = plat::Utf8ToCp932(argv[0]);
+  InitTextSystem();
+  if (TheGlyphCache.FontHandle() == plat::kNoFont) {
+    std::fprintf(stderr, "vykdata: text: no Japanese font was found\n");
+    return 1;
+  }
+  // One 8-pixel column per byte, and a margin of 2 around the outline.
+  const int width = 8 * static_cast<int>(text.size()) + 4;
+  const int height = 20;
+  std::vector<uint16_t> pixels(static_cast<size_t>(width * height), 0x0010);
+  SetTextColor(0xFFFF);
+  DrawOutlinedTextInto(TextTarget{pixels.data(), width, width, height}, 2, 2, text.c_str());
+  plat::Picture picture = plat::PictureFrom16(pixels.data(), width, height, width, plat::kMasks565);
+  if (!plat::WritePng(argv[1], picture)) {
+    std::fprintf(stderr, "vykdata: text: cannot write %s\n", argv[1]);
+    return 1;
+  }
+  return 0;
+}
