@@ -11,6 +11,12 @@
 #include "platform/system.h"
 #include "platform/text.h"
 #include "tests/support/support.h"
+#include "app/memory.h"
+#include "app/winmain.h"
+#include "data/roster.h"
+#include "tools/writers/archive.h"
+#include "tools/writers/character_sheet.h"
+#include "tools/writers/master_tables.h"
 
 namespace {
 
@@ -48,11 +54,30 @@ class JobLoopTest : public ::testing::Test {
  protected:
   void SetUp() override {
     plat::StartupWith(plat::BackendKind::Headless);
+    // The job loop loads the master tables from the current directory first.
+    cwd_ = plat::CurrentDirectory();
+    std::string dir = vyktest::MakeTempDir("jobs");
+    ASSERT_TRUE(writers::WriteMasterTables(dir, {}, {}));
+    // ... and builds a new game's roster from the character files of archive 1.
+    std::vector<writers::ArchiveItem> sheets;
+    for (const RosterEntry& e : kRoster) {
+      std::string name = e.sheet;
+      for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      sheets.emplace_back(name + "._ch", writers::CharacterFile(writers::CharacterSheet{}));
+    }
+    ASSERT_TRUE(writers::WriteArchive(dir, 1, sheets));
+    ProgramFolder = dir;
+    if (!PackedBuffer) AllocWorkBlock();
+    ASSERT_TRUE(plat::SetCurrentDirectory(dir));
     g_ran.clear();
     g_titleChoices.clear();
     JobTable = JobEntries{FieldStub, TitleStub, EndingStub, GameOverStub, StaffRollStub};
   }
-  void TearDown() override { JobTable = kGameJobs; }
+  void TearDown() override {
+    JobTable = kGameJobs;
+    plat::SetCurrentDirectory(cwd_);
+  }
+  std::string cwd_;
 };
 
 TEST_F(JobLoopTest, QuitOnTheTitleEndsTheLoop) {

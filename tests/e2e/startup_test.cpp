@@ -67,8 +67,8 @@ TEST_F(StartupTest, StartUpOrder) {
   const char* order[] = {"window-created",       "seam AllocWallpaper",   "audio-device 22050 16 2",
                          "timer-started 100",    "display-mode 640 480 16", "audio-gain 65535",
                          "audio-gain 0",         "archive-load 0 default._cu 768", "text-font",
-                         "audio-gain 31743",     "seam LoadWallpaper",    "seam LoadMasterTables",
-                         "seam NewGameRoster",   "seam TitleJob",         "window-destroyed",
+                         "audio-gain 31743",     "seam LoadWallpaper",    "tables weapons 0",
+                         "roster new game",   "seam TitleJob",         "window-destroyed",
                          "audio-gain 65535",     "display-closed",        "timer-stopped",
                          "audio-device-closed",  "exit 0"};
   int at = 0;

@@ -18,6 +18,10 @@
 #include <fstream>
 #include <sstream>
 
+#include "data/roster.h"
+#include "tools/writers/character_sheet.h"
+#include "tools/writers/master_tables.h"
+
 extern char** environ;
 
 namespace vyktest {
@@ -61,6 +65,16 @@ Sandbox::Sandbox(const std::string& tag) {
   // black palette).
   writers::WriteArchive(install, 0, {{"default._cu", std::vector<uint8_t>(768, 0)},
                                      {"default._pa", std::vector<uint8_t>(768, 0)}});
+  // The game loads its master tables and builds a new game's roster at start; an installed folder always has
+  // them (empty tables, and blank sheets for the twelve characters in data archive 1).
+  writers::WriteMasterTables(install, {}, {});
+  std::vector<writers::ArchiveItem> sheets;
+  for (const RosterEntry& r : kRoster) {
+    std::string name = r.sheet;
+    for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    sheets.emplace_back(name + "._ch", writers::CharacterFile(writers::CharacterSheet{}));
+  }
+  writers::WriteArchive(install, 1, sheets);
 }
 
 std::map<std::string, std::string> Sandbox::Env() const {

@@ -13,3 +13,6 @@ int VykListArchive(int argc, char** argv);
 int VykArchiveEntry(int argc, char** argv);
 int VykArjMember(int argc, char** argv);
 int VykPackArchive(int argc, char** argv);
+
+// The master tables (tools/vykdata/tables.cpp): vykdata tables DIR lists the rows of DIR's two tables.
+int TablesCommand(int argc, char** argv);

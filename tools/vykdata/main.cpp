@@ -66,6 +66,7 @@ constexpr Command kCommands[] = {
      VykdataSprite},
     {"cursor", "cursor DIR CU PA INDEX OUT.png  one shape of a cursor set as PNG", VykdataCursor},
     {"palette", "palette DIR PAL OUT.png  a palette as 16 x 16 swatches", VykdataPalette},
+    {"tables", "tables DIR           the rows of the master tables of the program folder DIR", TablesCommand},
     {"text", "text STRING OUT.png  the string (UTF-8) drawn outlined by the game's text drawer, as PNG", VykdataText},
 };
 

@@ -1,0 +1,300 @@
+#include "data/master.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "app/errors.h"
+#include "app/files.h"
+#include "app/memory.h"
+#include "platform/system.h"
+
+MasterTable<WeaponRecord> WeaponTable;
+MasterTable<ItemRecord> ArmourTable;
+MasterTable<ItemRecord> UsableTable;
+MasterTable<ItemRecord> OtherTable;
+MasterTable<TreasureRecord> TreasureTable;
+MasterTable<AttackRecord> AttackTable;
+MasterTable<MagicRecord> MagicTable;
+MasterTable<SkillRecord> SkillTable;
+
+namespace {
+
+// No master file comes near this; a larger one is broken.
+constexpr uint32_t kMaxMasterFileSize = 16u << 20;
+
+// A text field that must end within bytes [from, to) of its row.
+struct TextField {
+  uint16_t from, to;
+  const char* what;
+};
+
+// One group of a file: its row size, its text fields, and where its rows go.
+struct Group {
+  const char* what;
+  uint32_t rowSize;
+  const TextField* texts;
+  int textCount;
+  int32_t* count;
+  void** rows;
+};
+
+constexpr TextField kWeaponTexts[] = {{0, 10, "id"},
+                                      {12, 60, "name"},
+                                      {94, 110, "attribute 1"},
+                                      {110, 126, "attribute 2"},
+                                      {126, 142, "attribute 3"}};
+constexpr TextField kItemTexts[] = {{0, 11, "id"},
+                                    {12, 60, "name"},
+                                    {60, 80, "description"},
+                                    {80, 108, "description"},
+                                    {112, 128, "attribute 1"},
+                                    {128, 144, "attribute 2"},
+                                    {144, 160, "attribute 3"}};
+constexpr TextField kTreasureTexts[] = {{4, 16, "item id"}};
+constexpr TextField kAttackTexts[] = {
+    {0, 13, "code"}, {14, 46, "name"}, {46, kAttackDescriptionEnd, "description"}};
+constexpr TextField kMagicTexts[] = {{0, 12, "code"}, {14, 94, "name"}, {94, kMagicDescriptionEnd, "description"}};
+constexpr TextField kSkillTexts[] = {{0, 12, "code"},           {12, 92, "name"},
+                                     {92, 112, "description"},  {112, 132, "description"},
+                                     {132, 152, "description"}, {152, 160, "description"}};
+
+template <class Row, size_t N>
+Group MakeGroup(const char* what, MasterTable<Row>& table, const TextField (&texts)[N]) {
+  return Group{what, sizeof(Row), texts, static_cast<int>(N), &table.count, reinterpret_cast<void**>(&table.rows)};
+}
+
+int32_t ReadI32(const uint8_t* p) {
+  return static_cast<int32_t>(uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24);
+}
+
+// Checks the whole file, then replaces the groups' tables. Nothing changes unless every group is whole.
+bool ParseGroups(const uint8_t* bytes, size_t size, Group* groups, int groupCount, char* why, size_t whySize) {
+  int32_t counts[8] = {};
+  size_t starts[8] = {};
+  size_t at = 0;
+  for (int g = 0; g < groupCount; ++g) {
+    const Group& group = groups[g];
+    if (size - at < 4) {
+      std::snprintf(why, whySize, "the %s count is missing (file of %zu bytes)", group.what, size);
+      return false;
+    }
+    int32_t count = ReadI32(bytes + at);
+    at += 4;
+    if (count < 0 || count > kMaxTableRows) {
+      std::snprintf(why, whySize, "the %s count %d is out of range", group.what, count);
+      return false;
+    }
+    size_t need = size_t{group.rowSize} * static_cast<size_t>(count);
+    if (size - at < need) {
+      std::snprintf(why, whySize, "%d %s rows need %zu bytes, %zu are left", count, group.what, need, size - at);
+      return false;
+    }
+    for (int32_t r = 0; r < count; ++r) {
+      const uint8_t* row = bytes + at + size_t{group.rowSize} * r;
+      for (int t = 0; t < group.textCount; ++t) {
+        const TextField& f = group.texts[t];
+        if (!std::memchr(row + f.from, 0, f.to - f.from)) {
+          std::snprintf(why, whySize, "%s row %d: the %s at byte %u does not end before byte %u", group.what, r,
+                        f.what, f.from, f.to);
+          return false;
+        }
+      }
+    }
+    counts[g] = count;
+    starts[g] = at;
+    at += need;
+  }
+  if (at != size) {
+    std::snprintf(why, whySize, "%zu bytes follow the last group", size - at);
+    return false;
+  }
+  for (int g = 0; g < groupCount; ++g) {
+    Group& group = groups[g];
+    if (*group.rows) MemFree(*group.rows, 0);
+    *group.rows = nullptr;
+    *group.count = counts[g];
+    if (counts[g] == 0) continue;
+    uint32_t n = group.rowSize * static_cast<uint32_t>(counts[g]);
+    *group.rows = MemAlloc(n);
+    std::memcpy(*group.rows, bytes + starts[g], n);
+  }
+  return true;
+}
+
+template <class Table>
+void FreeTable(Table& table) {
+  if (table.rows) MemFree(table.rows, 0);
+  table.rows = nullptr;
+  table.count = 0;
+}
+
+// The whole file, unscrambled, in a MemAlloc'd buffer. The file must already be known to open, or the open
+// shows the retry screen.
+uint8_t* ReadWholeFile(const char* path, uint32_t* size, char* why, size_t whySize) {
+  int32_t file = OpenForRead(path);
+  int32_t end = SeekFile(file, 0, 2);
+  if (end < 0 || SeekFile(file, 0, 0) != 0) {
+    CloseFile(file);
+    std::snprintf(why, whySize, "the file's length cannot be found");
+    return nullptr;
+  }
+  uint32_t length = static_cast<uint32_t>(end);
+  if (length > kMaxMasterFileSize) {
+    CloseFile(file);
+    std::snprintf(why, whySize, "the file is %u bytes long, more than a table can be", length);
+    return nullptr;
+  }
+  uint8_t* buffer = static_cast<uint8_t*>(MemAlloc(length));
+  bool ok = ReadScrambled(buffer, 1, length, file);
+  CloseFile(file);
+  if (!ok) {
+    MemFree(buffer, length);
+    std::snprintf(why, whySize, "the file could not be read whole");
+    return nullptr;
+  }
+  *size = length;
+  return buffer;
+}
+
+bool ReadMaster(const char* path, bool (*parse)(const uint8_t*, size_t, char*, size_t), char* why,
+                size_t whySize) {
+  uint32_t size = 0;
+  uint8_t* bytes = ReadWholeFile(path, &size, why, whySize);
+  if (!bytes) return false;
+  bool ok = parse(bytes, size, why, whySize);
+  MemFree(bytes, size);
+  return ok;
+}
+
+[[noreturn]] void BrokenTable(const char* path, const char* why) {
+  plat::Trace("tables broken %s: %s", path, why);
+  char text[512];
+  std::snprintf(text, sizeof text, "ファイル[%s]が壊れています。\n%s", path, why);
+  FatalError(text);
+}
+
+}  // namespace
+
+bool ParseItemMaster(const uint8_t* bytes, size_t size, char* why, size_t whySize) {
+  Group groups[] = {MakeGroup("weapon", WeaponTable, kWeaponTexts), MakeGroup("armour", ArmourTable, kItemTexts),
+                    MakeGroup("usable item", UsableTable, kItemTexts),
+                    MakeGroup("other item", OtherTable, kItemTexts),
+                    MakeGroup("treasure box", TreasureTable, kTreasureTexts)};
+  return ParseGroups(bytes, size, groups, 5, why, whySize);
+}
+
+bool ParseAttackMaster(const uint8_t* bytes, size_t size, char* why, size_t whySize) {
+  Group groups[] = {MakeGroup("attack", AttackTable, kAttackTexts), MakeGroup("magic", MagicTable, kMagicTexts),
+                    MakeGroup("skill", SkillTable, kSkillTexts)};
+  return ParseGroups(bytes, size, groups, 3, why, whySize);
+}
+
+bool ReadItemMaster(const char* path, char* why, size_t whySize) {
+  if (!FileExists(path)) {
+    std::snprintf(why, whySize, "cannot be opened");
+    return false;
+  }
+  return ReadMaster(path, ParseItemMaster, why, whySize);
+}
+
+bool ReadAttackMaster(const char* path, char* why, size_t whySize) {
+  if (!FileExists(path)) {
+    std::snprintf(why, whySize, "cannot be opened");
+    return false;
+  }
+  return ReadMaster(path, ParseAttackMaster, why, whySize);
+}
+
+void LoadMasterTables() {
+  char why[256] = {};
+  // A missing file shows the retry screen (the open's own) until it opens or the player gives up.
+  WeaponTable.count = ArmourTable.count = UsableTable.count = OtherTable.count = TreasureTable.count = 0;
+  if (!ReadMaster(kItemMasterFile, ParseItemMaster, why, sizeof why)) BrokenTable(kItemMasterFile, why);
+  AttackTable.count = MagicTable.count = SkillTable.count = 0;
+  if (!ReadMaster(kAttackMasterFile, ParseAttackMaster, why, sizeof why)) BrokenTable(kAttackMasterFile, why);
+  plat::Trace("tables weapons %d armour %d usable %d other %d boxes %d attacks %d magic %d skills %d",
+              WeaponTable.count, ArmourTable.count, UsableTable.count, OtherTable.count, TreasureTable.count,
+              AttackTable.count, MagicTable.count, SkillTable.count);
+}
+
+void FreeMasterTables() {
+  FreeTable(WeaponTable);
+  FreeTable(ArmourTable);
+  FreeTable(UsableTable);
+  FreeTable(OtherTable);
+  FreeTable(TreasureTable);
+  FreeTable(AttackTable);
+  FreeTable(MagicTable);
+  FreeTable(SkillTable);
+}
+
+bool FieldEquals(const char* field, size_t n, const char* text) {
+  if (!text) return false;
+  size_t i = 0;
+  for (; i < n; ++i) {
+    if (field[i] != text[i]) return false;
+    if (text[i] == 0) return true;
+  }
+  return text[i] == 0;  // the field filled all n bytes
+}
+
+namespace {
+
+template <class Row, size_t N>
+int32_t FindRow(const MasterTable<Row>& table, char (Row::*key)[N], const char* id) {
+  if (!id) return -1;
+  for (int32_t i = 0; i < table.count; ++i) {
+    if (FieldEquals(table.rows[i].*key, id)) return i;
+  }
+  return -1;
+}
+
+}  // namespace
+
+bool FindItemRecord(const char* id, int32_t* itemClass, int32_t* row) {
+  int32_t c = -1;
+  int32_t r = FindRow(WeaponTable, &WeaponRecord::id, id);
+  if (r >= 0) {
+    c = kItemWeapon;
+  } else if ((r = FindRow(ArmourTable, &ItemRecord::id, id)) >= 0) {
+    c = kItemArmour;
+  } else if ((r = FindRow(UsableTable, &ItemRecord::id, id)) >= 0) {
+    c = kItemUsable;
+  } else if ((r = FindRow(OtherTable, &ItemRecord::id, id)) >= 0) {
+    c = kItemOther;
+  }
+  if (itemClass) *itemClass = c;
+  if (row) *row = r;
+  return c >= 0;
+}
+
+int32_t FindWeaponIndex(const char* id) { return FindRow(WeaponTable, &WeaponRecord::id, id); }
+
+const char* GetWeaponName(const char* id) {
+  int32_t r = FindWeaponIndex(id);
+  return r < 0 ? nullptr : WeaponTable.rows[r].name;
+}
+
+int32_t GetWeaponAttack(const char* id) {
+  int32_t r = FindWeaponIndex(id);
+  return r < 0 ? 0 : WeaponTable.rows[r].attack;
+}
+
+int32_t FindAttackRecord(const char* code) { return FindRow(AttackTable, &AttackRecord::code, code); }
+int32_t FindMagicRecord(const char* code) { return FindRow(MagicTable, &MagicRecord::code, code); }
+int32_t FindSkillRecord(const char* code) { return FindRow(SkillTable, &SkillRecord::code, code); }
+
+const char* FindAttackName(const char* code) {
+  int32_t r = FindAttackRecord(code);
+  return r < 0 ? nullptr : AttackTable.rows[r].name;
+}
+
+const char* FindMagicName(const char* code) {
+  int32_t r = FindMagicRecord(code);
+  return r < 0 ? nullptr : MagicTable.rows[r].name;
+}
+
+const char* FindTechniqueName(const char* code) {
+  int32_t r = FindSkillRecord(code);
+  return r < 0 ? nullptr : SkillTable.rows[r].name;
+}

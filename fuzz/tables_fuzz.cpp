@@ -1,0 +1,52 @@
+// The master-table parsers on any bytes: the first byte picks the item or the attack file, the rest is the
+// file as unscrambled. Whatever is accepted is then looked up row by row.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "app/errors.h"
+#include "app/files.h"
+#include "data/master.h"
+#include "platform/system.h"
+
+// What the table reader calls besides the parser; the parsers themselves never reach these.
+[[noreturn]] void FatalError(const char*) { std::abort(); }
+bool FileExists(const char*) { return false; }
+int32_t OpenForRead(const char*) { std::abort(); }
+void CloseFile(int32_t) {}
+int32_t SeekFile(int32_t, int32_t, int) { return -1; }
+bool ReadScrambled(void*, uint32_t, uint32_t, int32_t) { return false; }
+namespace plat {
+void Trace(const char*, ...) {}
+}  // namespace plat
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size < 1) return 0;
+  char why[256];
+  bool items = data[0] & 1;
+  bool ok = items ? ParseItemMaster(data + 1, size - 1, why, sizeof why)
+                  : ParseAttackMaster(data + 1, size - 1, why, sizeof why);
+  if (!ok) {
+    if (!std::memchr(why, 0, sizeof why)) std::abort();
+    return 0;
+  }
+  for (int32_t i = 0; i < WeaponTable.count; ++i) {
+    int32_t c, r;
+    if (!FindItemRecord(WeaponTable.rows[i].id, &c, &r) || c != kItemWeapon) std::abort();
+    std::string name = WeaponTable.rows[i].name;
+  }
+  for (int32_t i = 0; i < ArmourTable.count; ++i) FindItemRecord(ArmourTable.rows[i].id, nullptr, nullptr);
+  for (int32_t i = 0; i < AttackTable.count; ++i) {
+    if (FindAttackRecord(AttackTable.rows[i].code) < 0) std::abort();
+    std::string d = AttackTable.rows[i].description;
+  }
+  for (int32_t i = 0; i < MagicTable.count; ++i) {
+    if (FindMagicRecord(MagicTable.rows[i].code) < 0) std::abort();
+    std::string d = MagicTable.rows[i].description;
+  }
+  for (int32_t i = 0; i < SkillTable.count; ++i) FindTechniqueName(SkillTable.rows[i].code);
+  FreeMasterTables();
+  return 0;
+}

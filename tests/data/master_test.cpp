@@ -1,0 +1,267 @@
+#include "data/master.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "app/files.h"
+#include "platform/system.h"
+#include "tests/data/fixture.h"
+#include "tests/support/support.h"
+
+using vyktest::DataTest;
+using vyktest::InstallTables;
+using namespace writers;
+
+namespace {
+
+int16_t I16At(const void* row, size_t at) {
+  int16_t v;
+  std::memcpy(&v, static_cast<const uint8_t*>(row) + at, 2);
+  return v;
+}
+
+using MasterTables = DataTest;
+
+// Every field a written row gives comes back at its place, and the bytes no field names are carried whole.
+TEST_F(MasterTables, RowsComeBackFieldByFieldAndByteForByte) {
+  WeaponRow w{.id = "0SWORD",
+              .name = "剣",
+              .kind = 2,
+              .icon = 7,
+              .price = 1500,
+              .durability = 40,
+              .attack = 66,
+              .guardCut = 68,
+              .guardAbsorb = 70,
+              .hitBonus = 72,
+              .guardBonus = 74,
+              .critical = 76,
+              .shown = {78, 80, 82},
+              .elements = {-1, 86, 88, 90, 92},
+              .attributes = {"STR+", "SPC1", "MF"},
+              .amounts = {144, 148, 152},
+              .notForSale = 1,
+              .extra = {{142, {0xAB, 0xCD}}, {160, {1, 2, 3}}, {195, {0xEE}}}};
+  ItemRow armour{.id = "ASHIELD",
+                 .name = "盾",
+                 .line1 = "守る",
+                 .line2 = "二行目",
+                 .icon = 9,
+                 .price = 108,
+                 .attributes = {"AC+", "FIRE-", ""},
+                 .amounts = {160, 164, 168},
+                 .notForSale = 172,
+                 .extra = {{176, {0x5A}}, {199, {0xA5}}}};
+  TreasureRow box{.state = 100, .count = -2, .itemId = "IPOTION"};
+  AttackRow atk{.code = "SPC12",
+                .name = "斬撃",
+                .description = "説明",
+                .family = 3,
+                .recoveryDelay = 128,
+                .gaugeValue = 130,
+                .strNeed = 132,
+                .intNeed = 134,
+                .dexNeed = 136,
+                .power = 138,
+                .hitBonus = 140,
+                .range = 144,
+                .extra = {{142, {9, 9}}, {175, {7}}}};
+  MagicRow mag{.code = "MF_BLAS",
+               .name = "炎",
+               .description = "燃やす",
+               .requiredEquipment = "0STAFF",
+               .school = 0,
+               .index = 13,
+               .recoveryDelay = 142,
+               .intNeed = 146,
+               .power = 158,
+               .hitPercent = 160,
+               .selectionRange = 162,
+               .areaRadius = 164,
+               .mpCost = 168,
+               .extra = {{144, {1, 2}}, {255, {3}}}};
+  SkillRow skill{.code = "A_LUCK", .name = "幸運", .lines = {"一", "二", "三", "四"}};
+  InstallTables({.weapons = {w}, .armour = {armour}, .boxes = {box}},
+                {.attacks = {atk}, .magic = {mag}, .skills = {skill}});
+
+  const WeaponRecord& wr = WeaponTable.rows[0];
+  EXPECT_EQ(std::memcmp(&wr, WeaponRowBytes(w).data().data(), 196), 0);
+  EXPECT_STREQ(wr.id, "0SWORD");
+  EXPECT_EQ(wr.kind, 2);
+  EXPECT_EQ(wr.icon, 7);
+  EXPECT_STREQ(wr.name, "剣");
+  EXPECT_EQ(wr.price, 1500u);
+  EXPECT_EQ(wr.fullDurability, 40);
+  EXPECT_EQ(wr.attack, 66);
+  EXPECT_EQ(wr.critical, 76);
+  EXPECT_EQ(wr.shown[2], 82);
+  EXPECT_EQ(wr.elements[0], -1);
+  EXPECT_EQ(wr.elements[4], 92);
+  EXPECT_STREQ(wr.attributes[2], "MF");
+  EXPECT_EQ(wr.amounts[2], 152);
+  EXPECT_EQ(wr.notForSale, 1u);
+  EXPECT_EQ(wr.unread142[0], 0xAB);
+  EXPECT_EQ(wr.unread160[35], 0xEE);
+
+  const ItemRecord& ar = ArmourTable.rows[0];
+  EXPECT_EQ(std::memcmp(&ar, ItemRowBytes(armour).data().data(), 200), 0);
+  EXPECT_STREQ(ar.line2, "二行目");
+  EXPECT_EQ(ar.price, 108u);
+  EXPECT_STREQ(ar.attributes[1], "FIRE-");
+  EXPECT_EQ(ar.amounts[0], 160);
+  EXPECT_EQ(ar.notForSale, 172u);
+
+  EXPECT_EQ(TreasureTable.rows[0].state, 100);
+  EXPECT_EQ(TreasureTable.rows[0].count, -2);
+  EXPECT_STREQ(TreasureTable.rows[0].itemId, "IPOTION");
+
+  const AttackRecord& at = AttackTable.rows[0];
+  EXPECT_EQ(std::memcmp(&at, AttackRowBytes(atk).data().data(), 176), 0);
+  EXPECT_EQ(at.family, 3);
+  // The needs lie STR, INT, DEX in that order.
+  EXPECT_EQ(I16At(&at, 132), at.strNeed);
+  EXPECT_EQ(at.intNeed, 134);
+  EXPECT_EQ(at.dexNeed, 136);
+  EXPECT_EQ(at.range, 144);
+
+  const MagicRecord& mr = MagicTable.rows[0];
+  EXPECT_EQ(std::memcmp(&mr, MagicRowBytes(mag).data().data(), 256), 0);
+  EXPECT_EQ(mr.index, 13);
+  EXPECT_EQ(mr.recoveryDelay, 142);
+  EXPECT_EQ(mr.intNeed, 146);
+  EXPECT_TRUE(FieldEquals(mr.requiredEquipment, "0STAFF"));
+  EXPECT_EQ(mr.mpCost, 168);
+
+  const SkillRecord& sr = SkillTable.rows[0];
+  EXPECT_EQ(std::memcmp(&sr, SkillRowBytes(skill).data().data(), 160), 0);
+  EXPECT_STREQ(sr.line4, "四");
+}
+
+TEST_F(MasterTables, FindsTakeTheFirstExactMatchInSearchOrder) {
+  InstallTables({.weapons = {WeaponRow{.id = "0AXE"}, WeaponRow{.id = "DUP", .name = "weapon", .attack = 12}},
+                 .armour = {ItemRow{.id = "DUP"}, ItemRow{.id = "AHELM"}},
+                 .usable = {ItemRow{.id = "IPOT"}, ItemRow{.id = "AHELM"}},
+                 .other = {ItemRow{.id = "XKEY"}}},
+                {.attacks = {AttackRow{.code = "ATK1", .name = "攻撃"}},
+                 .magic = {MagicRow{.code = "MF_BLAS", .name = "炎"}},
+                 .skills = {SkillRow{.code = "A_LUCK", .name = "幸運"}}});
+  struct Case {
+    const char* id;
+    int32_t itemClass, row;
+  } cases[] = {{"0AXE", 0, 0},   {"DUP", 0, 1},   {"AHELM", 1, 1},   {"IPOT", 2, 0}, {"XKEY", 3, 0},
+               {"0axe", -1, -1}, {"0AX", -1, -1}, {"0AXEE", -1, -1}, {"", -1, -1}};
+  for (const Case& c : cases) {
+    int32_t itemClass = 7, row = 7;
+    EXPECT_EQ(FindItemRecord(c.id, &itemClass, &row), c.itemClass >= 0) << c.id;
+    EXPECT_EQ(itemClass, c.itemClass) << c.id;
+    EXPECT_EQ(row, c.row) << c.id;
+  }
+  EXPECT_EQ(FindWeaponIndex("DUP"), 1);
+  EXPECT_EQ(FindWeaponIndex("AHELM"), -1);
+  EXPECT_STREQ(GetWeaponName("DUP"), "weapon");
+  EXPECT_EQ(GetWeaponName("AHELM"), nullptr);
+  EXPECT_EQ(GetWeaponAttack("DUP"), 12);
+  EXPECT_EQ(GetWeaponAttack("IPOT"), 0);
+  EXPECT_EQ(FindAttackRecord("ATK1"), 0);
+  EXPECT_EQ(FindAttackRecord("atk1"), -1);
+  EXPECT_EQ(FindMagicRecord("MF_BLAS"), 0);
+  EXPECT_EQ(FindSkillRecord("A_LUCK"), 0);
+  EXPECT_STREQ(FindAttackName("ATK1"), "攻撃");
+  EXPECT_STREQ(FindMagicName("MF_BLAS"), "炎");
+  EXPECT_STREQ(FindTechniqueName("A_LUCK"), "幸運");  // the skill table
+  EXPECT_EQ(FindTechniqueName("ATK1"), nullptr);
+  EXPECT_EQ(FindMagicName("nothing"), nullptr);
+}
+
+TEST_F(MasterTables, EmptyGroupsAllocateNothingAndFindNothing) {
+  InstallTables({});
+  EXPECT_EQ(WeaponTable.rows, nullptr);
+  EXPECT_EQ(TreasureTable.count, 0);
+  EXPECT_FALSE(FindItemRecord("0AXE", nullptr, nullptr));
+  EXPECT_EQ(FindAttackRecord("SPC1"), -1);
+  EXPECT_EQ(FindMagicName("MF_BLAS"), nullptr);
+}
+
+// A file that does not hold whole, well-formed groups is refused with its reason, and no table changes.
+TEST_F(MasterTables, BrokenFilesAreRefusedWithTheirReason) {
+  InstallTables({.weapons = {WeaponRow{.id = "0KEEP"}}});
+  std::vector<uint8_t> good =
+      ItemMasterPlain({.weapons = {WeaponRow{.id = "0AXE"}}, .boxes = {TreasureRow{.itemId = "IPOT"}}}).data();
+  auto with = [&](size_t at, std::vector<uint8_t> bytes) {
+    std::vector<uint8_t> v = good;
+    for (size_t i = 0; i < bytes.size(); ++i) v.at(at + i) = bytes[i];
+    return v;
+  };
+  std::vector<uint8_t> shortRow(good.begin(), good.end() - 1), trailing = good,
+                                                               noCounts(good.begin(), good.begin() + 200);
+  trailing.push_back(0);
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> bytes;
+    const char* reason;
+  } cases[] = {
+      {"negative count", with(0, {0xFF, 0xFF, 0xFF, 0xFF}), "weapon count -1 is out of range"},
+      {"huge count", with(0, {0x00, 0x80, 0x00, 0x00}), "weapon count 32768 is out of range"},
+      {"rows past the end", with(0, {0x02, 0, 0, 0}), "2 weapon rows need 392 bytes"},
+      {"last row cut", shortRow, "1 treasure box rows need 16 bytes, 15 are left"},
+      {"bytes after the last group", trailing, "1 bytes follow the last group"},
+      {"a count missing", noCounts, "the armour count is missing"},
+      {"empty file", {}, "the weapon count is missing"},
+      {"id without its NUL", with(4, std::vector<uint8_t>(10, 'A')), "weapon row 0: the id at byte 0"},
+      {"name without its NUL", with(4 + 12, std::vector<uint8_t>(48, 'N')), "weapon row 0: the name at byte 12"},
+  };
+  for (const Case& c : cases) {
+    char why[256] = {};
+    EXPECT_FALSE(ParseItemMaster(c.bytes.data(), c.bytes.size(), why, sizeof why)) << c.what;
+    EXPECT_NE(std::string(why).find(c.reason), std::string::npos) << c.what << ": " << why;
+    ASSERT_EQ(WeaponTable.count, 1) << c.what;
+    EXPECT_STREQ(WeaponTable.rows[0].id, "0KEEP") << c.what;
+  }
+  std::vector<uint8_t> attacks = AttackMasterPlain({.attacks = {AttackRow{.code = "SPC1"}}}).data();
+  attacks.at(4 + 46 + 81) = 'x';  // fill the description up to the recovery delay, then past it
+  for (size_t i = 4 + 46; i < 4 + 130; ++i) attacks.at(i) = 'd';
+  char why[256] = {};
+  EXPECT_FALSE(ParseAttackMaster(attacks.data(), attacks.size(), why, sizeof why));
+  EXPECT_NE(std::string(why).find("attack row 0: the description at byte 46 does not end before byte 130"),
+            std::string::npos)
+      << why;
+}
+
+// The loader reads the stored (scrambled) files from the program folder.
+TEST_F(MasterTables, ReadsTheScrambledFilesOfTheProgramFolder) {
+  const std::string& dir = folder;
+  ASSERT_TRUE(WriteMasterTables(
+      dir, {.weapons = {WeaponRow{.id = "0AXE"}}, .boxes = {TreasureRow{.state = 2}, TreasureRow{.state = 3}}},
+      {.magic = {MagicRow{.code = "MF_BLAS"}}}));
+  // One byte as stored: the complement of (b + key).
+  std::string stored = vyktest::ReadFile(dir + "/Objs/Vykran.Itc");
+  EXPECT_EQ(static_cast<uint8_t>(stored[0]), ScrambleByte(1));
+  EXPECT_EQ(stored.size(), 20u + 196 + 2 * 16);
+  LoadMasterTables();
+  EXPECT_EQ(WeaponTable.count, 1);
+  EXPECT_EQ(FindWeaponIndex("0AXE"), 0);
+  EXPECT_EQ(TreasureTable.count, 2);
+  EXPECT_EQ(TreasureTable.rows[1].state, 3);
+  EXPECT_EQ(FindMagicRecord("MF_BLAS"), 0);
+  char why[256] = {};
+  EXPECT_FALSE(ReadAttackMaster("Objs\\nothing.Atc", why, sizeof why));
+  EXPECT_STREQ(why, "cannot be opened");
+}
+
+// A broken table at start is the fatal error naming the file.
+TEST(MasterTablesGame, ABrokenTableAtStartIsTheFatalErrorNamingTheFile) {
+  vyktest::Sandbox box("broken-table");
+  std::vector<uint8_t> bytes = AttackMasterFile({.attacks = {AttackRow{.code = "SPC1"}}});
+  bytes.at(0) = ScrambleByte(9);  // nine attack rows announced, one there
+  ASSERT_TRUE(SaveFile(box.install + "/Objs/Vykran.Atc", bytes));
+  vyktest::WriteFile(box.disc + "/vyk_win.cd1", "");
+  vyktest::RunResult run = vyktest::RunGame(box, "");
+  int line = vyktest::FindLine(run.trace, "tables broken Objs\\Vykran.Atc: 9 attack rows need 1584 bytes");
+  EXPECT_GE(line, 0) << run.stderrText;
+  EXPECT_GE(vyktest::FindLine(run.trace, "msgbox", line), 0);
+  EXPECT_EQ(vyktest::FindLine(run.trace, "tables weapons"), -1);
+}
+
+}  // namespace

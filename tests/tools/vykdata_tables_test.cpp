@@ -1,0 +1,72 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+#include "app/files.h"
+#include "tests/support/support.h"
+#include "tools/writers/master_tables.h"
+
+using namespace writers;
+
+namespace {
+
+std::string U8(const char8_t* s) { return reinterpret_cast<const char*>(s); }
+
+struct ToolRun {
+  int code;
+  std::string out, err;
+};
+
+ToolRun Vykdata(const std::string& args) {
+  std::string dir = vyktest::MakeTempDir("vykdata-run");
+  std::string cmd =
+      std::string(VYK_BINARY_DIR) + "/tools/vykdata/vykdata " + args + " >" + dir + "/out 2>" + dir + "/err";
+  int status = std::system(cmd.c_str());
+  return {WEXITSTATUS(status), vyktest::ReadFile(dir + "/out"), vyktest::ReadFile(dir + "/err")};
+}
+
+TEST(VykdataTables, ListsTheRowsOfTablesOurWriterWrote) {
+  std::string dir = vyktest::MakeTempDir("vykdata-tables");
+  ASSERT_TRUE(WriteMasterTables(
+      dir,
+      {.weapons = {WeaponRow{.id = "0SWORD",
+                             .name = "剣",
+                             .kind = 1,
+                             .durability = 30,
+                             .attack = 12,
+                             .attributes = {"STR+", "", ""},
+                             .amounts = {5, 0, 0}}},
+       .armour = {ItemRow{.id = "ASHIELD", .name = "盾"}},
+       .boxes = {TreasureRow{.state = 100, .count = 2, .itemId = "IPOTION"}}},
+      {.attacks = {AttackRow{.code = "SPC1", .name = "斬", .family = 1, .strNeed = 4}},
+       .magic = {MagicRow{.code = "MF_BLAS", .name = "炎", .requiredEquipment = "0STAFF", .school = 0}},
+       .skills = {SkillRow{.code = "A_LUCK", .name = "幸運"}}}));
+  ToolRun r = Vykdata("tables " + dir);
+  ASSERT_EQ(r.code, 0) << r.err;
+  for (const std::string& want : std::vector<std::string>{
+           "weapons 1 armour 1 usable 0 other 0 boxes 1",
+           "weapon 0 0SWORD kind 1 icon 0 price 0 durability 30 attack 12", "[STR+ 5]", U8(u8"\"剣\""),
+           "armour 0 ASHIELD", U8(u8"\"盾\""), "box 0 state 100 count 2 item IPOTION",
+           "attacks 1 magic 1 skills 1", "attack 0 SPC1 family 1", "STR 4",
+           "magic 0 MF_BLAS school 0 INT 0 needs [0STAFF]", U8(u8"skill 0 A_LUCK \"幸運\"")}) {
+    EXPECT_NE(r.out.find(want), std::string::npos) << want << "\n" << r.out;
+  }
+}
+
+TEST(VykdataTables, RefusesATableWithABadCount) {
+  std::string dir = vyktest::MakeTempDir("vykdata-bad");
+  ASSERT_TRUE(WriteMasterTables(dir, {}, {}));
+  std::vector<uint8_t> bytes = ItemMasterFile({.armour = {ItemRow{.id = "ASHIELD"}}});
+  bytes.at(4) = ScrambleByte(0xFE);  // the armour count becomes 254
+  ASSERT_TRUE(SaveFile(dir + "/Objs/Vykran.Itc", bytes));
+  ToolRun r = Vykdata("tables " + dir);
+  EXPECT_EQ(r.code, 1);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "vykdata: tables: Objs\\Vykran.Itc: 254 armour rows need 50800 bytes, 212 are left\n");
+  ToolRun missing = Vykdata("tables " + dir + "/nothing");
+  EXPECT_EQ(missing.code, 1);
+  EXPECT_NE(missing.err.find("not a folder"), std::string::npos);
+}
+
+}  // namespace
