@@ -8,6 +8,8 @@
 
 // SEAM(files): the file layer's existence test, straight to the platform resolver.
 bool FileExists(const char* path) { return plat::FileExists(path); }
+// SEAM(files): the retry screen's flag; nothing raises the screen yet.
+uint8_t RetryScreenActive = 0;
 
 // SEAM(settings): no settings are read or written yet.
 void OpenSettingsKey() { plat::Trace("seam OpenSettingsKey"); }
@@ -15,6 +17,7 @@ void CloseSettingsKey() {}
 void LoadSettings() { plat::Trace("seam LoadSettings"); }
 void SaveSettings() { plat::Trace("seam SaveSettings"); }
 
-// SEAM(input): nothing is sampled yet.
+// SEAM(input): nothing is sampled yet; the record stays as tests set it.
+InputRecord InputState = {};
 void InputStartup(int) { plat::Trace("seam InputStartup"); }
 void InputShutdown() { plat::Trace("seam InputShutdown"); }
