@@ -48,19 +48,11 @@ TEST(FatalExitTest, FatalTexts) {
       {"SetDisplayMode", 0, "DD OK - SetDisplayMode"},
       {"Locking Surface", static_cast<int32_t>(0x12345678), "UNKNOWN ERROR - Locking Surface"},
   };
-  std::string dir = vyktest::StableTempDir("fatal");
-  int n = 0;
   for (const Case& c : cases) {
-    std::string trace = dir + "/trace" + std::to_string(n++);
-    std::remove(trace.c_str());
-    EXPECT_EXIT(
-        {
-          setenv("VYKRAN_TRACE", trace.c_str(), 1);
-          plat::StartupWith(plat::BackendKind::Headless);
-          if (c.code == 1) FatalError(c.text); else FatalDisplayError(c.code, c.text);
-        },
-        ::testing::ExitedWithCode(0), "");
-    auto lines = vyktest::ReadTrace(trace);
+    auto lines = vyktest::TraceOfExit([&] {
+      plat::StartupWith(plat::BackendKind::Headless);
+      if (c.code == 1) FatalError(c.text); else FatalDisplayError(c.code, c.text);
+    });
     std::string want = "msgbox " + plat::Cp932ToUtf8("致命的なエラーです。") + " | " + plat::Cp932ToUtf8(c.shown) + " -> ok";
     ASSERT_GE(lines.size(), 2u);
     EXPECT_EQ(lines.front(), want + " (default)");

@@ -76,26 +76,18 @@ TEST_F(JobLoopTest, StaffRollVariantByZone) {
 }
 
 TEST_F(JobLoopTest, AJobThatChoosesNothingIsFatal) {
-  std::string dir = vyktest::StableTempDir("jobs");
   struct Case {
     void (*title)();
   } cases[] = {{SilentTitle}, {EightTitle}};
-  int n = 0;
   for (const Case& c : cases) {
-    std::string trace = dir + "/trace" + std::to_string(n++);
-    std::remove(trace.c_str());
-    EXPECT_EXIT(
-        {
-          setenv("VYKRAN_TRACE", trace.c_str(), 1);
-          plat::StartupWith(plat::BackendKind::Headless);
-          JobTable.title = c.title;
-          RunJobs();
-        },
-        ::testing::ExitedWithCode(0), "");
-    auto lines = vyktest::ReadTrace(trace);
+    auto lines = vyktest::TraceOfExit([&] {
+      plat::StartupWith(plat::BackendKind::Headless);
+      JobTable.title = c.title;
+      RunJobs();
+    });
     int box = vyktest::FindLine(lines, "msgbox " + plat::Cp932ToUtf8("致命的なエラーです。") +
                                            " | Next Job Not Decided.");
-    EXPECT_GE(box, 0) << n;
+    EXPECT_GE(box, 0);
     EXPECT_EQ(lines.back(), "exit 0");
   }
 }

@@ -110,38 +110,23 @@ TEST_F(WinMainTest, MessagesOfTheWindow) {
 }
 
 TEST_F(WinMainTest, AltF4AndOutsideCloseLeaveInOrder) {
-  std::string dir = vyktest::StableTempDir("pump");
-  int n = 0;
   for (const char* command : {"key alt+F4 down", "close"}) {
-    std::string trace = dir + "/trace" + std::to_string(n++);
-    std::remove(trace.c_str());
-    EXPECT_EXIT(
-        {
-          setenv("VYKRAN_TRACE", trace.c_str(), 1);
-          SetUp();
-          plat::headless::Apply(command, nullptr);
-          for (int i = 0; i < 10; ++i) PumpMessages();
-          std::exit(3);  // not reached: the pump ends the program
-        },
-        ::testing::ExitedWithCode(0), "");
-    auto lines = vyktest::ReadTrace(trace);
+    auto lines = vyktest::TraceOfExit([&] {
+      SetUp();
+      plat::headless::Apply(command, nullptr);
+      for (int i = 0; i < 10; ++i) PumpMessages();
+    });
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines.back(), "exit 0") << command;
   }
 }
 
 TEST_F(WinMainTest, QuitProgramFromTwoThreadsShutsDownOnce) {
-  std::string trace = vyktest::StableTempDir("quit") + "/trace";
-  std::remove(trace.c_str());
-  EXPECT_EXIT(
-      {
-        setenv("VYKRAN_TRACE", trace.c_str(), 1);
-        SetUp();
-        std::thread other([] { QuitProgram(); });
-        QuitProgram();
-      },
-      ::testing::ExitedWithCode(0), "");
-  auto lines = vyktest::ReadTrace(trace);
+  auto lines = vyktest::TraceOfExit([&] {
+    SetUp();
+    std::thread other([] { QuitProgram(); });
+    QuitProgram();
+  });
   int exits = 0;
   for (const auto& l : lines) exits += l == "exit 0";
   EXPECT_EQ(exits, 1);

@@ -1,5 +1,7 @@
 #include "tests/support/support.h"
 
+#include <gtest/gtest.h>
+
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -25,12 +27,6 @@ std::string MakeTempDir(const std::string& tag) {
   fs::create_directories(base);
   fs::path dir = base / (tag + "-" + std::to_string(getpid()) + "-" + std::to_string(counter++));
   fs::remove_all(dir);
-  fs::create_directories(dir);
-  return dir.string();
-}
-
-std::string StableTempDir(const std::string& tag) {
-  fs::path dir = fs::path(VYK_BINARY_DIR) / "testtmp" / tag;
   fs::create_directories(dir);
   return dir.string();
 }
@@ -133,6 +129,18 @@ RunResult RunGame(const Sandbox& box, const std::string& script, const std::vect
   r.trace = ReadTrace(tracePath);
   r.stderrText = ReadFile(tracePath + ".stderr");
   return r;
+}
+
+std::vector<std::string> TraceOfExit(const std::function<void()>& body) {
+  std::string trace = MakeTempDir("exit") + "/trace";
+  EXPECT_EXIT(
+      {
+        setenv("VYKRAN_TRACE", trace.c_str(), 1);
+        body();
+        std::exit(3);  // the body was to end the program
+      },
+      ::testing::ExitedWithCode(0), "");
+  return ReadTrace(trace);
 }
 
 int FindLine(const std::vector<std::string>& trace, const std::string& prefix, int from) {

@@ -1,5 +1,6 @@
 // Helpers shared by the tests: temporary folders, files, and running the real program headless.
 #pragma once
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -8,9 +9,6 @@ namespace vyktest {
 
 // A fresh folder under the build's temporary area, removed by nobody (CTest runs are short-lived).
 std::string MakeTempDir(const std::string& tag);
-// A folder with the same name in every process that asks (death tests re-run their test body in a child,
-// which must find the parent's paths).
-std::string StableTempDir(const std::string& tag);
 void WriteFile(const std::string& path, const std::string& contents);
 std::string ReadFile(const std::string& path);
 void MakeDirs(const std::string& path);
@@ -39,6 +37,10 @@ int StartGame(const Sandbox& box, const std::string& script, const std::string& 
               const std::vector<std::string>& args = {}, std::map<std::string, std::string> extraEnv = {});
 int WaitGame(int pid);
 std::vector<std::string> ReadTrace(const std::string& path);
+
+// Runs the body in a child process that must leave through the program's orderly exit (code 0), and gives
+// back the trace the child wrote. The body starts its own platform (the trace file is named before it runs).
+std::vector<std::string> TraceOfExit(const std::function<void()>& body);
 
 // True when some line of the trace begins with the prefix; the index of the first such line, or -1.
 int FindLine(const std::vector<std::string>& trace, const std::string& prefix, int from = 0);
