@@ -1,10 +1,13 @@
 // SEAMS: callees whose own modules are not built yet. Each stands in for the real routine under its real
 // name; whoever builds the routine deletes its stand-in here. None of them is behaviour of the game.
+#include "app/archive.h"
 #include "app/files.h"
 #include "app/input.h"
 #include "app/settings.h"
 #include "platform/files.h"
 #include "platform/system.h"
+
+#include <cstring>
 
 // SEAM(files): the file layer's existence test, straight to the platform resolver.
 bool FileExists(const char* path) { return plat::FileExists(path); }
@@ -21,3 +24,10 @@ void SaveSettings() { plat::Trace("seam SaveSettings"); }
 InputRecord InputState = {};
 void InputStartup(int) { plat::Trace("seam InputStartup"); }
 void InputShutdown() { plat::Trace("seam InputShutdown"); }
+
+// SEAM(archives): no archives are read yet; the destination is filled with zeros.
+uint32_t LoadArchiveEntryInto(ArchiveFile*, const char* name, void* destination, uint32_t capacity, int32_t) {
+  plat::Trace("seam LoadArchiveEntryInto %s", name);
+  std::memset(destination, 0, capacity);
+  return capacity;
+}

@@ -62,10 +62,10 @@ TEST_F(StartupTest, StartUpOrder) {
   auto r = RunGame(box, "at ms 2000 close\n");
   EXPECT_EQ(r.exitCode, 0);
   // The marker of each step: a stand-in's seam line until the step's own module is built.
-  const char* order[] = {"window-created",      "seam AllocWallpaper",  "seam ClearEffectVoices",
+  const char* order[] = {"window-created",      "seam ClearEffectVoices",
                          "audio-device 22050 16 2", "seam SelectMusicDriver", "seam DisplayInit",
                          "seam InitMixerVolume", "seam InputStartup",   "seam InitTextSystem",
-                         "seam LoadSettings",   "seam LoadWallpaper",  "seam LoadMasterTables",
+                         "seam LoadSettings",   "seam LoadArchiveEntryInto wall01._vi",  "seam LoadMasterTables",
                          "seam NewGameRoster",  "seam TitleJob",       "window-destroyed",
                          "seam InputShutdown",  "seam RestoreMixerVolume", "seam DisplayShutdown",
                          "seam SaveSettings",   "seam ShutdownSound",  "exit 0"};
