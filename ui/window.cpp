@@ -154,7 +154,8 @@ int32_t Window::AddChild(Window* child, int32_t atBack) {
 }
 
 void Window::RemoveChild(Window* child) {
-  if (!child || child->parent != this) return;
+  // A dead window still names its parent but is no longer in its list.
+  if (!child || child->dead_ || child->parent != this) return;
   Unlink(child, false);
 }
 
@@ -188,7 +189,7 @@ void Window::Unlink(Window* child, bool keepLinks) {
 }
 
 void Window::BringToFront(Window* child) {
-  if (!child || child->parent != this) return;
+  if (!child || child->dead_ || child->parent != this) return;
   RemoveChild(child);
   AddChild(child, 0);
 }
@@ -219,7 +220,8 @@ void Window::Destroy(uint32_t flags) {
     c->Destroy(1);
     c = next;
   }
-  if (parent) parent->Unlink(this, g_passDepth > 0);
+  // Only a window whose memory waits for the pass's end keeps its links.
+  if (parent) parent->Unlink(this, g_passDepth > 0 && (flags & 1));
   if (!(flags & 1)) {
     dead_ = false;  // torn down, but the owner keeps the memory
     return;

@@ -409,6 +409,13 @@ TEST(WindowDestroyTest, DeadWindowsAreUnlinkedAtOnceAndFreedAfterThePass) {
     countInside = WindowRoot->childCount;
     found = WindowRoot->FindChild(1);
     EXPECT_EQ(DeadWindowCount(), 2);
+    // A stale pointer to the dead window changes nothing.
+    WindowRoot->RemoveChild(t.a);
+    WindowRoot->BringToFront(t.a);
+    t.a->Destroy(1);
+    EXPECT_EQ(WindowRoot->childCount, 1);
+    EXPECT_EQ(WindowRoot->firstChild, t.b);
+    EXPECT_EQ(DeadWindowCount(), 2);
   };
   UpdateWindows();
   EXPECT_EQ(countInside, 1);
