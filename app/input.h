@@ -2,27 +2,49 @@
 #pragma once
 #include <cstdint>
 
-// A logical button as the last poll saw it.
+// The state of a logical button.
 enum ButtonState : uint32_t {
   kButtonUp = 0,
-  kButtonReleased = 1,  // down at the poll before, up now
-  kButtonPressed = 2,   // up (or just released) before, down now
+  kButtonReleased = 1,  // just released
+  kButtonPressed = 2,   // just pressed
   kButtonHeld = 3,
 };
 
-// The one input record, written by each poll. Field coordinates are relative to the field view, 8 pixels
-// from the screen's left edge.
+// The cursor and the two logical buttons as sampled by the last poll. Left is Space, Enter or the left
+// mouse button; right is Escape or the right mouse button.
 struct InputRecord {
-  int32_t y;
-  int32_t fieldY;
-  int32_t fieldX;
-  int32_t prevFieldX;
-  int32_t prevFieldY;
-  int32_t x;  // clamped to 8..632
-  ButtonState left;
-  ButtonState right;
+  int32_t y;           // screen pixels (not clamped)
+  int32_t fieldY;      // the same as y
+  int32_t fieldX;      // x - 8: relative to the field view
+  int32_t prevFieldX;  // field x of the previous poll
+  int32_t prevFieldY;  // field y of the previous poll
+  int32_t x;           // screen pixels, clamped to 8..632
+  uint32_t left;       // ButtonState
+  uint32_t right;      // ButtonState
 };
 extern InputRecord InputState;
 
+// 0..3 from the "_KeyBoard" setting: which arrow keys walk and which move the cursor.
+extern uint32_t KeyboardLayout;
+// Frames modulo 262,144, and that divided by 4: the animation phase of units, windows and the world map.
+extern uint32_t FrameCounter;
+extern uint32_t QuarterFrameCounter;
+inline constexpr uint32_t kFrameCounterPeriod = 262144;
+
+// What a layout-checked key is used for.
+enum KeyUse : int { kUseCursor = 0, kUseWalk = 1 };
+
+void PollInput();
+// The keyboard tick: frame counters, the arrow keys move the cursor, PageUp/PageDown show and hide the info
+// line; returns PumpMessages().
+int KeyboardMouse();
+// True when the key is down with the modifier that the current layout gives the use.
+bool IsLayoutKeyDown(int key, int use);
+// 1 when the key is down now, else 0.
+int IsKeyDown(int key);
+void ResetInput();
+// The flag is not used.
 void InputStartup(int mode);
 void InputShutdown();
+// The next logical button state for a button that is down (or up) now.
+uint32_t NextButtonState(uint32_t old, bool down);

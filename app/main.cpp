@@ -19,5 +19,6 @@ int main(int argc, char** argv) {
     commandLine += argv[i];
   }
   int code = WinMain(commandLine.c_str());
+  CloseSettingsKey();
   plat::ExitProcess(code);
 }

@@ -1,7 +1,31 @@
-// The game's settings under its registry key.
+// The game's settings under its registry key, HKEY_LOCAL_MACHINE "SOFTWARE\Sorrel\vyk_win".
 #pragma once
+#include <cstdint>
 
+inline constexpr const char* kSettingsKeyPath = "SOFTWARE\\Sorrel\\vyk_win";
+// The marker value and its text: another text (or none) means the key's values are not ours, and every
+// default is written again.
+inline constexpr const char* kSettingsMarkerName = "________";
+inline constexpr const char kSettingsMarker[] = "ラノヴァの設定値";
+static_assert(sizeof kSettingsMarker == 17, "the marker is 8 double-byte characters");
+
+// The open key, 0 while closed.
+extern uint32_t SettingsKey;
+
+// Opens (or creates) the key; writes every default when the key is new or its marker is wrong.
 void OpenSettingsKey();
 void CloseSettingsKey();
+// Reads the settings into the game's globals (at game start-up).
 void LoadSettings();
+// Writes the volume base and the wallpaper number back (at game shutdown).
 void SaveSettings();
+
+// True when the value was read. A binary value is read into a buffer cleared first (a missing value is 0);
+// a string value always ends with a NUL within the buffer, whatever was stored.
+bool GetBinarySetting(const char* name, void* buffer, uint32_t length);
+bool GetStringSetting(const char* name, char* buffer, uint32_t length);
+bool SetBinarySetting(const char* name, const void* data, uint32_t length);
+// A length of -1 writes the text with its NUL.
+bool SetStringSetting(const char* name, const char* text, int32_t length);
+void WriteDisplayName();
+void WriteDefaultSettings();

@@ -2,8 +2,10 @@
 #include "app/frame.h"
 #include "app/jobs.h"
 #include "app/winmain.h"
+#include "menu/infoline.h"
 #include "menu/screens.h"
 #include "menu/staffroll.h"
+#include "menu/worldmap.h"
 #include "platform/system.h"
 
 // SEAM(title): an empty frame loop until the program is closed.
@@ -20,3 +22,12 @@ void TitleJob() {
 void EndingJob() { SetNextJob(kJobTitle); }
 void GameOverJob() { SetNextJob(kJobTitle); }
 void StaffRollJob(int) { SetNextJob(kJobEnding); }
+
+// SEAM(info line): storage of the info line's settings.
+uint8_t InfoLineShown = 0;
+uint32_t InfoLineModes[2] = {0, 0};
+uint32_t InfoLinePlacement = 0;
+
+// SEAM(world map): nothing is darkened.
+void DarkenRect555(int, int, int, int) { plat::Trace("seam DarkenRect555"); }
+void DarkenRect565(int, int, int, int) { plat::Trace("seam DarkenRect565"); }

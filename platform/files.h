@@ -1,5 +1,6 @@
 // Files with the game's names: backslashes, any case, drive letters.
 #pragma once
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -11,5 +12,38 @@ namespace plat {
 bool ResolvePath(std::string_view gamePath, std::string* hostPath);
 // True when the game path names an existing regular file that can be opened for reading.
 bool FileExists(std::string_view gamePath);
+
+// True when a name meant to stay inside a folder would leave it: an absolute name ("\x", "/x"), a drive
+// name ("q:x"), or a ".." part. Such names are refused like files that cannot be opened.
+bool NameLeavesFolder(std::string_view name);
+// True when some part of the name is "..".
+bool NameHasParentPart(std::string_view name);
+
+// Open files. Sharing modes have no meaning here: any number of opens of one file may coexist.
+enum class FileMode {
+  Read,           // an existing regular file, for reading
+  CreateWrite,    // created or truncated, for writing
+  OpenReadWrite,  // opened, or created when missing, for reading and writing
+};
+enum class SeekFrom { Begin = 0, Current = 1, End = 2 };
+inline constexpr int kNoFile = -1;
+
+// The open file, or kNoFile when it cannot be opened (missing, a folder, no permission, a missing folder on
+// the way, an injected fault).
+int OpenFile(std::string_view gamePath, FileMode mode);
+// Reads up to n bytes; *done receives the count read (less than n at the end of the file). False on an
+// error or a file that is not open.
+bool ReadFile(int file, void* buffer, uint32_t n, uint32_t* done);
+// Writes n bytes; *done receives the count written. False unless all n bytes were written.
+bool WriteFile(int file, const void* buffer, uint32_t n, uint32_t* done);
+// Moves the position; the new position from the start, or -1 when the move fails (before the start, a file
+// that is not open).
+int64_t SeekFile(int file, int64_t offset, SeekFrom from);
+// The length of the open file, or -1.
+int64_t FileSize(int file);
+void CloseFile(int file);
+// Copies one file over another (replacing it whole: the copy is written beside the target and renamed over
+// it). False when the source cannot be read or the copy cannot be written.
+bool CopyFile(std::string_view fromGamePath, std::string_view toGamePath);
 
 }  // namespace plat

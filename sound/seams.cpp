@@ -9,6 +9,14 @@
 
 int32_t CurrentBgmTrack = 255;
 uint8_t MovieOpen = 0;
+// SEAM(music, movie, mixer): storage of the settings these modules own.
+uint32_t InstallKind = 2;
+uint8_t UseDirectShowMovies = 1;
+uint32_t VolumeLevel = 0;
+
+namespace {
+uint32_t g_volumeBase = 0;  // SEAM(mixer)
+}
 
 // SEAM(music): no music driver yet; it starts whenever sound is on.
 bool SelectMusicDriver(int) {
@@ -32,6 +40,19 @@ void StopAllEffects() { plat::Trace("seam StopAllEffects"); }
 // SEAM(mixer): no volume yet.
 void InitMixerVolume() { plat::Trace("seam InitMixerVolume"); }
 void RestoreMixerVolume() { plat::Trace("seam RestoreMixerVolume"); }
+// SEAM(mixer): the base and level are kept, nothing is applied; like the mixer, idle while sound is off.
+uint32_t GetVolumeBase() {
+  plat::Trace("seam GetVolumeBase");
+  return g_volumeBase;
+}
+void SetVolumeBase(uint32_t base) {
+  plat::Trace("seam SetVolumeBase %u", base);
+  if (SoundEnabled) g_volumeBase = base;
+}
+void SetVolumeLevel(uint32_t level) {
+  plat::Trace("seam SetVolumeLevel %u", level);
+  if (SoundEnabled) VolumeLevel = level;
+}
 
 // SEAM(movie): no movie player yet.
 void CloseMovie() { MovieOpen = 0; }

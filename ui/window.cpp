@@ -5,7 +5,7 @@
 #include "app/input.h"
 
 Window* WindowRoot = nullptr;
-WindowCallbackProc WindowCallback = NoWindowCallback;
+WindowCallbackFn WindowCallback = NoWindowCallback;
 int32_t MouseTaken = 0;
 int32_t LeftDragActive = 0;
 int32_t RightDragActive = 0;
@@ -53,11 +53,11 @@ const ButtonOps kButtonOps[2] = {
      &Window::OnRightDrag, &Window::OnRightDragEnd, &Window::OnRightDragEnter, &Window::OnRightDrop},
 };
 
-ButtonState S(int b) { return b == 0 ? InputState.left : InputState.right; }
-ButtonState L(const Window* w, int b) { return b == 0 ? w->lastLeft : w->lastRight; }
+uint32_t S(int b) { return b == 0 ? InputState.left : InputState.right; }
+uint32_t L(const Window* w, int b) { return b == 0 ? w->lastLeft : w->lastRight; }
 int32_t& A(int b) { return b == 0 ? LeftDragActive : RightDragActive; }
 Window*& Src(int b) { return b == 0 ? LeftDragSource : RightDragSource; }
-bool Down(ButtonState s) { return s == kButtonPressed || s == kButtonHeld; }
+bool Down(uint32_t s) { return s == kButtonPressed || s == kButtonHeld; }
 bool PointerMoved() {
   return InputState.fieldX != InputState.prevFieldX || InputState.fieldY != InputState.prevFieldY;
 }
@@ -102,8 +102,8 @@ void DragStays(int b, Window* w) {
 }  // namespace
 
 void NoWindowCallback(int32_t, int32_t, int32_t, int32_t) {}
-WindowCallbackProc GetWindowCallback() { return WindowCallback; }
-void SetWindowCallback(WindowCallbackProc callback) { WindowCallback = callback ? callback : NoWindowCallback; }
+WindowCallbackFn GetWindowCallback() { return WindowCallback; }
+void SetWindowCallback(WindowCallbackFn callback) { WindowCallback = callback ? callback : NoWindowCallback; }
 
 // ---- construction, the child list, destruction ----
 
@@ -362,7 +362,7 @@ void Window::DispatchMouse() {
       DragStays(1, this);
     } else {
       for (int b = 0; b < 2; ++b) {
-        const ButtonState s = S(b);
+        const uint32_t s = S(b);
         if (s == kButtonPressed) {
           Call(this, kButtonOps[b].press);
         } else if (s == kButtonReleased) {
@@ -460,7 +460,7 @@ void ClearMouseCapture() {
   RightDragSource = nullptr;
 }
 
-void CreateWindowRoot(WindowCallbackProc callback) {
+void CreateWindowRoot(WindowCallbackFn callback) {
   SetWindowCallback(callback);
   if (WindowRoot) WindowRoot->Destroy(1);
   WindowRoot = new RootWindow();

@@ -97,8 +97,8 @@ class Window {
   int32_t id;  // reported in callbacks, found by FindChild; -1 for none
   WindowState state;
   int32_t hovered;         // hit, and not covered, at the last mouse pass
-  ButtonState lastLeft;    // stored by each mouse pass that hits this window uncovered; read only after one
-  ButtonState lastRight;
+  uint32_t lastLeft;       // ButtonState stored by each mouse pass that hits this window uncovered
+  uint32_t lastRight;
   Window* parent;
   int32_t x, y;            // absolute, play-area coordinates
   int32_t localX, localY;  // relative to the parent
@@ -128,12 +128,12 @@ class RootWindow : public Window {
 };
 
 // The screen's report function: control id, code, value, extra.
-using WindowCallbackProc = void (*)(int32_t id, int32_t code, int32_t value, int32_t extra);
+using WindowCallbackFn = void (*)(int32_t id, int32_t code, int32_t value, int32_t extra);
 
 // The root of the current screen's tree, null when no screen has one.
 extern Window* WindowRoot;
 // Never null: an empty function stands in while no screen has set one.
-extern WindowCallbackProc WindowCallback;
+extern WindowCallbackFn WindowCallback;
 // The mouse capture.
 extern int32_t MouseTaken;
 extern int32_t LeftDragActive;
@@ -141,15 +141,15 @@ extern int32_t RightDragActive;
 extern Window* LeftDragSource;
 extern Window* RightDragSource;
 
-WindowCallbackProc GetWindowCallback();
+WindowCallbackFn GetWindowCallback();
 // A null callback is replaced by the empty one.
-void SetWindowCallback(WindowCallbackProc callback);
+void SetWindowCallback(WindowCallbackFn callback);
 // The callback that does nothing (the retry screen parks the tree on it).
 void NoWindowCallback(int32_t id, int32_t code, int32_t value, int32_t extra);
 
 void ClearMouseCapture();
 // Stores the callback, destroys the current tree, creates a new root and clears the capture.
-void CreateWindowRoot(WindowCallbackProc callback);
+void CreateWindowRoot(WindowCallbackFn callback);
 // Destroys the tree, if any; the root becomes null and the capture is cleared.
 void DestroyWindowRoot();
 // The passes; each does nothing while there is no root.

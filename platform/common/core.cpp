@@ -76,9 +76,10 @@ bool Installed() { return g_backend != nullptr; }
 void SetKeyState(int key, bool down) {
   if (key >= 0 && key < 256) g_keys[key] = down;
 }
+// The system keeps the cursor on the 640 x 480 screen, wherever the pointer is reported.
 void SetCursorState(int x, int y) {
-  g_cursorX = x;
-  g_cursorY = y;
+  g_cursorX = x < 0 ? 0 : (x > 639 ? 639 : x);
+  g_cursorY = y < 0 ? 0 : (y > 479 ? 479 : y);
 }
 void NoteWindowMinimised(bool minimised) { g_windowMinimised = minimised; }
 

@@ -22,8 +22,10 @@ void AdvanceClock(uint32_t ms);
 // Every trace line of this run (without the time stamps), also when no trace file is named.
 std::vector<std::string> TraceLines();
 void ClearTrace();
-// Faults: "audio-device" (the sound device cannot open); later services add their own names.
+// Faults: "audio-device" (the sound device cannot open), "window" (the main window cannot be created),
+// "open:PATH" (the file cannot be opened), "write:PATH" (writes to the file fail); see docs/headless.md.
 void InjectFault(const std::string& name);
+void ClearFault(const std::string& name);
 bool FaultSet(const std::string& name);
 // Presents counted so far (the display reports each one).
 uint32_t Presents();

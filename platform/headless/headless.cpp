@@ -1,5 +1,7 @@
 // The headless backend: a virtual clock that sleeping advances at once, input and message-box answers from
 // a script, and a trace of what the program showed.
+#include <strings.h>
+
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -208,6 +210,13 @@ bool Execute(const std::string& command, std::string* error) {
     InjectFault(name);
     return true;
   }
+  if (verb == "clear-fault") {
+    std::string name;
+    in >> name;
+    if (name.empty()) return fail("clear-fault wants a name");
+    ClearFault(name);
+    return true;
+  }
   return fail("unknown command");
 }
 
@@ -412,6 +421,30 @@ void InjectFault(const std::string& name) {
   State& s = S();
   std::lock_guard<std::mutex> guard(s.lock);
   s.faults.insert(name);
+}
+
+void ClearFault(const std::string& name) {
+  State& s = S();
+  std::lock_guard<std::mutex> guard(s.lock);
+  s.faults.erase(name);
+}
+
+bool FileFault(const char* kind, const std::string& hostPath) {
+  std::string prefix = std::string(kind) + ":";
+  State& s = S();
+  std::lock_guard<std::mutex> guard(s.lock);
+  for (const std::string& fault : s.faults) {
+    if (fault.compare(0, prefix.size(), prefix) != 0) continue;
+    std::string pattern = fault.substr(prefix.size());
+    for (char& c : pattern) {
+      if (c == '\\') c = '/';
+    }
+    if (pattern.empty() || pattern.size() > hostPath.size()) continue;
+    size_t start = hostPath.size() - pattern.size();
+    if (strncasecmp(hostPath.c_str() + start, pattern.c_str(), pattern.size()) != 0) continue;
+    if (start == 0 || hostPath[start - 1] == '/' || pattern[0] == '/') return true;
+  }
+  return false;
 }
 
 bool FaultSet(const std::string& name) {

@@ -9,5 +9,8 @@ void RecordTrace(const std::string& line);
 void CountPresent();
 // Writes the displayed picture to a PNG file; false while there is no display.
 bool SnapDisplay(const std::string& path);
+// True when an injected fault "KIND:PATH" names the host path (KIND is "open" or "write"; PATH matches the
+// end of the host path at a part boundary, ignoring case and the direction of slashes).
+bool FileFault(const char* kind, const std::string& hostPath);
 
 }  // namespace plat::headless

@@ -61,14 +61,15 @@ TEST_F(StartupTest, StartUpOrder) {
   Disc();
   auto r = RunGame(box, "at ms 2000 close\n");
   EXPECT_EQ(r.exitCode, 0);
-  // The marker of each step: a stand-in's seam line until the step's own module is built.
+  // The marker of each step: a stand-in's seam line until the step's own module is built (input start-up
+  // loads the cursor, the settings set the volume base, the shutdown frees the cursor and saves the base).
   const char* order[] = {"window-created",      "seam ClearEffectVoices",
                          "audio-device 22050 16 2", "seam SelectMusicDriver", "seam DisplayInit",
-                         "seam InitMixerVolume", "seam InputStartup",   "seam InitTextSystem",
-                         "seam LoadSettings",   "seam LoadArchiveEntryInto wall01._vi",  "seam LoadMasterTables",
+                         "seam InitMixerVolume", "seam InitMouseCursor",   "seam InitTextSystem",
+                         "seam SetVolumeBase",   "seam LoadArchiveEntryInto wall01._vi",  "seam LoadMasterTables",
                          "seam NewGameRoster",  "seam TitleJob",       "window-destroyed",
-                         "seam InputShutdown",  "seam RestoreMixerVolume", "seam DisplayShutdown",
-                         "seam SaveSettings",   "seam ShutdownSound",  "exit 0"};
+                         "seam FreeMouseCursor",  "seam RestoreMixerVolume", "seam DisplayShutdown",
+                         "seam GetVolumeBase",   "seam ShutdownSound",  "exit 0"};
   int at = 0;
   for (const char* step : order) {
     int found = FindLine(r.trace, step, at);

@@ -75,6 +75,12 @@ std::vector<std::string> ReadTrace(const std::string& path) {
 
 int StartGame(const Sandbox& box, const std::string& script, const std::string& tracePath,
               const std::vector<std::string>& args, std::map<std::string, std::string> extraEnv) {
+  return StartProgram(VYK_GAME_BINARY, box, script, tracePath, args, std::move(extraEnv));
+}
+
+int StartProgram(const std::string& binary, const Sandbox& box, const std::string& script,
+                 const std::string& tracePath, const std::vector<std::string>& args,
+                 std::map<std::string, std::string> extraEnv) {
   static std::atomic<int> counter{0};
   std::string scriptPath = box.root + "/script" + std::to_string(counter++) + ".txt";
   WriteFile(scriptPath, script);
@@ -95,7 +101,7 @@ int StartGame(const Sandbox& box, const std::string& script, const std::string& 
   std::vector<char*> envp;
   for (auto& s : envStrings) envp.push_back(s.data());
   envp.push_back(nullptr);
-  std::vector<std::string> argStrings{VYK_GAME_BINARY};
+  std::vector<std::string> argStrings{binary};
   for (const auto& a : args) argStrings.push_back(a);
   std::vector<char*> argv;
   for (auto& s : argStrings) argv.push_back(s.data());
@@ -119,15 +125,44 @@ int WaitGame(int pid) {
 
 RunResult RunGame(const Sandbox& box, const std::string& script, const std::vector<std::string>& args,
                   std::map<std::string, std::string> extraEnv) {
+  return RunProgram(VYK_GAME_BINARY, box, script, args, std::move(extraEnv));
+}
+
+RunResult RunProgram(const std::string& binary, const Sandbox& box, const std::string& script,
+                     const std::vector<std::string>& args, std::map<std::string, std::string> extraEnv) {
   static std::atomic<int> counter{0};
   std::string tracePath = box.root + "/trace" + std::to_string(counter++) + ".txt";
   auto start = std::chrono::steady_clock::now();
-  int pid = StartGame(box, script, tracePath, args, std::move(extraEnv));
+  int pid = StartProgram(binary, box, script, tracePath, args, std::move(extraEnv));
   RunResult r;
   r.exitCode = WaitGame(pid);
   r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   r.trace = ReadTrace(tracePath);
   r.stderrText = ReadFile(tracePath + ".stderr");
+  return r;
+}
+
+ToolResult RunTool(const std::string& binary, const std::vector<std::string>& args) {
+  static std::atomic<int> counter{0};
+  std::string base = MakeTempDir("tool") + "/run" + std::to_string(counter++);
+  std::string outPath = base + ".out", errPath = base + ".err";
+  std::vector<std::string> argStrings{binary};
+  for (const auto& a : args) argStrings.push_back(a);
+  std::vector<char*> argv;
+  for (auto& s : argStrings) argv.push_back(s.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  pid_t pid = -1;
+  if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid = -1;
+  posix_spawn_file_actions_destroy(&actions);
+  ToolResult r;
+  r.exitCode = WaitGame(pid);
+  r.out = ReadFile(outPath);
+  r.err = ReadFile(errPath);
   return r;
 }
 

@@ -31,10 +31,23 @@ struct RunResult {
 // Runs the program with the environment and script; waits for it to end.
 RunResult RunGame(const Sandbox& box, const std::string& script, const std::vector<std::string>& args = {},
                   std::map<std::string, std::string> extraEnv = {});
+// The same for another build of the game (VYK_PROBE_BINARY: the probe, tests/support/probe_main.cpp).
+RunResult RunProgram(const std::string& binary, const Sandbox& box, const std::string& script,
+                     const std::vector<std::string>& args = {}, std::map<std::string, std::string> extraEnv = {});
+
+// Runs a tool (vykdata) with the arguments; its standard output and error are captured.
+struct ToolResult {
+  int exitCode = -1;
+  std::string out, err;
+};
+ToolResult RunTool(const std::string& binary, const std::vector<std::string>& args);
 
 // Starts the program without waiting; returns its process id. WaitGame collects it.
 int StartGame(const Sandbox& box, const std::string& script, const std::string& tracePath,
               const std::vector<std::string>& args = {}, std::map<std::string, std::string> extraEnv = {});
+int StartProgram(const std::string& binary, const Sandbox& box, const std::string& script,
+                 const std::string& tracePath, const std::vector<std::string>& args = {},
+                 std::map<std::string, std::string> extraEnv = {});
 int WaitGame(int pid);
 std::vector<std::string> ReadTrace(const std::string& path);
 

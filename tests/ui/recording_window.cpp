@@ -102,10 +102,7 @@ void ResetInputAt(int32_t x, int32_t y) {
 }
 
 namespace {
-ButtonState Step(ButtonState old, bool down) {
-  if (down) return (old == kButtonUp || old == kButtonReleased) ? kButtonPressed : kButtonHeld;
-  return (old == kButtonPressed || old == kButtonHeld) ? kButtonReleased : kButtonUp;
-}
+uint32_t Step(uint32_t old, bool down) { return NextButtonState(old, down); }
 }  // namespace
 
 void PollFrame(const InputFrame& frame) {

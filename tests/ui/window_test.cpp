@@ -255,7 +255,7 @@ TEST(WindowTreeTest, CallbackNeverNull) {
   CreateWindowRoot([](int32_t, int32_t code, int32_t, int32_t) { calls += code; });
   WindowCallback(1, 2, 0, 0);
   EXPECT_EQ(calls, 2);
-  WindowCallbackProc saved = GetWindowCallback();
+  WindowCallbackFn saved = GetWindowCallback();
   SetWindowCallback(nullptr);
   WindowCallback(1, 2, 0, 0);  // the empty callback
   EXPECT_EQ(calls, 2);

@@ -1,0 +1,127 @@
+// The retry screen: which press answers it, what it leaves behind, how its lines are laid out.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "app/files.h"
+#include "gfx/cursor.h"
+#include "tests/app/headless_fixture.h"
+#include "ui/window.h"
+
+namespace {
+
+int g_reports = 0;
+void CountReport(int, int, int, int) { ++g_reports; }
+
+class RetryTest : public HeadlessTest {
+ protected:
+  bool Show() { return RetryScreen("line one", "line two", "", "line four"); }
+};
+
+TEST_F(RetryTest, AnswersByMouseButtonAfterBothAreUp) {
+  struct Case {
+    const char* name;
+    const char* before;  // a command applied before the screen comes up ("" for none)
+    const char* script;
+    bool retry;
+    uint32_t answeredAt;  // the virtual time of the answer, at least
+  };
+  const Case cases[] = {
+      {"left retries", "", "at ms 1100 button left down\n", true, 1100},
+      {"right gives up", "", "at ms 1100 button right down\n", false, 1100},
+      {"keys do not answer", "",
+       "at ms 1100 key SPACE down\nat ms 1110 key RETURN down\nat ms 1120 key ESCAPE down\n"
+       "at ms 1200 button right down\n",
+       false, 1200},
+      {"a held left click does not retry", "button left down",
+       "at ms 1100 button left up\nat ms 1200 button right down\n", false, 1200},
+      {"a held right click does not give up", "button right down",
+       "at ms 1100 button right up\nat ms 1200 button left down\n", true, 1200},
+      {"a new press while the other is held waits for both up", "button left down",
+       "at ms 1100 button right down\nat ms 1150 button left up\nat ms 1160 button right up\n"
+       "at ms 1300 button left down\n",
+       true, 1300},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    if (*c.before) Apply(c.before);
+    Script(c.script);
+    EXPECT_EQ(Show(), c.retry) << c.name;
+    EXPECT_GE(plat::Millis(), c.answeredAt) << c.name;
+    EXPECT_EQ(c.retry ? InputState.left : InputState.right, kButtonPressed) << c.name;
+    EXPECT_EQ(Lines("retry-screen-answer ").back(),
+              c.retry ? "retry-screen-answer retry" : "retry-screen-answer give-up")
+        << c.name;
+  }
+}
+
+TEST_F(RetryTest, TheAnsweringClickReadsAsHeldThenReleasedNeverAsANewPress) {
+  Script("at ms 1100 button left down\nat ms 1300 button left up\n");
+  ASSERT_TRUE(Show());
+  PollInput();
+  EXPECT_EQ(InputState.left, kButtonHeld);
+  plat::headless::AdvanceClock(300);
+  PollInput();
+  EXPECT_EQ(InputState.left, kButtonReleased);
+}
+
+TEST_F(RetryTest, DrawsTheNoticeAndPutsEverythingBack) {
+  WindowCallback = CountReport;
+  ShowMouseCursor();
+  Script("at ms 1100 button left down\n");
+  ASSERT_TRUE(Show());
+  EXPECT_EQ(WindowCallback, &CountReport);
+  EXPECT_TRUE(MouseCursorShown());
+  EXPECT_EQ(RetryScreenActive, 0);
+  EXPECT_EQ(Lines("seam DarkenRect565").size(), 1u);
+  EXPECT_EQ(Lines("seam DrawStringTo").size(), 3u) << "the empty line draws nothing";
+  EXPECT_EQ(Lines("seam UpdatePrimary").size(), 1u);
+  EXPECT_EQ(Lines("retry-screen ").front(), "retry-screen line one | line two |  | line four");
+  WindowCallback = nullptr;
+}
+
+TEST_F(RetryTest, WhileMinimisedNothingIsDrawnButAClickAnswers) {
+  WindowMinimised = 1;
+  Script("at ms 1100 button right down\n");
+  EXPECT_FALSE(Show());
+  EXPECT_TRUE(Lines("seam DarkenRect").empty());
+  EXPECT_TRUE(Lines("seam DrawStringTo").empty());
+  EXPECT_TRUE(Lines("seam UpdatePrimary").empty());
+}
+
+TEST_F(RetryTest, LinesAreCentredAndCutToTheScreen) {
+  EXPECT_EQ(RetryLineX(80), 0);
+  EXPECT_EQ(RetryLineX(1), 316);
+  EXPECT_EQ(RetryLineX(0), 320);
+  struct Case {
+    std::string text;
+    size_t kept;
+  };
+  const Case cases[] = {
+      {std::string(80, 'a'), 80},        {std::string(81, 'a'), 80},
+      {std::string(79, 'a') + "あ", 79},  // a double-byte character is never split
+      {std::string(78, 'a') + "あ", 80}, {"", 0},
+  };
+  for (const Case& c : cases) {
+    char out[kRetryLineMax + 1];
+    FitRetryLine(out, sizeof out, c.text.c_str());
+    EXPECT_EQ(std::strlen(out), c.kept) << c.text;
+    EXPECT_EQ(std::string(out), c.text.substr(0, c.kept));
+  }
+}
+
+TEST_F(RetryTest, OpenFileRetryingNamesTheFileAndGivesUpOnRightClick) {
+  Script("at ms 1100 button left down\nat ms 1150 button left up\nat ms 1200 button right down\n");
+  FileHandle file;
+  std::string longName = std::string(100, 'x') + ".dat";
+  EXPECT_FALSE(OpenFileRetrying(&file, longName.c_str()));
+  std::vector<std::string> shown = Lines("retry-screen ");
+  ASSERT_EQ(shown.size(), 2u);
+  // The name line is cut to the screen's 80 bytes.
+  std::string nameLine = shown[0].substr(std::strlen("retry-screen "), shown[0].find(" | ") - 13);
+  EXPECT_EQ(plat::Utf8ToCp932(nameLine).size(), 80u);
+  EXPECT_NE(shown[0].find(Utf8(" | ファイルのオープンに失敗しました | ")), std::string::npos);
+}
+
+}  // namespace

@@ -1,0 +1,92 @@
+// A file that cannot be opened, through the real start-up and shutdown (the probe program opens it from its
+// title job): the retry screen, a right click that ends the program in order, a left click that goes on.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/text.h"
+#include "tests/support/support.h"
+#include "tools/writers/bytes.h"
+#include "tools/writers/library.h"
+
+namespace {
+
+constexpr const char* kClickLine = " |  | リトライは左クリック、終了する場合は右クリックしてください";
+
+// The literals are CP932, like the game's; the trace is UTF-8.
+std::string Shown(const std::string& name, const char* failure) {
+  return plat::Cp932ToUtf8("retry-screen ファイル[" + name + "]の | " + failure + kClickLine);
+}
+
+class RetryRun : public ::testing::Test {
+ protected:
+  RetryRun() : box_("retry-run") { vyktest::WriteFile(box_.disc + "/vyk_win.cd1", "1"); }
+  vyktest::RunResult Probe(const std::string& how, const std::string& file, const std::string& script,
+                           std::map<std::string, std::string> env = {}) {
+    env["VYKPROBE_HOW"] = how;
+    env["VYKPROBE_FILE"] = file;
+    return vyktest::RunProgram(VYK_PROBE_BINARY, box_, script, {}, env);
+  }
+  vyktest::Sandbox box_;
+};
+
+TEST_F(RetryRun, RightClickEndsTheProgramInOrder) {
+  vyktest::RunResult r = Probe("read", "objs\\missing.dat", "at ms 1500 button right down\n");
+  EXPECT_EQ(r.exitCode, 0) << r.stderrText;
+  int shown = vyktest::FindLine(r.trace, "retry-screen ");
+  ASSERT_GE(shown, 0);
+  EXPECT_EQ(r.trace[shown], Shown("objs\\missing.dat", "読み込みオープンに失敗しました"));
+  int answer = vyktest::FindLine(r.trace, "retry-screen-answer give-up", shown);
+  ASSERT_GT(answer, shown);
+  EXPECT_LT(vyktest::FindLine(r.trace, "probe opened"), 0);
+  // The way out: the game's shutdown, then the sound, then the exit.
+  int cursor = vyktest::FindLine(r.trace, "seam FreeMouseCursor", answer);
+  int display = vyktest::FindLine(r.trace, "seam DisplayShutdown", answer);
+  int sound = vyktest::FindLine(r.trace, "seam ShutdownSound", answer);
+  int exit = vyktest::FindLine(r.trace, "exit 0", answer);
+  EXPECT_GT(cursor, answer);
+  EXPECT_GT(display, cursor);
+  EXPECT_GT(sound, display);
+  EXPECT_GT(exit, sound);
+  EXPECT_NE(vyktest::ReadFile(box_.config + "/vykran/registry").find("\"_SynVol\"=hex:ff,7f"), std::string::npos);
+}
+
+TEST_F(RetryRun, LeftClickAfterTheFileAppearsGoesOn) {
+  vyktest::WriteFile(box_.install + "/Objs/Later.dat", "12345");
+  vyktest::RunResult r = Probe("retrying", "objs\\later.dat",
+                               "at ms 1500 button left down\n"  // still missing: the screen again
+                               "at ms 1600 button left up\n"
+                               "at ms 2000 clear-fault open:objs/later.dat\n"  // the file appears
+                               "at ms 2100 button left down\n"
+                               "at ms 2200 button left up\n",
+                               {{"VYKRAN_FAULTS", "open:objs/later.dat"}});
+  EXPECT_EQ(r.exitCode, 0) << r.stderrText;
+  int first = vyktest::FindLine(r.trace, "retry-screen ");
+  ASSERT_GE(first, 0);
+  EXPECT_EQ(r.trace[first], Shown("objs\\later.dat", "ファイルのオープンに失敗しました"));
+  int second = vyktest::FindLine(r.trace, "retry-screen ", first + 1);
+  EXPECT_GT(second, first);
+  EXPECT_LT(vyktest::FindLine(r.trace, "retry-screen ", second + 1), 0);
+  int opened = vyktest::FindLine(r.trace, "probe opened 5", second);
+  EXPECT_GT(opened, second);
+  EXPECT_GT(vyktest::FindLine(r.trace, "window-created", 0), -1);
+  EXPECT_GT(vyktest::FindLine(r.trace, "exit 0", opened), opened);
+}
+
+TEST_F(RetryRun, LibraryMembersOpenAndAMissingOneNamesTheMember) {
+  writers::SaveFile(box_.install + "/objs/Enemy.Enc",
+                    writers::BuildLibrary({{"GOBLIN", {1, 2, 3}}, {"Slime", {4, 5}}}));
+  vyktest::RunResult found = Probe("member", "objs\\Enemy.Enc", "", {{"VYKPROBE_MEMBER", "slime"}});
+  EXPECT_EQ(found.exitCode, 0) << found.stderrText;
+  EXPECT_GE(vyktest::FindLine(found.trace, "probe opened 2"), 0);
+
+  vyktest::RunResult missing =
+      Probe("member", "objs\\Enemy.Enc", "at ms 1500 button right down\n", {{"VYKPROBE_MEMBER", "orc"}});
+  EXPECT_EQ(missing.exitCode, 0);
+  int shown = vyktest::FindLine(missing.trace, "retry-screen ");
+  ASSERT_GE(shown, 0);
+  EXPECT_EQ(missing.trace[shown], Shown("orc", "ライブラリファイルのオープンに失敗しました"));
+  EXPECT_LT(vyktest::FindLine(missing.trace, "probe opened"), 0);
+}
+
+}  // namespace

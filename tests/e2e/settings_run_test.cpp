@@ -1,0 +1,80 @@
+// The settings file across real runs of the game: defaults on the first start, kept afterwards, the volume
+// base and the wallpaper written back at exit, and left alone by a run without sound.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/text.h"
+#include "tests/support/support.h"
+
+namespace {
+
+const char* const kRun = "at ms 1500 close\n";
+
+class SettingsRun : public ::testing::Test {
+ protected:
+  SettingsRun() : box_("settings-run") { vyktest::WriteFile(box_.disc + "/vyk_win.cd1", "1"); }
+  std::string Registry() const { return vyktest::ReadFile(box_.config + "/vykran/registry"); }
+  void Run(const std::vector<std::string>& args = {}) {
+    vyktest::RunResult r = vyktest::RunGame(box_, kRun, args);
+    ASSERT_EQ(r.exitCode, 0) << r.stderrText;
+    ASSERT_GE(vyktest::FindLine(r.trace, "window-destroyed"), 0);
+  }
+  // Replaces one value line of the file, as a person editing it would.
+  void Edit(const std::string& name, const std::string& value) {
+    std::string text = Registry();
+    size_t at = text.find("\"" + name + "\"=");
+    ASSERT_NE(at, std::string::npos) << name;
+    size_t end = text.find('\n', at);
+    text.replace(at, end - at, "\"" + name + "\"=" + value);
+    vyktest::WriteFile(box_.config + "/vykran/registry", text);
+  }
+  static bool Has(const std::string& text, const std::string& line) {
+    return text.find("\n" + line + "\n") != std::string::npos;
+  }
+  vyktest::Sandbox box_;
+};
+
+TEST_F(SettingsRun, DefaultsOnFirstStartKeptAfterwardsAndTwoValuesWrittenBack) {
+  Run();
+  std::string first = Registry();
+  for (const char* line : {
+           "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Sorrel\\vyk_win]",
+           "\"DisplayName\"=str:\"ラノヴァ\"",
+           "\"________\"=\"ラノヴァの設定値\"",
+           "\"_Kabegami\"=hex:01",
+           "\"_Kabegami_\"=\"01～08:壁紙\"",
+           "\"_Font\"=\"ＭＳ ゴシック\"",
+           "\"_SynVol\"=hex:ff,7f",
+           "\"_SynVol_\"=\"ボリューム\"",
+           "\"_EtcMode1\"=hex:02",
+           "\"_EtcMode__\"=\"(PageUp,PageDownで表示ON/OFFのヤツね)\"",
+           "\"_KeyBoard_3\"=\"3:移動～SHIFT＋(十字キー), マウス～(十字キー)\"",
+           "\"_EtcPos_\"=\"0:右下,1:右,2:左上,3:左,4:中央\"",
+           "\"Install\"=\"1\"",
+           "\"Install_\"=\"ここはいじらないでね(マジで)\"",
+       }) {
+    // The literals are CP932, like the game's; the file is UTF-8.
+    EXPECT_TRUE(Has(first, plat::Cp932ToUtf8(line))) << plat::Cp932ToUtf8(line) << "\n" << first;
+  }
+
+  Run();
+  EXPECT_EQ(Registry(), first) << "a second start keeps the settings";
+
+  // Values as a person might leave them: a wallpaper out of range, a one-byte volume.
+  Edit("_Kabegami", "hex:07");
+  Edit("_SynVol", "hex:40");
+  Run();
+  std::string third = Registry();
+  EXPECT_TRUE(Has(third, "\"_Kabegami\"=hex:01")) << "read as 1, written back at exit";
+  EXPECT_TRUE(Has(third, "\"_SynVol\"=hex:40,00")) << "read as 64, written back as two bytes";
+
+  Edit("_Kabegami", "hex:07");
+  Edit("_SynVol", "hex:40");
+  Run({"/SAFE"});
+  std::string safe = Registry();
+  EXPECT_TRUE(Has(safe, "\"_SynVol\"=hex:40")) << "a run without sound leaves the stored volume";
+  EXPECT_TRUE(Has(safe, "\"_Kabegami\"=hex:01"));
+}
+
+}  // namespace

@@ -1,0 +1,108 @@
+// Open files of the platform: modes, the injected faults, copying.
+#include "platform/files.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <string>
+
+#include "platform/headless/control.h"
+#include "platform/system.h"
+#include "tests/support/support.h"
+
+namespace {
+
+class PlatformFiles : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    plat::StartupWith(plat::BackendKind::Headless);
+    root_ = vyktest::MakeTempDir("pfiles");
+  }
+  std::string root_;
+};
+
+TEST_F(PlatformFiles, OpenModes) {
+  vyktest::WriteFile(root_ + "/a.dat", "hello");
+  vyktest::MakeDirs(root_ + "/folder");
+  struct Case {
+    std::string path;
+    plat::FileMode mode;
+    bool opens;
+  };
+  const Case cases[] = {
+      {root_ + "/a.dat", plat::FileMode::Read, true},
+      {root_ + "/missing.dat", plat::FileMode::Read, false},
+      {root_ + "/folder", plat::FileMode::Read, false},
+      {root_ + "/nofolder/new.dat", plat::FileMode::CreateWrite, false},
+      {root_ + "/new.dat", plat::FileMode::OpenReadWrite, true},
+      {"", plat::FileMode::Read, false},
+  };
+  for (const Case& c : cases) {
+    int f = plat::OpenFile(c.path, c.mode);
+    EXPECT_EQ(f != plat::kNoFile, c.opens) << c.path;
+    plat::CloseFile(f);
+  }
+  EXPECT_TRUE(std::filesystem::exists(root_ + "/new.dat"));
+}
+
+TEST_F(PlatformFiles, ReadWriteSeekAndSize) {
+  int f = plat::OpenFile(root_ + "/rw.dat", plat::FileMode::OpenReadWrite);
+  uint32_t done = 0;
+  EXPECT_TRUE(plat::WriteFile(f, "abcdef", 6, &done));
+  EXPECT_EQ(done, 6u);
+  EXPECT_EQ(plat::FileSize(f), 6);
+  EXPECT_EQ(plat::SeekFile(f, -2, plat::SeekFrom::End), 4);
+  char buf[8];
+  EXPECT_TRUE(plat::ReadFile(f, buf, 8, &done));
+  EXPECT_EQ(done, 2u) << "a short read at the end of the file";
+  EXPECT_EQ(plat::SeekFile(f, -10, plat::SeekFrom::Current), -1);
+  plat::CloseFile(f);
+  EXPECT_FALSE(plat::ReadFile(f, buf, 1, &done));
+  EXPECT_EQ(plat::FileSize(plat::kNoFile), -1);
+}
+
+TEST_F(PlatformFiles, InjectedFaultsNameTheEndOfThePath) {
+  vyktest::WriteFile(root_ + "/objs/x.dat", "x");
+  vyktest::WriteFile(root_ + "/objs/ax.dat", "x");
+  plat::headless::InjectFault("open:OBJS\\X.DAT");
+  EXPECT_EQ(plat::OpenFile(root_ + "/objs/x.dat", plat::FileMode::Read), plat::kNoFile);
+  int other = plat::OpenFile(root_ + "/objs/ax.dat", plat::FileMode::Read);
+  EXPECT_NE(other, plat::kNoFile) << "a fault matches whole parts only";
+  plat::CloseFile(other);
+  plat::headless::ClearFault("open:OBJS\\X.DAT");
+  int again = plat::OpenFile(root_ + "/objs/x.dat", plat::FileMode::Read);
+  EXPECT_NE(again, plat::kNoFile);
+  plat::CloseFile(again);
+
+  plat::headless::InjectFault("write:x.dat");
+  int w = plat::OpenFile(root_ + "/objs/x.dat", plat::FileMode::OpenReadWrite);
+  uint32_t done = 7;
+  EXPECT_FALSE(plat::WriteFile(w, "y", 1, &done));
+  EXPECT_EQ(done, 0u);
+  plat::CloseFile(w);
+  EXPECT_EQ(vyktest::ReadFile(root_ + "/objs/x.dat"), "x");
+  EXPECT_FALSE(plat::CopyFile(root_ + "/objs/ax.dat", root_ + "/objs/x.dat"));
+  EXPECT_EQ(vyktest::ReadFile(root_ + "/objs/x.dat"), "x") << "a failed copy leaves the target whole";
+}
+
+TEST_F(PlatformFiles, CopyReplacesTheTargetWholeAndLeavesNoTemporaryFile) {
+  std::string big(200000, 'b');
+  vyktest::WriteFile(root_ + "/from.dat", big);
+  vyktest::WriteFile(root_ + "/to.dat", "old");
+  chmod((root_ + "/to.dat").c_str(), 0600);
+  EXPECT_TRUE(plat::CopyFile(root_ + "/FROM.DAT", root_ + "/to.dat"));
+  EXPECT_EQ(vyktest::ReadFile(root_ + "/to.dat"), big);
+  struct stat st;
+  ASSERT_EQ(stat((root_ + "/to.dat").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u) << "the target keeps its permissions";
+  int entries = 0;
+  for (auto& e : std::filesystem::directory_iterator(root_)) {
+    (void)e;
+    ++entries;
+  }
+  EXPECT_EQ(entries, 2);
+  EXPECT_FALSE(plat::CopyFile(root_ + "/missing.dat", root_ + "/to.dat"));
+}
+
+}  // namespace

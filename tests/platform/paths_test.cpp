@@ -1,0 +1,72 @@
+// The resolver from game paths to host paths, and the names that would leave a folder.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/drives.h"
+#include "platform/files.h"
+#include "platform/system.h"
+#include "tests/support/support.h"
+
+namespace {
+
+TEST(Resolver, GamePathsBecomeHostPaths) {
+  plat::StartupWith(plat::BackendKind::Headless);
+  std::string root = vyktest::MakeTempDir("resolve");
+  vyktest::WriteFile(root + "/Objs/Vykran.Itc", "x");
+  vyktest::MakeDirs(root + "/Save");
+  vyktest::WriteFile(root + "/disc/MAPS/Town._AC", "x");
+  plat::ClearDrives();
+  plat::SetDrive('Q', root + "/disc", plat::kDriveCdrom);
+  struct Case {
+    std::string game;
+    bool ok;
+    std::string host;
+  };
+  const Case cases[] = {
+      {root + "\\objs\\vykran.itc", true, root + "/Objs/Vykran.Itc"},  // backslashes, any case
+      {root + "/OBJS/VYKRAN.ITC", true, root + "/Objs/Vykran.Itc"},
+      {root + "\\save\\Vykran01.sav", true, root + "/Save/Vykran01.sav"},  // a new file keeps its case
+      {root + "\\nothere\\New.Dat", true, root + "/nothere/New.Dat"},      // so does a missing folder
+      {"q:\\maps\\town._ac", true, root + "/disc/MAPS/Town._AC"},          // a drive letter
+      {"Q:maps\\TOWN._AC", true, root + "/disc/MAPS/Town._AC"},
+      {"r:\\maps\\town._ac", false, ""},  // a drive the table lacks
+      {root + "\\objs\\..\\objs\\vykran.itc", true, root + "/Objs/../Objs/Vykran.Itc"},
+  };
+  for (const Case& c : cases) {
+    std::string host;
+    EXPECT_EQ(plat::ResolvePath(c.game, &host), c.ok) << c.game;
+    if (c.ok) {
+      EXPECT_EQ(host, c.host) << c.game;
+    }
+  }
+  plat::ClearDrives();
+}
+
+TEST(Resolver, NamesThatLeaveAFolder) {
+  struct Case {
+    const char* name;
+    bool leaves;
+    bool parent;
+  };
+  const Case cases[] = {
+      {"objs\\Vykran.Itc", false, false},
+      {"save/Vykran01.sav", false, false},
+      {"..\\x", true, true},
+      {"objs\\..\\..\\x", true, true},
+      {"objs/../x", true, true},
+      {"..", true, true},
+      {"objs\\..", true, true},
+      {"\\Windows\\x", true, false},
+      {"/etc/passwd", true, false},
+      {"c:x", true, false},
+      {"q:\\vyk_win.cd1", true, false},
+      {"a..b\\...\\x..", false, false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(plat::NameLeavesFolder(c.name), c.leaves) << c.name;
+    EXPECT_EQ(plat::NameHasParentPart(c.name), c.parent) << c.name;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,172 @@
+// The registry store: the shared text file and the in-memory store.
+#include "platform/registry.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <set>
+#include <string>
+
+#include "platform/system.h"
+#include "platform/text.h"
+#include "tests/support/support.h"
+
+namespace {
+
+class RegistryFile : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder_ = vyktest::MakeTempDir("registry");
+    path_ = folder_ + "/vykran/registry";
+    plat::UseRegistryFile(path_);
+  }
+  void TearDown() override { plat::UseMemoryRegistry(); }
+  static std::string Query(plat::RegKey key, const char* name, bool* found = nullptr, uint32_t* type = nullptr) {
+    char buf[64];
+    uint32_t length = sizeof buf;
+    bool ok = plat::RegQueryValue(key, name, buf, &length, type);
+    if (found) *found = ok;
+    return ok ? std::string(buf, length) : std::string();
+  }
+  std::string folder_, path_;
+};
+
+TEST_F(RegistryFile, KeysAreCreatedOnceAndValuesSurviveAReopen) {
+  bool created = false;
+  plat::RegKey key = plat::RegCreateKey("SOFTWARE\\Sorrel\\vyk_win", &created);
+  ASSERT_NE(key, 0u);
+  EXPECT_TRUE(created);
+  struct Case {
+    const char* name;
+    uint32_t type;
+    std::string bytes;
+  };
+  const Case cases[] = {
+      {"Text", plat::kRegString, std::string("ラノヴァ") + '\0'},
+      {"Unterminated", plat::kRegString, "ラノヴァ"},
+      {"Quoted", plat::kRegString, std::string("a \"b\" \\c") + '\0'},
+      {"Binary", plat::kRegBinary, std::string("\x01\x00\xFF", 3)},
+      {"Empty", plat::kRegBinary, ""},
+      {"Control", plat::kRegString, std::string("a\nb") + '\0'},
+      {"Odd", 4, std::string("\x01\x02\x03\x04", 4)},
+      {"BadText", plat::kRegString, std::string("\x81", 1)},  // half a double-byte character
+  };
+  for (const Case& c : cases) {
+    EXPECT_TRUE(plat::RegSetValue(key, c.name, c.type, c.bytes.data(), static_cast<uint32_t>(c.bytes.size())));
+  }
+  plat::RegCloseKey(key);
+  EXPECT_EQ(Query(key, "Text"), "") << "a closed key reads nothing";
+
+  key = plat::RegCreateKey("software\\SORREL\\vyk_win", &created);
+  EXPECT_FALSE(created) << "key paths ignore case";
+  for (const Case& c : cases) {
+    bool found = false;
+    uint32_t type = 0;
+    EXPECT_EQ(Query(key, c.name, &found, &type), c.bytes) << c.name;
+    EXPECT_TRUE(found) << c.name;
+    EXPECT_EQ(type, c.type) << c.name;
+  }
+  EXPECT_EQ(Query(key, "TEXT"), std::string("ラノヴァ") + '\0') << "value names ignore case";
+  plat::RegCloseKey(key);
+
+  // The file is a text a person can read.
+  std::string text = vyktest::ReadFile(path_);
+  EXPECT_NE(text.find("[HKEY_LOCAL_MACHINE\\SOFTWARE\\Sorrel\\vyk_win]\n"), std::string::npos);
+  EXPECT_NE(text.find(plat::Cp932ToUtf8("\"Text\"=\"ラノヴァ\"\n")), std::string::npos);
+  EXPECT_NE(text.find(plat::Cp932ToUtf8("\"Unterminated\"=str:\"ラノヴァ\"\n")), std::string::npos);
+  EXPECT_NE(text.find("\"Quoted\"=\"a \\\"b\\\" \\\\c\"\n"), std::string::npos);
+  EXPECT_NE(text.find("\"Binary\"=hex:01,00,ff\n"), std::string::npos);
+  EXPECT_NE(text.find("\"Odd\"=hex(4):01,02,03,04\n"), std::string::npos);
+}
+
+TEST_F(RegistryFile, QueriesCheckTheBufferAndMissingThings) {
+  plat::RegKey key = plat::RegCreateKey("SOFTWARE\\Sorrel\\vyk_win", nullptr);
+  plat::RegSetValue(key, "Value", plat::kRegBinary, "abcd", 4);
+  char buf[3] = {'x', 'x', 'x'};
+  uint32_t length = sizeof buf;
+  EXPECT_FALSE(plat::RegQueryValue(key, "Value", buf, &length, nullptr));
+  EXPECT_EQ(length, 4u) << "the size it needs";
+  EXPECT_EQ(std::string(buf, 3), "xxx") << "nothing copied";
+  length = sizeof buf;
+  EXPECT_FALSE(plat::RegQueryValue(key, "Missing", buf, &length, nullptr));
+  EXPECT_EQ(plat::RegOpenKey("SOFTWARE\\Sorrel\\Setup"), 0u);
+  EXPECT_FALSE(plat::RegSetValue(0, "Value", plat::kRegBinary, "a", 1));
+  plat::RegCloseKey(key);
+}
+
+TEST_F(RegistryFile, AHandEditedFileIsReadAsFarAsItMakesSense) {
+  vyktest::WriteFile(path_,
+                     "; a comment\n"
+                     "garbage line\n"
+                     "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Sorrel\\Setup]\r\n"
+                     "\"vyk_win\"=\"/home/player/Vykran\"\r\n"
+                     "\"Broken\"=hex:1,zz\n"
+                     "\"Unclosed\"=\"abc\n"
+                     "[HKEY_CURRENT_USER\\Other]\n"
+                     "\"Elsewhere\"=hex:01\n"
+                     "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Sorrel\\Setup]\n"
+                     "  \"Later\" = hex:01\n"
+                     "\"Later\"=hex:02,03\n");
+  plat::RegKey key = plat::RegOpenKey("SOFTWARE\\Sorrel\\Setup");
+  ASSERT_NE(key, 0u);
+  EXPECT_EQ(Query(key, "vyk_win"), std::string("/home/player/Vykran") + '\0');
+  bool found = true;
+  Query(key, "Broken", &found);
+  EXPECT_FALSE(found);
+  Query(key, "Unclosed", &found);
+  EXPECT_FALSE(found);
+  Query(key, "Elsewhere", &found);
+  EXPECT_FALSE(found);
+  EXPECT_EQ(Query(key, "Later"), "\x02\x03");
+  plat::RegCloseKey(key);
+}
+
+TEST_F(RegistryFile, WritesLeaveOnlyTheFileAndItsLock) {
+  plat::RegKey key = plat::RegCreateKey("SOFTWARE\\Sorrel\\vyk_win", nullptr);
+  for (int i = 0; i < 5; ++i) plat::RegSetValue(key, "V", plat::kRegBinary, &i, 1);
+  plat::RegCloseKey(key);
+  std::set<std::string> names;
+  for (auto& e : std::filesystem::directory_iterator(folder_ + "/vykran")) names.insert(e.path().filename());
+  EXPECT_EQ(names, (std::set<std::string>{"registry", "registry.lock"}));
+  auto perms = std::filesystem::status(path_).permissions();
+  EXPECT_EQ(perms & std::filesystem::perms::group_write, std::filesystem::perms::none);
+}
+
+TEST(RegistryPath, FollowsTheConfigFolder) {
+  plat::UseRegistryFile("");
+  const char* oldConfig = std::getenv("XDG_CONFIG_HOME");
+  const char* oldHome = std::getenv("HOME");
+  std::string config = oldConfig ? oldConfig : "", home = oldHome ? oldHome : "";
+  setenv("XDG_CONFIG_HOME", "/somewhere/config", 1);
+  EXPECT_EQ(plat::RegistryFilePath(), "/somewhere/config/vykran/registry");
+  setenv("XDG_CONFIG_HOME", "relative", 1);
+  setenv("HOME", "/home/player", 1);
+  EXPECT_EQ(plat::RegistryFilePath(), "/home/player/.config/vykran/registry") << "a relative folder is ignored";
+  auto restore = [](const char* name, const char* was, const std::string& value) {
+    if (was) {
+      setenv(name, value.c_str(), 1);
+    } else {
+      unsetenv(name);
+    }
+  };
+  restore("XDG_CONFIG_HOME", oldConfig, config);
+  restore("HOME", oldHome, home);
+  plat::UseMemoryRegistry();
+  EXPECT_EQ(plat::RegistryFilePath(), "");
+}
+
+TEST(RegistryMemory, IsFreshAndPrivate) {
+  plat::UseMemoryRegistry();
+  bool created = false;
+  plat::RegKey key = plat::RegCreateKey("SOFTWARE\\Sorrel\\vyk_win", &created);
+  EXPECT_TRUE(created);
+  plat::RegSetValue(key, "V", plat::kRegBinary, "\x05", 1);
+  plat::RegCloseKey(key);
+  plat::UseMemoryRegistry();
+  key = plat::RegCreateKey("SOFTWARE\\Sorrel\\vyk_win", &created);
+  EXPECT_TRUE(created) << "a fresh store";
+  plat::RegCloseKey(key);
+}
+
+}  // namespace

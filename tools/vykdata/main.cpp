@@ -1,0 +1,73 @@
+// vykdata: the maintainers' inspector over the game's own readers. One subcommand per reader; an error is
+// one line on standard error and a non-zero exit.
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "app/files.h"
+#include "platform/files.h"
+
+namespace {
+
+constexpr int kUsageError = 2;
+constexpr int kDataError = 1;
+
+int Fail(int code, const std::string& message) {
+  std::fprintf(stderr, "vykdata: %s\n", message.c_str());
+  return code;
+}
+
+// unscramble FILE: the file's bytes as the game reads them from a scrambled file.
+int Unscramble(int argc, char** argv) {
+  if (argc != 1) return Fail(kUsageError, "usage: vykdata unscramble FILE");
+  const char* path = argv[0];
+  int file = plat::OpenFile(path, plat::FileMode::Read);
+  if (file == plat::kNoFile) return Fail(kDataError, std::string("unscramble: cannot open ") + path);
+  static uint8_t stored[65536], plain[65536];
+  int code = 0;
+  for (;;) {
+    uint32_t got = 0;
+    if (!plat::ReadFile(file, stored, sizeof stored, &got)) {
+      code = Fail(kDataError, std::string("unscramble: cannot read ") + path);
+      break;
+    }
+    if (got == 0) break;
+    UnscrambleCopy(plain, stored, got);
+    if (std::fwrite(plain, 1, got, stdout) != got) {
+      code = Fail(kDataError, "unscramble: cannot write the output");
+      break;
+    }
+  }
+  plat::CloseFile(file);
+  if (code == 0 && std::fflush(stdout) != 0) code = Fail(kDataError, "unscramble: cannot write the output");
+  return code;
+}
+
+struct Command {
+  const char* name;
+  const char* usage;
+  int (*run)(int argc, char** argv);
+};
+constexpr Command kCommands[] = {
+    {"unscramble", "unscramble FILE      the unscrambled bytes of a scrambled file", Unscramble},
+};
+
+int Usage() {
+  std::string text = "usage: vykdata COMMAND ...\n";
+  for (const Command& c : kCommands) text += std::string("  vykdata ") + c.usage + "\n";
+  std::fputs(text.c_str(), stderr);
+  return kUsageError;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // A closed pipe is an error to report, not a signal to die of.
+  std::signal(SIGPIPE, SIG_IGN);
+  if (argc < 2) return Usage();
+  for (const Command& c : kCommands) {
+    if (std::strcmp(argv[1], c.name) == 0) return c.run(argc - 2, argv + 2);
+  }
+  return Fail(kUsageError, std::string("unknown command ") + argv[1] + " (vykdata with no arguments lists them)");
+}
