@@ -6,8 +6,10 @@
 #include "platform/system.h"
 
 // SEAM(archives): no archive entries are loaded yet; the destination is filled with zeros.
-uint32_t LoadArchiveEntryInto(ArchiveFile*, const char* name, void* destination, uint32_t capacity, int32_t) {
+uint32_t LoadedEntrySize = 0;
+int LoadArchiveEntryInto(ArchiveFile*, const char* name, uint8_t* destination, uint32_t capacity, int) {
   plat::Trace("seam LoadArchiveEntryInto %s", name);
   std::memset(destination, 0, capacity);
-  return capacity;
+  LoadedEntrySize = capacity;
+  return 1;
 }

@@ -234,8 +234,8 @@ void LoadWallpaper(int32_t number) {
   WallpaperFileName(number, name);
   ArchiveFile file;
   // Unpacked with the buffer's size as its bound: a larger entry never writes past it.
-  const uint32_t length = LoadArchiveEntryInto(&file, name, WallpaperBuffer, kWallpaperFileSize, 0);
-  ReadWallpaperTile(length, name);
+  LoadArchiveEntryInto(&file, name, WallpaperBuffer, kWallpaperFileSize, 0);
+  ReadWallpaperTile(LoadedEntrySize, name);
 }
 
 void DrawWallpaper555(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
