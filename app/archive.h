@@ -1,23 +1,19 @@
-// Data archives: entries found by exact name in the index "vyk_dat%d.hdr" and
-// read from the data file "vyk_dat%d.lib" (both in the program folder),
-// unpacked into the work block.
+// The data archives: entries found by name in an index and unpacked into the work block.
 #pragma once
 #include <cstdint>
 
-#include "app/files.h"
-
-// The reader of one archive: the data file and the entry found in its index.
 struct ArchiveFile {
-  FileHandle file;
+  int32_t handle = -1;
   uint32_t offset = 0;
-  uint32_t size = 0; // stored
+  uint32_t storedSize = 0;
 };
 
-// The unpacked size of the entry LoadArchiveEntry last loaded into FileBuffer.
-extern uint32_t LoadedEntrySize;
+// Unpacks the named entry of archive number into FileBuffer; returns 1. The length is in ArchiveEntryLength.
+int LoadArchiveEntry(ArchiveFile* file, const char* name, int archive);
+extern uint32_t ArchiveEntryLength;
 
-// As LoadArchiveEntry, but unpacks into the caller's buffer of capacity bytes
-// (LoadedEntrySize holds the size). An entry that does not fit is a fatal error
-// naming it.
-int LoadArchiveEntryInto(ArchiveFile *archive, const char *name,
-                         uint8_t *destination, uint32_t capacity, int number);
+// As LoadArchiveEntry, but unpacks into the caller's buffer of capacity bytes (LoadedEntrySize holds the
+// size). An entry that does not fit is a fatal error naming it.
+int LoadArchiveEntryInto(ArchiveFile* archive, const char* name, uint8_t* destination, uint32_t capacity,
+                         int number);
+extern uint32_t LoadedEntrySize;

@@ -1,28 +1,58 @@
-// The display: 640 x 480 in 16-bit colour, the back buffer and its presentation.
+// The display: 640 x 480 in 16-bit colour, the back buffer every routine draws into, the frame protocol
+// (lock, draw, unlock, present), work surfaces and their blits, and the pixel format.
 #pragma once
 #include <cstdint>
 
-void DisplayInit(int width, int height, int bits);
+#include "platform/display.h"
+
+using Surface = plat::Surface;
+using SurfaceRect = plat::SurfaceRect;
+
+inline constexpr int kBackBufferWidth = 640;   // also the pitch of the back buffer, in pixels
+inline constexpr int kBackBufferHeight = 480;
+// The play area: columns 8..631 of the back buffer.
+inline constexpr int kPlayAreaLeft = 8;
+inline constexpr int kPlayAreaRight = 632;  // first column past the play area
+inline constexpr int kPlayAreaWidth = 624;
+
+// The locked back buffer's pixels: pixel (x, y) is BackBufferPixels[640 * y + x]. Valid while FrameLocked.
+extern uint16_t* BackBufferPixels;
+extern uint8_t FrameLocked;
+// 1: the next present waits for the start of vertical blank (the frame pacers set it).
+extern uint8_t WaitForVblank;
+// 16 for 5-6-5, 15 for 5-5-5, 0 while undecided (or for a screen of neither layout).
+extern int32_t PixelFormat;
+extern int32_t RequestedWidth, RequestedHeight, RequestedBits;
+extern int32_t ModeWidth, ModeHeight;
+extern Surface PrimarySurface;
+extern Surface BackBuffer;
+
+// Sets up the display; every failure is fatal. Returns 1.
+int DisplayInit(int width, int height, int bits);
 void DisplayShutdown();
-// Surface state for minimising and restoring.
+// 1 when BackBufferPixels may be drawn this frame, 0 while minimised. Holds the frame lock until UnlockFrame.
+int LockFrame();
+void UnlockFrame();
+// Presents the whole back buffer at (0, 0); 1 when shown, 0 when not.
+int UpdatePrimary();
+Surface CreateWorkSurface(int width, int height);
+void ReleaseSurface(Surface surface);
+// The surface's pixels; holds the frame lock until UnlockSurface. pitchBytes may be null.
+uint16_t* LockSurface(Surface surface, int* pitchBytes = nullptr);
+void UnlockSurface(Surface surface);
+void FillSurface(Surface surface, uint16_t colour);
+// Restores the primary, then the back buffer: 0 when both are restored, else the failing result.
+int32_t RestoreSurfaces();
+// rect null: the whole surface. 1 when shown, 0 when not.
+int BlitSurfaceToScreen(Surface surface, const SurfaceRect* rect, int x, int y);
+int BlitSurface(Surface source, const SurfaceRect* rect, Surface destination, int x, int y);
+// In place, 5-5-5 to 5-6-5 (the new lowest green bit is 0, bit 15 is dropped).
+void Convert555To565(uint16_t* pixels, uint32_t count);
+
+// For minimising and restoring (the main window's recovery).
 bool DisplayHasPrimary();
 bool PrimarySurfaceLost();
 bool RestorePrimarySurface();
 bool BackBufferLost();
 bool RestoreBackBuffer();
 
-// The back buffer: 640 x 480 pixels of 16 bits, rows 640 pixels apart; valid for drawing while the frame is
-// locked.
-extern uint16_t* BackBufferPixels;
-// 15 for 5-5-5, 16 for 5-6-5, 0 while not decided.
-extern int32_t PixelFormat;
-// 1 when the frame is locked for drawing (at once when it already is), 0 when nothing may be drawn (the
-// window is minimised).
-int LockFrame();
-void UnlockFrame();
-// Presents the back buffer; 1 when shown.
-int UpdatePrimary();
-inline constexpr int kBackBufferWidth = 640;  // also the pitch of the back buffer, in pixels
-inline constexpr int kBackBufferHeight = 480;
-// In place, 5-5-5 to 5-6-5 (the new lowest green bit is 0, bit 15 is dropped).
-void Convert555To565(uint16_t* pixels, uint32_t count);

@@ -3,12 +3,17 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/dialog.h"
+#include "platform/display.h"
 #include "platform/system.h"
 #include "platform/window.h"
 
 namespace plat::detail {
+
+// The display operations a backend may refuse (fault injection in the headless backend).
+enum class DisplayOp { Open, TakeScreen, CreatePrimary, CreateSurface, Lock, Blit, Fill, Check };
 
 class Backend {
  public:
@@ -26,6 +31,20 @@ class Backend {
                                BoxIcon icon) = 0;
   virtual void CursorMoved(int x, int y) { (void)x; (void)y; }
   virtual void CursorShown(bool shown) { (void)shown; }
+
+  // The display. Surfaces, their pixels and their locks live in common code (platform/common/display.cpp);
+  // a backend sets the mode, tells the screen's pixel masks, shows the screen image and may report surfaces
+  // lost (NoteSurfacesLost).
+  // A result code with which to refuse the operation now (0: go ahead). Called before each operation.
+  virtual int32_t DisplayFault(DisplayOp op) { (void)op; return kDisplayOk; }
+  virtual bool SetDisplayMode(int width, int height, int bits) = 0;
+  virtual PixelMasks ScreenMasks() = 0;
+  // The primary changed: show the whole screen image (width x height, rows width pixels apart, in the masks'
+  // layout). Called with the display's lock held, from any thread; the pixels stay valid only during the call.
+  virtual void ShowScreen(const uint16_t* pixels, int width, int height, const PixelMasks& masks) = 0;
+  // False when the wait is not supported (the caller then goes on at once).
+  virtual bool WaitVerticalBlank() { return true; }
+  virtual void CloseDisplay() {}
 };
 
 Backend& Current();
@@ -40,6 +59,10 @@ void SetCursorState(int x, int y);
 void NoteWindowMinimised(bool minimised);
 // Applies a raise request from another instance (main thread, from Poll).
 void ApplyPendingRaise();
+// Marks every display surface lost (the screen was taken away: focus lost, minimised, a fault).
+void NoteSurfacesLost();
+// A copy of the screen image as last shown; false while there is no primary surface.
+bool CopyScreen(std::vector<uint16_t>* pixels, int* width, int* height, PixelMasks* masks);
 // Called by ExitProcess before the process ends.
 void RunExitHooks();
 

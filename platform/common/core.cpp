@@ -15,6 +15,7 @@
 #include <unordered_map>
 
 #include "platform/backend.h"
+#include "platform/display.h"
 #include "platform/headless/internal.h"
 #include "platform/input.h"
 #include "platform/text.h"
@@ -104,6 +105,7 @@ void StartupWith(BackendKind kind) {
   g_cursorShown = true;
   g_windowExists = false;
   g_windowMinimised = false;
+  if (g_backend) CloseDisplay();
   g_backend.reset();
   if (kind == BackendKind::Sdl) g_backend = detail::MakeSdlBackend();
   if (!g_backend) g_backend = detail::MakeHeadlessBackend();

@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "platform/dialog.h"
+#include "platform/display.h"
+#include "platform/image.h"
 #include "platform/window.h"
 
 namespace plat::headless {
@@ -22,12 +24,23 @@ void AdvanceClock(uint32_t ms);
 // Every trace line of this run (without the time stamps), also when no trace file is named.
 std::vector<std::string> TraceLines();
 void ClearTrace();
-// Faults: "audio-device" (the sound device cannot open), "window" (the main window cannot be created),
-// "open:PATH" (the file cannot be opened), "write:PATH" (writes to the file fail); see docs/headless.md.
+// Also writes every trace line to stderr as "trace: LINE" (death tests read what a dying process showed).
+void EchoTrace(bool on);
+// Faults (docs/headless.md lists them): "audio-device", "window", "open:PATH", "write:PATH", the display's
+// "display-open",
+// "display-exclusive", "display-mode", "display-mode-640", "display-primary", "display-surface",
+// "display-lock", "vblank", "pixels-555", "pixels-other", "depth-24", and the one-shot "surface-lost" and
+// "still-drawing" (taken by the first display operation they affect).
 void InjectFault(const std::string& name);
 void ClearFault(const std::string& name);
 bool FaultSet(const std::string& name);
 // Presents counted so far (the display reports each one).
 uint32_t Presents();
+// The screen's pixel masks from now on (overrides the pixel faults until Reset).
+void ChooseScreenMasks(const PixelMasks& masks);
+// The screen as last shown; false while there is no primary surface.
+bool CaptureScreen(Picture* picture);
+// The script's `snap PATH.png`: writes the screen as PNG; false while there is no primary surface.
+bool SnapDisplay(const std::string& path);
 
 }  // namespace plat::headless

@@ -18,6 +18,7 @@
 #include "platform/backend.h"
 #include "platform/headless/control.h"
 #include "platform/headless/internal.h"
+#include "platform/image.h"
 #include "platform/input.h"
 
 namespace plat::headless {
@@ -43,6 +44,9 @@ struct State {
   std::set<std::string> faults;
   uint32_t presents = 0;
   uint32_t idleLimit = 600000;
+  bool echo = false;
+  bool masksChosen = false;
+  PixelMasks masks = kMasks565;
 };
 State& S() {
   static State* s = new State;
@@ -111,6 +115,26 @@ bool ParseKey(std::string name, int* code) {
     }
   }
   return false;
+}
+
+// Takes a one-shot fault: true once after it was injected.
+bool TakeFault(const std::string& name) {
+  State& s = S();
+  std::lock_guard<std::mutex> guard(s.lock);
+  return s.faults.erase(name) != 0;
+}
+
+// The screen's masks: those the control API chose, else those the faults name, else 5-6-5.
+PixelMasks ChosenMasks() {
+  {
+    State& s = S();
+    std::lock_guard<std::mutex> guard(s.lock);
+    if (s.masksChosen) return s.masks;
+  }
+  if (FaultSet("depth-24")) return PixelMasks{24, 0xFF0000, 0x00FF00, 0x0000FF};
+  if (FaultSet("pixels-other")) return PixelMasks{16, 0x0F00, 0x00F0, 0x000F};
+  if (FaultSet("pixels-555")) return kMasks555;
+  return kMasks565;
 }
 
 // Runs one script command now. Caller holds no lock.
@@ -279,6 +303,40 @@ class HeadlessBackend : public detail::Backend {
   void DestroyWindow() override {}
   void Minimise() override {}
   void Show() override {}
+  int32_t DisplayFault(detail::DisplayOp op) override {
+    using detail::DisplayOp;
+    if (TakeFault("surface-lost")) detail::NoteSurfacesLost();
+    switch (op) {
+      case DisplayOp::Open: return FaultSet("display-open") ? kDisplayGeneric : kDisplayOk;
+      case DisplayOp::TakeScreen: return FaultSet("display-exclusive") ? kDisplayGeneric : kDisplayOk;
+      case DisplayOp::CreatePrimary: return FaultSet("display-primary") ? kDisplayGeneric : kDisplayOk;
+      case DisplayOp::CreateSurface: return FaultSet("display-surface") ? kDisplayOutOfMemory : kDisplayOk;
+      case DisplayOp::Lock:
+        if (FaultSet("display-lock")) return kDisplayGeneric;
+        return TakeFault("still-drawing") ? kDisplayStillDrawing : kDisplayOk;
+      case DisplayOp::Blit:
+        return TakeFault("still-drawing") ? kDisplayStillDrawing : kDisplayOk;
+      case DisplayOp::Fill:
+      case DisplayOp::Check: return kDisplayOk;
+    }
+    return kDisplayOk;
+  }
+  bool SetDisplayMode(int width, int height, int bits) override {
+    if (FaultSet("display-mode") || (FaultSet("display-mode-640") && width == 640 && height == 480)) {
+      Trace("display-mode-refused %d %d %d", width, height, bits);
+      return false;
+    }
+    Trace("display-mode %d %d %d", width, height, bits);
+    return true;
+  }
+  PixelMasks ScreenMasks() override { return ChosenMasks(); }
+  void ShowScreen(const uint16_t*, int, int, const PixelMasks&) override {
+    CountPresent();
+    Trace("present %u", Presents());
+  }
+  bool WaitVerticalBlank() override { return !FaultSet("vblank"); }
+  void CloseDisplay() override { Trace("display-closed"); }
+
   BoxAnswer MessageBox(const std::string& text, const std::string& caption, BoxButtons buttons,
                        BoxIcon) override {
     State& s = S();
@@ -326,6 +384,25 @@ void Reset() {
   s.trace.clear();
   s.faults.clear();
   s.presents = 0;
+  s.masksChosen = false;
+  s.masks = kMasks565;
+  s.echo = false;
+}
+
+void ChooseScreenMasks(const PixelMasks& masks) {
+  State& s = S();
+  std::lock_guard<std::mutex> guard(s.lock);
+  s.masksChosen = true;
+  s.masks = masks;
+}
+
+bool CaptureScreen(Picture* picture) {
+  std::vector<uint16_t> pixels;
+  int w = 0, h = 0;
+  PixelMasks masks;
+  if (!detail::CopyScreen(&pixels, &w, &h, &masks)) return false;
+  *picture = PictureFrom16(pixels.data(), w, h, w, masks);
+  return true;
 }
 
 bool LoadScript(const std::string& text, std::string* error) {
@@ -463,6 +540,13 @@ void RecordTrace(const std::string& line) {
   State& s = S();
   std::lock_guard<std::mutex> guard(s.lock);
   s.trace.push_back(line);
+  if (s.echo) std::fprintf(stderr, "trace: %s\n", line.c_str());
+}
+
+void EchoTrace(bool on) {
+  State& s = S();
+  std::lock_guard<std::mutex> guard(s.lock);
+  s.echo = on;
 }
 
 void CountPresent() {
@@ -471,9 +555,15 @@ void CountPresent() {
   ++s.presents;
 }
 
-bool SnapDisplay(const std::string&) {
-  // The display service installs its capture here once it exists.
-  return false;
+bool SnapDisplay(const std::string& path) {
+  Picture picture;
+  if (!CaptureScreen(&picture)) return false;
+  if (!WritePng(path, picture)) {
+    Trace("snap-failed %s", path.c_str());
+    return true;
+  }
+  Trace("snap %s", path.c_str());
+  return true;
 }
 
 }  // namespace plat::headless

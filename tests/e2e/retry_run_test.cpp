@@ -40,12 +40,10 @@ TEST_F(RetryRun, RightClickEndsTheProgramInOrder) {
   ASSERT_GT(answer, shown);
   EXPECT_LT(vyktest::FindLine(r.trace, "probe opened"), 0);
   // The way out: the game's shutdown, then the sound, then the exit.
-  int cursor = vyktest::FindLine(r.trace, "seam FreeMouseCursor", answer);
-  int display = vyktest::FindLine(r.trace, "seam DisplayShutdown", answer);
+  int display = vyktest::FindLine(r.trace, "display-closed", answer);
   int sound = vyktest::FindLine(r.trace, "seam ShutdownSound", answer);
   int exit = vyktest::FindLine(r.trace, "exit 0", answer);
-  EXPECT_GT(cursor, answer);
-  EXPECT_GT(display, cursor);
+  EXPECT_GT(display, answer);
   EXPECT_GT(sound, display);
   EXPECT_GT(exit, sound);
   EXPECT_NE(vyktest::ReadFile(box_.config + "/vykran/registry").find("\"_SynVol\"=hex:ff,7f"), std::string::npos);

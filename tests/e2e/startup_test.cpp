@@ -64,11 +64,11 @@ TEST_F(StartupTest, StartUpOrder) {
   // The marker of each step: a stand-in's seam line until the step's own module is built (input start-up
   // loads the cursor, the settings set the volume base, the shutdown frees the cursor and saves the base).
   const char* order[] = {"window-created",      "seam ClearEffectVoices",
-                         "audio-device 22050 16 2", "seam SelectMusicDriver", "seam DisplayInit",
-                         "seam InitMixerVolume", "seam InitMouseCursor",   "seam InitTextSystem",
-                         "seam SetVolumeBase",   "seam LoadArchiveEntryInto wall01._vi",  "seam LoadMasterTables",
+                         "audio-device 22050 16 2", "seam SelectMusicDriver", "display-mode 640 480 16",
+                         "seam InitMixerVolume", "seam LoadArchiveEntry 0 default._cu",   "seam InitTextSystem",
+                         "seam SetVolumeBase",   "seam LoadArchiveEntryInto 0 wall01._vi",  "seam LoadMasterTables",
                          "seam NewGameRoster",  "seam TitleJob",       "window-destroyed",
-                         "seam FreeMouseCursor",  "seam RestoreMixerVolume", "seam DisplayShutdown",
+                         "seam RestoreMixerVolume", "display-closed",
                          "seam GetVolumeBase",   "seam ShutdownSound",  "exit 0"};
   int at = 0;
   for (const char* step : order) {

@@ -7,6 +7,7 @@
 
 #include "app/files.h"
 #include "platform/files.h"
+#include "tools/vykdata/sprites.h"
 
 namespace {
 
@@ -51,6 +52,12 @@ struct Command {
 };
 constexpr Command kCommands[] = {
     {"unscramble", "unscramble FILE      the unscrambled bytes of a scrambled file", Unscramble},
+    {"sprite", "sprite DIR LIB PAL|- INDEX OUT.png [black]\n"
+               "                       one sprite of a library (PAL -: direct colour) as PNG, on a transparent\n"
+               "                       (or black) field",
+     VykdataSprite},
+    {"cursor", "cursor DIR CU PA INDEX OUT.png  one shape of a cursor set as PNG", VykdataCursor},
+    {"palette", "palette DIR PAL OUT.png  a palette as 16 x 16 swatches", VykdataPalette},
 };
 
 int Usage() {

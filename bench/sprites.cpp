@@ -1,0 +1,144 @@
+// The sprite blitters and the present, in megapixels per second, beside a plain memcpy of the same bytes in
+// the same run (the memory-bandwidth floor). Goals: the full-screen picture within 2x of its memcpy, the
+// character sprite within 4x, the present within 1.5x of a memcpy of 614,400 bytes.
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <vector>
+
+#include "app/winmain.h"
+#include "gfx/display.h"
+#include "gfx/draw.h"
+#include "gfx/sprite.h"
+#include "platform/headless/control.h"
+#include "platform/system.h"
+#include "tools/writers/sprites.h"
+
+namespace {
+
+struct Scene {
+  int character = -1, picture = -1, directCharacter = -1, directPicture = -1;
+};
+
+// A fresh display in the format, a palette, a 48 x 64 character with a ragged outline and a 624 x 480
+// picture that covers the play area.
+Scene Setup(int format) {
+  DisplayShutdown();
+  plat::StartupWith(plat::BackendKind::Headless);
+  plat::headless::ChooseScreenMasks(format == 16 ? plat::kMasks565 : plat::kMasks555);
+  WindowMinimised = 0;
+  DisplayInit(640, 480, 16);
+  ResetSpriteSlots();
+  std::array<writers::Rgb6, 256> pal{};
+  for (int i = 0; i < 256; ++i) pal[i] = {uint8_t(i & 63), uint8_t((i * 3) & 63), uint8_t((i * 7) & 63)};
+  ReadPalLib(writers::WritePaletteFile(pal).data(), 768);
+  writers::SpriteImage ch;
+  ch.width = 48;
+  ch.height = 64;
+  for (int y = 0; y < 64; ++y) {
+    int margin = (y * 7) % 9;  // a figure narrower than its box, different on every row
+    for (int x = 0; x < 48; ++x) {
+      ch.pixels.push_back(static_cast<uint16_t>((x * 5 + y) & 255));
+      ch.covered.push_back(x >= margin && x < 48 - margin / 2);
+    }
+  }
+  writers::SpriteImage pic;
+  pic.width = 624;
+  pic.height = 480;
+  for (int i = 0; i < 624 * 480; ++i) pic.pixels.push_back(static_cast<uint16_t>(i & 255));
+  Scene s;
+  std::vector<uint8_t> lib = writers::WriteSpriteFile({ch}, 1);
+  s.character = AllocSpriteSlot();
+  ReadSpriteLibrary(s.character, lib.data(), lib.size(), "bench._sp", false);
+  std::vector<uint8_t> plib = writers::WriteSpriteFile({pic}, 1);
+  s.picture = AllocSpriteSlot();
+  ReadSpriteLibrary(s.picture, plib.data(), plib.size(), "picture._sp", false);
+  for (auto* img : {&ch, &pic}) {
+    for (uint16_t& v : img->pixels) v = writers::StoredDirectPixel(v & 31, (v >> 2) & 31, (v >> 3) & 31);
+  }
+  std::vector<uint8_t> dlib = writers::WriteSpriteFile({ch}, 2);
+  s.directCharacter = AllocSpriteSlot();
+  ReadSpriteLibrary(s.directCharacter, dlib.data(), dlib.size(), "direct._sp", true);
+  std::vector<uint8_t> dplib = writers::WriteSpriteFile({pic}, 2);
+  s.directPicture = AllocSpriteSlot();
+  ReadSpriteLibrary(s.directPicture, dplib.data(), dplib.size(), "dpicture._sp", true);
+  return s;
+}
+
+int64_t Covered(int slot) {
+  const SpriteRecord& r = SpriteSlot.records[slot][0];
+  const uint8_t* p = r.data;
+  uint32_t runs = p[0] | (p[1] << 8);
+  p += 2;
+  int64_t n = 0;
+  while (runs--) {
+    uint32_t c = p[2] * 4u + p[3];
+    n += c;
+    p += 4 + c * (r.palette ? 1 : 2);
+  }
+  return n;
+}
+
+void Draw(benchmark::State& state, bool full, bool direct) {
+  Scene s = Setup(static_cast<int>(state.range(0)));
+  int slot = direct ? (full ? s.directPicture : s.directCharacter) : (full ? s.picture : s.character);
+  LockFrame();
+  for (auto _ : state) {
+    if (direct) {
+      DrawDirectSprite(full ? 8 : 300, full ? 0 : 200, slot, 0);
+    } else {
+      DrawSprite(full ? 8 : 300, full ? 0 : 200, slot, 0);
+    }
+    benchmark::ClobberMemory();
+  }
+  UnlockFrame();
+  int64_t px = Covered(slot);
+  state.SetItemsProcessed(state.iterations() * px);
+  state.SetBytesProcessed(state.iterations() * px * 2);
+  FreeAllSpriteSlots();
+  DisplayShutdown();
+}
+
+void Memcpy(benchmark::State& state, size_t bytes) {
+  std::vector<uint8_t> from(bytes, 1), to(bytes);
+  for (auto _ : state) {
+    std::memcpy(to.data(), from.data(), bytes);
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(bytes / 2));
+  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(bytes));
+}
+
+void BM_DrawCharacterSprite(benchmark::State& state) { Draw(state, false, false); }
+void BM_DrawFullScreenPicture(benchmark::State& state) { Draw(state, true, false); }
+void BM_DrawDirectCharacterSprite(benchmark::State& state) { Draw(state, false, true); }
+void BM_DrawDirectFullScreenPicture(benchmark::State& state) { Draw(state, true, true); }
+// The references: the same number of bytes as the covered pixels of each sprite.
+void BM_ReferenceMemcpyCharacter(benchmark::State& state) {
+  Scene s = Setup(16);
+  size_t bytes = static_cast<size_t>(Covered(s.character)) * 2;
+  FreeAllSpriteSlots();
+  DisplayShutdown();
+  Memcpy(state, bytes);
+}
+void BM_ReferenceMemcpyFullScreen(benchmark::State& state) { Memcpy(state, 624 * 480 * 2); }
+
+void BM_Present(benchmark::State& state) {
+  Setup(static_cast<int>(state.range(0)));
+  for (auto _ : state) benchmark::DoNotOptimize(UpdatePrimary());
+  state.SetBytesProcessed(state.iterations() * 614400);
+  FreeAllSpriteSlots();
+  DisplayShutdown();
+}
+void BM_ReferenceMemcpyPresent(benchmark::State& state) { Memcpy(state, 614400); }
+
+}  // namespace
+
+BENCHMARK(BM_DrawCharacterSprite)->Arg(16)->Arg(15);
+BENCHMARK(BM_DrawDirectCharacterSprite)->Arg(16)->Arg(15);
+BENCHMARK(BM_ReferenceMemcpyCharacter);
+BENCHMARK(BM_DrawFullScreenPicture)->Arg(16)->Arg(15);
+BENCHMARK(BM_DrawDirectFullScreenPicture)->Arg(16)->Arg(15);
+BENCHMARK(BM_ReferenceMemcpyFullScreen);
+BENCHMARK(BM_Present)->Arg(16)->Arg(15);
+BENCHMARK(BM_ReferenceMemcpyPresent);

@@ -1,0 +1,417 @@
+#include "gfx/draw.h"
+
+#include <cstddef>
+#include <cstring>
+
+#include "gfx/blend.h"
+#include "gfx/display.h"
+
+uint16_t TintPalette[256];
+uint8_t FaceMask[kFaceMaskCapacity];
+uint32_t FaceMaskLength = 0;
+
+namespace {
+
+constexpr int kPitch = kBackBufferWidth;
+
+inline uint32_t Rd16(const uint8_t* p) { return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8); }
+
+inline uint16_t Px16(const uint8_t* p) { return static_cast<uint16_t>(Rd16(p)); }
+
+// True when the sprite at (left, top) lies wholly inside the fast-path bounds.
+inline bool Inside(int left, int top, const SpriteRecord* r) {
+  return left >= kPlayAreaLeft && top >= 0 && left + r->width < kPlayAreaRight &&
+         top + r->height < kBackBufferHeight;
+}
+
+// Step 2 of every draw: nothing when the sprite is empty or wholly outside. rightLimit is 632 for the slot
+// forms and 640 for the record forms.
+inline bool Visible(int left, int top, const SpriteRecord* r, int rightLimit) {
+  if (r->width < 1 || r->height < 1) return false;
+  if (left + r->width < 0 || top + r->height < 0) return false;
+  return left < rightLimit && top < kBackBufferHeight;
+}
+
+const SpriteRecord* SlotRecord(int slot, int index) {
+  if (slot < 0 || slot >= kSpriteSlots || index < 0 || index >= SpriteSlot.count[slot]) return nullptr;
+  return SpriteSlot.records[slot] ? &SpriteSlot.records[slot][index] : nullptr;
+}
+
+// The clipped walk: column and row trackers follow the destination; of each run only the pixels inside the
+// clip rectangle are handed to put(dest, first source pixel, count, position from the top-left along the
+// 640 pitch), in one piece (a run never crosses a row).
+template <uint32_t kPixelBytes, class Put>
+void WalkClipped(int left, int top, const SpriteRecord* r, Put put) {
+  const uint8_t* p = r->data;
+  uint32_t runs = Rd16(p);
+  p += 2;
+  const int64_t right = static_cast<int64_t>(left) + r->width;
+  int64_t cx = left;
+  int64_t cy = top;
+  uint32_t pos = 0;
+  while (runs--) {
+    uint32_t skip = Rd16(p);
+    uint32_t n = p[2] * 4u + p[3];
+    p += 4;
+    cx += skip;
+    pos += skip;
+    while (cx > right) {
+      cx -= kPitch;
+      ++cy;
+    }
+    if (cy >= kBackBufferHeight) return;
+    if (cy >= 0 && n > 0) {
+      int64_t x0 = cx < kPlayAreaLeft ? kPlayAreaLeft : cx;
+      int64_t x1 = cx + n > kPlayAreaRight ? kPlayAreaRight : cx + n;
+      if (x0 < x1) {
+        uint32_t from = static_cast<uint32_t>(x0 - cx);
+        put(BackBufferPixels + cy * kPitch + x0, p + from * kPixelBytes, static_cast<uint32_t>(x1 - x0), pos + from);
+      }
+    }
+    cx += n;
+    pos += n;
+    p += n * kPixelBytes;
+  }
+}
+
+// The fast walk: the whole sprite is inside, so no pixel is tested.
+template <uint32_t kPixelBytes, class Put>
+inline void WalkFast(const uint8_t* p, uint16_t* dest, Put put) {
+  uint32_t runs = Rd16(p);
+  p += 2;
+  uint16_t* d = dest;
+  while (runs--) {
+    d += Rd16(p);
+    uint32_t n = p[2] * 4u + p[3];
+    p += 4;
+    put(d, p, n, static_cast<uint32_t>(d - dest));
+    d += n;
+    p += n * kPixelBytes;
+  }
+}
+
+inline uint16_t* DestAt(int left, int top) { return BackBufferPixels + static_cast<ptrdiff_t>(top) * kPitch + left; }
+
+// One run through the palette: one table read per pixel, in groups of four.
+inline void PaletteRun(uint16_t* d, const uint8_t* s, uint32_t n, const uint16_t* palette) {
+  uint32_t i = 0;
+  for (; i + 4 <= n; i += 4) {
+    d[i] = palette[s[i]];
+    d[i + 1] = palette[s[i + 1]];
+    d[i + 2] = palette[s[i + 2]];
+    d[i + 3] = palette[s[i + 3]];
+  }
+  for (; i < n; ++i) d[i] = palette[s[i]];
+}
+
+void OpaqueThrough(const uint8_t* data, uint16_t* dest, const uint16_t* palette) {
+  WalkFast<1>(data, dest,
+              [palette](uint16_t* d, const uint8_t* s, uint32_t n, uint32_t) { PaletteRun(d, s, n, palette); });
+}
+
+void OpaqueClippedThrough(int left, int top, const SpriteRecord* r, const uint16_t* palette) {
+  WalkClipped<1>(left, top, r,
+                 [palette](uint16_t* d, const uint8_t* s, uint32_t n, uint32_t) { PaletteRun(d, s, n, palette); });
+}
+
+void DrawOpaque(int x, int y, const SpriteRecord* r, int rightLimit) {
+  if (!r || !r->palette || !r->data) return;
+  int left = x + r->xOffset, top = y + r->yOffset;
+  if (!Visible(left, top, r, rightLimit)) return;
+  if (Inside(left, top, r)) {
+    OpaqueThrough(r->data, DestAt(left, top), r->palette);
+  } else {
+    OpaqueClippedThrough(left, top, r, r->palette);
+  }
+}
+
+}  // namespace
+
+bool ValidRleSprite(const uint8_t* data, uint32_t size, int32_t width, int32_t height, uint32_t pixelBytes) {
+  if (!data || size < 2 || width > kPitch) return false;
+  // A sprite of no size (never drawn) may still carry runs, but none with pixels.
+  if (width < 0) width = 0;
+  if (height < 0) height = 0;
+  uint64_t at = 2;
+  uint32_t runs = Rd16(data);
+  uint64_t pos = 0;
+  const uint64_t end = static_cast<uint64_t>(height) * kPitch;
+  while (runs--) {
+    if (at + 4 > size) return false;
+    pos += Rd16(data + at);
+    uint32_t n = data[at + 2] * 4u + data[at + 3];
+    at += 4;
+    if (data[at - 1] > 3) return false;  // the rest is count % 4
+    if (n > 0) {
+      if (pos >= end || pos % kPitch + n > static_cast<uint64_t>(width)) return false;
+    }
+    at += static_cast<uint64_t>(n) * pixelBytes;
+    if (at > size) return false;
+    pos += n;
+  }
+  return true;
+}
+
+void BlitOpaque(const uint8_t* data, uint16_t* dest, const uint16_t* palette) { OpaqueThrough(data, dest, palette); }
+
+void BlitOpaqueClipped(int left, int top, const SpriteRecord* record) {
+  if (!record || !record->palette || !record->data || !Visible(left, top, record, kBackBufferWidth)) return;
+  OpaqueClippedThrough(left, top, record, record->palette);
+}
+
+void DrawSpriteRecord(int x, int y, const SpriteRecord* record) { DrawOpaque(x, y, record, kBackBufferWidth); }
+
+void DrawSprite(int x, int y, int slot, int index) { DrawOpaque(x, y, SlotRecord(slot, index), kPlayAreaRight); }
+
+namespace {
+
+// One run of 16-bit pixels: short runs (the commonest, in character sprites) are copied in eight-byte steps
+// without a library call.
+inline void DirectRun(uint16_t* d, const uint8_t* s, uint32_t n, uint32_t) {
+  if (n > 64) {
+    std::memcpy(d, s, n * 2);
+    return;
+  }
+  uint32_t bytes = n * 2, i = 0;
+  auto* out = reinterpret_cast<uint8_t*>(d);
+  for (; i + 8 <= bytes; i += 8) {
+    uint64_t v;
+    std::memcpy(&v, s + i, 8);
+    std::memcpy(out + i, &v, 8);
+  }
+  for (; i < bytes; i += 2) {
+    uint16_t v;
+    std::memcpy(&v, s + i, 2);
+    std::memcpy(out + i, &v, 2);
+  }
+}
+
+}  // namespace
+
+void DrawDirectSprite(int x, int y, int slot, int index) {
+  const SpriteRecord* r = SlotRecord(slot, index);
+  if (!r || !r->data) return;
+  int left = x + r->xOffset, top = y + r->yOffset;
+  if (!Visible(left, top, r, kPlayAreaRight)) return;
+  if (Inside(left, top, r)) {
+    WalkFast<2>(r->data, DestAt(left, top),
+                DirectRun);
+  } else {
+    WalkClipped<2>(left, top, r,
+                   DirectRun);
+  }
+}
+
+namespace {
+
+// The shared dispatch of the translucent, blended and tinted draws.
+void Dispatch(int x, int y, const SpriteRecord* r, UnclippedBlitter fast, ClippedBlitter clipped) {
+  if (!r || !r->data || !r->palette || !fast || !clipped) return;
+  int left = x + r->xOffset, top = y + r->yOffset;
+  if (r->width > 0 && r->height > 0 && Inside(left, top, r)) {
+    fast(r->data, DestAt(left, top), r->palette);
+  } else {
+    clipped(left, top, r);
+  }
+}
+
+void DispatchTint(int x, int y, const SpriteRecord* r, int colour, int level) {
+  if (!r || !r->data || !r->palette || level < 0 || level > 8) return;
+  UnclippedTintBlitter fast = BlitterTables.tint[colour];
+  ClippedTintBlitter clipped = BlitterTables.tintClipped[colour];
+  if (!fast || !clipped) return;
+  int left = x + r->xOffset, top = y + r->yOffset;
+  if (r->width > 0 && r->height > 0 && Inside(left, top, r)) {
+    fast(r->data, DestAt(left, top), r->palette, level);
+  } else {
+    clipped(left, top, r, level);
+  }
+}
+
+}  // namespace
+
+void DrawSpriteRecordTranslucent(int x, int y, const SpriteRecord* record, int level) {
+  if (level < 0 || level > 8) return;
+  Dispatch(x, y, record, BlitterTables.translucent[level], BlitterTables.translucentClipped[level]);
+}
+
+void DrawSpriteTranslucent(int x, int y, int slot, int index, int level) {
+  DrawSpriteRecordTranslucent(x, y, SlotRecord(slot, index), level);
+}
+
+void DrawSpriteRecordBlended(int x, int y, const SpriteRecord* record, int mode) {
+  if (mode < 1 || mode > 9) return;
+  Dispatch(x, y, record, BlitterTables.blend[mode], BlitterTables.blendClipped[mode]);
+}
+
+void DrawSpriteRecordWhiteTint(int x, int y, const SpriteRecord* r, int level) { DispatchTint(x, y, r, kTintWhite, level); }
+void DrawSpriteRecordRedTint(int x, int y, const SpriteRecord* r, int level) { DispatchTint(x, y, r, kTintRed, level); }
+void DrawSpriteRecordGreenTint(int x, int y, const SpriteRecord* r, int level) { DispatchTint(x, y, r, kTintGreen, level); }
+void DrawSpriteRecordBlueTint(int x, int y, const SpriteRecord* r, int level) { DispatchTint(x, y, r, kTintBlue, level); }
+
+namespace {
+
+inline uint32_t TowardMax(uint32_t c, uint32_t max, int level) {
+  return c + ((max - c) * static_cast<uint32_t>(level)) / 8;
+}
+
+template <bool k565>
+void BuildTint(const uint16_t* palette, int colour, int level) {
+  constexpr uint32_t kRedShift = k565 ? 11 : 10;
+  constexpr uint32_t kGreenMax = k565 ? 63 : 31;
+  const bool red = colour == kTintWhite || colour == kTintRed;
+  const bool green = colour == kTintWhite || colour == kTintGreen;
+  const bool blue = colour == kTintWhite || colour == kTintBlue;
+  for (int i = 0; i < 256; ++i) {
+    uint32_t p = palette[i];
+    uint32_t r = (p >> kRedShift) & 31, g = (p >> 5) & kGreenMax, b = p & 31;
+    if (red) r = TowardMax(r, 31, level);
+    if (green) g = TowardMax(g, kGreenMax, level);
+    if (blue) b = TowardMax(b, 31, level);
+    TintPalette[i] = static_cast<uint16_t>((r << kRedShift) | (g << 5) | b);  // 5-5-5: bit 15 becomes 0
+  }
+}
+
+}  // namespace
+
+void BuildTintPalette(const uint16_t* palette, int colour, int level) {
+  if (!palette || colour < 0 || colour > 3) return;
+  if (PixelFormat == 16) {
+    BuildTint<true>(palette, colour, level);
+  } else {
+    BuildTint<false>(palette, colour, level);
+  }
+}
+
+template <bool k565, int kColour>
+void BlitTinted(const uint8_t* data, uint16_t* dest, const uint16_t* palette, int level) {
+  BuildTint<k565>(palette, kColour, level);
+  OpaqueThrough(data, dest, TintPalette);
+}
+
+template <bool k565, int kColour>
+void BlitTintedClipped(int left, int top, const SpriteRecord* record, int level) {
+  if (!record || !record->palette || !record->data || !Visible(left, top, record, kBackBufferWidth)) return;
+  BuildTint<k565>(record->palette, kColour, level);
+  OpaqueClippedThrough(left, top, record, TintPalette);
+}
+
+#define VYK_TINTS(k565)                                                                              \
+  template void BlitTinted<k565, kTintWhite>(const uint8_t*, uint16_t*, const uint16_t*, int);      \
+  template void BlitTinted<k565, kTintRed>(const uint8_t*, uint16_t*, const uint16_t*, int);        \
+  template void BlitTinted<k565, kTintGreen>(const uint8_t*, uint16_t*, const uint16_t*, int);      \
+  template void BlitTinted<k565, kTintBlue>(const uint8_t*, uint16_t*, const uint16_t*, int);       \
+  template void BlitTintedClipped<k565, kTintWhite>(int, int, const SpriteRecord*, int);            \
+  template void BlitTintedClipped<k565, kTintRed>(int, int, const SpriteRecord*, int);              \
+  template void BlitTintedClipped<k565, kTintGreen>(int, int, const SpriteRecord*, int);            \
+  template void BlitTintedClipped<k565, kTintBlue>(int, int, const SpriteRecord*, int);
+VYK_TINTS(false)
+VYK_TINTS(true)
+#undef VYK_TINTS
+
+void CopyFaceMask(const uint8_t* bytes, uint32_t length) {
+  if (!bytes) length = 0;
+  FaceMaskLength = length < kFaceMaskCapacity ? length : kFaceMaskCapacity;
+  if (FaceMaskLength) std::memcpy(FaceMask, bytes, FaceMaskLength);
+  std::memset(FaceMask + FaceMaskLength, 0, kFaceMaskCapacity - FaceMaskLength);
+}
+
+namespace {
+
+// One channel: floor(S * a / 256) + floor(D * (255 - a) / 256).
+inline uint32_t Mix(uint32_t s, uint32_t d, uint32_t a) { return ((s * a) >> 8) + ((d * (255 - a)) >> 8); }
+
+template <bool k565>
+inline uint16_t MaskPixel(uint16_t s, uint16_t d, uint32_t a) {
+  if (k565) {
+    uint32_t r = Mix(s >> 11, d >> 11, a), g = Mix((s >> 6) & 31, (d >> 6) & 31, a), b = Mix(s & 31, d & 31, a);
+    return static_cast<uint16_t>((r << 11) | (g << 6) | (s & 0x20) | b);
+  }
+  uint32_t r = Mix((s >> 10) & 31, (d >> 10) & 31, a), g = Mix((s >> 5) & 31, (d >> 5) & 31, a),
+           b = Mix(s & 31, d & 31, a);
+  return static_cast<uint16_t>((s & 0x8000) | (r << 10) | (g << 5) | b);
+}
+
+template <bool k565>
+inline void MaskPut(uint16_t* d, uint16_t s, uint32_t pos) {
+  uint32_t a = pos < FaceMaskLength ? FaceMask[pos] : 0;
+  if (a == 255) {
+    *d = s;
+  } else if (a != 0) {
+    *d = MaskPixel<k565>(s, *d, a);
+  }
+}
+
+template <bool k565>
+void MaskRun(uint16_t* d, const uint8_t* s, uint32_t n, uint32_t pos) {
+  for (uint32_t i = 0; i < n; ++i) MaskPut<k565>(d + i, Px16(s + 2 * i), pos + i);
+}
+
+template <bool k565>
+void DrawMasked(int x, int y, int slot, int index) {
+  const SpriteRecord* r = SlotRecord(slot, index);
+  if (!r || !r->data) return;
+  int left = x + r->xOffset, top = y + r->yOffset;
+  if (!Visible(left, top, r, kPlayAreaRight)) return;
+  if (Inside(left, top, r)) {
+    WalkFast<2>(r->data, DestAt(left, top), MaskRun<k565>);
+  } else {
+    WalkClipped<2>(left, top, r, MaskRun<k565>);
+  }
+}
+
+}  // namespace
+
+void DrawMaskedSprite555(int x, int y, int slot, int index) { DrawMasked<false>(x, y, slot, index); }
+void DrawMaskedSprite565(int x, int y, int slot, int index) { DrawMasked<true>(x, y, slot, index); }
+
+void DecodeSprite(int slot, int index, uint16_t* picture) {
+  const SpriteRecord* r = SlotRecord(slot, index);
+  if (!r || !r->data || !r->palette || !picture || r->width < 1 || r->height < 1) return;
+  // Each run starts at (row, column) of the 640 pitch; in the picture the rows are width apart.
+  const uint8_t* p = r->data;
+  uint32_t runs = Rd16(p);
+  p += 2;
+  uint64_t pos = 0;
+  while (runs--) {
+    pos += Rd16(p);
+    uint32_t n = p[2] * 4u + p[3];
+    p += 4;
+    uint16_t* d = picture + (pos / kPitch) * static_cast<uint64_t>(r->width) + pos % kPitch;
+    for (uint32_t i = 0; i < n; ++i) d[i] = r->palette[p[i]];
+    p += n;
+    pos += n;
+  }
+}
+
+void DrawScaledPicture(int x, int y, int width, int height, const uint16_t* picture, float scale) {
+  // Only reduction: an enlargement would repeat rows without a bound.
+  if (!picture || !(scale > 0.0f && scale <= 1.0f) || width < 1 || height < 1) return;
+  const uint32_t step = static_cast<uint32_t>(256.0 / scale);
+  const int dw = static_cast<int>(width * scale);
+  const int dh = static_cast<int>(height * scale);
+  if (x < 0 || y < 0 || x >= kPlayAreaWidth || y >= kBackBufferHeight || x + dw > kPlayAreaWidth ||
+      y + dh > kBackBufferHeight) {
+    return;
+  }
+  const uint16_t* srcRow = picture;
+  int sourceRow = 0;
+  uint32_t rowFraction = 0;
+  for (int row = 0; row < dh; ++row) {
+    uint16_t* d = BackBufferPixels + static_cast<ptrdiff_t>(y + row) * kPitch + x + kPlayAreaLeft;
+    uint32_t column = 0, fraction = 0;
+    for (int i = 0; i < dw; ++i) {
+      d[i] = srcRow[column < static_cast<uint32_t>(width) ? column : width - 1];
+      fraction += step;
+      column += fraction >> 8;
+      fraction &= 0xFF;
+    }
+    rowFraction += step;
+    int advance = static_cast<int>(rowFraction >> 8);
+    rowFraction &= 0xFF;
+    if (sourceRow + advance < height) {
+      sourceRow += advance;
+      srcRow += static_cast<ptrdiff_t>(advance) * width;
+    }
+  }
+}

@@ -1,0 +1,295 @@
+#include "gfx/sprite.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "app/archive.h"
+#include "app/errors.h"
+#include "app/input.h"
+#include "app/memory.h"
+#include "gfx/blend.h"
+#include "gfx/cursor.h"
+#include "gfx/display.h"
+#include "gfx/draw.h"
+
+SpriteSlotTable SpriteSlot;
+PaletteSlotTable PaletteSlot;
+MouseCursorState MouseCursor;
+
+namespace {
+
+inline uint32_t Rd16(const uint8_t* p) { return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8); }
+inline uint32_t Rd32(const uint8_t* p) { return Rd16(p) | (Rd16(p + 2) << 16); }
+inline int32_t RdI16(const uint8_t* p) { return static_cast<int16_t>(Rd16(p)); }
+
+[[noreturn]] void BrokenFile(const char* fileName) {
+  char text[200];
+  std::snprintf(text, sizeof text, "Broken File : %s", fileName ? fileName : "");
+  FatalError(text);
+}
+
+// Entry names are lower-cased (A..Z only) in a copy; the caller's text is never written.
+struct LowerName {
+  char text[64];
+  explicit LowerName(const char* name) {
+    size_t i = 0;
+    for (; name && name[i] && i + 1 < sizeof text; ++i) {
+      char c = name[i];
+      text[i] = (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
+    }
+    text[i] = 0;
+  }
+};
+
+// Loads an entry of data archive 0; its bytes stay in FileBuffer until the next load.
+const uint8_t* LoadEntry(const char* name, uint32_t* length) {
+  ArchiveFile file;
+  LoadArchiveEntry(&file, name, 0);
+  *length = ArchiveEntryLength;
+  return FileBuffer;
+}
+
+}  // namespace
+
+int AllocSpriteSlot() {
+  for (int slot = 0; slot < kSpriteSlotsHandedOut; ++slot) {
+    if (SpriteSlot.count[slot] == 0 && !SpriteSlot.taken[slot]) return slot;
+  }
+  FatalError("Out Of Sprite Slot");
+}
+
+void FreeSpriteRecords(SpriteRecord* records, int32_t count) {
+  if (!records) return;
+  for (int32_t i = 0; i < count; ++i) MemFree(records[i].data, static_cast<uint32_t>(records[i].size));
+  MemFree(records, static_cast<uint32_t>(count) * sizeof(SpriteRecord));
+}
+
+bool ValidSpriteFile(const uint8_t* bytes, uint32_t length, bool signedCount, uint32_t pixelBytes) {
+  if (!bytes || length < kSpriteFileHeaderSize) return false;
+  int32_t n = signedCount ? RdI16(bytes + kSpriteFileCountOffset)
+                          : static_cast<int32_t>(Rd16(bytes + kSpriteFileCountOffset));
+  if (n < 0) return false;
+  uint64_t at = kSpriteFileHeaderSize;
+  for (int32_t i = 0; i < n; ++i) {
+    if (at + kSpriteHeaderSize > length) return false;
+    uint32_t size = Rd32(bytes + at);
+    int32_t w = RdI16(bytes + at + 4), h = RdI16(bytes + at + 6);
+    at += kSpriteHeaderSize;
+    if (size > length - at || size > 0x7FFFFFFF) return false;
+    if (!ValidRleSprite(bytes + at, size, w, h, pixelBytes)) return false;
+    at += size;
+  }
+  return true;
+}
+
+SpriteRecord* ReadSpriteRecords(const uint8_t* bytes, uint32_t length, const char* fileName, bool signedCount,
+                                uint32_t pixelBytes, int32_t* count) {
+  *count = 0;
+  // First the whole file is checked, so that nothing is allocated for a file that is refused.
+  if (!ValidSpriteFile(bytes, length, signedCount, pixelBytes)) BrokenFile(fileName);
+  int32_t n = signedCount ? RdI16(bytes + kSpriteFileCountOffset)
+                          : static_cast<int32_t>(Rd16(bytes + kSpriteFileCountOffset));
+  uint64_t at;
+  if (n == 0) return nullptr;
+  auto* records = static_cast<SpriteRecord*>(MemAlloc(static_cast<uint32_t>(n) * sizeof(SpriteRecord)));
+  at = kSpriteFileHeaderSize;
+  for (int32_t i = 0; i < n; ++i) {
+    SpriteRecord& r = records[i];
+    const uint8_t* h = bytes + at;
+    r.size = static_cast<int32_t>(Rd32(h));
+    r.width = RdI16(h + 4);
+    r.height = RdI16(h + 6);
+    r.xOffset = RdI16(h + 8);
+    r.yOffset = RdI16(h + 10);
+    r.palette = nullptr;
+    r.data = static_cast<uint8_t*>(MemAlloc(static_cast<uint32_t>(r.size)));
+    std::memcpy(r.data, h + kSpriteHeaderSize, static_cast<size_t>(r.size));
+    at += kSpriteHeaderSize + static_cast<uint32_t>(r.size);
+  }
+  *count = n;
+  return records;
+}
+
+uint16_t ConvertDirectPixel(uint16_t stored) {
+  uint32_t r = stored & 31, g = (stored >> 5) & 31, b = (stored >> 10) & 31;
+  if (PixelFormat == 15) return static_cast<uint16_t>(r * 1024 + g * 32 + b);
+  return static_cast<uint16_t>(r * 2048 + g * 64 + b);
+}
+
+void ReadSpriteLibrary(int slot, const uint8_t* bytes, uint32_t length, const char* fileName, bool direct) {
+  int32_t count = 0;
+  SpriteRecord* records = ReadSpriteRecords(bytes, length, fileName, true, direct ? 2 : 1, &count);
+  if (direct) {
+    // The runs were checked when the file was read: rewrite each pixel for the display.
+    for (int32_t i = 0; i < count; ++i) {
+      uint8_t* p = records[i].data;
+      uint32_t runs = Rd16(p);
+      p += 2;
+      while (runs--) {
+        uint32_t n = p[2] * 4u + p[3];
+        p += 4;
+        for (uint32_t k = 0; k < n; ++k, p += 2) {
+          uint16_t v = ConvertDirectPixel(static_cast<uint16_t>(Rd16(p)));
+          p[0] = static_cast<uint8_t>(v);
+          p[1] = static_cast<uint8_t>(v >> 8);
+        }
+      }
+    }
+  } else {
+    for (int32_t i = 0; i < count; ++i) records[i].palette = PaletteSlot.colours[0];
+  }
+  SpriteSlot.records[slot] = records;
+  SpriteSlot.count[slot] = count;
+  SpriteSlot.taken[slot] = 1;
+}
+
+int LoadSpriteLibrary(const char* spriteName, const char* paletteName, int) {
+  LowerName sprite(spriteName), palette(paletteName);
+  int slot = AllocSpriteSlot();
+  uint32_t length = 0;
+  const uint8_t* bytes = LoadEntry(sprite.text, &length);
+  ReadSpriteLibrary(slot, bytes, length, sprite.text, false);
+  SetSpritePalette(slot, 0, LoadPalLib(palette.text));
+  return slot;
+}
+
+int LoadDirectSpriteLibrary(const char* name) {
+  LowerName sprite(name);
+  int slot = AllocSpriteSlot();
+  uint32_t length = 0;
+  const uint8_t* bytes = LoadEntry(sprite.text, &length);
+  ReadSpriteLibrary(slot, bytes, length, sprite.text, true);
+  return slot;
+}
+
+void ConvertPaletteColours(const uint8_t* bytes, uint16_t* colours) {
+  for (int i = 0; i < 256; ++i) {
+    uint32_t r = bytes[3 * i] >> 1, g = bytes[3 * i + 1] >> 1, b = bytes[3 * i + 2] >> 1;
+    uint32_t c = PixelFormat == 16 ? r * 2048 + g * 64 + b : r * 1024 + g * 32 + b;
+    colours[i] = static_cast<uint16_t>(c);
+  }
+}
+
+int ConvertPalette(const uint8_t* bytes) {
+  uint16_t colours[256];
+  ConvertPaletteColours(bytes, colours);
+  if (PaletteSlot.count <= 0) {
+    std::memcpy(PaletteSlot.colours[0], colours, sizeof colours);
+    PaletteSlot.count = 1;
+    return 0;
+  }
+  for (int i = 0; i < PaletteSlot.count; ++i) {
+    if (std::memcmp(PaletteSlot.colours[i], colours, sizeof colours) == 0) return i;
+  }
+  if (PaletteSlot.count >= kPaletteSlots) FatalError("Out of Palette Slot");
+  std::memcpy(PaletteSlot.colours[PaletteSlot.count], colours, sizeof colours);
+  return PaletteSlot.count++;
+}
+
+int ReadPalLib(const uint8_t* bytes, uint32_t length) {
+  if (!bytes || length != kPaletteFileSize) FatalError("LoadPalLib サイズ異常エラー！\n");
+  return ConvertPalette(bytes);
+}
+
+int LoadPalLib(const char* name) {
+  LowerName palette(name);
+  uint32_t length = 0;
+  const uint8_t* bytes = LoadEntry(palette.text, &length);
+  return ReadPalLib(bytes, length);
+}
+
+void SetSpritePalette(int slot, int sprite, int palette) {
+  if (slot < 0 || slot >= kSpriteSlots || !SpriteSlot.records[slot]) return;
+  if (palette < -1 || palette >= kPaletteSlots) return;
+  const uint16_t* colours = palette == -1 ? nullptr : PaletteSlot.colours[palette];
+  int32_t count = SpriteSlot.count[slot];
+  if (sprite == 0) {
+    for (int32_t i = 0; i < count; ++i) SpriteSlot.records[slot][i].palette = colours;
+  } else if (sprite > 0 && sprite <= count) {
+    SpriteSlot.records[slot][sprite - 1].palette = colours;
+  }
+}
+
+void FreeSpriteSlot(int slot) {
+  if (slot < 0 || slot >= kSpriteSlots) return;
+  if (SpriteSlot.count[slot] == 0 && !SpriteSlot.taken[slot]) return;
+  FreeSpriteRecords(SpriteSlot.records[slot], SpriteSlot.count[slot]);
+  SpriteSlot.records[slot] = nullptr;
+  SpriteSlot.count[slot] = 0;
+  SpriteSlot.taken[slot] = 0;
+}
+
+void FreeAllSpriteSlots() {
+  for (int slot = 0; slot < kSpriteSlots; ++slot) FreeSpriteSlot(slot);
+}
+
+void ResetSpriteSlots() {
+  // The previous scene has freed its slots: the pointers are dropped, not freed.
+  std::memset(SpriteSlot.count, 0, sizeof SpriteSlot.count);
+  std::memset(SpriteSlot.records, 0, sizeof SpriteSlot.records);
+  std::memset(SpriteSlot.taken, 0, sizeof SpriteSlot.taken);
+  PaletteSlot.count = 0;
+  InitBlendTables();
+}
+
+void ReadCursorSprites(const uint8_t* bytes, uint32_t length, const char* fileName) {
+  FreeMouseCursor();
+  int32_t count = 0;
+  MouseCursor.records = ReadSpriteRecords(bytes, length, fileName, false, 1, &count);
+  MouseCursor.count = count;
+  for (int32_t i = 0; i < count; ++i) MouseCursor.records[i].palette = MouseCursor.palette;
+}
+
+void ReadCursorPalette(const uint8_t* bytes, uint32_t length) {
+  // A short file converts what it has; the rest of the palette is black.
+  uint8_t full[kPaletteFileSize] = {};
+  if (bytes) std::memcpy(full, bytes, length < kPaletteFileSize ? length : kPaletteFileSize);
+  ConvertPaletteColours(full, MouseCursor.palette);
+}
+
+void LoadCursorSprites(const char* name) {
+  LowerName file(name);
+  uint32_t length = 0;
+  const uint8_t* bytes = LoadEntry(file.text, &length);
+  ReadCursorSprites(bytes, length, file.text);
+}
+
+void LoadCursorPalette(const char* name) {
+  LowerName file(name);
+  uint32_t length = 0;
+  const uint8_t* bytes = LoadEntry(file.text, &length);
+  ReadCursorPalette(bytes, length);
+}
+
+void InitMouseCursor() {
+  FreeMouseCursor();
+  MouseCursor.shown = 0;
+  MouseCursor.shape = 0;
+  LoadCursorSprites("default._cu");
+  LoadCursorPalette("default._pa");
+}
+
+void FreeMouseCursor() {
+  FreeSpriteRecords(MouseCursor.records, MouseCursor.count);
+  MouseCursor.records = nullptr;
+  MouseCursor.count = 0;
+}
+
+void ShowMouseCursor() { MouseCursor.shown = 1; }
+void HideMouseCursor() { MouseCursor.shown = 0; }
+
+void SetMouseCursorShape(int shape) {
+  HideMouseCursor();
+  MouseCursor.shape = shape;
+  ShowMouseCursor();
+}
+
+void DrawMouseCursor() {
+  if (!MouseCursor.shown || MouseCursor.shape < 0 || MouseCursor.shape >= MouseCursor.count) return;
+  bool wasLocked = FrameLocked != 0;
+  if (!wasLocked && !LockFrame()) return;
+  DrawSpriteRecord(InputState.x, InputState.y, &MouseCursor.records[MouseCursor.shape]);
+  if (!wasLocked) UnlockFrame();
+}
+
+bool MouseCursorShown() { return MouseCursor.shown != 0; }

@@ -1,0 +1,171 @@
+// vykdata sprite / cursor / palette: sprite libraries, cursor sets and palettes rendered to PNG through the
+// game's own readers and drawing.
+#include "tools/vykdata/sprites.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/winmain.h"
+#include "gfx/cursor.h"
+#include "gfx/display.h"
+#include "gfx/draw.h"
+#include "gfx/sprite.h"
+#include "platform/headless/control.h"
+#include "platform/image.h"
+#include "platform/system.h"
+
+namespace {
+
+int Fail(int code, const std::string& message) {
+  std::fprintf(stderr, "vykdata: %s\n", message.c_str());
+  return code;
+}
+
+bool ReadBytes(const std::string& path, std::vector<uint8_t>* out) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  std::stringstream s;
+  s << in.rdbuf();
+  std::string text = s.str();
+  out->assign(text.begin(), text.end());
+  return static_cast<bool>(in) || in.eof();
+}
+
+bool ParseIndex(const char* text, int* out) {
+  char* end = nullptr;
+  long v = std::strtol(text, &end, 10);
+  if (!*text || *end || v < 0 || v > 65535) return false;
+  *out = static_cast<int>(v);
+  return true;
+}
+
+// A headless 5-6-5 display and fresh slots: the game's drawing needs both.
+void StartDisplay() {
+  plat::StartupWith(plat::BackendKind::Headless);
+  plat::headless::ChooseScreenMasks(plat::kMasks565);
+  WindowMinimised = 0;
+  DisplayInit(640, 480, 16);
+  ResetSpriteSlots();
+}
+
+// Draws a sprite with its top-left at (8, 0) twice, on two backgrounds: a pixel is covered where both
+// drawings agree. The picture holds the part that fits the play area (624 x 480 at most).
+plat::Picture Render(const SpriteRecord& r, void (*draw)(int x, int y, const void* what), const void* what,
+                     bool black) {
+  int w = r.width < kPlayAreaWidth ? r.width : kPlayAreaWidth;
+  int h = r.height < kBackBufferHeight ? r.height : kBackBufferHeight;
+  plat::Picture out;
+  if (w < 1 || h < 1) {
+    out.width = out.height = 1;
+    out.rgba.assign(4, 0);
+    if (black) out.rgba[3] = 255;
+    return out;
+  }
+  std::vector<uint16_t> a(static_cast<size_t>(w) * h), b(a.size());
+  for (int pass = 0; pass < 2; ++pass) {
+    LockFrame();
+    for (int i = 0; i < 640 * 480; ++i) BackBufferPixels[i] = pass ? 0xFFFF : 0x0000;
+    draw(8 - r.xOffset, -r.yOffset, what);
+    std::vector<uint16_t>& into = pass ? b : a;
+    for (int y = 0; y < h; ++y) {
+      for (int x = 0; x < w; ++x) into[static_cast<size_t>(y) * w + x] = BackBufferPixels[y * 640 + 8 + x];
+    }
+    UnlockFrame();
+  }
+  out = plat::PictureFrom16(a.data(), w, h, w, plat::kMasks565);
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (a[i] != b[i]) {
+      out.rgba[4 * i] = out.rgba[4 * i + 1] = out.rgba[4 * i + 2] = 0;
+      out.rgba[4 * i + 3] = black ? 255 : 0;
+    }
+  }
+  return out;
+}
+
+struct SlotSprite {
+  int slot, index;
+  bool direct;
+};
+void DrawSlotSprite(int x, int y, const void* what) {
+  const auto* s = static_cast<const SlotSprite*>(what);
+  if (s->direct) DrawDirectSprite(x, y, s->slot, s->index); else DrawSprite(x, y, s->slot, s->index);
+}
+void DrawRecord(int x, int y, const void* what) { DrawSpriteRecord(x, y, static_cast<const SpriteRecord*>(what)); }
+
+int Write(const plat::Picture& picture, const std::string& path) {
+  if (!plat::WritePng(path, picture)) return Fail(1, "cannot write " + path);
+  return 0;
+}
+
+}  // namespace
+
+int VykdataSprite(int argc, char** argv) {
+  if (argc != 5 && !(argc == 6 && std::string(argv[5]) == "black")) {
+    return Fail(2, "usage: vykdata sprite DIR LIB PAL|- INDEX OUT.png [black]");
+  }
+  std::string dir = argv[0], lib = argv[1], pal = argv[2];
+  bool direct = pal == "-";
+  int index = 0;
+  if (!ParseIndex(argv[3], &index)) return Fail(2, std::string("sprite: bad index ") + argv[3]);
+  std::vector<uint8_t> libBytes, palBytes;
+  if (!ReadBytes(dir + "/" + lib, &libBytes)) return Fail(1, "sprite: cannot read " + dir + "/" + lib);
+  if (!direct && !ReadBytes(dir + "/" + pal, &palBytes)) return Fail(1, "sprite: cannot read " + dir + "/" + pal);
+  uint32_t length = static_cast<uint32_t>(libBytes.size());
+  if (!ValidSpriteFile(libBytes.data(), length, true, direct ? 2 : 1)) return Fail(1, "sprite: broken file " + lib);
+  if (!direct && palBytes.size() != kPaletteFileSize) return Fail(1, "sprite: " + pal + " is not 768 bytes");
+  StartDisplay();
+  int slot = AllocSpriteSlot();
+  ReadSpriteLibrary(slot, libBytes.data(), length, lib.c_str(), direct);
+  if (!direct) SetSpritePalette(slot, 0, ReadPalLib(palBytes.data(), kPaletteFileSize));
+  if (index >= SpriteSlot.count[slot]) {
+    return Fail(1, "sprite: " + lib + " has " + std::to_string(SpriteSlot.count[slot]) + " sprites");
+  }
+  SlotSprite what{slot, index, direct};
+  int code = Write(Render(SpriteSlot.records[slot][index], DrawSlotSprite, &what, argc == 6), argv[4]);
+  FreeAllSpriteSlots();
+  DisplayShutdown();
+  return code;
+}
+
+int VykdataCursor(int argc, char** argv) {
+  if (argc != 5) return Fail(2, "usage: vykdata cursor DIR CU PA INDEX OUT.png");
+  std::string dir = argv[0], cu = argv[1], pa = argv[2];
+  int index = 0;
+  if (!ParseIndex(argv[3], &index)) return Fail(2, std::string("cursor: bad index ") + argv[3]);
+  std::vector<uint8_t> cuBytes, paBytes;
+  if (!ReadBytes(dir + "/" + cu, &cuBytes)) return Fail(1, "cursor: cannot read " + dir + "/" + cu);
+  if (!ReadBytes(dir + "/" + pa, &paBytes)) return Fail(1, "cursor: cannot read " + dir + "/" + pa);
+  uint32_t length = static_cast<uint32_t>(cuBytes.size());
+  if (!ValidSpriteFile(cuBytes.data(), length, false, 1)) return Fail(1, "cursor: broken file " + cu);
+  StartDisplay();
+  ReadCursorSprites(cuBytes.data(), length, cu.c_str());
+  ReadCursorPalette(paBytes.data(), static_cast<uint32_t>(paBytes.size()));
+  if (index >= MouseCursor.count) {
+    return Fail(1, "cursor: " + cu + " has " + std::to_string(MouseCursor.count) + " shapes");
+  }
+  const SpriteRecord& r = MouseCursor.records[index];
+  int code = Write(Render(r, DrawRecord, &r, false), argv[4]);
+  FreeMouseCursor();
+  DisplayShutdown();
+  return code;
+}
+
+int VykdataPalette(int argc, char** argv) {
+  if (argc != 3) return Fail(2, "usage: vykdata palette DIR PAL OUT.png");
+  std::string dir = argv[0], pal = argv[1];
+  std::vector<uint8_t> bytes;
+  if (!ReadBytes(dir + "/" + pal, &bytes)) return Fail(1, "palette: cannot read " + dir + "/" + pal);
+  if (bytes.size() != kPaletteFileSize) return Fail(1, "palette: " + pal + " is not 768 bytes");
+  StartDisplay();
+  int n = ReadPalLib(bytes.data(), kPaletteFileSize);
+  // 16 x 16 swatches of 8 x 8 pixels, entry 0 top-left, in the display's 5-6-5 colours.
+  std::vector<uint16_t> px(128 * 128);
+  for (int i = 0; i < 128 * 128; ++i) px[i] = PaletteSlot.colours[n][(i / 128 / 8) * 16 + (i % 128) / 8];
+  int code = Write(plat::PictureFrom16(px.data(), 128, 128, 128, plat::kMasks565), argv[2]);
+  DisplayShutdown();
+  return code;
+}
