@@ -6,7 +6,9 @@
 
 #include "gfx/display.h"
 #include "gfx/text.h"
+#include "platform/image.h"
 #include "platform/system.h"
+#include "tests/support/golden.h"
 #include "tests/support/support.h"
 #include "tests/ui/skin_canvas.h"
 #include "tools/writers/wallpaper.h"
@@ -161,6 +163,27 @@ TEST_P(SkinTest, TailShapeAndPlaceFromTheTailPoint) {
   DrawWindowFrame(40, 10, 100, 30);
   for (int y = 31; y < 60; ++y) EXPECT_EQ(RowPicture(canvas, 0, 120, y), std::string(120, '.')) << y;
   for (int y = 0; y < 10; ++y) EXPECT_EQ(RowPicture(canvas, 0, 120, y), std::string(120, '.')) << y;
+}
+
+// Golden pictures of a skinned frame with its tail over a backdrop, averaged and opaque, and of each tail
+// shape upward and downward. VYK_UPDATE_GOLDEN=1 build/asan/tests/test_ui rewrites them (look at them first).
+TEST_P(SkinTest, FrameAndTailsGolden) {
+  vyktest::LoadTestTile(writers::WeaveTile(4, 6, 14));
+  SkinCanvas canvas(160, 96, F() == 16 ? (12 << 11 | 40 << 5 | 8) : (12 << 10 | 20 << 5 | 8));
+  WallpaperBlend = 1;
+  TailPoint = {30 - 7, 44};
+  Draw(6, 6, 90, 44, 2);
+  WallpaperBlend = 0;
+  TailPoint = {160, 70};  // right of the box by more than 8: leaning right, from the bottom edge
+  Draw(100, 50, 150, 70, 2);
+  TailPoint = {-1, 0};
+  DrawBubbleTail(12, 82, 2, 1);
+  DrawBubbleTail(40, 70, 1, 0);
+  DrawBubbleTail(64, 82, 3, 1);
+  plat::Picture picture = plat::PictureFrom16(canvas.Pixels(), canvas.width(), canvas.height(), canvas.pitch(),
+                                              F() == 16 ? plat::kMasks565 : plat::kMasks555);
+  std::string path = std::string(VYK_SOURCE_DIR) + "/tests/ui/golden/skin_" + (F() == 16 ? "565" : "555") + ".png";
+  EXPECT_TRUE(vyktest::MatchesGolden(path, picture));
 }
 
 TEST_P(SkinTest, EverythingClipsToTheTarget) {

@@ -8,6 +8,7 @@
 #include "app/files.h"
 #include "platform/files.h"
 #include "tools/vykdata/sprites.h"
+#include "tools/vykdata/window.h"
 
 namespace {
 
@@ -58,6 +59,8 @@ constexpr Command kCommands[] = {
      VykdataSprite},
     {"cursor", "cursor DIR CU PA INDEX OUT.png  one shape of a cursor set as PNG", VykdataCursor},
     {"palette", "palette DIR PAL OUT.png  a palette as 16 x 16 swatches", VykdataPalette},
+    {"window", "window OUT.png [555|565]  skinned windows with bubble tails over a wallpaper (default 565)",
+     VykdataWindow},
 };
 
 int Usage() {
