@@ -4,10 +4,12 @@
 #include <string>
 #include <vector>
 
+#include "app/settings.h"
 #include "gfx/display.h"
 #include "gfx/text.h"
 #include "platform/image.h"
 #include "platform/system.h"
+#include "tests/app/headless_fixture.h"
 #include "tests/support/golden.h"
 #include "tests/support/support.h"
 #include "tests/ui/skin_canvas.h"
@@ -245,6 +247,29 @@ TEST_P(SkinTest, InitPicksTheRoutineOfTheFormat) {
 
 INSTANTIATE_TEST_SUITE_P(Formats, SkinTest, ::testing::Values(15, 16),
                          [](const ::testing::TestParamInfo<int>& i) { return i.param == 16 ? "565" : "555"; });
+
+class WallpaperSettingTest : public HeadlessTest {};
+
+// The job loop loads the wallpaper of the setting; until the archive loader is built, the entry it asks for
+// is seen in the loader stand-in's trace line.
+TEST_F(WallpaperSettingTest, TheSettingChoosesTheTile) {
+  struct {
+    uint8_t stored;
+    int32_t number;
+    const char* entry;
+  } cases[] = {{3, 3, "wall03._vi"}, {4, 4, "wall04._vi"}, {9, 1, "wall01._vi"}};
+  for (auto c : cases) {
+    OpenSettingsKey();
+    plat::RegSetValue(SettingsKey, "_Kabegami", plat::kRegBinary, &c.stored, 1);
+    LoadSettings();
+    CloseSettingsKey();
+    plat::headless::ClearTrace();
+    LoadWallpaper(WallpaperNumber);
+    EXPECT_EQ(WallpaperNumber, c.number);
+    auto lines = plat::headless::TraceLines();
+    EXPECT_GE(vyktest::FindLine(lines, std::string("seam LoadArchiveEntryInto 0 ") + c.entry), 0) << c.entry;
+  }
+}
 
 TEST(WallpaperTest, FileNamesAndTheChosenNumber) {
   char name[16];
