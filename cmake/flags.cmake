@@ -1,7 +1,9 @@
 # Flags shared by every target of the project.
 add_compile_options(-Wall -Wextra -fwrapv -finput-charset=UTF-8 -fexec-charset=CP932)
 if(VYK_SANITIZE)
-  add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
+  # No vptr check: game classes are built without RTTI, so code that calls them cannot check their types.
+  add_compile_options(-fsanitize=address,undefined -fno-sanitize=vptr -fno-sanitize-recover=undefined
+                      -fno-omit-frame-pointer)
   add_link_options(-fsanitize=address,undefined)
 endif()
 if(NOT CMAKE_BUILD_TYPE)

@@ -66,4 +66,27 @@ bool CopyScreen(std::vector<uint16_t>* pixels, int* width, int* height, PixelMas
 // Called by ExitProcess before the process ends.
 void RunExitHooks();
 
+// Virtual time (headless): the milliseconds from `now` to the next periodic timer due within `limit`
+// (limit when none is), and what happens when the clock has reached `now`: the audio output is mixed up to
+// it, then the timers due run.
+uint32_t MillisToNextTimer(uint32_t now, uint32_t limit);
+// A periodic timer on the virtual clock or on a thread of its own (StartPeriodicTimer picks by the backend).
+uint32_t StartTimer(uint32_t periodMs, void (*fn)(void*), void* arg, bool virtualClock);
+void VirtualTimePassed(uint32_t now);
+void RunDueTimers();
+void StopAllTimers();
+void MixAudioUntil(uint32_t now);
+// The audio device at the end of the process: the capture is written, the output stopped.
+void CloseAudioAtExit();
+
+// Tests: from now on the audio device opens the SDL output and periodic timers run on threads, also under the
+// headless backend (the streamer then runs in real time, as on a desktop).
+void ForceRealAudio(bool on);
+bool RealAudioForced();
+
+// The SDL audio output: one callback that mixes every playing buffer (MixAudio). `leadFrames` receives the
+// frames one callback takes. False when neither a device nor SDL's dummy driver can be opened.
+bool OpenSdlAudio(int rate, int channels, uint32_t* leadFrames);
+void CloseSdlAudio();
+
 }  // namespace plat::detail

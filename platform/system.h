@@ -25,6 +25,12 @@ bool SetCurrentDirectory(const std::string& folder);
 uint32_t Millis();
 // Sleeps; in the headless backend the virtual clock jumps at once.
 void Sleep(uint32_t ms);
+// A periodic timer: calls fn(arg) every periodMs milliseconds, on a thread of its own in the sdl backend; in
+// the headless backend on the thread whose sleep carries the virtual clock past each period, so that tests
+// step it exactly. Returns 0 when no timer can be had.
+uint32_t StartPeriodicTimer(uint32_t periodMs, void (*fn)(void*), void* arg);
+// Stops a timer; once it returns the callback is not running and never runs again. False for an unknown id.
+bool StopPeriodicTimer(uint32_t id);
 // Seconds since the epoch (the random seed).
 int64_t WallSeconds();
 

@@ -1,6 +1,36 @@
-// The sound device and sound effects on their voices.
+// The sound device and sound effects on their voices: eight one-shot voices in a ring and one looping
+// ambient sound, each a fresh buffer loaded from "objs\<name>.sef" every time it plays.
 #pragma once
+#include <cstdint>
 
-void ClearEffectVoices();
+#include "platform/audio.h"
+
+struct EffectVoiceRing {
+  plat::SoundBuffer* voices[8] = {};
+  uint32_t counter = 0;
+};
+extern EffectVoiceRing EffectVoices;
+extern plat::SoundBuffer* AmbientBuffer;
+// True while the device runs (the music streamer creates its ring on it).
+extern bool SoundDeviceOpen;
+
 bool StartDirectSound();
+bool OpenSoundDevice();
+void CloseSoundDevice();
+void ClearEffectVoices();
+// 0 when nothing was played for want of a device, a voice or a file, else 1.
+int PlaySoundEffect(const char* name);
+// 0 when no voice was free or the file was not read, else 1.
+int PlayEffectVoice(const char* fileName);
 void StopAllEffects();
+void PauseEffects();
+int PlayAmbientLoop(const char* name);
+void StopAmbientLoop();
+
+// Reads "objs\<name>.sef" into the packed buffer and finds its chunks there.
+bool LoadEffectFile(const char* name, plat::WaveFormat* format, const uint8_t** data, uint32_t* size);
+// Finds the format and the sample data of a RIFF WAVE image of `imageSize` bytes; every size is checked
+// against the image.
+bool FindWaveChunks(const uint8_t* image, uint32_t imageSize, plat::WaveFormat* format, const uint8_t** data,
+                    uint32_t* size);
+bool CopyToSoundBuffer(plat::SoundBuffer* buffer, const uint8_t* bytes, uint32_t count);

@@ -93,6 +93,7 @@ void RunExitHooks() {
 }  // namespace detail
 
 void StartupWith(BackendKind kind) {
+  if (g_backend) detail::CloseAudioAtExit();  // a fresh platform has no timers and no sound device
   OpenTrace(true);  // the trace file named now (tests start several platforms in one process)
   {
     std::lock_guard<std::mutex> guard(Queue().lock);
@@ -153,6 +154,8 @@ void Trace(const char* fmt, ...) {
 }
 
 void ExitProcess(int code) {
+  // No timer thread or audio callback may outlive the statics they use.
+  detail::CloseAudioAtExit();
   Trace("exit %d", code);
   detail::RunExitHooks();
   std::exit(code);

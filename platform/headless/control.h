@@ -26,11 +26,12 @@ std::vector<std::string> TraceLines();
 void ClearTrace();
 // Also writes every trace line to stderr as "trace: LINE" (death tests read what a dying process showed).
 void EchoTrace(bool on);
-// Faults (docs/headless.md lists them): "audio-device", "window", "open:PATH", "write:PATH", the display's
-// "display-open",
-// "display-exclusive", "display-mode", "display-mode-640", "display-primary", "display-surface",
-// "display-lock", "vblank", "pixels-555", "pixels-other", "depth-24", and the one-shot "surface-lost" and
-// "still-drawing" (taken by the first display operation they affect).
+// Faults (docs/headless.md lists them): "audio-device" (the sound device cannot open), "audio-buffer" (no
+// sound buffer can be created), "audio-mixer" (no mixer: the master gain cannot be read or set), "window",
+// "open:PATH", "write:PATH", the display's "display-open", "display-exclusive", "display-mode",
+// "display-mode-640", "display-primary", "display-surface", "display-lock", "vblank", "pixels-555",
+// "pixels-other", "depth-24", and the one-shot "surface-lost" and "still-drawing" (taken by the first display
+// operation they affect).
 void InjectFault(const std::string& name);
 void ClearFault(const std::string& name);
 bool FaultSet(const std::string& name);
@@ -42,5 +43,14 @@ void ChooseScreenMasks(const PixelMasks& masks);
 bool CaptureScreen(Picture* picture);
 // The script's `snap PATH.png`: writes the screen as PNG; false while there is no primary surface.
 bool SnapDisplay(const std::string& path);
+
+// The audio output: from CaptureAudio(true) on, every frame the mixer produces (16-bit stereo at the device
+// rate, interleaved) is kept; CaptureAudio(false) stops and empties the capture.
+void CaptureAudio(bool on);
+std::vector<int16_t> CapturedAudio();
+// Writes the capture as a WAV file.
+bool DumpCapturedAudio(const std::string& path);
+// Every sound buffer reports itself lost (and stops) until it is restored.
+void LoseSoundBuffers();
 
 }  // namespace plat::headless

@@ -278,6 +278,31 @@ void CheckIdleLimit() {
   }
 }
 
+// Moves the clock on by ms, stopping at every periodic timer due on the way: the audio is mixed up to that
+// moment and the timer runs there, so that what a tick sees does not depend on how the sleeps were cut.
+void PassTime(uint32_t ms) {
+  State& s = S();
+  bool real;
+  uint32_t now;
+  {
+    std::lock_guard<std::mutex> guard(s.lock);
+    real = s.realPace;
+    now = s.clock;
+  }
+  uint32_t left = ms;
+  do {
+    uint32_t step = detail::MillisToNextTimer(now, left);
+    {
+      std::lock_guard<std::mutex> guard(s.lock);
+      s.clock += step;
+      now = s.clock;
+    }
+    if (real && step) std::this_thread::sleep_for(std::chrono::milliseconds(step));
+    left -= step;
+    detail::VirtualTimePassed(now);
+  } while (left > 0);
+}
+
 class HeadlessBackend : public detail::Backend {
  public:
   BackendKind Kind() const override { return BackendKind::Headless; }
@@ -287,14 +312,7 @@ class HeadlessBackend : public detail::Backend {
     return s.clock;
   }
   void Sleep(uint32_t ms) override {
-    State& s = S();
-    bool real;
-    {
-      std::lock_guard<std::mutex> guard(s.lock);
-      real = s.realPace;
-      s.clock += ms;
-    }
-    if (real) std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+    PassTime(ms);
     RunDueSteps();
     CheckIdleLimit();
   }
@@ -476,11 +494,7 @@ void QueueAnswer(BoxAnswer answer) {
 
 bool Apply(const std::string& command, std::string* error) { return Execute(command, error); }
 
-void AdvanceClock(uint32_t ms) {
-  State& s = S();
-  std::lock_guard<std::mutex> guard(s.lock);
-  s.clock += ms;
-}
+void AdvanceClock(uint32_t ms) { PassTime(ms); }
 
 std::vector<std::string> TraceLines() {
   State& s = S();

@@ -41,7 +41,7 @@ TEST_F(RetryRun, RightClickEndsTheProgramInOrder) {
   EXPECT_LT(vyktest::FindLine(r.trace, "probe opened"), 0);
   // The way out: the game's shutdown, then the sound, then the exit.
   int display = vyktest::FindLine(r.trace, "display-closed", answer);
-  int sound = vyktest::FindLine(r.trace, "seam ShutdownSound", answer);
+  int sound = vyktest::FindLine(r.trace, "timer-stopped", answer);  // the music timer, in ShutdownSound
   int exit = vyktest::FindLine(r.trace, "exit 0", answer);
   EXPECT_GT(display, answer);
   EXPECT_GT(sound, display);

@@ -61,15 +61,16 @@ TEST_F(StartupTest, StartUpOrder) {
   Disc();
   auto r = RunGame(box, "at ms 2000 close\n");
   EXPECT_EQ(r.exitCode, 0);
-  // The marker of each step: a stand-in's seam line until the step's own module is built (input start-up
-  // loads the cursor, the settings set the volume base, the shutdown frees the cursor and saves the base).
-  const char* order[] = {"window-created",      "seam ClearEffectVoices",
-                         "audio-device 22050 16 2", "seam SelectMusicDriver", "display-mode 640 480 16",
-                         "seam InitMixerVolume", "seam LoadArchiveEntry 0 default._cu",   "seam InitTextSystem",
-                         "seam SetVolumeBase",   "seam LoadArchiveEntryInto 0 wall01._vi",  "seam LoadMasterTables",
-                         "seam NewGameRoster",  "seam TitleJob",       "window-destroyed",
-                         "seam RestoreMixerVolume", "display-closed",
-                         "seam GetVolumeBase",   "seam ShutdownSound",  "exit 0"};
+  // The marker of each step: a stand-in's seam line until the step's own module is built. Input start-up loads
+  // the cursor; the mixer volume: the start value (full), silent until the settings give the level and the
+  // base, the start value again at shutdown.
+  const char* order[] = {"window-created",       "audio-device 22050 16 2",
+                         "timer-started 100",    "display-mode 640 480 16", "audio-gain 65535",
+                         "audio-gain 0",         "seam LoadArchiveEntry 0 default._cu", "seam InitTextSystem",
+                         "audio-gain 31743",     "seam LoadArchiveEntryInto 0 wall01._vi", "seam LoadMasterTables",
+                         "seam NewGameRoster",   "seam TitleJob",         "window-destroyed",
+                         "audio-gain 65535",     "display-closed",        "timer-stopped",
+                         "audio-device-closed",  "exit 0"};
   int at = 0;
   for (const char* step : order) {
     int found = FindLine(r.trace, step, at);
