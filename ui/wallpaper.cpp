@@ -97,11 +97,21 @@ void WallpaperInside(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
   for (int32_t y = cy0; y <= cy1; ++y) {
     const uint16_t* tileRow = tile + ((y - top) % kWallpaperSide) * kWallpaperSide;
     uint16_t* row = t.pixels + y * t.pitch;
-    for (int32_t x = cx0; x <= cx1; ++x) {
-      const uint16_t s = row[x];
-      const uint16_t p = tileRow[(x - left) % kWallpaperSide];
-      const uint16_t v = kBlend ? F::Average(s, p) : p;
-      row[x] = static_cast<uint16_t>((v & ~F::kKeep) | (s & F::kKeep));
+    // In stretches that do not wrap around the tile, so that the loop runs over two plain arrays.
+    int32_t x = cx0;
+    int32_t column = (x - left) % kWallpaperSide;
+    while (x <= cx1) {
+      int32_t n = kWallpaperSide - column;
+      if (n > cx1 - x + 1) n = cx1 - x + 1;
+      uint16_t* out = row + x;
+      const uint16_t* in = tileRow + column;
+      for (int32_t i = 0; i < n; ++i) {
+        const uint16_t s = out[i];
+        const uint16_t v = kBlend ? F::Average(s, in[i]) : in[i];
+        out[i] = static_cast<uint16_t>((v & ~F::kKeep) | (s & F::kKeep));
+      }
+      x += n;
+      column = 0;
     }
   }
 }
