@@ -276,7 +276,7 @@ bool WriteScrambled(const void* buffer, uint32_t size, uint32_t count, int32_t h
   uint32_t total;
   if (!TransferSize(size, count, &total)) return false;
   const uint8_t* in = static_cast<const uint8_t*>(buffer);
-  uint8_t local[kScrambleLocalSize];
+  uint8_t local[kScrambleLocalSize] = {};
   uint8_t* stage = StagingBuffer(local, total);
   for (uint32_t i = 0; i < total; ++i) stage[i] = ScrambleByte(in[i]);
   bool ok = plat::WriteFile(handle, stage, total, nullptr);

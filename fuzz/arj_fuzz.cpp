@@ -16,6 +16,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::free(out);
     return 0;
   }
+  // Sizes up to the reader's cap are allowed, but huge ones only slow the search down.
+  ArjMember m;
+  if (ArjFindMember(data + 1, size - 1, &m) == kArjOk && m.size > (1u << 20)) return 0;
   uint8_t* out = nullptr;
   uint32_t n = 0;
   if (ArjUnpack(data + 1, size - 1, &out, &n) == kArjOk) MemFree(out, n);

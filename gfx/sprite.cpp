@@ -45,7 +45,7 @@ struct LowerName {
 const uint8_t* LoadEntry(const char* name, uint32_t* length) {
   ArchiveFile file;
   LoadArchiveEntry(&file, name, 0);
-  *length = ArchiveEntryLength;
+  *length = LoadedEntrySize;
   return FileBuffer;
 }
 

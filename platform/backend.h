@@ -31,6 +31,10 @@ class Backend {
                                BoxIcon icon) = 0;
   virtual void CursorMoved(int x, int y) { (void)x; (void)y; }
   virtual void CursorShown(bool shown) { (void)shown; }
+  // The cursor is kept inside the picture rectangle (right and bottom exclusive), or freed (on false).
+  virtual void CursorClipped(bool on, int left, int top, int right, int bottom) {
+    (void)on; (void)left; (void)top; (void)right; (void)bottom;
+  }
 
   // The display. Surfaces, their pixels and their locks live in common code (platform/common/display.cpp);
   // a backend sets the mode, tells the screen's pixel masks, shows the screen image and may report surfaces

@@ -7,6 +7,7 @@ packages=(
   libsdl2-dev libfreetype-dev libfontconfig-dev fonts-ipafont-gothic libpng-dev
   libavformat-dev libavcodec-dev libswscale-dev libavutil-dev libswresample-dev
   sox
+  xvfb xdotool x11-apps x11-utils
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -120,7 +120,11 @@ void Startup() {
   } else if (!(want && std::strcmp(want, "headless") == 0)) {
     const char* x = std::getenv("DISPLAY");
     const char* w = std::getenv("WAYLAND_DISPLAY");
-    if ((x && *x) || (w && *w)) kind = BackendKind::Sdl;
+    if ((x && *x) || (w && *w)) {
+      kind = BackendKind::Sdl;
+    } else {
+      std::fprintf(stderr, "Vykran: no display (DISPLAY and WAYLAND_DISPLAY are unset); running headless\n");
+    }
   }
   StartupWith(kind);
 }
@@ -275,8 +279,12 @@ void SetCursorPosition(int x, int y) {
 void ClipCursor(int left, int top, int right, int bottom) {
   if (right <= left || bottom <= top) return;
   g_clip = Clip{true, left, top, right, bottom};
+  detail::Current().CursorClipped(true, left, top, right, bottom);
 }
-void ClipCursorNone() { g_clip.on = false; }
+void ClipCursorNone() {
+  g_clip.on = false;
+  detail::Current().CursorClipped(false, 0, 0, 0, 0);
+}
 
 int InputMethodStatus() { return -1; }
 void EnableInputMethod(bool) {}

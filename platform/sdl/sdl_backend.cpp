@@ -1,13 +1,690 @@
-// The SDL2 backend. Until it exists, a request for it falls back to the headless backend.
+// The SDL2 backend. One platform thread owns SDL's video subsystem, the window, the renderer and the event
+// pump; nothing else touches SDL's video. The game's threads reach it two ways: requests, which run on the
+// platform thread in the order they were made (the caller waits when it needs the outcome), and the screen
+// image, which any thread may replace at any time and which the platform thread shows.
+#include <SDL.h>
+#include <time.h>
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
+#include <atomic>
+#include <condition_variable>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
 
 #include "platform/backend.h"
+#include "platform/input.h"
+#include "platform/sdl/mapping.h"
+#include "platform/system.h"
+#include "platform/text.h"
+#include "platform/window.h"
+
+namespace plat::sdl {
+namespace {
+
+// SDL wants UTF-8; the sources' u8 literals are that, whatever the narrow literals become.
+const char* U8(const char8_t* text) { return reinterpret_cast<const char*>(text); }
+
+#if defined(__SANITIZE_ADDRESS__)
+struct LeakCheckOff {
+  LeakCheckOff() { __lsan_disable(); }
+  ~LeakCheckOff() { __lsan_enable(); }
+};
+#else
+struct LeakCheckOff {};
+#endif
+
+bool WindowedWanted() {
+  const char* w = std::getenv("VYKRAN_WINDOWED");
+  return w && *w && std::strcmp(w, "0") != 0;
+}
+
+class SdlBackend final : public detail::Backend {
+ public:
+  ~SdlBackend() override { Stop(); }
+
+  bool Start(std::string* why);
+
+  BackendKind Kind() const override { return BackendKind::Sdl; }
+  uint32_t Millis() override {
+    timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<uint32_t>(static_cast<uint64_t>(ts.tv_sec) * 1000u +
+                                 static_cast<uint64_t>(ts.tv_nsec) / 1000000u);
+  }
+  void Sleep(uint32_t ms) override { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+  // The platform thread feeds the event queue and the key state as events arrive.
+  void Poll() override {}
+
+  bool CreateWindow(const WindowDesc& desc) override {
+    bool made = false;
+    std::string title = Cp932ToUtf8(desc.title ? desc.title : "");
+    bool windowed = !desc.fullscreen || WindowedWanted();
+    Call([&] { made = OpenWindow(title, windowed); });
+    return made;
+  }
+  void DestroyWindow() override { Call([this] { CloseWindow(); }); }
+  void Minimise() override {
+    Post([this] {
+      if (window_) SDL_MinimizeWindow(window_);
+    });
+  }
+  void Show() override {
+    Post([this] {
+      if (!window_) return;
+      SDL_ShowWindow(window_);
+      if (SDL_GetWindowFlags(window_) & SDL_WINDOW_MINIMIZED) SDL_RestoreWindow(window_);
+      SDL_RaiseWindow(window_);
+      redraw_ = true;
+    });
+  }
+  BoxAnswer MessageBox(const std::string& text, const std::string& caption, BoxButtons buttons,
+                       BoxIcon icon) override {
+    BoxAnswer answer = FallbackAnswer(buttons);
+    bool ran = false;
+    Call([&] { ran = RunMessageBox(text, caption, buttons, icon, &answer); });
+    if (!ran) {
+      std::fprintf(stderr, "Vykran: %s: %s\n", caption.c_str(), text.c_str());
+      answer = FallbackAnswer(buttons);
+    }
+    Trace("msgbox %s | %s -> %s%s", caption.c_str(), Flatten(text).c_str(), AnswerName(answer),
+          ran ? "" : " (not shown)");
+    return answer;
+  }
+  void CursorMoved(int x, int y) override {
+    Post([this, x, y] { WarpTo(x, y); });
+  }
+  void CursorShown(bool shown) override {
+    Post([shown] { SDL_ShowCursor(shown ? SDL_ENABLE : SDL_DISABLE); });
+  }
+  void CursorClipped(bool on, int left, int top, int right, int bottom) override {
+    Post([=, this] {
+      clip_ = Clip{on, left, top, right, bottom};
+      ApplyClip();
+    });
+  }
+  // The window shows whatever the game draws: one 640 x 480 mode in 16 bits, the screen in 5-6-5.
+  bool SetDisplayMode(int width, int height, int bits) override {
+    bool ok = width == kPictureWidth && height == kPictureHeight && bits == 16;
+    Trace("display-mode%s %d %d %d", ok ? "" : "-refused", width, height, bits);
+    return ok;
+  }
+  PixelMasks ScreenMasks() override { return kMasks565; }
+  void ShowScreen(const uint16_t* pixels, int width, int height, const PixelMasks& masks) override {
+    if (!pixels || width != kPictureWidth || height != kPictureHeight) return;
+    {
+      std::lock_guard<std::mutex> guard(screenLock_);
+      std::memcpy(incoming_.data(), pixels, incoming_.size() * sizeof(uint16_t));
+      incoming565_ = masks.green == kMasks565.green;
+      incomingNew_ = true;
+      incomingCleared_ = false;
+    }
+    Wake();
+  }
+  void CloseDisplay() override {
+    {
+      std::lock_guard<std::mutex> guard(screenLock_);
+      incomingNew_ = false;
+      incomingCleared_ = true;
+    }
+    Wake();
+  }
+
+ private:
+  struct Request {
+    std::function<void()> work;
+    bool* done;  // null for a request nobody waits on
+  };
+  struct Clip {
+    bool on = false;
+    int left = 0, top = 0, right = 0, bottom = 0;
+  };
+
+  static BoxAnswer FallbackAnswer(BoxButtons buttons) {
+    // A box that cannot be shown takes the answer that goes no further.
+    switch (buttons) {
+      case BoxButtons::Ok: return BoxAnswer::Ok;
+      case BoxButtons::YesNo: return BoxAnswer::No;
+      case BoxButtons::RetryCancel: return BoxAnswer::Cancel;
+    }
+    return BoxAnswer::Ok;
+  }
+  static const char* AnswerName(BoxAnswer a) {
+    switch (a) {
+      case BoxAnswer::Ok: return "ok";
+      case BoxAnswer::Cancel: return "cancel";
+      case BoxAnswer::Retry: return "retry";
+      case BoxAnswer::Yes: return "yes";
+      case BoxAnswer::No: return "no";
+    }
+    return "?";
+  }
+  static std::string Flatten(const std::string& text) {
+    std::string flat;
+    for (char c : text) {
+      if (c == '\n') flat += "\\n"; else flat += c;
+    }
+    return flat;
+  }
+
+  // ---- requests ----
+
+  void Wake() {
+    if (!up_.load() || std::this_thread::get_id() == thread_.get_id()) return;
+    if (wakePending_.exchange(true)) return;
+    SDL_Event e;
+    SDL_zero(e);
+    e.type = wakeType_;
+    SDL_PushEvent(&e);
+  }
+
+  // Runs the work on the platform thread and waits for it.
+  void Call(std::function<void()> work) {
+    if (std::this_thread::get_id() == thread_.get_id()) {
+      work();
+      return;
+    }
+    std::unique_lock<std::mutex> lock(requestLock_);
+    if (!up_.load()) return;
+    bool done = false;
+    requests_.push_back(Request{std::move(work), &done});
+    lock.unlock();
+    Wake();
+    lock.lock();
+    requestDone_.wait(lock, [&] { return done || !up_.load(); });
+  }
+
+  // Queues the work for the platform thread without waiting.
+  void Post(std::function<void()> work) {
+    {
+      std::lock_guard<std::mutex> guard(requestLock_);
+      if (!up_.load()) return;
+      requests_.push_back(Request{std::move(work), nullptr});
+    }
+    Wake();
+  }
+
+  void RunRequests() {
+    for (;;) {
+      Request request;
+      {
+        std::lock_guard<std::mutex> guard(requestLock_);
+        if (requests_.empty()) return;
+        request = std::move(requests_.front());
+        requests_.pop_front();
+      }
+      request.work();
+      if (request.done) {
+        std::lock_guard<std::mutex> guard(requestLock_);
+        *request.done = true;
+        requestDone_.notify_all();
+      }
+    }
+  }
+
+  void Stop() {
+    if (!thread_.joinable()) return;
+    if (std::this_thread::get_id() == thread_.get_id()) {
+      // The process ends from the platform thread itself (the window system's connection broke and its
+      // library exits): nothing is left to wait for.
+      thread_.detach();
+      return;
+    }
+    stopping_ = true;
+    Wake();
+    thread_.join();
+  }
+
+  // ---- the platform thread ----
+
+  void Loop() {
+    while (!stopping_.load()) {
+      SDL_Event e;
+      if (SDL_WaitEventTimeout(&e, 1000)) {
+        Handle(e);
+        while (SDL_PollEvent(&e)) Handle(e);
+      }
+      RunRequests();
+      TakeScreen();
+      if (redraw_) Render();
+    }
+  }
+
+  void Handle(const SDL_Event& e) {
+    if (e.type == wakeType_) {
+      wakePending_ = false;
+      return;
+    }
+    switch (e.type) {
+      case SDL_WINDOWEVENT:
+        if (window_ && e.window.windowID == SDL_GetWindowID(window_)) HandleWindowEvent(e.window);
+        break;
+      case SDL_KEYDOWN:
+      case SDL_KEYUP:
+        HandleKey(e.key);
+        break;
+      case SDL_MOUSEMOTION:
+        CursorFromWindow(e.motion.x, e.motion.y);
+        break;
+      case SDL_MOUSEBUTTONDOWN:
+      case SDL_MOUSEBUTTONUP: {
+        int key = e.button.button == SDL_BUTTON_LEFT ? kKeyLButton
+                  : e.button.button == SDL_BUTTON_RIGHT ? kKeyRButton : 0;
+        if (!key) break;
+        int x = 0, y = 0;
+        CursorFromWindow(e.button.x, e.button.y, &x, &y);
+        bool down = e.type == SDL_MOUSEBUTTONDOWN;
+        detail::SetKeyState(key, down);
+        PostEvent(Event{down ? EventType::ButtonDown : EventType::ButtonUp, static_cast<uint32_t>(key), x, y});
+        break;
+      }
+      default:
+        break;  // SDL_QUIT among them: the window's own close request is the one that counts
+    }
+  }
+
+  void HandleWindowEvent(const SDL_WindowEvent& w) {
+    switch (w.event) {
+      case SDL_WINDOWEVENT_SHOWN:
+        redraw_ = true;
+        break;
+      case SDL_WINDOWEVENT_EXPOSED:
+        redraw_ = true;
+        PostEvent(Event{EventType::Paint});
+        break;
+      case SDL_WINDOWEVENT_SIZE_CHANGED:
+        redraw_ = true;
+        ApplyClip();
+        break;
+      case SDL_WINDOWEVENT_MINIMIZED:
+        detail::NoteWindowMinimised(true);
+        detail::NoteSurfacesLost();  // the screen was given up
+        break;
+      case SDL_WINDOWEVENT_RESTORED:
+      case SDL_WINDOWEVENT_MAXIMIZED:
+        detail::NoteWindowMinimised(false);
+        redraw_ = true;
+        PostEvent(Event{EventType::Paint});
+        break;
+      case SDL_WINDOWEVENT_FOCUS_GAINED:
+        focused_ = true;
+        ApplyClip();
+        PostEvent(Event{EventType::NcActivate, 1});
+        PostEvent(Event{EventType::ActivateApp, 1});
+        break;
+      case SDL_WINDOWEVENT_FOCUS_LOST:
+        focused_ = false;
+        // Buttons released elsewhere are never reported here: they read as up from now on.
+        detail::SetKeyState(kKeyLButton, false);
+        detail::SetKeyState(kKeyRButton, false);
+        detail::NoteSurfacesLost();  // another program has the screen now
+        PostEvent(Event{EventType::NcActivate, 0});
+        PostEvent(Event{EventType::ActivateApp, 0});
+        break;
+      case SDL_WINDOWEVENT_CLOSE:
+        PostEvent(Event{EventType::Close});
+        break;
+      default:
+        break;
+    }
+  }
+
+  void HandleKey(const SDL_KeyboardEvent& k) {
+    int sc = k.keysym.scancode;
+    if (sc <= 0 || sc >= SDL_NUM_SCANCODES) return;
+    bool down = k.type == SDL_KEYDOWN;
+    int key;
+    if (down) {
+      // A held key keeps the code it was pressed as, also when NumLock changes under it.
+      key = pressedAs_[sc] ? pressedAs_[sc] : KeyForScancode(sc, (k.keysym.mod & KMOD_NUM) != 0);
+      pressedAs_[sc] = static_cast<uint8_t>(key);
+    } else {
+      key = pressedAs_[sc] ? pressedAs_[sc] : KeyForScancode(sc, (k.keysym.mod & KMOD_NUM) != 0);
+      pressedAs_[sc] = 0;
+    }
+    if (!key) return;
+    // Two keys may give one code (both Shift keys, both Enter keys): the code is down while any of them is.
+    bool anyDown = false;
+    for (uint8_t code : pressedAs_) {
+      if (code == key) {
+        anyDown = true;
+        break;
+      }
+    }
+    detail::SetKeyState(key, anyDown);
+    bool system = IsSystemKey(sc, (k.keysym.mod & KMOD_ALT) != 0);
+    EventType type = system ? (down ? EventType::SysKeyDown : EventType::SysKeyUp)
+                            : (down ? EventType::KeyDown : EventType::KeyUp);
+    PostEvent(Event{type, static_cast<uint32_t>(key)});
+  }
+
+  // The output (renderer) pixels against the window's own coordinates: they differ on scaled desktops.
+  void Sizes(int* winW, int* winH, int* outW, int* outH) {
+    SDL_GetWindowSize(window_, winW, winH);
+    if (SDL_GetRendererOutputSize(renderer_, outW, outH) != 0 || *outW <= 0 || *outH <= 0) {
+      *outW = *winW;
+      *outH = *winH;
+    }
+    if (*winW <= 0) *winW = 1;
+    if (*winH <= 0) *winH = 1;
+  }
+
+  void CursorFromWindow(int wx, int wy, int* px = nullptr, int* py = nullptr) {
+    if (!window_ || !renderer_) return;
+    int winW, winH, outW, outH;
+    Sizes(&winW, &winH, &outW, &outH);
+    int ox = static_cast<int>(static_cast<int64_t>(wx) * outW / winW);
+    int oy = static_cast<int>(static_cast<int64_t>(wy) * outH / winH);
+    int x, y;
+    OutputToPicture(FitPicture(outW, outH), ox, oy, &x, &y);
+    detail::SetCursorState(x, y);
+    if (px) *px = x;
+    if (py) *py = y;
+  }
+
+  void PictureToWindow(int px, int py, int* wx, int* wy) {
+    int winW, winH, outW, outH;
+    Sizes(&winW, &winH, &outW, &outH);
+    int ox, oy;
+    PictureToOutput(FitPicture(outW, outH), px, py, &ox, &oy);
+    *wx = static_cast<int>(static_cast<int64_t>(ox) * winW / outW);
+    *wy = static_cast<int>(static_cast<int64_t>(oy) * winH / outH);
+  }
+
+  void WarpTo(int x, int y) {
+    // Only a window that has the input or the pointer moves it; another program's pointer is left alone.
+    if (!window_ || !renderer_ || !(focused_ || SDL_GetMouseFocus() == window_)) return;
+    int wx, wy;
+    PictureToWindow(x, y, &wx, &wy);
+    SDL_WarpMouseInWindow(window_, wx, wy);
+  }
+
+  void ApplyClip() {
+    if (!window_ || !renderer_) return;
+    if (!clip_.on || !focused_) {
+      SDL_SetWindowMouseRect(window_, nullptr);
+      return;
+    }
+    int l, t, r, b;
+    PictureToWindow(clip_.left, clip_.top, &l, &t);
+    PictureToWindow(clip_.right - 1, clip_.bottom - 1, &r, &b);
+    SDL_Rect rect{l, t, r - l + 1, b - t + 1};
+    SDL_SetWindowMouseRect(window_, &rect);
+  }
+
+  bool OpenWindow(const std::string& title, bool windowed) {
+    if (window_) return true;
+    Uint32 flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_ALLOW_HIGHDPI;
+    int w = kPictureWidth * 2, h = kPictureHeight * 2;
+    SDL_Rect bounds{0, 0, 0, 0};
+    if (windowed) {
+      flags |= SDL_WINDOW_RESIZABLE;
+      // Twice the picture, or the largest whole multiple that the desktop has room for.
+      if (SDL_GetDisplayUsableBounds(0, &bounds) == 0) {
+        int scale = 2;
+        while (scale > 1 && (kPictureWidth * scale > bounds.w || kPictureHeight * scale > bounds.h)) --scale;
+        w = kPictureWidth * scale;
+        h = kPictureHeight * scale;
+      }
+    } else {
+      flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+      if (SDL_GetDisplayBounds(0, &bounds) == 0 && bounds.w > 0 && bounds.h > 0) {
+        w = bounds.w;
+        h = bounds.h;
+      }
+    }
+    window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
+    if (!window_) {
+      std::fprintf(stderr, "Vykran: the window cannot be created: %s\n", SDL_GetError());
+      return false;
+    }
+    if (windowed) SDL_SetWindowMinimumSize(window_, kPictureWidth / 2, kPictureHeight / 2);
+    // Frame pacing is the game's own: the renderer never waits for the vertical blank as well.
+    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
+    if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    if (!renderer_) {
+      std::fprintf(stderr, "Vykran: no renderer for the window: %s\n", SDL_GetError());
+      SDL_DestroyWindow(window_);
+      window_ = nullptr;
+      return false;
+    }
+    SDL_RendererInfo info;
+    const char* name = SDL_GetRendererInfo(renderer_, &info) == 0 ? info.name : "?";
+    int winW, winH, outW, outH;
+    Sizes(&winW, &winH, &outW, &outH);
+    Trace("sdl-window %dx%d %s %s", outW, outH, windowed ? "windowed" : "fullscreen", name);
+    redraw_ = true;
+    Render();
+    return true;
+  }
+
+  void CloseWindow() {
+    if (texture_) SDL_DestroyTexture(texture_);
+    texture_ = nullptr;
+    if (renderer_) SDL_DestroyRenderer(renderer_);
+    renderer_ = nullptr;
+    if (window_) SDL_DestroyWindow(window_);
+    window_ = nullptr;
+    focused_ = false;
+  }
+
+  bool RunMessageBox(const std::string& text, const std::string& caption, BoxButtons buttons, BoxIcon icon,
+                     BoxAnswer* answer) {
+    SDL_MessageBoxButtonData list[2];
+    int count = 0;
+    auto add = [&](Uint32 flags, BoxAnswer id, const char8_t* label) {
+      list[count++] = SDL_MessageBoxButtonData{flags, static_cast<int>(id), U8(label)};
+    };
+    switch (buttons) {
+      case BoxButtons::Ok:
+        add(SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT | SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, BoxAnswer::Ok,
+            u8"OK");
+        break;
+      case BoxButtons::YesNo:
+        add(SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, BoxAnswer::Yes, u8"はい(Y)");
+        add(0, BoxAnswer::No, u8"いいえ(N)");
+        break;
+      case BoxButtons::RetryCancel:
+        add(SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, BoxAnswer::Retry, u8"再試行(R)");
+        add(SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, BoxAnswer::Cancel, u8"キャンセル");
+        break;
+    }
+    Uint32 flags = (icon == BoxIcon::Stop ? SDL_MESSAGEBOX_ERROR : SDL_MESSAGEBOX_INFORMATION) |
+                   SDL_MESSAGEBOX_BUTTONS_LEFT_TO_RIGHT;
+    bool owned = window_ && (SDL_GetWindowFlags(window_) & SDL_WINDOW_SHOWN);
+    SDL_MessageBoxData data{flags, owned ? window_ : nullptr, caption.c_str(), text.c_str(), count, list,
+                            nullptr};
+    // The box needs the pointer: a confined one is freed while it stands.
+    if (window_) SDL_SetWindowMouseRect(window_, nullptr);
+    int hit = -1;
+    int result = SDL_ShowMessageBox(&data, &hit);
+    if (window_) {
+      // The box took the focus from the window and gave it back: that is no loss of activation for the game
+      // (which would give up the screen for it). The window is drawn again.
+      SDL_PumpEvents();
+      SDL_FlushEvent(SDL_WINDOWEVENT);
+      focused_ = SDL_GetKeyboardFocus() == window_;
+      PostEvent(Event{EventType::Paint});
+    }
+    ApplyClip();
+    redraw_ = true;
+    if (result != 0) return false;
+    // Closed without a button: the answer that goes no further.
+    *answer = hit < 0 ? FallbackAnswer(buttons) : static_cast<BoxAnswer>(hit);
+    return true;
+  }
+
+  // Moves a newly shown screen image to the platform thread's side.
+  void TakeScreen() {
+    std::lock_guard<std::mutex> guard(screenLock_);
+    if (incomingCleared_) {
+      incomingCleared_ = false;
+      haveScreen_ = false;
+      redraw_ = true;
+    }
+    if (!incomingNew_) return;
+    incomingNew_ = false;
+    shown_.swap(incoming_);
+    shown565_ = incoming565_;
+    haveScreen_ = true;
+    screenChanged_ = true;
+    redraw_ = true;
+  }
+
+  void Render() {
+    redraw_ = false;
+    if (!renderer_) return;
+    if (haveScreen_ && screenChanged_) {
+      Uint32 format = shown565_ ? SDL_PIXELFORMAT_RGB565 : SDL_PIXELFORMAT_RGB555;
+      if (texture_ && textureFormat_ != format) {
+        SDL_DestroyTexture(texture_);
+        texture_ = nullptr;
+      }
+      if (!texture_) {
+        texture_ = SDL_CreateTexture(renderer_, format, SDL_TEXTUREACCESS_STREAMING, kPictureWidth,
+                                     kPictureHeight);
+        if (texture_) SDL_SetTextureScaleMode(texture_, SDL_ScaleModeNearest);
+        textureFormat_ = format;
+      }
+      void* dst = nullptr;
+      int pitch = 0;
+      if (texture_ && SDL_LockTexture(texture_, nullptr, &dst, &pitch) == 0) {
+        for (int y = 0; y < kPictureHeight; ++y) {
+          std::memcpy(static_cast<uint8_t*>(dst) + static_cast<size_t>(y) * pitch,
+                      &shown_[static_cast<size_t>(y) * kPictureWidth], kPictureWidth * sizeof(uint16_t));
+        }
+        SDL_UnlockTexture(texture_);
+      }
+      screenChanged_ = false;
+    }
+    int winW, winH, outW, outH;
+    Sizes(&winW, &winH, &outW, &outH);
+    Viewport v = FitPicture(outW, outH);
+    SDL_RenderSetViewport(renderer_, nullptr);
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+    if (texture_ && haveScreen_) {
+      SDL_Rect dst{v.x, v.y, v.w, v.h};
+      SDL_RenderCopy(renderer_, texture_, nullptr, &dst);
+    }
+    SDL_RenderPresent(renderer_);
+  }
+
+ public:
+  // Runs on the platform thread from start to end.
+  void Run(std::mutex* startLock, std::condition_variable* startCv, int* startState, std::string* why) {
+    SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");  // the game decides when to give up the screen
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+    SDL_SetHint(SDL_HINT_APP_NAME, "Vykran");
+    // What the window-system libraries allocate on this thread (SDL's session-bus connection and what hangs
+    // from it among them) lives as long as the process: the leak check leaves this thread alone.
+    [[maybe_unused]] LeakCheckOff off;
+    bool ok = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    if (ok) {
+      Uint32 type = SDL_RegisterEvents(1);
+      if (type == static_cast<Uint32>(-1)) {
+        ok = false;
+        SDL_SetError("no user event type is left");
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+      } else {
+        wakeType_ = type;
+      }
+    }
+    if (ok) {
+      SDL_StopTextInput();  // the game has no input method: keys only
+      up_ = true;
+    }
+    {
+      std::lock_guard<std::mutex> guard(*startLock);
+      if (!ok) *why = SDL_GetError();
+      *startState = ok ? 1 : 2;
+      startCv->notify_all();
+    }
+    if (!ok) return;
+    Loop();
+    {
+      std::lock_guard<std::mutex> guard(requestLock_);
+      up_ = false;
+      // Whoever still waits is let go; their requests are dropped with the window.
+      requests_.clear();
+      requestDone_.notify_all();
+    }
+    CloseWindow();
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    if (SDL_WasInit(0) == 0) SDL_Quit();
+  }
+
+ private:
+  std::thread thread_;
+  std::atomic<bool> up_{false};
+  std::atomic<bool> stopping_{false};
+  std::atomic<bool> wakePending_{false};
+  Uint32 wakeType_ = 0;
+
+  std::mutex requestLock_;
+  std::condition_variable requestDone_;
+  std::deque<Request> requests_;
+
+  std::mutex screenLock_;
+  std::vector<uint16_t> incoming_ = std::vector<uint16_t>(kPictureWidth * kPictureHeight);
+  bool incoming565_ = true;
+  bool incomingNew_ = false;
+  bool incomingCleared_ = false;  // the display was closed: the window goes black
+
+  // Platform thread only.
+  SDL_Window* window_ = nullptr;
+  SDL_Renderer* renderer_ = nullptr;
+  SDL_Texture* texture_ = nullptr;
+  Uint32 textureFormat_ = 0;
+  std::vector<uint16_t> shown_ = std::vector<uint16_t>(kPictureWidth * kPictureHeight);
+  bool shown565_ = true;
+  bool haveScreen_ = false;
+  bool screenChanged_ = false;
+  bool redraw_ = false;
+  bool focused_ = false;
+  Clip clip_;
+  uint8_t pressedAs_[SDL_NUM_SCANCODES] = {};
+};
+
+bool SdlBackend::Start(std::string* why) {
+  std::mutex startLock;
+  std::condition_variable startCv;
+  int state = 0;
+  thread_ = std::thread([&, this] { Run(&startLock, &startCv, &state, why); });
+  std::unique_lock<std::mutex> lock(startLock);
+  startCv.wait(lock, [&] { return state != 0; });
+  if (state == 2) {
+    lock.unlock();
+    thread_.join();
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+}  // namespace plat::sdl
 
 namespace plat::detail {
 
 std::unique_ptr<Backend> MakeSdlBackend() {
-  std::fprintf(stderr, "Vykran: this build has no SDL backend yet; running headless\n");
-  return nullptr;
+  auto backend = std::make_unique<sdl::SdlBackend>();
+  std::string why;
+  if (!backend->Start(&why)) {
+    std::fprintf(stderr, "Vykran: SDL cannot open the display (%s); running headless\n", why.c_str());
+    return nullptr;
+  }
+  return backend;
 }
 
 }  // namespace plat::detail
+

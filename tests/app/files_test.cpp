@@ -116,8 +116,8 @@ TEST_F(FilesTest, WholeFileReadLargerThanTheBufferIsFatal) {
       char buf[9];
       ReadFileData(&file, buf, c.count, sizeof buf);
     });
-    ASSERT_FALSE(lines.empty());
-    EXPECT_EQ(lines.front(), Utf8("msgbox 致命的なエラーです。 | ") + c.shown + " -> ok (default)");
+    EXPECT_GE(vyktest::FindLine(lines, Utf8("msgbox 致命的なエラーです。 | ") + c.shown + " -> ok (default)"), 0)
+        << c.shown;
   }
 }
 

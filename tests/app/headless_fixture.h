@@ -1,5 +1,5 @@
 // A fresh headless platform for each test of the game's code: the in-memory registry, the program folder a
-// temporary folder, input state cleared.
+// temporary folder, input state cleared, the display up.
 #pragma once
 #include <gtest/gtest.h>
 
@@ -8,6 +8,7 @@
 
 #include "app/input.h"
 #include "app/winmain.h"
+#include "gfx/display.h"
 #include "platform/headless/control.h"
 #include "platform/registry.h"
 #include "platform/system.h"
@@ -28,8 +29,13 @@ class HeadlessTest : public ::testing::Test {
     InputState = {};
     WindowMinimised = 0;
     SoundEnabled = 1;
+    // The retry screen draws through the real display.
+    DisplayInit(640, 480, 16);
   }
-  void TearDown() override { plat::SetCurrentDirectory(VYK_BINARY_DIR); }
+  void TearDown() override {
+    DisplayShutdown();
+    plat::SetCurrentDirectory(VYK_BINARY_DIR);
+  }
 
   // Loads a script; the test fails on a bad line.
   void Script(const std::string& text) {

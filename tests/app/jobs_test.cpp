@@ -7,10 +7,14 @@
 #include <vector>
 
 #include "app/jobs.h"
+#include "app/memory.h"
+#include "app/winmain.h"
 #include "field/zone.h"
 #include "platform/system.h"
 #include "platform/text.h"
 #include "tests/support/support.h"
+#include "tools/writers/archive.h"
+#include "tools/writers/wallpaper.h"
 
 namespace {
 
@@ -48,11 +52,20 @@ class JobLoopTest : public ::testing::Test {
  protected:
   void SetUp() override {
     plat::StartupWith(plat::BackendKind::Headless);
+    // The loop loads the chosen wallpaper from data archive 0 of the program folder before the first job.
+    std::string folder = vyktest::MakeTempDir("jobs");
+    ProgramFolder = folder;
+    plat::SetCurrentDirectory(folder);
+    ASSERT_TRUE(writers::WriteArchive(folder, 0, {{"wall01._vi", writers::WallpaperTileFile(writers::GradientTile())}}));
+    AllocWorkBlock();
     g_ran.clear();
     g_titleChoices.clear();
     JobTable = JobEntries{FieldStub, TitleStub, EndingStub, GameOverStub, StaffRollStub};
   }
-  void TearDown() override { JobTable = kGameJobs; }
+  void TearDown() override {
+    JobTable = kGameJobs;
+    plat::SetCurrentDirectory(VYK_BINARY_DIR);
+  }
 };
 
 TEST_F(JobLoopTest, QuitOnTheTitleEndsTheLoop) {

@@ -70,13 +70,15 @@ TEST_F(RetryTest, DrawsTheNoticeAndPutsEverythingBack) {
   WindowCallback = CountReport;
   ShowMouseCursor();
   Script("at ms 1100 button left down\n");
+  uint32_t presents = plat::headless::Presents();
   ASSERT_TRUE(Show());
   EXPECT_EQ(WindowCallback, &CountReport);
   EXPECT_TRUE(MouseCursorShown());
   EXPECT_EQ(RetryScreenActive, 0);
   EXPECT_EQ(Lines("seam DarkenRect565").size(), 1u);
   EXPECT_EQ(Lines("seam DrawStringTo").size(), 3u) << "the empty line draws nothing";
-  EXPECT_EQ(Lines("seam UpdatePrimary").size(), 1u);
+  EXPECT_EQ(plat::headless::Presents() - presents, 1u);
+  EXPECT_EQ(FrameLocked, 0);
   EXPECT_EQ(Lines("retry-screen ").front(), "retry-screen line one | line two |  | line four");
   WindowCallback = nullptr;
 }
@@ -84,10 +86,11 @@ TEST_F(RetryTest, DrawsTheNoticeAndPutsEverythingBack) {
 TEST_F(RetryTest, WhileMinimisedNothingIsDrawnButAClickAnswers) {
   WindowMinimised = 1;
   Script("at ms 1100 button right down\n");
+  uint32_t presents = plat::headless::Presents();
   EXPECT_FALSE(Show());
   EXPECT_TRUE(Lines("seam DarkenRect").empty());
   EXPECT_TRUE(Lines("seam DrawStringTo").empty());
-  EXPECT_TRUE(Lines("seam UpdatePrimary").empty());
+  EXPECT_EQ(plat::headless::Presents(), presents);
 }
 
 TEST_F(RetryTest, LinesAreCentredAndCutToTheScreen) {

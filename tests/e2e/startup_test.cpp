@@ -66,8 +66,8 @@ TEST_F(StartupTest, StartUpOrder) {
   // base, the start value again at shutdown.
   const char* order[] = {"window-created",       "audio-device 22050 16 2",
                          "timer-started 100",    "display-mode 640 480 16", "audio-gain 65535",
-                         "audio-gain 0",         "seam LoadArchiveEntry 0 default._cu", "seam InitTextSystem",
-                         "audio-gain 31743",     "seam LoadArchiveEntryInto 0 wall01._vi", "seam LoadMasterTables",
+                         "audio-gain 0",         "archive-load 0 default._cu 768", "seam InitTextSystem",
+                         "audio-gain 31743",     "archive-load 0 wall01._vi 32774", "seam LoadMasterTables",
                          "seam NewGameRoster",   "seam TitleJob",         "window-destroyed",
                          "audio-gain 65535",     "display-closed",        "timer-stopped",
                          "audio-device-closed",  "exit 0"};

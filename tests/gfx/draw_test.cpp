@@ -170,6 +170,11 @@ TEST_P(DrawTest, RandomSpritesMatchTheModel) {
     Clear();
     DrawSprite(left, top, n, 0);
     ASSERT_TRUE(BufferIs(Expected(left, top, s, palette))) << round << " at " << left << "," << top;
+    std::vector<uint16_t> picture(s.pixels.size(), 0x5555);
+    DecodeSprite(n, 0, picture.data());
+    for (size_t i = 0; i < picture.size(); ++i) {
+      ASSERT_EQ(picture[i], s.covered[i] ? palette[s.pixels[i]] : 0x5555) << round << ": " << i;
+    }
     FreeSpriteSlot(n);
   }
 }

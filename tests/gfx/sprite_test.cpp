@@ -7,6 +7,7 @@
 #include "tests/support/support.h"
 #include "fixture.h"
 #include "gfx/draw.h"
+#include "tools/writers/archive.h"
 #include "tools/writers/sprites.h"
 
 using namespace vyktest;
@@ -272,10 +273,17 @@ INSTANTIATE_TEST_SUITE_P(Formats, CursorTest, ::testing::ValuesIn(kFormats), For
 namespace {
 
 // The loaders ask the archive for lower-case names, made in a copy: names given as (read-only) literals in
-// capitals work. (The archive stand-in names each entry asked for and hands it over as 768 zero bytes.)
+// capitals work. (Archive 0 here holds each entry as 768 zero bytes; the trace names each entry loaded.)
 TEST(SlotLoad, NamesAreLowerCasedInACopy) {
   FreshDisplay(plat::kMasks565);
   ResetSpriteSlots();
+  std::string folder = MakeTempDir("slotload");
+  std::vector<writers::ArchiveItem> items;
+  for (const char* name : {"hero._sp", "hero._pa", "face01._sp", "default._cu", "default._pa"})
+    items.push_back({name, std::vector<uint8_t>(768, 0)});
+  ASSERT_TRUE(writers::WriteArchive(folder, 0, items));
+  ProgramFolder = folder;
+  AllocWorkBlock();
   plat::headless::ClearTrace();
   int slot = LoadSpriteLibrary("HERO._SP", "Hero._PA");
   EXPECT_EQ(SpriteSlot.taken[slot], 1);
@@ -283,7 +291,7 @@ TEST(SlotLoad, NamesAreLowerCasedInACopy) {
   InitMouseCursor();
   std::vector<std::string> asked;
   for (const std::string& line : plat::headless::TraceLines()) {
-    if (line.rfind("seam LoadArchiveEntry 0 ", 0) == 0) asked.push_back(line.substr(24));
+    if (line.rfind("archive-load 0 ", 0) == 0) asked.push_back(line.substr(15, line.rfind(' ') - 15));
   }
   EXPECT_EQ(asked, (std::vector<std::string>{"hero._sp", "hero._pa", "face01._sp", "default._cu", "default._pa"}));
   FreeAllSpriteSlots();

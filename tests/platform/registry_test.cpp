@@ -122,6 +122,49 @@ TEST_F(RegistryFile, AHandEditedFileIsReadAsFarAsItMakesSense) {
   plat::RegCloseKey(key);
 }
 
+TEST_F(RegistryFile, GarbageNeverBreaksTheStore) {
+  uint32_t state = 7;
+  int opened = 0;
+  const std::string pieces[] = {"[HKEY_LOCAL_MACHINE\\K]",
+                                "\"",
+                                "=",
+                                "hex:",
+                                "hex(",
+                                "):",
+                                "str:",
+                                ",",
+                                "ff",
+                                "\\",
+                                "\n",
+                                "\r",
+                                "[",
+                                "]",
+                                ";",
+                                "\"v\"=",
+                                "\x81",
+                                "\xE3\x81",
+                                "\0",
+                                " ",
+                                "zz"};
+  for (int round = 0; round < 200; ++round) {
+    std::string text = "[HKEY_LOCAL_MACHINE\\K]\n";
+    for (int i = 0; i < 60; ++i) {
+      state = state * 214013u + 2531011u;
+      text += pieces[(state >> 16) % (sizeof pieces / sizeof pieces[0])];
+    }
+    vyktest::WriteFile(path_, text);
+    plat::RegKey key = plat::RegOpenKey("K");
+    if (key) {
+      ++opened;
+      Query(key, "");
+      EXPECT_TRUE(plat::RegSetValue(key, "Mine", plat::kRegBinary, "\x01", 1)) << round;
+      EXPECT_EQ(Query(key, "Mine"), "\x01") << round;
+      plat::RegCloseKey(key);
+    }
+  }
+  EXPECT_EQ(opened, 200);
+}
+
 TEST_F(RegistryFile, WritesLeaveOnlyTheFileAndItsLock) {
   plat::RegKey key = plat::RegCreateKey("SOFTWARE\\Sorrel\\vyk_win", nullptr);
   for (int i = 0; i < 5; ++i) plat::RegSetValue(key, "V", plat::kRegBinary, &i, 1);

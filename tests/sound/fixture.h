@@ -8,6 +8,7 @@
 #include "app/memory.h"
 #include "app/settings.h"
 #include "app/winmain.h"
+#include "gfx/display.h"
 #include "platform/headless/control.h"
 #include "platform/system.h"
 #include "sound/effects.h"
@@ -34,6 +35,7 @@ class SoundTest : public ::testing::Test {
     if (!PackedBuffer) AllocWorkBlock();
     ASSERT_TRUE(StartDirectSound());
     plat::SetMasterGain(65535);
+    DisplayInit(640, 480, 16);  // the retry screen of a missing file draws through the real display
   }
   void TearDown() override {
     SoundEnabled = 1;
@@ -42,6 +44,7 @@ class SoundTest : public ::testing::Test {
     StopAmbientLoop();
     CloseSoundDevice();
     CurrentMusicDriver = &ClockDriver;
+    DisplayShutdown();
   }
   // Writes objs/<name>.sef (or any program-relative file).
   void Effect(const std::string& name, const std::vector<uint8_t>& samples, const writers::WaveSpec& spec = {}) {

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "app/memory.h"
 #include "app/settings.h"
 #include "gfx/display.h"
 #include "gfx/text.h"
@@ -13,6 +14,7 @@
 #include "tests/support/golden.h"
 #include "tests/support/support.h"
 #include "tests/ui/skin_canvas.h"
+#include "tools/writers/archive.h"
 #include "tools/writers/wallpaper.h"
 #include "ui/wallpaper.h"
 
@@ -237,49 +239,99 @@ TEST_P(SkinTest, TextColours) {
   }
 }
 
-TEST_P(SkinTest, InitPicksTheRoutineOfTheFormat) {
-  EXPECT_EQ(InitWindowSkin(), 1);
-  EXPECT_EQ(WindowSkin.drawWindow, F() == 16 ? DrawWindow565 : DrawWindow555);
-  PixelFormat = 0;
-  EXPECT_EQ(InitWindowSkin(), 0);
-  EXPECT_NE(WindowSkin.drawWindow, nullptr);  // still a real routine
-}
-
 INSTANTIATE_TEST_SUITE_P(Formats, SkinTest, ::testing::Values(15, 16),
                          [](const ::testing::TestParamInfo<int>& i) { return i.param == 16 ? "565" : "555"; });
 
-class WallpaperSettingTest : public HeadlessTest {};
+class WallpaperSettingTest : public HeadlessTest {
+ protected:
+  void SetUp() override {
+    HeadlessTest::SetUp();
+    AllocWorkBlock();  // where archive entries are read, as at program start
+  }
+  // Archive 0 in the program folder with four tiles told apart by their first pixel: number n is (n, 0, 0).
+  void WriteTiles(std::vector<writers::ArchiveItem> extra = {}) {
+    std::vector<writers::ArchiveItem> items;
+    for (int n = 1; n <= 4; ++n) {
+      char name[16];
+      WallpaperFileName(n, name);
+      items.push_back({name, writers::WallpaperTileFile(std::vector<uint16_t>(128 * 128, n << 10))});
+    }
+    for (auto& e : extra) items.push_back(e);
+    ASSERT_TRUE(writers::WriteArchive(folder_, 0, items));
+  }
+};
 
-// The job loop loads the wallpaper of the setting; until the archive loader is built, the entry it asks for
-// is seen in the loader stand-in's trace line.
+// The job loop loads the wallpaper of the setting: the setting's number picks "wall%02d._vi".
 TEST_F(WallpaperSettingTest, TheSettingChoosesTheTile) {
+  WriteTiles();
+  PixelFormat = 15;
   struct {
     uint8_t stored;
     int32_t number;
-    const char* entry;
-  } cases[] = {{3, 3, "wall03._vi"}, {4, 4, "wall04._vi"}, {9, 1, "wall01._vi"}};
+  } cases[] = {{3, 3}, {4, 4}, {2, 2}, {9, 1}};
   for (auto c : cases) {
     OpenSettingsKey();
     plat::RegSetValue(SettingsKey, "_Kabegami", plat::kRegBinary, &c.stored, 1);
     LoadSettings();
     CloseSettingsKey();
-    plat::headless::ClearTrace();
     LoadWallpaper(WallpaperNumber);
     EXPECT_EQ(WallpaperNumber, c.number);
-    auto lines = plat::headless::TraceLines();
-    EXPECT_GE(vyktest::FindLine(lines, std::string("seam LoadArchiveEntryInto 0 ") + c.entry), 0) << c.entry;
+    EXPECT_EQ(WallpaperTile()[0], c.number << 10) << int(c.stored);
+    EXPECT_EQ(WallpaperTile()[128 * 128 - 1], c.number << 10) << int(c.stored);
+  }
+  PixelFormat = 16;
+  LoadWallpaper(2);
+  EXPECT_EQ(WallpaperTile()[0], 2 << 11);  // converted to 5-6-5
+}
+
+// A tile entry larger than the buffer is refused by the loader, never written past it; a shorter one is
+// refused by the tile's own check. Both are fatal errors naming the entry.
+TEST_F(WallpaperSettingTest, AnEntryOfAnotherSizeIsRefused) {
+  struct {
+    size_t size;
+    const char* name;
+  } cases[] = {{kWallpaperFileSize + 64, "wall01._vi"}, {kWallpaperFileSize - 2, "wall01._vi"}};
+  for (auto c : cases) {
+    std::string folder = folder_;
+    auto lines = vyktest::TraceOfExit([&] {
+      plat::StartupWith(plat::BackendKind::Headless);
+      ProgramFolder = folder;
+      plat::SetCurrentDirectory(folder);
+      AllocWorkBlock();
+      writers::WriteArchive(folder, 0, {{"wall01._vi", std::vector<uint8_t>(c.size, 0x11)}});
+      LoadWallpaper(1);
+    });
+    ASSERT_GE(lines.size(), 2u);
+    int box = vyktest::FindLine(lines, "msgbox ");
+    ASSERT_GE(box, 0) << c.size;
+    EXPECT_NE(lines[box].find(c.name), std::string::npos) << lines[box];
+    EXPECT_EQ(lines.back(), "exit 0");
   }
 }
 
-TEST(WallpaperTest, FileNamesAndTheChosenNumber) {
+// The skin loads its button faces from archive 0 and picks the routine of the pixel format; an unknown format
+// keeps a real routine.
+TEST_F(WallpaperSettingTest, InitPicksTheRoutineOfTheFormat) {
+  WriteTiles({{"tbtn._sp", std::vector<uint8_t>(768, 0)}, {"tbtn._pa", std::vector<uint8_t>(768, 0)}});
+  for (int format : {15, 16}) {
+    PixelFormat = format;
+    EXPECT_EQ(InitWindowSkin(), 1);
+    EXPECT_EQ(WindowSkin.drawWindow, format == 16 ? DrawWindow565 : DrawWindow555);
+    EXPECT_GE(WindowSkin.slot, 0);
+  }
+  PixelFormat = 0;
+  EXPECT_EQ(InitWindowSkin(), 0);
+  EXPECT_EQ(WindowSkin.drawWindow, DrawWindow565);  // left as it was: still a real routine
+  PixelFormat = 16;
+}
+
+TEST(WallpaperTest, FileNames) {
   char name[16];
   const char* want[] = {"wall01._vi", "wall02._vi", "wall03._vi", "wall04._vi"};
   for (int n = 1; n <= 4; ++n) {
     WallpaperFileName(n, name);
     EXPECT_STREQ(name, want[n - 1]);
   }
-  LoadWallpaper(3);
-  EXPECT_EQ(WallpaperNumber, 3);
 }
 
 TEST(WallpaperTest, TheTileConvertsOnA565Display) {

@@ -7,6 +7,7 @@
 
 #include "app/files.h"
 #include "platform/files.h"
+#include "tools/vykdata/commands.h"
 #include "tools/vykdata/sprites.h"
 #include "tools/vykdata/window.h"
 
@@ -53,6 +54,12 @@ struct Command {
 };
 constexpr Command kCommands[] = {
     {"unscramble", "unscramble FILE      the unscrambled bytes of a scrambled file", Unscramble},
+    {"list", "list DIR N           the index of archive N in DIR (name, offset, stored and unpacked size)",
+     VykListArchive},
+    {"archive", "archive DIR N NAME   the unpacked entry NAME of archive N in DIR", VykArchiveEntry},
+    {"arj", "arj FILE             the first member of an ARJ archive", VykArjMember},
+    {"pack", "pack DIR N FILE...   writes archive N into DIR from the files, named by their base names",
+     VykPackArchive},
     {"sprite", "sprite DIR LIB PAL|- INDEX OUT.png [black]\n"
                "                       one sprite of a library (PAL -: direct colour) as PNG, on a transparent\n"
                "                       (or black) field",
@@ -71,6 +78,8 @@ int Usage() {
 }
 
 }  // namespace
+
+int VykFail(int code, const std::string& message) { return Fail(code, message); }
 
 int main(int argc, char** argv) {
   // A closed pipe is an error to report, not a signal to die of.

@@ -52,7 +52,8 @@ int VykdataWindow(int argc, char** argv) {
     for (int x = 0; x < 640; ++x) pixels[y * 640 + x] = ScenePixel(x, y);
   SkinTarget target{pixels, 640, 480, 640};
   SkinDrawTarget = &target;
-  InitWindowSkin();
+  // The skin's routine for the format (the button faces of the skin are not needed here).
+  WindowSkin.drawWindow = PixelFormat == 16 ? DrawWindow565 : DrawWindow555;
 
   AllocWallpaper();
   std::vector<uint8_t> tile = writers::WallpaperTileFile(writers::WeaveTile(4, 6, 14));

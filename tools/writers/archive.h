@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace writers {
@@ -83,6 +84,9 @@ inline std::vector<uint8_t> PackEntry(const std::vector<uint8_t>& data, Pack how
 }
 
 struct ArchiveItem {
+  ArchiveItem() = default;
+  ArchiveItem(std::string n, std::vector<uint8_t> b, Pack h = Pack::Auto, std::vector<uint8_t> s = {})
+      : name(std::move(n)), bytes(std::move(b)), how(h), stored(std::move(s)) {}
   std::string name;  // at most 15 bytes kept (the record's name field is 16 bytes with its NUL)
   std::vector<uint8_t> bytes;
   Pack how = Pack::Auto;

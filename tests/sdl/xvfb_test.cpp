@@ -1,0 +1,391 @@
+// The SDL backend on a real X server (Xvfb): the game's window, Alt+F4, the message box, the picture as the
+// server shows it, and the mouse. Each test starts its own server; without Xvfb (or xdotool, xwd) it is
+// skipped with the reason.
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/backend.h"
+#include "platform/input.h"
+#include "platform/system.h"
+#include "platform/window.h"
+#include "tests/support/support.h"
+
+extern char** environ;
+
+namespace {
+
+std::string U8(const char8_t* s) { return reinterpret_cast<const char*>(s); }
+
+bool OnPath(const char* program) {
+  const char* path = std::getenv("PATH");
+  std::string dirs = path ? path : "/usr/bin:/bin";
+  size_t start = 0;
+  while (start <= dirs.size()) {
+    size_t end = dirs.find(':', start);
+    if (end == std::string::npos) end = dirs.size();
+    std::string candidate = dirs.substr(start, end - start) + "/" + program;
+    if (access(candidate.c_str(), X_OK) == 0) return true;
+    start = end + 1;
+  }
+  return false;
+}
+
+// Runs a program to its end with DISPLAY set; returns its exit code (or -1), its output in *out.
+int RunTool(const std::string& display, std::vector<std::string> args, std::string* out = nullptr,
+            int timeoutSeconds = 20) {
+  std::string outPath = vyktest::MakeTempDir("tool") + "/out";
+  std::vector<std::string> envStrings;
+  for (char** e = environ; *e; ++e) {
+    if (std::strncmp(*e, "DISPLAY=", 8) != 0) envStrings.push_back(*e);
+  }
+  envStrings.push_back("DISPLAY=" + display);
+  std::vector<char*> envp, argv;
+  for (auto& s : envStrings) envp.push_back(s.data());
+  envp.push_back(nullptr);
+  args.insert(args.begin(), {"timeout", std::to_string(timeoutSeconds)});
+  for (auto& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  pid_t pid = -1;
+  int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  if (spawned != 0) return -1;
+  int status = 0;
+  waitpid(pid, &status, 0);
+  if (out) *out = vyktest::ReadFile(outPath);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// Waits for a started game, killing it after the limit; its exit code, or -1 when it had to be killed.
+int WaitWithLimit(int pid, int seconds) {
+  for (int i = 0; i < seconds * 20; ++i) {
+    int status = 0;
+    pid_t r = waitpid(pid, &status, WNOHANG);
+    if (r == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  kill(pid, SIGKILL);
+  waitpid(pid, nullptr, 0);
+  return -1;
+}
+
+// A private X server for one test.
+class Xvfb {
+ public:
+  explicit Xvfb(const char* screen) {
+    if (!OnPath("Xvfb")) {
+      why_ = "Xvfb is not installed (Debian package xvfb)";
+      return;
+    }
+    int fds[2];
+    if (pipe(fds) != 0) {
+      why_ = "no pipe";
+      return;
+    }
+    std::string fd = std::to_string(fds[1]);
+    std::vector<std::string> args{"Xvfb", "-displayfd", fd, "-screen", "0", screen, "-nolisten", "tcp", "-noreset"};
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addclose(&actions, fds[0]);
+    if (posix_spawnp(&pid_, "Xvfb", &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    close(fds[1]);
+    std::string number;
+    pollfd p{fds[0], POLLIN, 0};
+    while (pid_ > 0 && poll(&p, 1, 10000) > 0) {
+      char buf[16];
+      ssize_t n = read(fds[0], buf, sizeof buf);
+      if (n <= 0) break;
+      number.append(buf, static_cast<size_t>(n));
+      if (number.find('\n') != std::string::npos) break;
+    }
+    close(fds[0]);
+    while (!number.empty() && (number.back() == '\n' || number.back() == '\r')) number.pop_back();
+    if (number.empty()) {
+      why_ = "Xvfb did not start";
+      return;
+    }
+    display_ = ":" + number;
+  }
+  ~Xvfb() {
+    if (pid_ > 0) {
+      kill(pid_, SIGTERM);
+      waitpid(pid_, nullptr, 0);
+    }
+  }
+  bool Up() const { return !display_.empty(); }
+  const std::string& Why() const { return why_; }
+  const std::string& Display() const { return display_; }
+
+ private:
+  pid_t pid_ = -1;
+  std::string display_;
+  std::string why_;
+};
+
+#define NEED_XVFB(server)                                          \
+  if (!(server).Up()) GTEST_SKIP() << "skipped: " << (server).Why()
+#define NEED_TOOL(name, package)                                   \
+  if (!OnPath(name)) GTEST_SKIP() << "skipped: " name " is not installed (Debian package " package ")"
+
+// The root window's picture through xwd: a 24-bit image, read pixel by pixel.
+struct Shot {
+  int width = 0, height = 0;
+  std::vector<uint32_t> rgb;  // 0xRRGGBB
+  uint32_t At(int x, int y) const { return rgb[static_cast<size_t>(y) * width + x]; }
+};
+
+uint32_t Be32(const std::string& s, size_t at) {
+  auto b = [&](size_t i) { return static_cast<uint32_t>(static_cast<unsigned char>(s[at + i])); };
+  return b(0) << 24 | b(1) << 16 | b(2) << 8 | b(3);
+}
+
+bool TakeShot(const std::string& display, Shot* shot) {
+  std::string data;
+  if (RunTool(display, {"xwd", "-root", "-silent"}, &data) != 0 || data.size() < 100) return false;
+  uint32_t headerSize = Be32(data, 0);
+  uint32_t width = Be32(data, 16), height = Be32(data, 20);
+  uint32_t byteOrder = Be32(data, 28), bitsPerPixel = Be32(data, 44), bytesPerLine = Be32(data, 48);
+  uint32_t redMask = Be32(data, 56), greenMask = Be32(data, 60), blueMask = Be32(data, 64);
+  uint32_t colours = Be32(data, 76);
+  if (bitsPerPixel != 32) return false;
+  size_t pixels = headerSize + static_cast<size_t>(colours) * 12;
+  if (data.size() < pixels + static_cast<size_t>(bytesPerLine) * height) return false;
+  auto component = [](uint32_t value, uint32_t mask) {
+    if (!mask) return 0u;
+    int shift = __builtin_ctz(mask);
+    return (value & mask) >> shift;
+  };
+  shot->width = static_cast<int>(width);
+  shot->height = static_cast<int>(height);
+  shot->rgb.resize(static_cast<size_t>(width) * height);
+  for (uint32_t y = 0; y < height; ++y) {
+    for (uint32_t x = 0; x < width; ++x) {
+      const unsigned char* p =
+          reinterpret_cast<const unsigned char*>(data.data()) + pixels + static_cast<size_t>(y) * bytesPerLine + x * 4;
+      uint32_t v = byteOrder == 0 ? (p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24)
+                                  : (static_cast<uint32_t>(p[0]) << 24 | p[1] << 16 | p[2] << 8 | p[3]);
+      shot->rgb[static_cast<size_t>(y) * width + x] =
+          component(v, redMask) << 16 | component(v, greenMask) << 8 | component(v, blueMask);
+    }
+  }
+  return true;
+}
+
+// Takes shots until the pixel shows the colour (the platform thread draws in its own time).
+bool WaitForPixel(const std::string& display, int x, int y, uint32_t rgb, Shot* shot) {
+  for (int i = 0; i < 100; ++i) {
+    if (TakeShot(display, shot) && shot->At(x, y) == rgb) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  return false;
+}
+
+// A window is found as soon as it exists but takes the focus only once it is mapped: tries again a while.
+template <class F>
+int Retry(F attempt) {
+  int code = -1;
+  for (int i = 0; i < 25 && code != 0; ++i) {
+    if (i) std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    code = attempt();
+  }
+  return code;
+}
+
+// The id of the top-level window with exactly this name (its UTF-8 title), waiting for it to appear.
+std::string FindWindowNamed(const std::string& display, const std::string& name) {
+  std::string quoted = "\"" + name + "\"";
+  for (int i = 0; i < 100; ++i) {
+    std::string tree;
+    RunTool(display, {"xwininfo", "-root", "-tree"}, &tree);
+    size_t at = tree.find(quoted);
+    if (at != std::string::npos) {
+      size_t line = tree.rfind('\n', at);
+      line = line == std::string::npos ? 0 : line + 1;
+      size_t idStart = tree.find("0x", line);
+      if (idStart != std::string::npos && idStart < at) {
+        return tree.substr(idStart, tree.find(' ', idStart) - idStart);
+      }
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  }
+  return "";
+}
+
+std::map<std::string, std::string> SdlEnv(const std::string& display) {
+  return {{"VYKRAN_PLATFORM", "sdl"}, {"DISPLAY", display}, {"SDL_VIDEODRIVER", "x11"},
+          {"SDL_AUDIODRIVER", "dummy"}};
+}
+
+TEST(SdlGame, AltF4EndsTheGameInOrder) {
+  NEED_TOOL("xdotool", "xdotool");
+  Xvfb x("1280x960x24");
+  NEED_XVFB(x);
+  vyktest::Sandbox box("sdl-altf4");
+  vyktest::WriteFile(box.disc + "/vyk_win.cd1", "");
+  std::string trace = box.root + "/trace.txt";
+  int pid = vyktest::StartGame(box, "", trace, {}, SdlEnv(x.Display()));
+  ASSERT_GT(pid, 0);
+  int found = Retry([&] {
+    return RunTool(x.Display(), {"xdotool", "search", "--sync", "--onlyvisible", "--name", "The Saga of Vykran",
+                                 "windowfocus", "--sync", "key", "alt+F4"});
+  });
+  int code = WaitWithLimit(pid, 30);
+  std::vector<std::string> lines = vyktest::ReadTrace(trace);
+  std::string all;
+  for (const auto& l : lines) all += l + "\n";
+  EXPECT_EQ(found, 0) << "the window was not found";
+  EXPECT_EQ(code, 0) << all << vyktest::ReadFile(trace + ".stderr");
+  EXPECT_GE(vyktest::FindLine(lines, "sdl-window 1280x960 fullscreen"), 0) << all;
+  EXPECT_GE(vyktest::FindLine(lines, "window-created Sorrel The Saga of Vykran"), 0) << all;
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines.back(), "exit 0") << all;
+}
+
+TEST(SdlGame, InsertDiscBoxShowsBeforeTheWindowAndCancelEnds) {
+  NEED_TOOL("xdotool", "xdotool");
+  NEED_TOOL("xwininfo", "x11-utils");
+  Xvfb x("1024x768x24");
+  NEED_XVFB(x);
+  vyktest::Sandbox box("sdl-nodisc");  // no disc marker: the game asks for its disc
+  std::string trace = box.root + "/trace.txt";
+  int pid = vyktest::StartGame(box, "", trace, {}, SdlEnv(x.Display()));
+  ASSERT_GT(pid, 0);
+  // The caption arrives in UTF-8 at the window system, converted from the game's own code page.
+  std::string id = FindWindowNamed(x.Display(), U8(u8"ラノヴァからのお知らせ"));
+  int found = id.empty() ? -1 : Retry([&] {
+    return RunTool(x.Display(), {"xdotool", "windowfocus", "--sync", id, "key", "Escape"});
+  });
+  int code = WaitWithLimit(pid, 30);
+  std::vector<std::string> lines = vyktest::ReadTrace(trace);
+  std::string all;
+  for (const auto& l : lines) all += l + "\n";
+  EXPECT_EQ(found, 0) << "the message box was not found";
+  EXPECT_EQ(code, 0) << all;
+  EXPECT_GE(vyktest::FindLine(lines, U8(u8"msgbox ラノヴァからのお知らせ | ラノヴァのＣＤを入れてください。 -> cancel")),
+            0)
+      << all;
+  EXPECT_EQ(vyktest::FindLine(lines, "window-created"), -1) << all;
+}
+
+// The backend in a child of this process (forked, so it shares the server; it leaves by _Exit, as what the
+// window-system libraries keep for the life of a process is not this test's to free).
+template <class F>
+[[noreturn]] void InChild(F checks) {
+  checks();
+  std::fflush(stdout);
+  std::fflush(stderr);
+  std::_Exit(::testing::Test::HasFailure() ? 1 : 0);
+}
+
+bool OpenSdlWindow(const std::string& display) {
+  setenv("DISPLAY", display.c_str(), 1);
+  setenv("SDL_VIDEODRIVER", "x11", 1);
+  plat::StartupWith(plat::BackendKind::Sdl);
+  if (plat::CurrentBackend() != plat::BackendKind::Sdl) return false;
+  plat::WindowDesc desc{"SorrelTest", "The Saga of Vykran", true, true};
+  if (!plat::CreateMainWindow(desc)) return false;
+  plat::ShowMainWindow();
+  return true;
+}
+
+void ShowHalves(uint16_t left, uint16_t right, bool is565) {
+  std::vector<uint16_t> picture(640 * 480);
+  for (int y = 0; y < 480; ++y) {
+    for (int x = 0; x < 640; ++x) picture[y * 640 + x] = x < 320 ? left : right;
+  }
+  plat::detail::Current().ShowScreen(picture.data(), 640, 480, is565 ? plat::kMasks565 : plat::kMasks555);
+}
+
+void ScreenChecks(const std::string& display) {
+  ASSERT_TRUE(OpenSdlWindow(display));
+  Shot shot;
+  ShowHalves(0xF800, 0x001F, true);  // 5-6-5 red | blue
+  ASSERT_TRUE(WaitForPixel(display, 160, 120, 0xFF0000, &shot)) << "the picture never showed";
+  EXPECT_EQ(shot.At(159, 119), 0x000000u);   // the bar just outside the picture's corner
+  EXPECT_EQ(shot.At(50, 600), 0x000000u);    // left bar
+  EXPECT_EQ(shot.At(1500, 600), 0x000000u);  // right bar
+  EXPECT_EQ(shot.At(800, 60), 0x000000u);    // top bar
+  EXPECT_EQ(shot.At(799, 600), 0xFF0000u);   // the second copy of picture column 319
+  EXPECT_EQ(shot.At(800, 600), 0x0000FFu);   // picture column 320
+  EXPECT_EQ(shot.At(1439, 1079), 0x0000FFu);
+  EXPECT_EQ(shot.At(1440, 1079), 0x000000u);
+  EXPECT_EQ(shot.At(1439, 1080), 0x000000u);
+  // The 5-5-5 layout: green | white.
+  ShowHalves(0x03E0, 0x7FFF, false);
+  ASSERT_TRUE(WaitForPixel(display, 161, 121, 0x00FF00, &shot));
+  EXPECT_EQ(shot.At(1000, 1000), 0xFFFFFFu);
+}
+
+void MouseChecks(const std::string& display) {
+  ASSERT_TRUE(OpenSdlWindow(display));
+  ShowHalves(0, 0, true);
+  // Moves the pointer; true once the game's cursor reads the expected picture position.
+  auto moveAndSee = [&](int wx, int wy, int wantX, int wantY) {
+    RunTool(display, {"xdotool", "mousemove", std::to_string(wx), std::to_string(wy)});
+    int px = -1, py = -1;
+    for (int i = 0; i < 100; ++i) {
+      plat::GetCursorPosition(&px, &py);
+      if (px == wantX && py == wantY) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ADD_FAILURE() << "pointer at " << wx << "," << wy << " reads " << px << "," << py;
+    return false;
+  };
+  EXPECT_TRUE(moveAndSee(160 + 2 * 100 + 1, 120 + 2 * 50, 100, 50));
+  EXPECT_TRUE(moveAndSee(20, 1190, 0, 479));  // in the bars: the picture's nearest edge
+  // The game moves the cursor: the pointer goes to the middle of that picture pixel.
+  plat::SetCursorPosition(300, 200);
+  std::string where;
+  bool moved = false;
+  for (int i = 0; i < 50 && !moved; ++i) {
+    RunTool(display, {"xdotool", "getmouselocation", "--shell"}, &where);
+    moved = where.find("X=761\n") != std::string::npos && where.find("Y=521\n") != std::string::npos;
+    if (!moved) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  EXPECT_TRUE(moved) << where;
+  int px = -1, py = -1;
+  plat::GetCursorPosition(&px, &py);
+  EXPECT_EQ(px, 300);
+  EXPECT_EQ(py, 200);
+}
+
+// The backend shows a screen image scaled whole and centred: twice the picture fits 1600 x 1200, at (160, 120).
+TEST(SdlInProcess, ScreenImageIsScaledWholeAndCentredWithBlackBars) {
+  NEED_TOOL("xwd", "x11-apps");
+  Xvfb x("1600x1200x24");
+  NEED_XVFB(x);
+  EXPECT_EXIT(InChild([&] { ScreenChecks(x.Display()); }), ::testing::ExitedWithCode(0), "");
+}
+
+TEST(SdlInProcess, MouseMapsOntoThePictureAndWarpsBack) {
+  NEED_TOOL("xdotool", "xdotool");
+  Xvfb x("1600x1200x24");
+  NEED_XVFB(x);
+  EXPECT_EXIT(InChild([&] { MouseChecks(x.Display()); }), ::testing::ExitedWithCode(0), "");
+}
+
+}  // namespace
+

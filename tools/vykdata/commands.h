@@ -1,0 +1,15 @@
+// vykdata's subcommands kept in files of their own, and the error line they all share.
+#pragma once
+#include <string>
+
+inline constexpr int kVykUsageError = 2;
+inline constexpr int kVykDataError = 1;
+
+// Writes "vykdata: MESSAGE" as one line on standard error and returns code.
+int VykFail(int code, const std::string& message);
+
+// The data archives and the ARJ tile sets (tools/vykdata/archives.cpp).
+int VykListArchive(int argc, char** argv);
+int VykArchiveEntry(int argc, char** argv);
+int VykArjMember(int argc, char** argv);
+int VykPackArchive(int argc, char** argv);
