@@ -33,3 +33,4 @@ void InitBlendTables() {
     BlitterTables.tintClipped[kTintBlue] = BlitTintedClipped<false, kTintBlue>;
   }
 }
+

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "app/jobs.h"
+#include "app/memory.h"
+#include "app/winmain.h"
 #include "field/zone.h"
 #include "platform/system.h"
 #include "platform/text.h"
@@ -17,6 +19,7 @@
 #include "tools/writers/archive.h"
 #include "tools/writers/character_sheet.h"
 #include "tools/writers/master_tables.h"
+#include "tools/writers/wallpaper.h"
 
 namespace {
 
@@ -69,6 +72,8 @@ class JobLoopTest : public ::testing::Test {
     ProgramFolder = dir;
     if (!PackedBuffer) AllocWorkBlock();
     ASSERT_TRUE(plat::SetCurrentDirectory(dir));
+    // ... and the chosen wallpaper from data archive 0 before the first job.
+    ASSERT_TRUE(writers::WriteArchive(dir, 0, {{"wall01._vi", writers::WallpaperTileFile(writers::GradientTile())}}));
     g_ran.clear();
     g_titleChoices.clear();
     JobTable = JobEntries{FieldStub, TitleStub, EndingStub, GameOverStub, StaffRollStub};

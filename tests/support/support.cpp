@@ -1,6 +1,7 @@
 #include "tests/support/support.h"
 
 #include "tools/writers/archive.h"
+#include "tools/writers/wallpaper.h"
 
 #include <gtest/gtest.h>
 
@@ -62,9 +63,13 @@ Sandbox::Sandbox(const std::string& tag) {
   for (const std::string& d : {install, disc, runtime, config}) fs::create_directories(d);
   fs::permissions(runtime, fs::perms::owner_all, fs::perm_options::replace);
   // Data archive 0 with what every start loads: the default cursor set and its palette (empty shapes, a
-  // black palette).
+  // black palette) and the four wallpaper tiles.
   writers::WriteArchive(install, 0, {{"default._cu", std::vector<uint8_t>(768, 0)},
-                                     {"default._pa", std::vector<uint8_t>(768, 0)}});
+                                     {"default._pa", std::vector<uint8_t>(768, 0)},
+                                     {"wall01._vi", writers::WallpaperTileFile(writers::WeaveTile(4, 6, 14))},
+                                     {"wall02._vi", writers::WallpaperTileFile(writers::WeaveTile(14, 6, 4))},
+                                     {"wall03._vi", writers::WallpaperTileFile(writers::WeaveTile(4, 12, 6))},
+                                     {"wall04._vi", writers::WallpaperTileFile(writers::WeaveTile(10, 10, 10))}});
   // The game loads its master tables and builds a new game's roster at start; an installed folder always has
   // them (empty tables, and blank sheets for the twelve characters in data archive 1).
   writers::WriteMasterTables(install, {}, {});

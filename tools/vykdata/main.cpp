@@ -10,6 +10,7 @@
 #include "tools/vykdata/commands.h"
 #include "tools/vykdata/sprites.h"
 #include "tools/vykdata/text.h"
+#include "tools/vykdata/window.h"
 
 namespace {
 
@@ -68,6 +69,8 @@ constexpr Command kCommands[] = {
     {"palette", "palette DIR PAL OUT.png  a palette as 16 x 16 swatches", VykdataPalette},
     {"tables", "tables DIR           the rows of the master tables of the program folder DIR", TablesCommand},
     {"text", "text STRING OUT.png  the string (UTF-8) drawn outlined by the game's text drawer, as PNG", VykdataText},
+    {"window", "window OUT.png [555|565]  skinned windows with bubble tails over a wallpaper (default 565)",
+     VykdataWindow},
 };
 
 int Usage() {

@@ -1,0 +1,46 @@
+// vykdata window: skinned windows over a wallpaper drawn by the game's own routines, as PNG.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/image.h"
+#include "tests/support/support.h"
+
+namespace {
+
+TEST(VykdataWindow, DrawsBothFormats) {
+  std::string dir = vyktest::MakeTempDir("vykdata-window");
+  for (const char* format : {"555", "565"}) {
+    std::string out = dir + "/window" + format + ".png";
+    vyktest::ToolResult r = vyktest::RunTool(VYK_VYKDATA_BINARY, {"window", out, format});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    plat::Picture picture;
+    ASSERT_TRUE(plat::ReadPng(out, &picture)) << format;
+    ASSERT_EQ(picture.width, 640);
+    ASSERT_EQ(picture.height, 480);
+    // 5-bit channels of a pixel.
+    auto pixel = [&](int x, int y) {
+      const uint8_t* p = &picture.rgba[(y * 640 + x) * 4];
+      return std::to_string(p[0] >> 3) + "," + std::to_string(p[1] >> 3) + "," + std::to_string(p[2] >> 3);
+    };
+    EXPECT_EQ(pixel(40, 230), "0,0,0") << format;       // the message box's outline
+    EXPECT_EQ(pixel(41, 231), "31,28,21") << format;  // its cream
+    EXPECT_EQ(pixel(223 + 1, 330), "31,28,21") << format;  // the tail's first row, over the bottom edge
+  }
+}
+
+TEST(VykdataWindow, FailsCleanly) {
+  std::string dir = vyktest::MakeTempDir("vykdata-window");
+  struct {
+    std::vector<std::string> args;
+    int code;
+  } cases[] = {{{"window"}, 2}, {{"window", dir + "/a.png", "888"}, 2}, {{"window", dir + "/no/such/dir/a.png"}, 1}};
+  for (auto& c : cases) {
+    vyktest::ToolResult r = vyktest::RunTool(VYK_VYKDATA_BINARY, c.args);
+    EXPECT_EQ(r.exitCode, c.code);
+    EXPECT_EQ(r.err.find("vykdata: "), 0u) << r.err;
+    EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;
+  }
+}
+
+}  // namespace
