@@ -67,6 +67,8 @@ void ApplyPendingRaise();
 void NoteSurfacesLost();
 // A copy of the screen image as last shown; false while there is no primary surface.
 bool CopyScreen(std::vector<uint16_t>* pixels, int* width, int* height, PixelMasks* masks);
+// The trace line of an answered message box (line breaks of the text as \n; `note` follows the answer).
+void TraceMessageBox(const std::string& caption, const std::string& text, BoxAnswer answer, const char* note);
 // Called by ExitProcess before the process ends.
 void RunExitHooks();
 

@@ -84,6 +84,17 @@ void SetCursorState(int x, int y) {
 }
 void NoteWindowMinimised(bool minimised) { g_windowMinimised = minimised; }
 
+void TraceMessageBox(const std::string& caption, const std::string& text, BoxAnswer answer, const char* note) {
+  static const char* const kNames[] = {"?", "ok", "cancel", "?", "retry", "?", "yes", "no"};
+  int index = static_cast<int>(answer);
+  std::string flat;
+  for (char c : text) {
+    if (c == '\n') flat += "\\n"; else flat += c;
+  }
+  Trace("msgbox %s | %s -> %s%s", caption.c_str(), flat.c_str(), index >= 0 && index < 8 ? kNames[index] : "?",
+        note);
+}
+
 void RunExitHooks() {
   TraceState& t = TraceStore();
   std::lock_guard<std::mutex> guard(t.lock);

@@ -53,17 +53,6 @@ State& S() {
   return *s;
 }
 
-const char* AnswerName(BoxAnswer a) {
-  switch (a) {
-    case BoxAnswer::Ok: return "ok";
-    case BoxAnswer::Cancel: return "cancel";
-    case BoxAnswer::Retry: return "retry";
-    case BoxAnswer::Yes: return "yes";
-    case BoxAnswer::No: return "no";
-  }
-  return "?";
-}
-
 bool ParseAnswer(const std::string& word, BoxAnswer* out) {
   static const struct { const char* name; BoxAnswer a; } kAnswers[] = {
       {"ok", BoxAnswer::Ok}, {"cancel", BoxAnswer::Cancel}, {"retry", BoxAnswer::Retry},
@@ -373,12 +362,7 @@ class HeadlessBackend : public detail::Backend {
         ++s.unansweredInARow;
       }
     }
-    std::string flat;
-    for (char c : text) {
-      if (c == '\n') flat += "\\n"; else flat += c;
-    }
-    Trace("msgbox %s | %s -> %s%s", caption.c_str(), flat.c_str(), AnswerName(answer),
-          queued ? "" : " (default)");
+    detail::TraceMessageBox(caption, text, answer, queued ? "" : " (default)");
     if (!queued && s.unansweredInARow > 100) {
       Trace("headless-limit: too many unanswered message boxes");
       ExitProcess(124);

@@ -95,8 +95,7 @@ class SdlBackend final : public detail::Backend {
       std::fprintf(stderr, "Vykran: %s: %s\n", caption.c_str(), text.c_str());
       answer = FallbackAnswer(buttons);
     }
-    Trace("msgbox %s | %s -> %s%s", caption.c_str(), Flatten(text).c_str(), AnswerName(answer),
-          ran ? "" : " (not shown)");
+    detail::TraceMessageBox(caption, text, answer, ran ? "" : " (not shown)");
     return answer;
   }
   void CursorMoved(int x, int y) override {
@@ -156,23 +155,6 @@ class SdlBackend final : public detail::Backend {
       case BoxButtons::RetryCancel: return BoxAnswer::Cancel;
     }
     return BoxAnswer::Ok;
-  }
-  static const char* AnswerName(BoxAnswer a) {
-    switch (a) {
-      case BoxAnswer::Ok: return "ok";
-      case BoxAnswer::Cancel: return "cancel";
-      case BoxAnswer::Retry: return "retry";
-      case BoxAnswer::Yes: return "yes";
-      case BoxAnswer::No: return "no";
-    }
-    return "?";
-  }
-  static std::string Flatten(const std::string& text) {
-    std::string flat;
-    for (char c : text) {
-      if (c == '\n') flat += "\\n"; else flat += c;
-    }
-    return flat;
   }
 
   // ---- requests ----
