@@ -1,0 +1,44 @@
+// Map chip sets: 48 x 32 tiles with a ground layer and an overlay layer, the current set, the tile copies and
+// the ground drawing of the field and the battle.
+#pragma once
+#include <cstdint>
+
+inline constexpr int kTileWidth = 48;
+inline constexpr int kTileHeight = 32;
+inline constexpr int kTilePixels = kTileWidth * kTileHeight;
+inline constexpr int kOverlayDepths = 15;       // overlay entries per cell, one for each depth 0..14
+inline constexpr uint16_t kNoOverlayTile = 60000;
+
+struct MapChipSet {
+  int32_t state;             // 0 empty, 1 loaded from a chip-set file
+  int32_t fromFile;
+  uint32_t size;             // bytes of the loaded member
+  uint8_t* member;           // owned by the set
+  int32_t width;             // in cells
+  int32_t height;
+  const uint16_t* ground;    // width * height tile numbers
+  const uint16_t* overlay;   // width * height * 15 tile numbers
+  int32_t tileCount;
+  uint16_t* tiles;           // tileCount * 1536 display pixels
+  int32_t scrollX;           // the map pixel shown at play-area x 0 (back-buffer x 8)
+  int32_t scrollY;
+};
+
+// The set whose scroll and overlay the draw queue, the overlay redraw and the backdrop use.
+extern MapChipSet* CurrentMapChipSet;
+
+void InitMapChipSet(MapChipSet* set);
+void SetCurrentMapChipSet(MapChipSet* set);
+void LoadMapChipSet(const char* name, MapChipSet* set);
+void FreeMapChipSet(MapChipSet* set);
+
+// Tile copies into the locked back buffer; tile points at 1536 display pixels.
+void CopyTile(int x, int y, const uint16_t* tile);
+void CopyTileClipped(int x, int y, const uint16_t* tile);
+void CopyTileTransparent(int x, int y, const uint16_t* tile);
+void CopyTileTransparentClipped(int x, int y, const uint16_t* tile);
+
+void DrawMapGround(const MapChipSet* set, int rowMode);
+void DrawMapBackdrop(const MapChipSet* backdrop);
+void DrawBattleGround(const MapChipSet* set);
+void DrawFullGround(const MapChipSet* set);
