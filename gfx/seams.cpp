@@ -44,3 +44,11 @@ void CopyTileTransparentClipped(int, int, const uint16_t*) { plat::Trace("seam C
 // SEAM(shadow banks): storage only; no bank is built yet.
 #include "gfx/shadow.h"
 ShadowBankTable ShadowBank{};
+
+// SEAM(fades): no colour tables yet; the pictures are shown unfaded.
+#include "gfx/fade.h"
+void BuildFadeTables() { plat::Trace("seam BuildFadeTables"); }
+void BuildWhiteTables() { plat::Trace("seam BuildWhiteTables"); }
+void SurfaceFadeToBlack(Surface, Surface, const SurfaceRect*, int) {}
+void FadeToBlack(int) {}
+void FadeToWhite(int) {}

@@ -1,6 +1,76 @@
 // Title, load, insert-disc, ending and game-over screens.
 #pragma once
+#include <cstdint>
 
+#include "gfx/display.h"
+
+// The job entries: each chooses the next job before it returns.
 void TitleJob();
 void EndingJob();
 void GameOverJob();
+
+// ---- the screens' helpers ----
+
+// A whole-screen picture ("._bm", archive 0): a 54-byte header (not read), then 480 rows of 640 pixels of
+// blue, green, red, the bottom row first, no row padding.
+inline constexpr int kPictureWidth = 640;
+inline constexpr int kPictureHeight = 480;
+inline constexpr uint32_t kPictureHeaderSize = 54;
+inline constexpr uint32_t kPictureFileSize = kPictureHeaderSize + kPictureWidth * kPictureHeight * 3;
+
+// The four title pictures (work surfaces), the title menu's sprite slot, the once-per-run movie flag, and the
+// disc the last DiscRequest asked for and the drive it found.
+extern Surface TitlePictures[4];
+extern int32_t TitleMenuSlot;
+extern uint8_t OpeningMoviePlayed;
+extern int32_t RequestedDiscClass;
+extern int32_t FoundDiscDrive;
+
+// Loads the picture entry into 16-bit pixels of the display's layout, rows pitch pixels apart. An entry
+// shorter than a whole picture is the fatal error naming it.
+void LoadFullScreenPicture(const char* name, uint16_t* pixels, int pitch = kPictureWidth);
+// The conversion under it: width x height pixels of blue, green, red, bottom row first, into rows pitch
+// pixels apart (format 16: 5-6-5, else 5-5-5).
+void ConvertPictureRows(const uint8_t* bgr, int width, int height, uint16_t* pixels, int pitch, int format);
+void LoadTitleAssets();
+void LoadTitlePictures();
+// fadeMusic: fade the music to silence over a second first.
+void FreeTitleAssets(int fadeMusic);
+// The frame pacing of the title, load and insert-disc screens: 33 ms from the end of the previous call.
+void WaitFrame();
+void OpeningMovie();
+// 1 when any of the slots 1..10 has a file; the backup slot 11 does not count.
+int AnySaveExists();
+void LoadScreen();
+// The load screen's window callback: ids 3001..3011 load that slot.
+void LoadSaveSlot(int32_t id, int32_t code, int32_t value, int32_t extra);
+// Returns once the disc of the class (0..2, -1 for any) is found.
+void DiscRequest(int32_t discClass);
+
+// ---- the title's rules, for the job and its tests ----
+
+enum TitleItem : int32_t { kTitleNone = -1, kTitleNewGame = 0, kTitleLoad = 1, kTitleQuit = 2 };
+// The item under field position (x, y) (bounds included); Load only when a save exists.
+TitleItem TitleItemAt(int x, int y, bool savesExist);
+
+// The background at cycle step s (0..18): the left half is picture 0's left half; the right half (x 320..639
+// of the screen) is picture `picture`'s columns sourceX .. sourceX + 319.
+struct TitleHalf {
+  int picture;
+  int sourceX;
+};
+TitleHalf TitleRightHalf(int s);
+
+// The press/release arming: a choice needs a press and a release on the same item, except Load, which is
+// chosen by the press.
+struct TitleArming {
+  TitleItem pressed = kTitleNone;
+  bool armed = false;
+};
+// One frame's left button state (ButtonState) with the item under the pointer: kTitleLoad when the load is
+// chosen now, kTitleNewGame or kTitleQuit when that item's fade-out starts, else kTitleNone.
+TitleItem TitleButtonStep(TitleArming* arming, uint32_t left, TitleItem under);
+
+// The insert-disc screen's rescan rule: a key or button down, or a disc that arrived since the last frame.
+// arrivedBefore holds the arrival flag of the last frame.
+bool DiscRescanDue(bool keyDown, uint8_t arrivedNow, uint8_t* arrivedBefore);

@@ -8,19 +8,7 @@
 #include "menu/worldmap.h"
 #include "platform/system.h"
 
-// SEAM(title): an empty frame loop until the program is closed.
-void TitleJob() {
-  plat::Trace("seam TitleJob");
-  uint32_t last = plat::Millis();
-  for (;;) {
-    PumpMessages();
-    WaitWhileMinimised();
-    WaitFramePeriod(&last, kFramePeriodMs);
-  }
-}
-// SEAM(ending, game over, staff roll): straight back to the title.
-void EndingJob() { SetNextJob(kJobTitle); }
-void GameOverJob() { SetNextJob(kJobTitle); }
+// SEAM(staff roll): straight back to the ending.
 void StaffRollJob(int) { SetNextJob(kJobEnding); }
 
 // SEAM(info line): storage of the info line's settings.
@@ -31,3 +19,5 @@ uint32_t InfoLinePlacement = 0;
 // SEAM(world map): nothing is darkened.
 void DarkenRect555(int, int, int, int) { plat::Trace("seam DarkenRect555"); }
 void DarkenRect565(int, int, int, int) { plat::Trace("seam DarkenRect565"); }
+// SEAM(place sets): nothing is stored yet.
+void ResetPlaceSets() { plat::Trace("seam ResetPlaceSets"); }

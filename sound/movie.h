@@ -2,9 +2,17 @@
 #pragma once
 #include <cstdint>
 
+#include "gfx/display.h"
+
 // 1 while a movie is open.
 extern uint8_t MovieOpen;
 // 1: movies play through the multimedia-stream path; 0: through the AVIFile path ("DirectXMedia" "off").
 extern uint8_t UseDirectShowMovies;
+// Opens and starts a movie (mode 0: the opening and event movies; 1: inside a battle).
+int PlayMovie(const char* name, int mode);
+// One frame step drawn onto the surface at (x, y): 2 while frames come, else the movie has ended.
+int UpdateMovieFrame(Surface surface, int x, int y);
+// Stops the stream (the player skipped the movie).
+void StopMovie();
 void CloseMovie();
 void ShutdownMovieEngine();

@@ -6,6 +6,12 @@ uint8_t MovieOpen = 0;
 // SEAM(movie): storage of the setting the movie player owns.
 uint8_t UseDirectShowMovies = 1;
 
-// SEAM(movie): no movie player yet.
+// SEAM(movie): no movie player yet; every movie ends at once.
+int PlayMovie(const char*, int) {
+  plat::Trace("seam PlayMovie");
+  return 0;
+}
+int UpdateMovieFrame(Surface, int, int) { return 1; }
+void StopMovie() {}
 void CloseMovie() { MovieOpen = 0; }
 void ShutdownMovieEngine() { plat::Trace("seam ShutdownMovieEngine"); }

@@ -68,7 +68,7 @@ TEST_F(StartupTest, StartUpOrder) {
                          "timer-started 100",    "display-mode 640 480 16", "audio-gain 65535",
                          "audio-gain 0",         "archive-load 0 default._cu 768", "text-font",
                          "audio-gain 31743",     "archive-load 0 wall01._vi 32774", "tables weapons 0",
-                         "roster new game",      "seam TitleJob",         "window-destroyed",
+                         "roster new game",      "title saves 0",         "window-destroyed",
                          "audio-gain 65535",     "display-closed",        "timer-stopped",
                          "audio-device-closed",  "exit 0"};
   int at = 0;
@@ -93,7 +93,7 @@ TEST_F(StartupTest, SoundFailureYesGoesOnSilently) {
   Disc();
   auto r = RunGame(box, "answer yes\nat ms 3000 close\n", {}, {{"VYKRAN_FAULTS", "audio-device"}});
   EXPECT_EQ(r.exitCode, 0);
-  EXPECT_GE(FindLine(r.trace, "seam TitleJob"), 0);
+  EXPECT_GE(FindLine(r.trace, "title saves 0"), 0);
   EXPECT_EQ(r.trace.back(), "exit 0");
 }
 
@@ -126,10 +126,10 @@ TEST_F(StartupTest, ASecondStartRaisesTheFirstAndEnds) {
   std::string firstTrace = box.root + "/first.txt";
   int first = vyktest::StartGame(box, "pace real\nat ms 60000 key alt+F4 down\n", firstTrace);
   ASSERT_GT(first, 0);
-  for (int i = 0; i < 200 && FindLine(vyktest::ReadTrace(firstTrace), "seam TitleJob") < 0; ++i) {
+  for (int i = 0; i < 200 && FindLine(vyktest::ReadTrace(firstTrace), "title saves 0") < 0; ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
-  ASSERT_GE(FindLine(vyktest::ReadTrace(firstTrace), "seam TitleJob"), 0);
+  ASSERT_GE(FindLine(vyktest::ReadTrace(firstTrace), "title saves 0"), 0);
   auto second = RunGame(box, "");
   EXPECT_EQ(second.exitCode, 0);
   EXPECT_EQ(FindLine(second.trace, "window-created"), -1);

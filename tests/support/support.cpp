@@ -22,6 +22,8 @@
 #include "data/roster.h"
 #include "tools/writers/character_sheet.h"
 #include "tools/writers/master_tables.h"
+#include "tools/writers/picture.h"
+#include "tools/writers/sprites.h"
 
 extern char** environ;
 
@@ -54,6 +56,35 @@ std::string ReadFile(const std::string& path) {
   return s.str();
 }
 
+namespace {
+
+// What the title and its screens load from archive 0: black pictures (packed once per test program) and
+// small sprite sets with a black palette.
+std::vector<writers::ArchiveItem> ScreenItems() {
+  static const std::vector<uint8_t> picture =
+      writers::PackEntry(writers::PlainPictureFile(0x000000), writers::Pack::Auto);
+  writers::SpriteImage box;
+  box.width = box.height = 4;
+  box.pixels.assign(16, 1);
+  std::vector<uint8_t> sprites = writers::WriteSpriteFile({box, box, box}, 1);
+  std::vector<uint8_t> digits = writers::WriteSpriteFile(std::vector<writers::SpriteImage>(10, box), 1);
+  std::vector<uint8_t> palette(768, 0);
+  std::vector<writers::ArchiveItem> items;
+  for (const char* name : {"1._bm", "2._bm", "3._bm", "4._bm", "disk1._bm", "disk2._bm", "disk3._bm",
+                           "ending._bm", "gover._bm"}) {
+    items.emplace_back(name, std::vector<uint8_t>{}, writers::Pack::Auto, picture);
+  }
+  items.emplace_back("tmenu._sp", sprites);
+  items.emplace_back("tmenu._pa", palette);
+  items.emplace_back("ldpn._sp", sprites);
+  items.emplace_back("ldpn._pa", palette);
+  items.emplace_back("snfont._sp", digits);
+  items.emplace_back("snfont._pa", palette);
+  return items;
+}
+
+}  // namespace
+
 Sandbox::Sandbox(const std::string& tag) {
   root = MakeTempDir(tag);
   install = root + "/install";
@@ -63,13 +94,16 @@ Sandbox::Sandbox(const std::string& tag) {
   for (const std::string& d : {install, disc, runtime, config}) fs::create_directories(d);
   fs::permissions(runtime, fs::perms::owner_all, fs::perm_options::replace);
   // Data archive 0 with what every start loads: the default cursor set and its palette (empty shapes, a
-  // black palette) and the four wallpaper tiles.
-  writers::WriteArchive(install, 0, {{"default._cu", std::vector<uint8_t>(768, 0)},
-                                     {"default._pa", std::vector<uint8_t>(768, 0)},
-                                     {"wall01._vi", writers::WallpaperTileFile(writers::WeaveTile(4, 6, 14))},
-                                     {"wall02._vi", writers::WallpaperTileFile(writers::WeaveTile(14, 6, 4))},
-                                     {"wall03._vi", writers::WallpaperTileFile(writers::WeaveTile(4, 12, 6))},
-                                     {"wall04._vi", writers::WallpaperTileFile(writers::WeaveTile(10, 10, 10))}});
+  // black palette), the four wallpaper tiles, and the title's pictures and sprites.
+  std::vector<writers::ArchiveItem> items = {
+      {"default._cu", std::vector<uint8_t>(768, 0)},
+      {"default._pa", std::vector<uint8_t>(768, 0)},
+      {"wall01._vi", writers::WallpaperTileFile(writers::WeaveTile(4, 6, 14))},
+      {"wall02._vi", writers::WallpaperTileFile(writers::WeaveTile(14, 6, 4))},
+      {"wall03._vi", writers::WallpaperTileFile(writers::WeaveTile(4, 12, 6))},
+      {"wall04._vi", writers::WallpaperTileFile(writers::WeaveTile(10, 10, 10))}};
+  for (auto& item : ScreenItems()) items.push_back(std::move(item));
+  writers::WriteArchive(install, 0, items);
   // The game loads its master tables and builds a new game's roster at start; an installed folder always has
   // them (empty tables, and blank sheets for the twelve characters in data archive 1).
   writers::WriteMasterTables(install, {}, {});

@@ -1,0 +1,482 @@
+// The title (opening movie, background cycle, New Game / Load / Quit), its load screen, the insert-disc
+// screen, and the ending and game-over screens.
+#include <cstdio>
+#include <cstring>
+
+#include "app/archive.h"
+#include "app/disc.h"
+#include "app/errors.h"
+#include "app/files.h"
+#include "app/frame.h"
+#include "app/input.h"
+#include "app/jobs.h"
+#include "app/memory.h"
+#include "app/winmain.h"
+#include "data/master.h"
+#include "data/roster.h"
+#include "data/saveslot.h"
+#include "field/zone.h"
+#include "gfx/cursor.h"
+#include "gfx/display.h"
+#include "gfx/draw.h"
+#include "gfx/fade.h"
+#include "gfx/sprite.h"
+#include "gfx/text.h"
+#include "menu/screens.h"
+#include "menu/worldmap.h"
+#include "platform/input.h"
+#include "platform/system.h"
+#include "sound/effects.h"
+#include "sound/movie.h"
+#include "sound/music.h"
+#include "ui/panels.h"
+#include "ui/window.h"
+
+Surface TitlePictures[4] = {plat::kNoSurface, plat::kNoSurface, plat::kNoSurface, plat::kNoSurface};
+int32_t TitleMenuSlot = -1;
+uint8_t OpeningMoviePlayed = 0;
+int32_t RequestedDiscClass = -1;
+int32_t FoundDiscDrive = -1;
+
+namespace {
+
+constexpr int32_t kTitleTrack = 36;
+constexpr int32_t kEndingTrack = 41;
+constexpr uint32_t kTitleFramePeriod = 33;
+// The ending and game-over screens present without the title's frame pacing; they still wait this long
+// between presents so that their fades take the same time on every display.
+constexpr uint32_t kPresentPeriod = 16;
+constexpr int32_t kLoadPanelId = 3000;
+constexpr int32_t kLoadPanelX = 104, kLoadPanelY = 100;
+
+// The end of the last WaitFrame.
+uint32_t g_frameEnd = 0;
+
+void FillScreenBlack() {
+  FillSurface(PrimarySurface, 0);
+  FillSurface(BackBuffer, 0);
+}
+
+// A whole picture into a new work surface.
+Surface LoadPictureSurface(const char* name) {
+  Surface surface = CreateWorkSurface(kPictureWidth, kPictureHeight);
+  int pitchBytes = 0;
+  uint16_t* pixels = LockSurface(surface, &pitchBytes);
+  LoadFullScreenPicture(name, pixels, pitchBytes / 2);
+  UnlockSurface(surface);
+  return surface;
+}
+
+// A zone name taken from a saved game: 1..11 bytes of letters, digits and '_' (it names map files).
+bool ValidZoneName(const char* zone, size_t size) {
+  size_t n = 0;
+  while (n < size && zone[n]) {
+    char c = zone[n];
+    bool ok = (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
+    if (!ok) return false;
+    ++n;
+  }
+  return n > 0 && n < sizeof MapState.destination;
+}
+
+void BlitBackground(int s) {
+  SurfaceRect left{0, 0, 320, kPictureHeight};
+  BlitSurface(TitlePictures[0], &left, BackBuffer, 0, 0);
+  TitleHalf half = TitleRightHalf(s);
+  SurfaceRect right{half.sourceX, 0, half.sourceX + 320, kPictureHeight};
+  BlitSurface(TitlePictures[half.picture], &right, BackBuffer, 320, 0);
+}
+
+}  // namespace
+
+// ---- pictures and assets ----
+
+void ConvertPictureRows(const uint8_t* bgr, int width, int height, uint16_t* pixels, int pitch, int format) {
+  for (int row = 0; row < height; ++row) {
+    // The file's first row is the picture's last.
+    uint16_t* out = pixels + static_cast<ptrdiff_t>(height - 1 - row) * pitch;
+    const uint8_t* in = bgr + static_cast<ptrdiff_t>(row) * width * 3;
+    if (format == 16) {
+      for (int x = 0; x < width; ++x, in += 3) {
+        out[x] = static_cast<uint16_t>(((in[2] >> 3) << 11) | ((in[1] & 0xFC) << 3) | (in[0] >> 3));
+      }
+    } else {
+      for (int x = 0; x < width; ++x, in += 3) {
+        out[x] = static_cast<uint16_t>(((in[2] & 0xF8) << 7) | ((in[1] & 0xF8) << 2) | (in[0] >> 3));
+      }
+    }
+  }
+}
+
+void LoadFullScreenPicture(const char* name, uint16_t* pixels, int pitch) {
+  ArchiveFile file;
+  LoadArchiveEntry(&file, name, 0);
+  if (LoadedEntrySize < kPictureFileSize) {
+    char text[128];
+    std::snprintf(text, sizeof text, "%s is not a whole picture", name);
+    FatalError(text);
+  }
+  ConvertPictureRows(FileBuffer + kPictureHeaderSize, kPictureWidth, kPictureHeight, pixels, pitch, PixelFormat);
+}
+
+void LoadTitleAssets() {
+  FreeMasterTables();
+  LoadMasterTables();
+  NewGameRoster();
+  for (Surface& s : TitlePictures) s = CreateWorkSurface(kPictureWidth, kPictureHeight);
+  ResetSpriteSlots();
+}
+
+void LoadTitlePictures() {
+  for (int n = 1; n <= 4; ++n) {
+    char name[16];
+    std::snprintf(name, sizeof name, "%d._bm", n);
+    int pitchBytes = 0;
+    uint16_t* pixels = LockSurface(TitlePictures[n - 1], &pitchBytes);
+    LoadFullScreenPicture(name, pixels, pitchBytes / 2);
+    UnlockSurface(TitlePictures[n - 1]);
+  }
+  TitleMenuSlot = LoadSpriteLibrary("tmenu._sp", "tmenu._pa");
+}
+
+void FreeTitleAssets(int fadeMusic) {
+  if (fadeMusic) ChangeBgm(kBgmSilence, 1000, 0);
+  for (Surface& s : TitlePictures) {
+    if (s != plat::kNoSurface) ReleaseSurface(s);
+    s = plat::kNoSurface;
+  }
+  FreeAllSpriteSlots();
+  TitleMenuSlot = -1;
+}
+
+void WaitFrame() {
+  WaitForVblank = 0;
+  PumpMessages();
+  // The frame's remaining time is slept away in steps, pumping messages between them.
+  for (;;) {
+    int32_t elapsed = static_cast<int32_t>(plat::Millis() - g_frameEnd);
+    if (elapsed < 0 || elapsed >= static_cast<int32_t>(kTitleFramePeriod)) break;
+    WaitForVblank = 1;
+    plat::Sleep(kTitleFramePeriod - static_cast<uint32_t>(elapsed));
+    PumpMessages();
+  }
+  g_frameEnd = plat::Millis();
+}
+
+void OpeningMovie() {
+  if (SoundEnabled != 1) return;
+  char path[64];
+  std::snprintf(path, sizeof path, "%smaps\\sorrel.avi", DiscRoot.c_str());
+  if (!FileExists(path)) return;
+  PlayMovie(path, 0);
+  for (;;) {
+    if (IsKeyDown(plat::kKeyEscape) || IsKeyDown(plat::kKeyReturn) || IsKeyDown(plat::kKeyLButton) ||
+        IsKeyDown(plat::kKeyRButton)) {
+      StopMovie();
+    }
+    if (UpdateMovieFrame(PrimarySurface, 8, 80) != 2) break;
+  }
+  CloseMovie();
+  FillScreenBlack();
+}
+
+int AnySaveExists() {
+  for (int slot = 1; slot <= 10; ++slot) {
+    char path[32];
+    SaveSlotPath(path, sizeof path, slot);
+    if (FileExists(path)) return 1;
+  }
+  return 0;
+}
+
+// ---- the title ----
+
+TitleItem TitleItemAt(int x, int y, bool savesExist) {
+  if (x >= 153 && x <= 358 && y >= 275 && y <= 303) return kTitleNewGame;
+  if (savesExist && x >= 186 && x <= 350 && y >= 344 && y <= 371) return kTitleLoad;
+  if (x >= 283 && x <= 355 && y >= 414 && y <= 441) return kTitleQuit;
+  return kTitleNone;
+}
+
+TitleHalf TitleRightHalf(int s) {
+  int v = s < 10 ? s : 16 - s;
+  if (v > 6) v = 6;
+  if (v <= 0) return {0, 320};
+  if (v & 1) return {(v + 1) / 2, 0};
+  return {v / 2, 320};
+}
+
+TitleItem TitleButtonStep(TitleArming* arming, uint32_t left, TitleItem under) {
+  if (left == kButtonPressed) {
+    if (under == kTitleLoad) return kTitleLoad;
+    arming->pressed = under == kTitleNewGame || under == kTitleQuit ? under : kTitleNone;
+    arming->armed = true;
+    return kTitleNone;
+  }
+  if (left == kButtonReleased && arming->armed) {
+    arming->armed = false;
+    if (arming->pressed == kTitleNone) return kTitleNone;
+    if (under == arming->pressed) return arming->pressed;
+    arming->pressed = kTitleNone;
+  }
+  return kTitleNone;
+}
+
+void TitleJob() {
+  DiscRequest(-1);
+  LoadTitleAssets();
+  LoadTitlePictures();
+  BuildFadeTables();
+  int fade = CurrentBgmTrack == kTitleTrack ? 0 : 32;
+  HideMouseCursor();
+  FillScreenBlack();
+  if (!OpeningMoviePlayed) {
+    OpeningMovie();
+    OpeningMoviePlayed = 1;
+  }
+  PlayBgmTrack(kTitleTrack);
+  bool saves = AnySaveExists() != 0;
+  plat::Trace("title saves %d", saves ? 1 : 0);
+  int s = 1, t = 0;
+  TitleArming arming;
+  TitleItem chosen = kTitleNone, fading = kTitleNone;
+  for (;;) {
+    BlitBackground(s);
+    WaitWhileMinimised();
+    if (LockFrame()) {
+      TitleItem hover = TitleItemAt(InputState.fieldX, InputState.fieldY, saves);
+      if (hover == kTitleNewGame) {
+        DrawSprite(320, 240, TitleMenuSlot, 0);
+      } else if (hover == kTitleQuit) {
+        DrawSprite(320, 240, TitleMenuSlot, 2);
+      }
+      if (hover == kTitleLoad) DrawSprite(320, 240, TitleMenuSlot, 1);
+      DrawMouseCursor();
+      UnlockFrame();
+    }
+    if (fade > 0) {
+      SurfaceFadeToBlack(BackBuffer, BackBuffer, nullptr, fade);
+      fade -= 4;
+    } else if (fade < 0) {
+      SurfaceFadeToBlack(BackBuffer, BackBuffer, nullptr, fade + 32);
+      fade += 4;
+      if (fade == 0) {
+        chosen = fading;
+        break;
+      }
+    } else {
+      SetMouseCursorShape(0);
+      ShowMouseCursor();
+    }
+    UpdatePrimary();
+    WaitFrame();
+    if (++t == 8) {
+      t = 0;
+      if (++s == 19) s = 0;
+    }
+    PollInput();
+    if (fade == 0) {
+      TitleItem under = TitleItemAt(InputState.fieldX, InputState.fieldY, saves);
+      TitleItem step = TitleButtonStep(&arming, InputState.left, under);
+      if (step == kTitleLoad) {
+        chosen = kTitleLoad;
+        break;
+      }
+      if (step != kTitleNone) {
+        HideMouseCursor();
+        fading = step;
+        fade = -32;
+      }
+    }
+    KeyboardMouse();
+  }
+  FillScreenBlack();
+  switch (chosen) {
+    case kTitleNewGame:
+      plat::Trace("title new game");
+      ResetPlaceSets();
+      std::strcpy(MapState.destination, "00");
+      SetNextJob(kJobField);
+      ChangeBgm(kTitleTrack, 1000, 1);
+      FreeTitleAssets(1);
+      break;
+    case kTitleLoad:
+      plat::Trace("title load");
+      LoadScreen();
+      FreeTitleAssets(0);
+      break;
+    default:
+      plat::Trace("title quit");
+      SetNextJob(kJobQuit);
+      StopBgm();
+      FreeTitleAssets(1);
+      break;
+  }
+}
+
+// ---- the load screen ----
+
+void LoadSaveSlot(int32_t id, int32_t, int32_t, int32_t) {
+  if (id < kLoadPanelId + 1 || id > kLoadPanelId + kSaveSlotCount) return;
+  int slot = id - kLoadPanelId;
+  plat::Trace("load-slot %d", slot);
+  char zone[16] = {};
+  // The slot is armed for the field only once it passed its check, so a refused slot is never restored.
+  if (!VerifySaveSlot(slot) || !ReadSaveZone(slot, zone, sizeof zone) || !ValidZoneName(zone, sizeof zone)) {
+    plat::Trace("load-slot %d refused", slot);
+    RetryScreen(" セーブデータに異常が見られます。 ", "このセーブデータは使用できません。", "",
+                "　　何かキーを押してください。　　");
+    plat::SetCursorPosition(120, 112);
+    return;
+  }
+  RestoreSlot = slot;
+  // ValidZoneName holds the name to fewer bytes than the destination.
+  std::memcpy(MapState.destination, zone, sizeof MapState.destination);
+  MapState.destination[sizeof MapState.destination - 1] = 0;
+  if (WindowRoot) {
+    if (Window* panel = WindowRoot->FindChild(kLoadPanelId)) panel->Close();
+  }
+  SetNextJob(kJobField);
+}
+
+void LoadScreen() {
+  ShowMouseCursor();
+  LoadSmallNumberFont();
+  CreateWindowRoot(LoadSaveSlot);
+  int bank = LoadSpriteLibrary("ldpn._sp", "ldpn._pa");
+  ZoomPanel* panel = new ZoomPanel(WindowRoot, kLoadPanelId, kLoadPanelX, kLoadPanelY, bank, 0);
+  for (int n = 1; n <= kSaveSlotCount; ++n) BuildSlotRow(panel, n, 58 + 22 * (n - 1), true);
+  panel->Open();
+  WindowRoot->BringToFront(panel);
+  SetNextJob(kJobTitle);
+  plat::Trace("load-screen");
+  for (;;) {
+    PollInput();
+    if (IsKeyDown(plat::kKeyEscape) || InputState.right == kButtonHeld) {
+      plat::Trace("load-screen back");
+      DestroyWindowRoot();
+      HideMouseCursor();
+      FillSurface(PrimarySurface, 0);
+      return;
+    }
+    DispatchWindowMouse();
+    UpdateWindows();
+    if (LockFrame()) {
+      std::memset(BackBufferPixels, 0, sizeof(uint16_t) * kBackBufferWidth * kBackBufferHeight);
+      DrawWindows();
+      DrawMouseCursor();
+      UnlockFrame();
+    }
+    UpdatePrimary();
+    // The panel may be gone: a slot chosen closes it, a right click on it closes it.
+    Window* p = WindowRoot ? WindowRoot->FindChild(kLoadPanelId) : nullptr;
+    if (!p || p->state == WindowState::Hidden) break;
+    WaitFrame();
+    KeyboardMouse();
+  }
+  ChangeBgm(kBgmSilence, 1000, 0);
+  DestroyWindowRoot();
+  HideMouseCursor();
+  FillSurface(PrimarySurface, 0);
+}
+
+// ---- the insert-disc screen ----
+
+bool DiscRescanDue(bool keyDown, uint8_t arrivedNow, uint8_t* arrivedBefore) {
+  bool arrived = arrivedNow == 1 && *arrivedBefore != 1;
+  *arrivedBefore = arrivedNow;
+  return keyDown || arrived;
+}
+
+void DiscRequest(int32_t discClass) {
+  RequestedDiscClass = discClass;
+  FoundDiscDrive = DiscLocator(&Drives, discClass);
+  if (discClass == -1 || FoundDiscDrive >= 0) return;
+  plat::Trace("insert-disc %d", discClass + 1);
+  StopBgm();
+  char name[16];
+  std::snprintf(name, sizeof name, "disk%d._bm", discClass + 1);
+  Surface picture = LoadPictureSurface(name);
+  BlitSurfaceToScreen(picture, nullptr, 0, 0);
+  uint8_t arrivedBefore = DiscArrived;
+  for (;;) {
+    bool key = IsKeyDown(plat::kKeySpace) || IsKeyDown(plat::kKeyReturn) || IsKeyDown(plat::kKeyLButton) ||
+               IsKeyDown(plat::kKeyRButton);
+    if (DiscRescanDue(key, DiscArrived, &arrivedBefore)) {
+      FoundDiscDrive = DiscLocator(&Drives, discClass);
+      plat::Trace("insert-disc rescan %s", FoundDiscDrive >= 0 ? "found" : "missing");
+      if (FoundDiscDrive >= 0) break;
+    }
+    PumpMessages();
+    BlitSurfaceToScreen(picture, nullptr, 0, 0);
+    WaitFrame();
+  }
+  FillSurface(PrimarySurface, 0);
+  ReleaseSurface(picture);
+}
+
+// ---- the ending and game-over screens ----
+
+namespace {
+
+// The common loop: fade in (white to the picture, or black to it), wait for a key, fade out to black.
+void ClosingScreen(const char* pictureName, bool ending) {
+  Surface picture = LoadPictureSurface(pictureName);
+  TitlePictures[0] = picture;
+  if (ending) {
+    BuildWhiteTables();
+    BuildFadeTables();
+    PlayBgm(kEndingTrack);
+  } else {
+    BuildFadeTables();
+    StopBgm();
+    PlaySoundEffect("Z101");
+  }
+  HideMouseCursor();
+  plat::Trace("%s", ending ? "ending" : "game-over");
+  int phase = 0, k = 0;
+  uint32_t last = plat::Millis();
+  for (;;) {
+    BlitSurface(picture, nullptr, BackBuffer, 0, 0);
+    bool done = false;
+    if (phase == 1 && (IsKeyDown(plat::kKeyEscape) || IsKeyDown(plat::kKeyReturn) ||
+                       IsKeyDown(plat::kKeyLButton))) {
+      if (ending) {
+        ChangeBgm(kBgmSilence, 1000, 0);
+      } else {
+        PauseEffects();
+      }
+      k = 0;
+      phase = 2;
+    }
+    if (phase != 1 && LockFrame()) {
+      if (phase == 0) {
+        if (ending) {
+          FadeToWhite(31 - k);
+        } else {
+          FadeToBlack(31 - k);
+        }
+        if (++k > 31) phase = 1;
+      } else {
+        FadeToBlack(k);
+        done = k == 31;
+        ++k;
+      }
+      UnlockFrame();
+    }
+    if (done) break;
+    UpdatePrimary();
+    PumpMessages();
+    WaitFramePeriod(&last, kPresentPeriod);
+  }
+  if (ending) StopBgm();
+  SetNextJob(kJobTitle);
+  ReleaseSurface(picture);
+  TitlePictures[0] = plat::kNoSurface;
+}
+
+}  // namespace
+
+void EndingJob() { ClosingScreen("ending._bm", true); }
+
+void GameOverJob() { ClosingScreen("gover._bm", false); }
