@@ -1,0 +1,226 @@
+// The title's rules (picture conversion, background cycle, arming), the save check of the load screen and the
+// insert-disc screen's rescans.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "app/disc.h"
+#include "app/memory.h"
+#include "data/saveslot.h"
+#include "field/zone.h"
+#include "menu/screens.h"
+#include "platform/drives.h"
+#include "platform/input.h"
+#include "tests/app/headless_fixture.h"
+#include "tools/writers/archive.h"
+#include "tools/writers/picture.h"
+
+namespace {
+
+TEST(TitlePicture, ThreePixelsBottomRowFirstInBothLayouts) {
+  // Three rows of one pixel, stored bottom row first: blue-ish, a mid grey, pure red.
+  const uint8_t bgr[] = {0xFF, 0x07, 0x00,   // file row 0 = picture row 2: B 255, G 7, R 0
+                         0x84, 0x86, 0x88,   // picture row 1
+                         0x00, 0x00, 0xFF};  // picture row 0: red
+  struct Case {
+    int format;
+    uint16_t rows[3];
+  } cases[] = {
+      // 5-6-5: (R >> 3) << 11 | (G & 0xFC) << 3 | B >> 3
+      {16, {0xF800, static_cast<uint16_t>((0x88 >> 3) << 11 | (0x86 & 0xFC) << 3 | 0x84 >> 3),
+            static_cast<uint16_t>(0x04 << 3 | 0x1F)}},
+      // 5-5-5: (R & 0xF8) << 7 | (G & 0xF8) << 2 | B >> 3 (green 7 rounds down to 0)
+      {15, {0x7C00, static_cast<uint16_t>((0x88 & 0xF8) << 7 | (0x86 & 0xF8) << 2 | 0x84 >> 3), 0x001F}},
+  };
+  for (const Case& c : cases) {
+    uint16_t out[3 * 2] = {};
+    ConvertPictureRows(bgr, 1, 3, out, 2, c.format);
+    for (int row = 0; row < 3; ++row) EXPECT_EQ(out[row * 2], c.rows[row]) << c.format << " row " << row;
+    for (int row = 0; row < 3; ++row) EXPECT_EQ(out[row * 2 + 1], 0) << "the pitch's spare pixel is untouched";
+  }
+}
+
+TEST(TitleBackground, OneCycleOfTheRightHalf) {
+  // s = 1..18 then 0: picture and first source column of the screen's right half.
+  struct Case {
+    int s, picture, sourceX;
+  } cases[] = {{1, 1, 0},    {2, 1, 320},  {3, 2, 0},    {4, 2, 320},  {5, 3, 0},    {6, 3, 320},  {7, 3, 320},
+               {8, 3, 320},  {9, 3, 320},  {10, 3, 320}, {11, 3, 0},   {12, 2, 320}, {13, 2, 0},   {14, 1, 320},
+               {15, 1, 0},   {16, 0, 320}, {17, 0, 320}, {18, 0, 320}, {0, 0, 320}};
+  for (const Case& c : cases) {
+    TitleHalf h = TitleRightHalf(c.s);
+    EXPECT_EQ(h.picture, c.picture) << "s " << c.s;
+    EXPECT_EQ(h.sourceX, c.sourceX) << "s " << c.s;
+  }
+}
+
+TEST(TitleItems, RectanglesIncludeTheirBoundsAndLoadNeedsASave) {
+  EXPECT_EQ(TitleItemAt(153, 275, false), kTitleNewGame);
+  EXPECT_EQ(TitleItemAt(358, 303, false), kTitleNewGame);
+  EXPECT_EQ(TitleItemAt(359, 303, false), kTitleNone);
+  EXPECT_EQ(TitleItemAt(186, 344, true), kTitleLoad);
+  EXPECT_EQ(TitleItemAt(350, 371, true), kTitleLoad);
+  EXPECT_EQ(TitleItemAt(200, 350, false), kTitleNone);
+  EXPECT_EQ(TitleItemAt(283, 414, false), kTitleQuit);
+  EXPECT_EQ(TitleItemAt(355, 441, false), kTitleQuit);
+  EXPECT_EQ(TitleItemAt(355, 442, false), kTitleNone);
+}
+
+TEST(TitleArming, PressAndReleaseTable) {
+  struct Step {
+    uint32_t left;
+    TitleItem under;
+  };
+  struct Case {
+    const char* name;
+    std::vector<Step> steps;
+    TitleItem result;  // of the last step; every earlier step gives none
+  } cases[] = {
+      {"New Game pressed and released", {{kButtonPressed, kTitleNewGame}, {kButtonReleased, kTitleNewGame}},
+       kTitleNewGame},
+      {"Quit pressed and released", {{kButtonPressed, kTitleQuit}, {kButtonHeld, kTitleQuit},
+                                     {kButtonReleased, kTitleQuit}}, kTitleQuit},
+      {"pressed on New Game, released on Quit", {{kButtonPressed, kTitleNewGame}, {kButtonReleased, kTitleQuit}},
+       kTitleNone},
+      {"released outside every item", {{kButtonPressed, kTitleQuit}, {kButtonReleased, kTitleNone}}, kTitleNone},
+      {"Load is chosen by the press", {{kButtonPressed, kTitleLoad}}, kTitleLoad},
+      {"pressed outside, released on Quit", {{kButtonPressed, kTitleNone}, {kButtonReleased, kTitleQuit}},
+       kTitleNone},
+      {"a release without a press", {{kButtonReleased, kTitleQuit}}, kTitleNone},
+      {"a failed choice disarms: the next release does nothing",
+       {{kButtonPressed, kTitleNewGame}, {kButtonReleased, kTitleQuit}, {kButtonReleased, kTitleNewGame}},
+       kTitleNone},
+      {"a second press takes over", {{kButtonPressed, kTitleNewGame}, {kButtonPressed, kTitleQuit},
+                                      {kButtonReleased, kTitleQuit}}, kTitleQuit},
+  };
+  for (const Case& c : cases) {
+    TitleArming arming;
+    TitleItem last = kTitleNone;
+    for (size_t i = 0; i < c.steps.size(); ++i) {
+      last = TitleButtonStep(&arming, c.steps[i].left, c.steps[i].under);
+      if (i + 1 < c.steps.size()) {
+        EXPECT_EQ(last, kTitleNone) << c.name << " step " << i;
+      }
+    }
+    EXPECT_EQ(last, c.result) << c.name;
+  }
+}
+
+TEST(InsertDisc, RescanRuleTable) {
+  struct Case {
+    bool key;
+    uint8_t before, now;
+    bool due;
+  } cases[] = {{false, 1, 1, false}, {false, 0, 0, false}, {false, 0, 1, true},
+               {false, 1, 0, false}, {true, 1, 1, true},    {true, 0, 0, true}};
+  for (const Case& c : cases) {
+    uint8_t before = c.before;
+    EXPECT_EQ(DiscRescanDue(c.key, c.now, &before), c.due) << c.key << c.before << c.now;
+    EXPECT_EQ(before, c.now);
+  }
+}
+
+// The program folder with data archive 0 and a CD-ROM drive q: whose folder holds no marker.
+class ScreenTest : public HeadlessTest {
+ protected:
+  void SetUp() override {
+    HeadlessTest::SetUp();
+    AllocWorkBlock();
+    disc_ = vyktest::MakeTempDir("disc");
+    plat::ClearDrives();
+    plat::SetDrive('q', disc_, plat::kDriveCdrom);
+    InitDriveTable(&Drives);
+    writers::WriteArchive(folder_, 0, {{"disk1._bm", writers::PlainPictureFile(0x204080)}});
+    RestoreSlot = 0;
+  }
+  void TearDown() override {
+    plat::ClearDrives();
+    HeadlessTest::TearDown();
+  }
+  void Slot(int n, const std::string& bytes) {
+    char name[32];
+    std::snprintf(name, sizeof name, "save/Vykran%02d.sav", n);
+    vyktest::WriteFile(Path(name), bytes);
+  }
+  std::string disc_;
+};
+
+TEST_F(ScreenTest, OnlyTheBackupSlotCountsAsNoSave) {
+  EXPECT_EQ(AnySaveExists(), 0);
+  Slot(11, "xx");
+  EXPECT_EQ(AnySaveExists(), 0);
+  Slot(10, "xx");
+  EXPECT_EQ(AnySaveExists(), 1);
+}
+
+TEST_F(ScreenTest, ARefusedSlotIsNotLeftToRestore) {
+  Slot(3, "");  // an empty file is refused
+  std::strcpy(MapState.destination, "00");
+  Script("at ms 1500 button left down\nat ms 1600 button left up\n");
+  LoadSaveSlot(3003, 0, 0, 0);
+  EXPECT_EQ(RestoreSlot, 0);
+  EXPECT_STREQ(MapState.destination, "00");
+  EXPECT_EQ(Lines("retry-screen " + Utf8(" セーブデータに異常が見られます。 ")).size(), 1u);
+  int x = 0, y = 0;
+  plat::GetCursorPosition(&x, &y);
+  EXPECT_EQ(x, 120);
+  EXPECT_EQ(y, 112);
+}
+
+TEST_F(ScreenTest, OtherIdsDoNothing) {
+  for (int32_t id : {3000, 3012, 5, -1}) LoadSaveSlot(id, 0, 0, 0);
+  EXPECT_TRUE(Lines("load-slot").empty());
+  EXPECT_EQ(RestoreSlot, 0);
+}
+
+TEST_F(ScreenTest, InsertDiscRescansOnlyOnAKeyOrAnArrival) {
+  struct Case {
+    const char* name;
+    const char* trigger;  // at ms 5000, after the disc came in unannounced at 2000
+  } cases[] = {{"a key", "key SPACE down"}, {"a mouse button", "button right down"},
+               {"a media arrival", "device arrival"}};
+  for (const Case& c : cases) {
+    plat::headless::ClearTrace();
+    // The disc is in the drive but cannot be seen until 2000; it is found only at the next rescan.
+    plat::headless::InjectFault("open:vyk_win.cd1");
+    vyktest::WriteFile(disc_ + "/vyk_win.cd1", "");
+    Script(std::string("at ms ") + std::to_string(plat::Millis() + 500) + " device removal\nat ms " +
+           std::to_string(plat::Millis() + 1000) + " clear-fault open:vyk_win.cd1\nat ms " +
+           std::to_string(plat::Millis() + 4000) + " " + c.trigger + "\n");
+    uint32_t start = plat::Millis();
+    DiscRequest(0);
+    EXPECT_GE(plat::Millis() - start, 4000u) << c.name;
+    EXPECT_EQ(FoundDiscDrive, 'q' - 'a') << c.name;
+    EXPECT_EQ(RequestedDiscClass, 0);
+    std::vector<std::string> rescans = Lines("insert-disc rescan");
+    ASSERT_EQ(rescans.size(), 1u) << c.name;
+    EXPECT_EQ(rescans[0], "insert-disc rescan found");
+    Apply("key SPACE up");
+    Apply("button right up");
+    std::remove((disc_ + "/vyk_win.cd1").c_str());
+  }
+}
+
+TEST_F(ScreenTest, AnyDiscAsksForNothing) {
+  DiscRequest(-1);
+  EXPECT_EQ(FoundDiscDrive, -1);
+  EXPECT_EQ(RequestedDiscClass, -1);
+  EXPECT_TRUE(Lines("insert-disc").empty());
+}
+
+TEST_F(ScreenTest, AShortPictureIsTheFatalErrorNamingIt) {
+  std::vector<uint8_t> file = writers::PlainPictureFile(0);
+  file.resize(file.size() - 1);
+  writers::WriteArchive(folder_, 0, {{"cut._bm", file}});
+  std::vector<uint16_t> pixels(640 * 480);
+  EXPECT_EXIT(
+      {
+        plat::headless::EchoTrace(true);
+        LoadFullScreenPicture("cut._bm", pixels.data());
+      },
+      ::testing::ExitedWithCode(0), "cut._bm is not a whole picture");
+}
+
+}  // namespace
