@@ -1,0 +1,461 @@
+// vykdemo OUT: builds the demo data set from the project's writers alone: OUT/install (the program folder)
+// and OUT/disc (the game disc). Every picture is drawn here from plain shapes and text, so that each screen
+// says what it is at a glance; the opening movie is encoded by Debian's ffmpeg from frames drawn the same way.
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <numbers>
+#include <string>
+#include <vector>
+
+#include "data/roster.h"
+#include "gfx/display.h"
+#include "gfx/text.h"
+#include "tools/demo/saves.h"
+#include "tools/writers/archive.h"
+#include "tools/writers/bytes.h"
+#include "tools/writers/character_sheet.h"
+#include "tools/writers/master_tables.h"
+#include "tools/writers/picture.h"
+#include "tools/writers/sprites.h"
+#include "tools/writers/wallpaper.h"
+#include "tools/writers/wave.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// ---- drawing ----
+
+struct Canvas {
+  int width, height;
+  std::vector<uint32_t> rgb;  // 0xRRGGBB, top row first
+  Canvas(int w, int h, uint32_t colour = 0) : width(w), height(h), rgb(static_cast<size_t>(w) * h, colour) {}
+  void Put(int x, int y, uint32_t c) {
+    if (x >= 0 && y >= 0 && x < width && y < height) rgb[static_cast<size_t>(y) * width + x] = c;
+  }
+  uint32_t At(int x, int y) const { return rgb[static_cast<size_t>(y) * width + x]; }
+  void Fill(int x0, int y0, int x1, int y1, uint32_t c) {
+    for (int y = y0; y < y1; ++y)
+      for (int x = x0; x < x1; ++x) Put(x, y, c);
+  }
+  // A frame `thick` pixels wide inside the rectangle.
+  void Frame(int x0, int y0, int x1, int y1, int thick, uint32_t c) {
+    Fill(x0, y0, x1, y0 + thick, c);
+    Fill(x0, y1 - thick, x1, y1, c);
+    Fill(x0, y0, x0 + thick, y1, c);
+    Fill(x1 - thick, y0, x1, y1, c);
+  }
+  void Disc(int cx, int cy, int r, uint32_t c) {
+    for (int y = -r; y <= r; ++y)
+      for (int x = -r; x <= r; ++x)
+        if (x * x + y * y <= r * r) Put(cx + x, cy + y, c);
+  }
+  // A vertical gradient between two colours.
+  void Gradient(uint32_t top, uint32_t bottom) {
+    for (int y = 0; y < height; ++y) {
+      uint32_t c = 0;
+      for (int shift = 0; shift < 24; shift += 8) {
+        int a = (top >> shift) & 255, b = (bottom >> shift) & 255;
+        c |= static_cast<uint32_t>(a + (b - a) * y / (height - 1)) << shift;
+      }
+      Fill(0, y, width, y + 1, c);
+    }
+  }
+};
+
+// Which pixels of a text our text drawer covers: a mask of len x 8 by 16.
+std::vector<uint8_t> TextMask(const char* text, int* w) {
+  *w = static_cast<int>(std::strlen(text)) * 8;
+  std::vector<uint16_t> pixels(static_cast<size_t>(*w) * 16, 0);
+  TextTarget target;
+  target.pixels = pixels.data();
+  target.pitch = target.width = *w;
+  target.height = 16;
+  SetTextColor(0xFFFF);
+  DrawStringInto(target, 0, 0, text);
+  std::vector<uint8_t> mask(pixels.size());
+  for (size_t i = 0; i < pixels.size(); ++i) mask[i] = pixels[i] != 0;
+  return mask;
+}
+
+// The text scaled by sx, sy (nearest) with its top-left at (x, y), in colour, with a one-pixel dark outline.
+void Text(Canvas* c, int x, int y, const char* text, double sx, double sy, uint32_t colour,
+          uint32_t outline = 0x000000) {
+  int w = 0;
+  std::vector<uint8_t> mask = TextMask(text, &w);
+  int dw = static_cast<int>(w * sx), dh = static_cast<int>(16 * sy);
+  auto covered = [&](int dx, int dy) {
+    if (dx < 0 || dy < 0 || dx >= dw || dy >= dh) return false;
+    return mask[static_cast<size_t>(dy / sy) * w + static_cast<int>(dx / sx)] != 0;
+  };
+  for (int dy = -1; dy <= dh; ++dy)
+    for (int dx = -1; dx <= dw; ++dx) {
+      if (covered(dx, dy)) {
+        c->Put(x + dx, y + dy, colour);
+      } else if (covered(dx - 1, dy) || covered(dx + 1, dy) || covered(dx, dy - 1) || covered(dx, dy + 1)) {
+        c->Put(x + dx, y + dy, outline);
+      }
+    }
+}
+
+// The text centred on x.
+void TextCentred(Canvas* c, int cx, int y, const char* text, double sx, double sy, uint32_t colour) {
+  int w = static_cast<int>(std::strlen(text)) * 8;
+  Text(c, cx - static_cast<int>(w * sx) / 2, y, text, sx, sy, colour);
+}
+
+// ---- the title ----
+
+// The menu items in screen coordinates (the game tests field x, which is screen x - 8).
+struct Item {
+  const char* label;
+  int x0, y0, x1, y1;  // inclusive
+};
+const Item kItems[3] = {{"NEW GAME", 153 + 8, 275, 358 + 8, 303},
+                        {"LOAD", 186 + 8, 344, 350 + 8, 371},
+                        {"QUIT", 283 + 8, 414, 355 + 8, 441}};
+
+void DrawItemLabel(Canvas* c, const Item& item, uint32_t colour) {
+  int cx = (item.x0 + item.x1 + 1) / 2;
+  TextCentred(c, cx, item.y0 + 2, item.label, 2.0, 1.5, colour);
+}
+
+// The title's base: the sky, the name of the game, the three items.
+Canvas TitleBase() {
+  Canvas c(640, 480);
+  c.Gradient(0x101848, 0x402050);
+  c.Fill(0, 400, 640, 480, 0x183018);  // the ground
+  TextCentred(&c, 320, 60, "THE SAGA OF VYKRAN", 3.0, 3.0, 0xF0E0A0);
+  TextCentred(&c, 320, 120, "- TITLE SCREEN -", 1.0, 1.0, 0xC0C0FF);
+  for (const Item& item : kItems) DrawItemLabel(&c, item, 0xFFFFFF);
+  TextCentred(&c, 320, 456, "demo data set", 1.0, 1.0, 0x80A080);
+  return c;
+}
+
+// One right-half frame of the sunrise the background cycle plays: the base's right half with the sun at
+// step n (0: no sun, 1..6 rising). The item labels that reach into the right half stay where they are.
+Canvas RightHalf(const Canvas& base, int n) {
+  Canvas half(320, 480);
+  for (int y = 0; y < 480; ++y)
+    for (int x = 0; x < 320; ++x) half.rgb[static_cast<size_t>(y) * 320 + x] = base.At(x + 320, y);
+  if (n > 0) {
+    Canvas sun(320, 480, 0xFF00FF);
+    sun.Disc(200, 390 - 30 * n, 34, 0xF0B040 + static_cast<uint32_t>(n * 0x000800));
+    char label[16];
+    std::snprintf(label, sizeof label, "%d", n);
+    TextCentred(&sun, 200, 390 - 30 * n - 12, label, 2.0, 1.5, 0x603000);
+    for (int y = 150; y < 400; ++y)
+      for (int x = 60; x < 320; ++x) {
+        uint32_t s = sun.At(x, y);
+        if (s != 0xFF00FF) half.Put(x, y, s);
+      }
+    // The labels that reach into the right half stay in front of the sun.
+    for (const Item& item : kItems) {
+      if (item.x1 < 320) continue;
+      Canvas label(640, 480, 0xFF00FF);
+      DrawItemLabel(&label, item, 0xFFFFFF);
+      for (int y = item.y0 - 2; y <= item.y1 + 2; ++y)
+        for (int x = 320; x < 640; ++x)
+          if (label.At(x, y) != 0xFF00FF) half.Put(x - 320, y, label.At(x, y));
+    }
+  }
+  return half;
+}
+
+Canvas Join(const Canvas& left, int leftX, const Canvas& right, int rightX) {
+  Canvas c(640, 480);
+  for (int y = 0; y < 480; ++y)
+    for (int x = 0; x < 320; ++x) {
+      c.rgb[static_cast<size_t>(y) * 640 + x] = left.At(leftX + x, y);
+      c.rgb[static_cast<size_t>(y) * 640 + 320 + x] = right.At(rightX + x, y);
+    }
+  return c;
+}
+
+// 0xRRGGBB to the 6-bit palette entry.
+writers::Rgb6 Six(uint32_t c) {
+  return writers::Rgb6{static_cast<uint8_t>((c >> 18) & 63), static_cast<uint8_t>((c >> 10) & 63),
+                       static_cast<uint8_t>((c >> 2) & 63)};
+}
+
+// A sprite of palette indices from a canvas: colour `key` is transparent, other colours map through `colours`.
+writers::SpriteImage SpriteOf(const Canvas& c, uint32_t key, const std::vector<uint32_t>& colours, int xOffset,
+                              int yOffset) {
+  writers::SpriteImage s;
+  s.width = c.width;
+  s.height = c.height;
+  s.xOffset = xOffset;
+  s.yOffset = yOffset;
+  s.pixels.resize(c.rgb.size());
+  s.covered.resize(c.rgb.size());
+  for (size_t i = 0; i < c.rgb.size(); ++i) {
+    s.covered[i] = c.rgb[i] != key;
+    uint16_t index = 0;
+    for (size_t k = 0; k < colours.size(); ++k)
+      if (colours[k] == c.rgb[i]) index = static_cast<uint16_t>(k);
+    s.pixels[i] = index;
+  }
+  return s;
+}
+
+std::vector<uint8_t> Palette(const std::vector<uint32_t>& colours) {
+  std::array<writers::Rgb6, 256> p{};
+  for (size_t i = 0; i < colours.size() && i < 256; ++i) p[i] = Six(colours[i]);
+  return writers::WritePaletteFile(p);
+}
+
+constexpr uint32_t kKey = 0xFF00FF;
+
+// The highlight of each item (drawn at (320, 240)): a golden frame and the label in gold.
+std::vector<uint8_t> TitleMenuSprites(std::vector<uint8_t>* palette) {
+  std::vector<uint32_t> colours = {0x000000, 0xFFD040, 0x000000};
+  std::vector<writers::SpriteImage> sprites;
+  for (const Item& item : kItems) {
+    int w = item.x1 - item.x0 + 1 + 8, h = item.y1 - item.y0 + 1 + 8;
+    Canvas c(w, h, kKey);
+    c.Frame(0, 0, w, h, 2, 0xFFD040);
+    Canvas label(640, 480, kKey);
+    DrawItemLabel(&label, item, 0xFFD040);
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        uint32_t p = label.At(item.x0 - 4 + x, item.y0 - 4 + y);
+        if (p != kKey) c.Put(x, y, p == 0xFFD040 ? 0xFFD040 : 0x000001);
+      }
+    colours[2] = 0x000001;
+    sprites.push_back(SpriteOf(c, kKey, colours, item.x0 - 4 - 320, item.y0 - 4 - 240));
+  }
+  *palette = Palette(colours);
+  return writers::WriteSpriteFile(sprites, 1);
+}
+
+// ---- the load screen ----
+
+constexpr int kPanelWidth = 400, kPanelHeight = 316;
+
+std::vector<uint8_t> LoadPanelSprites(std::vector<uint8_t>* palette) {
+  std::vector<uint32_t> colours = {0x000000, 0x203060, 0x6080C0, 0xFFFFFF, 0x4060A0, 0xC09030, 0x182448};
+  Canvas panel(kPanelWidth, kPanelHeight, 0x203060);
+  panel.Frame(0, 0, kPanelWidth, kPanelHeight, 3, 0x6080C0);
+  panel.Fill(6, 6, kPanelWidth - 6, 40, 0x182448);
+  Text(&panel, 16, 10, "LOAD GAME", 2.0, 1.5, 0xFFFFFF, 0x000000);
+  for (int n = 0; n < 11; ++n) {
+    int y = 58 + 22 * n;
+    if (n % 2 == 0) panel.Fill(8, y, kPanelWidth - 8, y + 20, 0x182448);
+  }
+  // Sprite 1: the row under the pointer; sprite 2: the row pressed (both 380 x 20).
+  Canvas hover(380, 20, kKey), pressed(380, 20, 0x4060A0);
+  hover.Frame(0, 0, 380, 20, 2, 0xC09030);
+  pressed.Frame(0, 0, 380, 20, 2, 0xFFFFFF);
+  // Any colour the sprites use outside the palette falls back to index 0.
+  std::vector<writers::SpriteImage> sprites = {SpriteOf(panel, kKey, colours, 0, 0),
+                                               SpriteOf(hover, kKey, colours, 0, 0),
+                                               SpriteOf(pressed, kKey, colours, 0, 0)};
+  *palette = Palette(colours);
+  return writers::WriteSpriteFile(sprites, 1);
+}
+
+// The small digits: sprites 0..9, 8 x 16 cells in light cyan.
+std::vector<uint8_t> DigitSprites(std::vector<uint8_t>* palette) {
+  std::vector<uint32_t> colours = {0x000000, 0xA0F0FF, 0x000000};
+  std::vector<writers::SpriteImage> sprites;
+  for (int d = 0; d < 10; ++d) {
+    Canvas c(8, 16, kKey);
+    char text[2] = {static_cast<char>('0' + d), 0};
+    int w = 0;
+    std::vector<uint8_t> mask = TextMask(text, &w);
+    for (int y = 0; y < 16; ++y)
+      for (int x = 0; x < 8; ++x)
+        if (mask[static_cast<size_t>(y) * 8 + x]) c.Put(x, y, 0xA0F0FF);
+    sprites.push_back(SpriteOf(c, kKey, colours, 0, 0));
+  }
+  *palette = Palette(colours);
+  return writers::WriteSpriteFile(sprites, 1);
+}
+
+// The mouse cursor: shape 0 an arrow, white with a black outline.
+std::vector<uint8_t> CursorSet(std::vector<uint8_t>* palette) {
+  static const char* kArrow[] = {"X",          "XX",         "X.X",        "X..X",        "X...X",
+                                 "X....X",     "X.....X",    "X......X",   "X.......X",   "X........X",
+                                 "X.....XXXXX", "X..X..X",   "X.X X..X",   "XX  X..X",    "X    X..X",
+                                 "     X..X",  "      XX"};
+  Canvas c(11, 17, kKey);
+  for (int y = 0; y < 17; ++y)
+    for (int x = 0; kArrow[y][x]; ++x) {
+      if (kArrow[y][x] == 'X') c.Put(x, y, 0x000001);
+      if (kArrow[y][x] == '.') c.Put(x, y, 0xFFFFFF);
+    }
+  std::vector<uint32_t> colours = {0x000000, 0xFFFFFF, 0x000001};
+  *palette = Palette(colours);
+  return writers::WriteCursorSet({SpriteOf(c, kKey, colours, 0, 0)});
+}
+
+// ---- the other screens ----
+
+Canvas Notice(uint32_t top, uint32_t bottom, const char* big, const char* small, uint32_t colour) {
+  Canvas c(640, 480);
+  c.Gradient(top, bottom);
+  TextCentred(&c, 320, 180, big, 4.0, 4.0, colour);
+  TextCentred(&c, 320, 280, small, 1.5, 1.5, 0xFFFFFF);
+  return c;
+}
+
+Canvas DiscPicture(int n) {
+  char big[32], small[64];
+  std::snprintf(big, sizeof big, "DISC %d", n);
+  std::snprintf(small, sizeof small, "Please insert disc %d, then press a key", n);
+  Canvas c = Notice(0x202020, 0x404040, big, small, 0xE0E0E0);
+  c.Disc(320, 390, 50, 0xC0C0C8);
+  c.Disc(320, 390, 12, 0x202020);
+  return c;
+}
+
+// ---- sound ----
+
+std::vector<uint8_t> Tune(const std::vector<double>& notes, double noteSeconds, double volume) {
+  const int rate = 22050;
+  writers::Bytes b;
+  for (double hz : notes) {
+    int n = static_cast<int>(rate * noteSeconds);
+    for (int i = 0; i < n; ++i) {
+      double t = static_cast<double>(i) / rate;
+      double envelope = std::exp(-3.0 * t / noteSeconds);
+      double v = hz > 0 ? std::sin(2 * std::numbers::pi * hz * t) * 0.7 + std::sin(4 * std::numbers::pi * hz * t) * 0.2 : 0;
+      int16_t s = static_cast<int16_t>(v * envelope * volume * 32767);
+      b.U16(static_cast<uint16_t>(s));
+      b.U16(static_cast<uint16_t>(s));
+    }
+  }
+  return b.data();
+}
+
+// ---- the opening movie ----
+
+bool Run(const std::vector<std::string>& args) {
+  std::vector<char*> argv;
+  for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  pid_t pid = -1;
+  if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return false;
+  int status = 0;
+  return waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// 312 x 184 frames at 15 a second: the name of the game sliding in over a starry sky, 3 seconds.
+bool OpeningMovie(const std::string& out, const std::string& work) {
+  const int w = 312, h = 184, frames = 45;
+  std::string raw = work + "/opening.rgb";
+  FILE* f = std::fopen(raw.c_str(), "wb");
+  if (!f) return false;
+  for (int n = 0; n < frames; ++n) {
+    Canvas c(w, h);
+    c.Gradient(0x000010, 0x202060);
+    for (int s = 0; s < 40; ++s) c.Put((s * 97 + n) % w, (s * 53) % (h - 40), 0xFFFFFF);
+    int x = -200 + n * 10;
+    if (x > 40) x = 40;
+    Text(&c, x, 60, "VYKRAN", 3.0, 3.0, 0xF0E0A0);
+    TextCentred(&c, w / 2, 150, "OPENING MOVIE (any key skips)", 1.0, 1.0, 0xC0C0FF);
+    for (uint32_t p : c.rgb) {
+      uint8_t px[3] = {static_cast<uint8_t>(p >> 16), static_cast<uint8_t>(p >> 8), static_cast<uint8_t>(p)};
+      std::fwrite(px, 1, 3, f);
+    }
+  }
+  std::fclose(f);
+  bool ok = Run({"ffmpeg", "-y", "-loglevel", "error", "-f", "rawvideo", "-pix_fmt", "rgb24", "-s", "312x184", "-r",
+                 "15", "-i", raw, "-f", "lavfi", "-i", "sine=frequency=330:sample_rate=22050:duration=3", "-c:v",
+                 "mjpeg", "-q:v", "3", "-pix_fmt", "yuvj420p", "-c:a", "pcm_s16le", "-ac", "2", "-shortest", out});
+  fs::remove(raw);
+  return ok;
+}
+
+bool Save(const std::string& path, const std::vector<uint8_t>& bytes) { return writers::SaveFile(path, bytes); }
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: vykdemo OUTPUT-FOLDER\n");
+    return 2;
+  }
+  std::string root = argv[1];
+  std::string install = root + "/install", disc = root + "/disc";
+  std::error_code ec;
+  fs::remove_all(install, ec);
+  fs::remove_all(disc, ec);
+  fs::create_directories(install);
+  fs::create_directories(disc + "/maps");
+  PixelFormat = 16;
+
+  // The title: picture 0 is the whole title; pictures 1..3 hold the six frames of the sunrise in their halves.
+  Canvas base = TitleBase();
+  std::vector<writers::ArchiveItem> items;
+  auto picture = [&](const char* name, const Canvas& c) {
+    items.emplace_back(name, writers::FullScreenPictureFile(c.rgb));
+  };
+  picture("1._bm", base);
+  for (int n = 1; n <= 3; ++n) {
+    char name[8];
+    std::snprintf(name, sizeof name, "%d._bm", n + 1);
+    picture(name, Join(RightHalf(base, 2 * n - 1), 0, RightHalf(base, 2 * n), 0));
+  }
+  std::vector<uint8_t> palette;
+  items.emplace_back("tmenu._sp", TitleMenuSprites(&palette));
+  items.emplace_back("tmenu._pa", palette);
+  items.emplace_back("ldpn._sp", LoadPanelSprites(&palette));
+  items.emplace_back("ldpn._pa", palette);
+  items.emplace_back("snfont._sp", DigitSprites(&palette));
+  items.emplace_back("snfont._pa", palette);
+  items.emplace_back("default._cu", CursorSet(&palette));
+  items.emplace_back("default._pa", palette);
+  items.emplace_back("wall01._vi", writers::WallpaperTileFile(writers::WeaveTile(4, 6, 14)));
+  items.emplace_back("wall02._vi", writers::WallpaperTileFile(writers::WeaveTile(14, 6, 4)));
+  items.emplace_back("wall03._vi", writers::WallpaperTileFile(writers::WeaveTile(4, 12, 6)));
+  items.emplace_back("wall04._vi", writers::WallpaperTileFile(writers::WeaveTile(10, 10, 10)));
+  for (int n = 1; n <= 3; ++n) {
+    char name[16];
+    std::snprintf(name, sizeof name, "disk%d._bm", n);
+    picture(name, DiscPicture(n));
+  }
+  picture("ending._bm", Notice(0x302010, 0x806030, "THE END", "Thank you for playing (press a key)", 0xFFF0C0));
+  picture("gover._bm", Notice(0x100000, 0x400000, "GAME OVER", "press a key to return to the title", 0xFF4040));
+  if (!writers::WriteArchive(install, 0, items)) {
+    std::fprintf(stderr, "vykdemo: cannot write data archive 0 in %s\n", install.c_str());
+    return 1;
+  }
+
+  // The new game's character sheets (archive 1) and the master tables.
+  std::vector<writers::ArchiveItem> sheets;
+  for (const RosterEntry& r : kRoster) {
+    std::string name = r.sheet;
+    for (char& ch : name) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    sheets.emplace_back(name + "._ch", writers::CharacterFile(writers::CharacterSheet{}));
+  }
+  bool ok = writers::WriteArchive(install, 1, sheets) && writers::WriteMasterTables(install, {}, {});
+
+  // Sound: the title's track 36, the ending's 41 (on the disc, as installed by default), the game-over sting.
+  std::vector<double> title = {262, 330, 392, 523, 392, 330, 294, 349, 440, 587, 440, 349,
+                               262, 330, 392, 523, 659, 523, 392, 330, 294, 247, 196, 0};
+  std::vector<double> ending = {523, 494, 440, 392, 349, 330, 294, 262, 0, 0};
+  ok = ok && Save(disc + "/bgm/Z036.wav", writers::WaveFile(Tune(title, 0.35, 0.35)));
+  ok = ok && Save(disc + "/bgm/Z041.wav", writers::WaveFile(Tune(ending, 0.6, 0.35)));
+  ok = ok && Save(install + "/Objs/Z101.sef", writers::WaveFile(Tune({220, 165, 110}, 0.3, 0.5)));
+  ok = ok && Save(disc + "/vyk_win.cd1", {});
+  ok = ok && WriteDemoSaves(install);
+  if (!ok) {
+    std::fprintf(stderr, "vykdemo: cannot write the data set in %s\n", root.c_str());
+    return 1;
+  }
+  if (!OpeningMovie(disc + "/maps/sorrel.avi", root)) {
+    std::fprintf(stderr, "vykdemo: ffmpeg could not make the opening movie (the title starts without it)\n");
+  }
+  std::printf("%s\n%s\n", install.c_str(), disc.c_str());
+  return 0;
+}
