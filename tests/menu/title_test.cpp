@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/disc.h"
+#include "app/jobs.h"
 #include "app/memory.h"
 #include "data/saveslot.h"
 #include "field/zone.h"
@@ -208,6 +209,33 @@ TEST_F(ScreenTest, AnyDiscAsksForNothing) {
   EXPECT_EQ(FoundDiscDrive, -1);
   EXPECT_EQ(RequestedDiscClass, -1);
   EXPECT_TRUE(Lines("insert-disc").empty());
+}
+
+TEST_F(ScreenTest, EndingAndGameOverWaitForAKeyThenGoToTheTitle) {
+  writers::WriteArchive(folder_, 0, {{"ending._bm", writers::PlainPictureFile(0x806030)},
+                                     {"gover._bm", writers::PlainPictureFile(0x400000)}});
+  struct Case {
+    const char* name;
+    void (*job)();
+    const char* key;
+  } cases[] = {{"ending", EndingJob, "RETURN"}, {"game-over", GameOverJob, "ESCAPE"}};
+  for (const Case& c : cases) {
+    plat::headless::ClearTrace();
+    SetNextJob(kJobNone);
+    uint32_t start = plat::Millis();
+    // A key held from the start does nothing until the fade-in is over.
+    Apply(std::string("key ") + c.key + " down");
+    Script("at ms " + std::to_string(start + 100) + " key " + c.key + " up\nat ms " +
+           std::to_string(start + 3000) + " key " + c.key + " down\n");
+    uint32_t presentsBefore = plat::headless::Presents();
+    c.job();
+    EXPECT_GE(plat::Millis() - start, 3000u) << c.name;
+    EXPECT_EQ(NextJob, kJobTitle) << c.name;
+    EXPECT_EQ(Lines(c.name).size(), 1u);
+    // 32 frames of fade-in, the wait, 31 presented frames of fade-out.
+    EXPECT_GT(plat::headless::Presents() - presentsBefore, 63u) << c.name;
+    Apply(std::string("key ") + c.key + " up");
+  }
 }
 
 TEST_F(ScreenTest, AShortPictureIsTheFatalErrorNamingIt) {
