@@ -6,6 +6,7 @@
 
 #include "gfx/text.h"
 #include "platform/movie.h"
+#include "platform/text.h"
 #include "sound/movie.h"
 #include "tests/sound/fixture.h"
 
@@ -394,6 +395,136 @@ TEST_F(MovieTest, EntriesDoNothingWithSoundOff) {
   EXPECT_EQ(UpdateMovieFrame(BackBuffer, 8, 80), 0);
   EXPECT_EQ(AdvanceMovie(), 0);
   EXPECT_FALSE(Traced("movie-open"));
+}
+
+// ---- captions on the screen ----
+
+// Glyphs that fill their whole cell: a caption's pixels then show its colour.
+bool SolidGlyph(void*, uint16_t, int cellHeight, uint16_t* rows) {
+  for (int r = 0; r < cellHeight; ++r) rows[r] = 0xFFFF;
+  return true;
+}
+
+class MovieCaptionTest : public MovieTest {
+ protected:
+  void SetUp() override {
+    MovieTest::SetUp();
+    TheGlyphCache.Destroy();
+    plat::InstallGlyphSource(&SolidGlyph, nullptr);
+    TheGlyphCache.CreateGlyphFont(kTextFace);
+    TheGlyphCache.PreloadGlyphs(kPreloadedCharacters);
+  }
+  void TearDown() override {
+    TheGlyphCache.Destroy();
+    plat::InstallGlyphSource(nullptr, nullptr);
+    MovieTest::TearDown();
+  }
+  // Where caption `text` on `line` shows on the screen: a pixel inside its first glyph.
+  static int TextX(int text) { return (640 - 8 * static_cast<int>(std::strlen(MovieCaptionTexts[text]))) / 2 + 3; }
+  static int LineY(int line) { return 408 + 16 * line + 5; }
+};
+
+TEST_F(MovieCaptionTest, StreamPathCaptionsFollowTheirClockInABandOfFortyRows) {
+  vyktest::WriteFile(folder_ + "/movies/09map1.avi", vyktest::ReadFile(kFixtures + "msvideo1.avi"));
+  PlayMovie("movies\\09MAP1.AVI", 0);  // the upper-case name finds the lower-case cue list
+  EXPECT_EQ(MoviePlayer.cueIndex, 0);
+  FillSurface(BackBuffer, 0x1234);
+  ASSERT_EQ(UpdateMovieFrame(BackBuffer, 8, 80), 2);  // starts the caption clock
+  EXPECT_EQ(MoviePlayer.captionFrame, 1);
+  EXPECT_EQ(Pixel(BackBuffer, 320, 420), 0);       // the band is black
+  EXPECT_EQ(Pixel(BackBuffer, 320, 448), 0x1234);  // and 40 rows high
+  EXPECT_EQ(Pixel(BackBuffer, 7, 420), 0x1234);
+  EXPECT_EQ(Pixel(BackBuffer, 632, 420), 0x1234);
+  // Put the caption clock 271 frames back: the next step (66 ms on) reaches frame 273; cue 0 started at 270
+  // and has aged four times.
+  MoviePlayer.captionStart -= 66 * 271;
+  ASSERT_EQ(UpdateMovieFrame(BackBuffer, 8, 80), 2);
+  EXPECT_EQ(MoviePlayer.captionFrame, 273);
+  EXPECT_EQ(MovieCaptionSlots[0].age, 4);
+  EXPECT_EQ(Pixel(BackBuffer, TextX(0), LineY(0)), CaptionColour(4, 80, 16));
+  EXPECT_EQ(Pixel(BackBuffer, TextX(0) - 5, LineY(0)), 0);
+}
+
+TEST_F(MovieCaptionTest, FrameByIndexCaptionsFollowDrawnFramesInABandOfSeventyTwoRows) {
+  UseDirectShowMovies = 0;
+  vyktest::WriteFile(folder_ + "/movies/03flag.avi", vyktest::ReadFile(kFixtures + "msvideo1.avi"));
+  PlayMovie("movies\\03Flag.avi", 0);
+  EXPECT_EQ(MoviePlayer.cueIndex, 20);
+  MoviePlayer.captionFrame = 40;
+  FillSurface(BackBuffer, 0x1234);
+  // Three frames drawn at the same moment (the same movie frame): the captions advance three frames.
+  for (int i = 0; i < 3; ++i) ASSERT_EQ(UpdateMovieFrame(BackBuffer, 8, 80), 2);
+  EXPECT_EQ(MoviePlayer.captionFrame, 43);
+  EXPECT_EQ(Pixel(BackBuffer, TextX(9), LineY(0)), CaptionColour(2, 70, 16));  // started at 40, drawn at 2
+  EXPECT_EQ(Pixel(BackBuffer, TextX(10), LineY(1)), 0);                        // started at 42, drawn at 0
+  EXPECT_EQ(MovieCaptionSlots[0].age, 3);
+  for (int y : {448, 470, 479}) EXPECT_EQ(Pixel(BackBuffer, 320, y), 0) << y;  // blacked out to the bottom
+  EXPECT_EQ(Pixel(BackBuffer, 7, 479), 0x1234);
+}
+
+// ---- bad input and failures ----
+
+TEST_F(MovieTest, AFrameLargerThanTheMovieIsCutToTheTarget) {
+  for (int path : {1, 0}) {
+    UseDirectShowMovies = static_cast<uint8_t>(path);
+    PlayMovie("movies\\large.avi", 0);
+    FillSurface(BackBuffer, 0x1234);
+    ASSERT_EQ(UpdateMovieFrame(BackBuffer, 8, 80), 2) << path;
+    if (path == 1) {
+      // The stream path shows what the target holds: source column 315 at x 638 and 639, rows to 478.
+      EXPECT_EQ(Pixel(BackBuffer, 639, 80), To565Level(0, 0, 0)) << path;
+      EXPECT_EQ(Pixel(BackBuffer, 8, 478), To565Level(0, 0, 248)) << path;
+    } else {
+      // The frame-by-index path cuts it to its 312 x 184 picture.
+      EXPECT_EQ(Pixel(BackBuffer, 632, 80), 0x1234) << path;
+      EXPECT_EQ(Pixel(BackBuffer, 631, 80), To565Level(0, 0, 0)) << path;
+      EXPECT_EQ(Pixel(BackBuffer, 8, 448), 0x1234) << path;
+    }
+    CloseMovie();
+  }
+}
+
+TEST_F(MovieTest, DamagedDataEndsTheMovieOnBothPaths) {
+  for (int path : {1, 0}) {
+    UseDirectShowMovies = static_cast<uint8_t>(path);
+    plat::headless::ClearTrace();
+    PlayMovie("movies\\damaged.avi", 0);
+    int frames = 0;
+    while (UpdateMovieFrame(BackBuffer, 8, 80) == 2 && frames < 100) {
+      ++frames;
+      if (path == 0) plat::Sleep(66);
+    }
+    EXPECT_LT(frames, 21) << path;
+    EXPECT_TRUE(Traced("movie-error")) << path;
+    CloseMovie();
+  }
+}
+
+TEST_F(MovieTest, AStreamThatCannotBeOpenedShowsTheRetryScreenAndGivingUpEndsTheProgram) {
+  auto lines = vyktest::TraceOfExit([&] {
+    SetUp();
+    GiveUpRetries();
+    PlayMovie("movies\\missing.avi", 0);
+  });
+  int at = vyktest::FindLine(lines, plat::Cp932ToUtf8("retry-screen ファイル["));
+  ASSERT_GE(at, 0);
+  EXPECT_NE(lines[at].find(plat::Cp932ToUtf8(
+                "missing.avi]の | 再生に失敗しました |  | リトライは左クリック、終了する場合は右クリックしてください")),
+            std::string::npos)
+      << lines[at];
+  EXPECT_EQ(lines.back(), "exit 0");
+}
+
+TEST_F(MovieTest, NoMovieEngineIsTheMovieFailureExit) {
+  auto lines = vyktest::TraceOfExit([&] {
+    SetUp();
+    plat::headless::InjectFault("movie-engine");
+    PlayMovie("movies\\msvideo1.avi", 0);
+  });
+  int at = vyktest::FindLine(lines, plat::Cp932ToUtf8("msgbox ヴォルネからのお知らせ | ムービーの再生が出来ません。\\n"
+                                                       "Indeo Video及びDirectX Mediaの\\nインストールを行ってください。 -> "));
+  EXPECT_GE(at, 0);
+  EXPECT_EQ(lines.back(), "exit 0");
 }
 
 }  // namespace

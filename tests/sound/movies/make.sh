@@ -35,6 +35,7 @@ ff -f lavfi -i "$(picture 312x184 3 1)" -f lavfi -i "$(sine 22050 1)" \
 
 # Bad input: a frame larger than the movie area (400 x 300).
 ff -f lavfi -i "$(picture 400x300 15 0.4)" -c:v msvideo1 "$out/large.avi"
-# A file whose video data is damaged after its headers: the first 12 KB of a Cinepak movie, then noise.
-head -c 12288 "$out/cinepak.avi" >"$out/damaged.avi"
-head -c 20000 /dev/zero | tr '\0' '\132' >>"$out/damaged.avi"
+# A file with a damaged picture in the middle: its chunk keeps its header and size, its data is overwritten.
+cp "$out/cinepak.avi" "$out/damaged.avi"
+chunk=$(grep -obUa 00dc "$out/damaged.avi" | sed -n 7p | cut -d: -f1)
+head -c 2000 /dev/zero | tr '\0' '\132' | dd of="$out/damaged.avi" bs=1 seek=$((chunk + 8)) conv=notrunc status=none
