@@ -7,6 +7,7 @@
 #include "app/files.h"
 #include "app/memory.h"
 #include "app/winmain.h"
+#include "gfx/fade.h"
 #include "gfx/text.h"
 #include "platform/dialog.h"
 #include "platform/display.h"
@@ -82,8 +83,9 @@ static_assert(sizeof MovieCaptionTexts[kCaptionTextCount - 1] == kCaptionTextSiz
 namespace {
 
 plat::Movie* g_movie = nullptr;   // the movie of either path
-int32_t g_viewWidth = 0;          // the picture last converted, for the screen effects
-int32_t g_viewHeight = 0;
+int32_t g_viewWidth = 0;          // the picture in MoviePicture: the stream's frame surface (until the movie
+int32_t g_viewHeight = 0;         // closes) or the movie bitmap (until the program ends)
+bool g_frameLocked = false;
 char g_retryText[kMaxFilePath + 32];
 
 constexpr const char* kRetryLine2 = "再生に失敗しました";
@@ -244,7 +246,13 @@ int StepStream(plat::MovieFrame* frame) {
 // ---- the frame-by-index path ----
 
 void CloseAvi() {
-  if (AviMovie.open) ReleaseStream();
+  if (AviMovie.open) {
+    // The movie bitmap keeps its last picture.
+    int32_t w = g_viewWidth, h = g_viewHeight;
+    ReleaseStream();
+    g_viewWidth = w;
+    g_viewHeight = h;
+  }
   AviMovie.open = 0;
   AviMovie.startFlag = 0;
   MoviePlayer.started = MoviePlayer.running = MoviePlayer.paused = 0;
@@ -437,11 +445,19 @@ bool AdvanceMovieClock() {
   return true;
 }
 
-const uint16_t* MovieFramePixels(int* width, int* height, int* pitch) {
-  if (width) *width = g_viewWidth;
-  if (height) *height = g_viewHeight;
-  if (pitch) *pitch = MoviePicturePitch;
-  return g_viewWidth > 0 ? MoviePicture : nullptr;
+bool LockMovieFrameSurface(MovieFrame* frame) {
+  if (!UseDirectShowMovies || !g_movie || g_viewWidth <= 0 || g_frameLocked) return false;
+  g_frameLocked = true;
+  *frame = MovieFrame{MoviePicture, MoviePicturePitch, g_viewWidth, g_viewHeight};
+  return true;
+}
+
+void UnlockMovieFrameSurface() { g_frameLocked = false; }
+
+bool MovieBitmapFrame(MovieFrame* frame) {
+  if (UseDirectShowMovies || !AviMovie.initialised || g_viewWidth <= 0) return false;
+  *frame = MovieFrame{MoviePicture, kMovieBitmapPitch, g_viewWidth, g_viewHeight};
+  return true;
 }
 
 // ---- the entries ----
@@ -521,4 +537,5 @@ void ShutdownMovieEngine() {
   if (!SoundEnabled || UseDirectShowMovies) return;
   CloseMovie();
   AviMovie.initialised = 0;
+  g_viewWidth = g_viewHeight = 0;
 }

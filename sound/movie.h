@@ -102,8 +102,15 @@ inline constexpr int kMovieStreamMaxWidth = 320;
 inline constexpr int kMovieStreamMaxHeight = 240;
 extern uint16_t MoviePicture[kMovieStreamMaxWidth * kMovieStreamMaxHeight];
 extern int32_t MoviePicturePitch;
-// The picture last drawn: its pixels, width and height (the screen effects read it); null when none.
-const uint16_t* MovieFramePixels(int* width, int* height, int* pitch);
+
+// The frame of the playing movie for the screen effects (MovieFrame: gfx/fade.h). The stream path: locks the
+// stream's frame surface and describes it (true), or locks nothing when no frame is there (false);
+// UnlockMovieFrameSurface ends the lock. The frame-by-index path: the movie bitmap holding the last decoded
+// frame, rows 312 pixels apart (false when there is none); it keeps its picture until the program ends.
+struct MovieFrame;
+bool LockMovieFrameSurface(MovieFrame* frame);
+void UnlockMovieFrameSurface();
+bool MovieBitmapFrame(MovieFrame* frame);
 
 // "%s\%s" of ProgramFolder and the name, or the name unchanged when its second character is ':'. False (and an
 // empty path) when the name would leave the program folder or the path does not fit.
