@@ -9,7 +9,7 @@
 #include "data/master.h"
 #include "data/roster.h"
 #include "event/events.h"
-#include "field/field.h"
+#include "field/loop.h"
 #include "field/player.h"
 #include "field/zone.h"
 #include "menu/worldmap.h"

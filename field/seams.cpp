@@ -9,9 +9,10 @@ void FieldJob() {
   SetNextJob(kJobTitle);
 }
 
-// SEAM(field loop): storage of the words the camp menu, the title and the save slots set.
-#include "field/field.h"
+// SEAM(field loop): storage of the field loop's switches; nothing in the field reads them until the loop exists.
+#include "field/loop.h"
 int32_t FieldPaused = 0;
+int32_t MapDrawMode = 0;
 int32_t RestoreSlot = 0;
 
 // SEAM(field loop, field player, map state): with no field map yet there are no people, walkers, objects or

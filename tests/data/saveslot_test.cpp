@@ -16,7 +16,7 @@
 #include "app/jobs.h"
 #include "data/master.h"
 #include "data/roster.h"
-#include "field/field.h"
+#include "field/loop.h"
 #include "field/zone.h"
 #include "menu/worldmap.h"
 #include "platform/headless/control.h"
