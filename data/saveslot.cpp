@@ -345,7 +345,7 @@ void FormatSlotRow(int slot, const SaveHeader& header, int64_t modified, SaveSlo
   std::strftime(row->halfDay, sizeof row->halfDay, "%p", &local);
 }
 
-void BuildSlotRow(int slot, SaveSlotRow* row) {
+void ReadSlotRow(int slot, SaveSlotRow* row) {
   *row = SaveSlotRow{};
   if (!SaveSlotExists(slot)) return;
   // A header that is not there whole shows as far as it goes (the rest cleared); loading it is refused.

@@ -8,9 +8,12 @@
 #include <cstddef>
 #include <cstdint>
 
+class ZoomPanel;
+
 inline constexpr int kPlayerSlots = 10;
 // Slot 11 holds the previous content of the slot last overwritten.
 inline constexpr int kBackupSlot = 11;
+inline constexpr int kSaveSlotCount = 11;
 inline constexpr size_t kSaveSlotPathSize = 32;
 
 struct SaveHeader {
@@ -113,8 +116,27 @@ struct SaveSlotRow {
 // is cleared) or is shorter than a header (the bytes it lacks are cleared).
 bool ReadSaveHeader(int slot, SaveHeader* header);
 // The row of slot n from its file's header (through the unscrambling reader) and modification time.
-void BuildSlotRow(int slot, SaveSlotRow* row);
+void ReadSlotRow(int slot, SaveSlotRow* row);
 // The same from a header and a modification time (seconds since the epoch).
 void FormatSlotRow(int slot, const SaveHeader& header, int64_t modified, SaveSlotRow* row);
 // Row n lies at this y of the panel.
 inline constexpr int SlotRowY(int slot) { return 58 + 22 * (slot - 1); }
+
+// ---- the save and load screens ----
+
+inline constexpr int32_t kSavePanelId = 2000;  // its buttons 2000 + slot
+inline constexpr int32_t kLoadPanelId = 3000;  // its buttons 3000 + slot
+inline constexpr int32_t kSlotPanelX = 104, kSlotPanelY = 100;
+// The camp menu's system window, closed when a save or load window opens.
+inline constexpr int32_t kSystemWindowId = 500;
+
+// One row of a save or load panel at y (SlotRowY): a slot with a file is a button (id panel id + slot, the
+// panel's sprites: hover 1, pressed 2) carrying the slot number, leader name, level, play time, date, time and
+// AM/PM; an empty slot is a button captioned "Empty" on the save screen and only a label "Empty" on the load
+// screen (it cannot be chosen). The load screen of the title builds its rows here too.
+void BuildSlotRow(ZoomPanel* panel, int slot, int y, bool loadScreen);
+// The camp menu's save window (slots 1 to 10) and load window (1 to 11) on the window root, opened in front.
+void OpenSaveScreen();
+// OpenSaveScreen shown fully open at once (right after a save, so the updated rows appear without the zoom).
+void OpenSaveScreenModal();
+void OpenLoadScreen();

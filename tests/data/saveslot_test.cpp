@@ -307,7 +307,7 @@ TEST_F(SaveSlotTest, TheGameSavesAndRestoresItsBlocks) {
   EXPECT_FALSE(WriteSaveSlot(kBackupSlot)) << "the player never saves into the backup";
 
   SaveSlotRow row;
-  BuildSlotRow(7, &row);
+  ReadSlotRow(7, &row);
   EXPECT_STREQ(row.name, "kana");
   EXPECT_STREQ(row.level, " 17");
   EXPECT_STREQ(row.playTime, "003:25");
@@ -407,14 +407,14 @@ TEST_F(SaveSlotTest, RowsShowTheHeaderAndTheModificationTime) {
   FormatSlotRow(10, h, 0, &row);
   EXPECT_STREQ(row.number, "10");
 
-  BuildSlotRow(6, &row);
+  ReadSlotRow(6, &row);
   EXPECT_FALSE(row.present);
   writers::SaveSlotContent content = writers::MinimalSaveSlot("02", 0);
   content.leaderName = "Rhidel";
   content.level = 31;
   content.modified = 1700000000;
   ASSERT_TRUE(writers::WriteSaveSlotFile(folder_, 6, content));
-  BuildSlotRow(6, &row);
+  ReadSlotRow(6, &row);
   EXPECT_TRUE(row.present);
   EXPECT_STREQ(row.name, "Rhidel");
   EXPECT_STREQ(row.level, " 31");
