@@ -326,6 +326,22 @@ TEST_F(SaveSlotTest, TheGameSavesAndRestoresItsBlocks) {
   EXPECT_TRUE(IsCellVisited(kStartCell));
 }
 
+// The game's save that fails tells the player (instead of reopening the save window as though it worked).
+TEST_F(SaveSlotTest, AFailedGameSaveTellsThePlayer) {
+  std::strcpy(MapState.zone, "02");
+  FieldPaused = 1;
+  plat::headless::InjectFault("write-after:3000:save/Vykran02.tmp");
+  AnswerNotices(1);
+  EXPECT_FALSE(WriteSaveSlot(2));
+  EXPECT_EQ(FieldPaused, 1);
+  EXPECT_FALSE(Exists(SlotFile(2)));
+  EXPECT_FALSE(Exists(Path("save/Vykran02.tmp")));
+  std::vector<std::string> notices = Lines("retry-screen ");
+  ASSERT_EQ(notices.size(), 1u);
+  EXPECT_NE(notices[0].find(Utf8("セーブデータを保存できませんでした。")), std::string::npos);
+  EXPECT_EQ(Lines("save-slot 2 failed: write").size(), 1u);
+}
+
 // A slot that passed its check but does not line up with the map (a block reads short, or bytes are left
 // over) or names something that is no name is not restored: the notice, and back to the title.
 TEST_F(SaveSlotTest, ARestoreThatDoesNotLineUpGoesBackToTheTitle) {
