@@ -33,7 +33,7 @@ void OpenSlotScreen(SlotScreen which) {
   if (Window* system = WindowRoot->FindChild(kSystemWindowId)) system->Close();
   panel->Open();
   WindowRoot->BringToFront(panel);
-  plat::Trace("%s-screen open", load ? "load" : "save");
+  plat::Trace("%s-window open", load ? "load" : "save");
 }
 
 }  // namespace
