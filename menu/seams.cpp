@@ -19,5 +19,3 @@ uint32_t InfoLinePlacement = 0;
 // SEAM(world map): nothing is darkened.
 void DarkenRect555(int, int, int, int) { plat::Trace("seam DarkenRect555"); }
 void DarkenRect565(int, int, int, int) { plat::Trace("seam DarkenRect565"); }
-// SEAM(place sets): nothing is stored yet.
-void ResetPlaceSets() { plat::Trace("seam ResetPlaceSets"); }

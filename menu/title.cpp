@@ -15,6 +15,7 @@
 #include "data/master.h"
 #include "data/roster.h"
 #include "data/saveslot.h"
+#include "field/loop.h"
 #include "field/zone.h"
 #include "gfx/cursor.h"
 #include "gfx/display.h"
@@ -46,8 +47,6 @@ constexpr uint32_t kTitleFramePeriod = 33;
 // The ending and game-over screens present without the title's frame pacing; they still wait this long
 // between presents so that their fades take the same time on every display.
 constexpr uint32_t kPresentPeriod = 16;
-constexpr int32_t kLoadPanelId = 3000;
-constexpr int32_t kLoadPanelX = 104, kLoadPanelY = 100;
 
 // The end of the last WaitFrame.
 uint32_t g_frameEnd = 0;
@@ -65,18 +64,6 @@ Surface LoadPictureSurface(const char* name) {
   LoadFullScreenPicture(name, pixels, pitchBytes / 2);
   UnlockSurface(surface);
   return surface;
-}
-
-// A zone name taken from a saved game: 1..11 bytes of letters, digits and '_' (it names map files).
-bool ValidZoneName(const char* zone, size_t size) {
-  size_t n = 0;
-  while (n < size && zone[n]) {
-    char c = zone[n];
-    bool ok = (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
-    if (!ok) return false;
-    ++n;
-  }
-  return n > 0 && n < sizeof MapState.destination;
 }
 
 void BlitBackground(int s) {
@@ -181,10 +168,8 @@ void OpeningMovie() {
 }
 
 int AnySaveExists() {
-  for (int slot = 1; slot <= 10; ++slot) {
-    char path[32];
-    SaveSlotPath(path, sizeof path, slot);
-    if (FileExists(path)) return 1;
+  for (int slot = 1; slot <= kPlayerSlots; ++slot) {
+    if (SaveSlotExists(slot)) return 1;
   }
   return 0;
 }
@@ -320,18 +305,17 @@ void LoadSaveSlot(int32_t id, int32_t, int32_t, int32_t) {
   if (id < kLoadPanelId + 1 || id > kLoadPanelId + kSaveSlotCount) return;
   int slot = id - kLoadPanelId;
   plat::Trace("load-slot %d", slot);
-  char zone[16] = {};
+  SaveHeader header{};
   // The slot is armed for the field only once it passed its check, so a refused slot is never restored.
-  if (!VerifySaveSlot(slot) || !ReadSaveZone(slot, zone, sizeof zone) || !ValidZoneName(zone, sizeof zone)) {
+  if (VerifySaveSlot(slot, &header) != SlotCheck::kPassed) {
     plat::Trace("load-slot %d refused", slot);
-    RetryScreen(" セーブデータに異常が見られます。 ", "このセーブデータは使用できません。", "",
-                "　　何かキーを押してください。　　");
+    ShowBrokenSaveNotice();
     plat::SetCursorPosition(120, 112);
     return;
   }
   RestoreSlot = slot;
-  // ValidZoneName holds the name to fewer bytes than the destination.
-  std::memcpy(MapState.destination, zone, sizeof MapState.destination);
+  static_assert(sizeof header.zone == sizeof MapState.destination);
+  std::memcpy(MapState.destination, header.zone, sizeof MapState.destination);
   MapState.destination[sizeof MapState.destination - 1] = 0;
   if (WindowRoot) {
     if (Window* panel = WindowRoot->FindChild(kLoadPanelId)) panel->Close();
@@ -344,8 +328,8 @@ void LoadScreen() {
   LoadSmallNumberFont();
   CreateWindowRoot(LoadSaveSlot);
   int bank = LoadSpriteLibrary("ldpn._sp", "ldpn._pa");
-  ZoomPanel* panel = new ZoomPanel(WindowRoot, kLoadPanelId, kLoadPanelX, kLoadPanelY, bank, 0);
-  for (int n = 1; n <= kSaveSlotCount; ++n) BuildSlotRow(panel, n, 58 + 22 * (n - 1), true);
+  ZoomPanel* panel = new ZoomPanel(WindowRoot, kLoadPanelId, kSlotPanelX, kSlotPanelY, bank, 0);
+  for (int n = 1; n <= kSaveSlotCount; ++n) BuildSlotRow(panel, n, SlotRowY(n), true);
   panel->Open();
   WindowRoot->BringToFront(panel);
   SetNextJob(kJobTitle);

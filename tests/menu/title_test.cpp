@@ -10,6 +10,7 @@
 #include "app/jobs.h"
 #include "app/memory.h"
 #include "data/saveslot.h"
+#include "field/loop.h"
 #include "field/zone.h"
 #include "menu/screens.h"
 #include "platform/drives.h"
@@ -17,6 +18,7 @@
 #include "tests/app/headless_fixture.h"
 #include "tools/writers/archive.h"
 #include "tools/writers/picture.h"
+#include "tools/writers/save_slot.h"
 
 namespace {
 
@@ -168,6 +170,20 @@ TEST_F(ScreenTest, ARefusedSlotIsNotLeftToRestore) {
   plat::GetCursorPosition(&x, &y);
   EXPECT_EQ(x, 120);
   EXPECT_EQ(y, 112);
+}
+
+TEST_F(ScreenTest, APassedSlotBecomesTheDestinationAndIsArmed) {
+  ASSERT_TRUE(writers::WriteSaveSlotFile(folder_, 4, writers::MinimalSaveSlot("05", 0)));
+  // After a refused slot, a good one: only the good one is armed.
+  Slot(3, "xx");
+  Script("at ms 1500 button left down\nat ms 1600 button left up\n");
+  LoadSaveSlot(3003, 0, 0, 0);
+  EXPECT_EQ(RestoreSlot, 0);
+  SetNextJob(kJobTitle);
+  LoadSaveSlot(3004, 0, 0, 0);
+  EXPECT_EQ(RestoreSlot, 4);
+  EXPECT_STREQ(MapState.destination, "05");
+  EXPECT_EQ(NextJob, kJobField);
 }
 
 TEST_F(ScreenTest, OtherIdsDoNothing) {

@@ -17,6 +17,7 @@
 #include "data/roster.h"
 #include "gfx/display.h"
 #include "gfx/text.h"
+#include "platform/system.h"
 #include "tools/demo/saves.h"
 #include "tools/writers/archive.h"
 #include "tools/writers/bytes.h"
@@ -385,6 +386,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: vykdemo OUTPUT-FOLDER\n");
     return 2;
   }
+  // The save-slot writer goes through the game's own file layer.
+  plat::StartupWith(plat::BackendKind::Headless);
   std::string root = argv[1];
   std::string install = root + "/install", disc = root + "/disc";
   std::error_code ec;

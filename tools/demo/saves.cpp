@@ -1,9 +1,14 @@
 #include "tools/demo/saves.h"
 
-#include <filesystem>
+#include "tools/writers/save_slot.h"
 
 bool WriteDemoSaves(const std::string& programFolder) {
-  std::error_code ec;
-  std::filesystem::create_directories(programFolder + "/save", ec);
-  return !ec;
+  // One saved game in slot 1, in zone "01", with a fixed modification time (1 December 2026, 10:30 UTC).
+  writers::SaveSlotContent slot = writers::MinimalSaveSlot("01", 0);
+  slot.leaderName = "Vykran";
+  slot.level = 12;
+  slot.hours = 3;
+  slot.minutes = 25;
+  slot.modified = 1796121000;
+  return writers::WriteSaveSlotFile(programFolder, 1, slot);
 }

@@ -1,0 +1,94 @@
+// The replay: the real program on the demo data set through a headless script, its trace checked in order and
+// a few of its frames compared with the golden pictures beside this file. VYK_UPDATE_GOLDEN=1 rewrites the
+// pictures from this run (after a deliberate change to the screens or the demo data set).
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/image.h"
+#include "tests/support/golden.h"
+#include "tests/support/support.h"
+
+namespace {
+
+using vyktest::FindLine;
+
+const std::string kGolden = std::string(VYK_SOURCE_DIR) + "/tests/replay/golden/";
+
+class ReplayTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    demo_ = box_.root + "/demo";
+    vyktest::ToolResult built = vyktest::RunTool(VYK_DEMO_BINARY, {demo_});
+    ASSERT_EQ(built.exitCode, 0) << built.err;
+    shots_ = box_.root + "/shots";
+    vyktest::MakeDirs(shots_);
+  }
+  vyktest::RunResult Play(const std::string& script) {
+    return vyktest::RunGame(box_, script, {},
+                            {{"VYKRAN_HOME", demo_ + "/install"},
+                             {"VYKRAN_DRIVES", "Q=" + demo_ + "/disc:cdrom"},
+                             {"TZ", "UTC"}});
+  }
+  // Compares the snapshot with its golden picture.
+  void ExpectFrame(const std::string& name) {
+    plat::Picture shot;
+    ASSERT_TRUE(plat::ReadPng(shots_ + "/" + name, &shot)) << name << " was not written";
+    EXPECT_TRUE(vyktest::MatchesGolden(kGolden + name, shot));
+  }
+  std::string Snap(const std::string& name) const { return "snap " + shots_ + "/" + name; }
+
+  vyktest::Sandbox box_{"replay"};
+  std::string demo_, shots_;
+};
+
+// Title, load screen, the saved slot chosen (the field is entered and hands back to the title), the load screen
+// again and back with Escape, then Quit.
+TEST_F(ReplayTest, TitleLoadScreenSlotBackQuit) {
+  const std::string script =
+      "idle-limit 30000\n"
+      // Escape skips the opening movie.
+      "at ms 1500 key ESCAPE down\n"
+      "at ms 1600 key ESCAPE up\n"
+      "at ms 3000 " + Snap("1-title.png") + "\n"
+      "at ms 3500 mouse 280 357\n"
+      "at ms 4000 " + Snap("2-title-load.png") + "\n"
+      "at ms 4100 button left down\n"
+      "at ms 4200 button left up\n"
+      "at ms 5500 " + Snap("3-load-screen.png") + "\n"
+      // Slot 1's row: the panel at (104, 100), the row's button at (9, 58) inside it, plus the 8-pixel margin.
+      "at ms 5600 mouse 200 165\n"
+      "at ms 5700 button left down\n"
+      "at ms 5800 button left up\n"
+      "at ms 9000 mouse 280 357\n"
+      "at ms 9100 button left down\n"
+      "at ms 9200 button left up\n"
+      "at ms 10500 key ESCAPE down\n"
+      "at ms 10600 key ESCAPE up\n"
+      "at ms 12000 " + Snap("4-title-again.png") + "\n"
+      "at ms 12500 mouse 320 430\n"
+      "at ms 12600 button left down\n"
+      "at ms 12700 button left up\n";
+  vyktest::RunResult r = Play(script);
+  ASSERT_EQ(r.exitCode, 0) << r.stderrText;
+  const char* order[] = {"archive-load 0 1._bm 921654", "archive-load 0 tmenu._sp", "movie-open",
+                         "title saves 1",
+                         "title load",                  "load-screen",              "load-slot 1",
+                         "seam FieldJob",               "title saves 1",            "title load",
+                         "load-screen",                 "load-screen back",         "title saves 1",
+                         "title quit",                  "exit 0"};
+  int at = 0;
+  for (const char* step : order) {
+    int found = FindLine(r.trace, step, at);
+    EXPECT_GE(found, at) << step;
+    if (found >= 0) at = found + 1;
+  }
+  EXPECT_EQ(FindLine(r.trace, "load-slot 1 refused"), -1);
+  EXPECT_EQ(FindLine(r.trace, "retry-screen"), -1);
+  for (const char* name : {"1-title.png", "2-title-load.png", "3-load-screen.png", "4-title-again.png"}) {
+    ExpectFrame(name);
+  }
+}
+
+}  // namespace
