@@ -33,10 +33,9 @@ char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + '
 
 // ---- construction ----
 
-MessageWindow::MessageWindow(int32_t slot, int32_t speakerX, int32_t speakerY, int32_t x, int32_t y,
-                             int32_t width, int32_t height, const char* text, int32_t waitForClick,
-                             int32_t holdFrames, int32_t faceBank, int32_t faceFromLeft, uint8_t tail,
-                             uint16_t colour)
+MessageWindow::MessageWindow(int32_t slot, int32_t speakerX, int32_t speakerY, int32_t x, int32_t y, int32_t width,
+                             int32_t height, const char* text, int32_t waitForClick, int32_t holdFrames,
+                             int32_t faceBank, int32_t faceFromLeft, uint8_t tail, uint16_t colour)
     : Window(WindowRoot, kMessageWindowId, 0, 0, WindowState::Shown),
       tableSlot(slot),
       faceBank(faceBank),
@@ -312,7 +311,8 @@ void MessageWindow::DrawMessage(bool choice) {
       return;
     case MessageWindowState::Shrinking:
       DrawWindow((bx0 * (k + 1) + speakerX * (n - k)) / (n + 1), (by0 * (k + 1) + speakerY * (n - k)) / (n + 1),
-                 (bx1 * (k + 1) + speakerX * (n - k)) / (n + 1), (by1 * (k + 1) + speakerY * (n - k)) / (n + 1), 1);
+                 (bx1 * (k + 1) + speakerX * (n - k)) / (n + 1), (by1 * (k + 1) + speakerY * (n - k)) / (n + 1),
+                 1);
       return;
     case MessageWindowState::Typing:
     case MessageWindowState::Waiting:

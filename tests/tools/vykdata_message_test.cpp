@@ -25,7 +25,8 @@ TEST(VykdataMessage, DrawsTheBoxTheTypedPartAndTheFace) {
 
   // Thirty characters: after two thirds of the typing the last ones are not there yet.
   const std::string text = "ABCDEFGHIJKLMNOPQRSTUVWXYZ!!!!";
-  vyktest::ToolResult r = vyktest::RunTool(VYK_VYKDATA_BINARY, {"message", text, dir + "/m.png", dir + "/face.png"});
+  vyktest::ToolResult r =
+      vyktest::RunTool(VYK_VYKDATA_BINARY, {"message", text, dir + "/m.png", dir + "/face.png"});
   ASSERT_EQ(r.exitCode, 0) << r.err;
   plat::Picture picture;
   ASSERT_TRUE(plat::ReadPng(dir + "/m.png", &picture));

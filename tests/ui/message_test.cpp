@@ -1,3 +1,5 @@
+#include "ui/message.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -10,7 +12,6 @@
 #include "tests/app/headless_fixture.h"
 #include "tests/ui/draw_recorder.h"
 #include "tests/ui/recording_window.h"
-#include "ui/message.h"
 #include "ui/wallpaper.h"
 
 namespace {
@@ -108,10 +109,10 @@ TEST_F(MessageTest, ControlCodesAsTheDrawSeesThem) {
       {"<ab>c", "a@10,10 c6 b@18,10 c6 c@26,10 c5"},
       {"a]b", "a@10,10 c5 b@18,10 c5"},
       {"あA", "あ@10,10 c5 A@27,10 c5"},
-      {"ｱA", "ｱ@10,10 c5 A@18,10 c5"},  // half-width katakana: one byte, 8 wide
+      {"ｱA", "ｱ@10,10 c5 A@18,10 c5"},                              // half-width katakana: one byte, 8 wide
       {"ABCD", "A@10,10 c5 B@18,10 c5 C@10,34 c5 D@18,34 c5", 40},  // wraps past x + width - 18
-      {"あいう", "あ@10,10 c5 い@10,34 c5 う@10,58 c5", 40},          // past x + width - 27
-      {"AB", "A@10,10 c3 B@18,10 c3", 400, 3},                       // a colour for every page
+      {"あいう", "あ@10,10 c5 い@10,34 c5 う@10,58 c5", 40},        // past x + width - 27
+      {"AB", "A@10,10 c3 B@18,10 c3", 400, 3},                      // a colour for every page
   };
   for (const Case& c : cases) {
     const int32_t slot = Open(c.text, 1, 5, c.width, 200, -1, 0, c.colour);
@@ -179,8 +180,9 @@ TEST_F(MessageTest, AMessageGrowsTypesWaitsForAClickAndShrinks) {
             (std::vector<int>{8, 0, 407, 199, 3}));
   ASSERT_EQ(draws_.Of("sprite").size(), 1u);
   const DrawCall prompt = draws_.Of("sprite")[0];
-  EXPECT_EQ((std::vector<int>{prompt.x, prompt.y, prompt.slot, prompt.index}),
-            (std::vector<int>{8 + 400 - 24, 200 - 24, kDigitSlot, 10 + static_cast<int>(QuarterFrameCounter % 4)}));
+  EXPECT_EQ(
+      (std::vector<int>{prompt.x, prompt.y, prompt.slot, prompt.index}),
+      (std::vector<int>{8 + 400 - 24, 200 - 24, kDigitSlot, 10 + static_cast<int>(QuarterFrameCounter % 4)}));
   // A click-wait window does not time out.
   for (int i = 0; i < 50; ++i) Frame();
   EXPECT_EQ(w->msgState, MessageWindowState::Waiting);
@@ -290,8 +292,9 @@ TEST_F(MessageTest, AFaceSlidesInByHalvingStepsAndLeavesAccelerating) {
     EXPECT_EQ(w->msgState, MessageWindowState::Typing);
     // Drawn before the box, masked, in the display's format.
     EXPECT_EQ(draws_.calls.at(0).op, "masked");
-    EXPECT_EQ((std::vector<int>{draws_.calls[0].x, draws_.calls[0].y, draws_.calls[0].slot, draws_.calls[0].style}),
-              (std::vector<int>{c.rest, 480 - 3 - 100, kFaceSlot, 16}));
+    EXPECT_EQ(
+        (std::vector<int>{draws_.calls[0].x, draws_.calls[0].y, draws_.calls[0].slot, draws_.calls[0].style}),
+        (std::vector<int>{c.rest, 480 - 3 - 100, kFaceSlot, 16}));
     ASSERT_TRUE(RunToEnd(slot));
     Click();
     std::vector<int> leaving;

@@ -2,6 +2,8 @@
 // game's own window, text and sprite routines over a scene, as a 640 x 480 PNG. The text (UTF-8) may hold the
 // game's control codes. With a face picture (its alpha is the face mask) the face has slid in at the right
 // and the box stands to its left.
+#include "ui/message.h"
+
 #include <cctype>
 #include <cstdio>
 #include <cstring>
@@ -17,7 +19,6 @@
 #include "tools/vykdata/commands.h"
 #include "tools/vykdata/window.h"
 #include "tools/writers/sprites.h"
-#include "ui/message.h"
 #include "ui/wallpaper.h"
 #include "ui/window.h"
 
@@ -101,7 +102,8 @@ int VykdataMessage(int argc, char** argv) {
   if (!CheckCodes(text, &codeError)) return VykFail(kVykDataError, codeError);
   PixelFormat = 16;
   InitTextSystem();
-  if (TheGlyphCache.FontHandle() == plat::kNoFont) return VykFail(kVykDataError, "message: no Japanese font was found");
+  if (TheGlyphCache.FontHandle() == plat::kNoFont)
+    return VykFail(kVykDataError, "message: no Japanese font was found");
 
   static uint16_t pixels[640 * 480];
   BackBufferPixels = pixels;
@@ -131,8 +133,8 @@ int VykdataMessage(int argc, char** argv) {
 
   // A first run finds how many frames the first page types for; the second stops at about two thirds.
   int typing = 0;
-  int32_t slot = OpenMessageWindow(boxX + 60, boxY + height + 16, boxX, boxY, width, height, text.c_str(), 1, 30, -1, 0, 1,
-                                   kNoColourOverride);
+  int32_t slot = OpenMessageWindow(boxX + 60, boxY + height + 16, boxX, boxY, width, height, text.c_str(), 1, 30,
+                                   -1, 0, 1, kNoColourOverride);
   for (int i = 0; i < 2000 && MessageWindowTable[slot]; ++i) {
     const MessageWindow* w = MessageWindowTable[slot];
     if (w->msgState == MessageWindowState::Waiting && w->waitReason != WaitReason::Pause) break;
@@ -141,14 +143,15 @@ int VykdataMessage(int argc, char** argv) {
   }
   if (MessageWindowTable[slot]) MessageWindowTable[slot]->Destroy(1);
   // The text walk changes its copy (pauses run once), so the second window starts from the text again.
-  slot = OpenMessageWindow(boxX + 60, boxY + height + 16, boxX, boxY, width, height, text.c_str(), 1, 30, face, 0, 1,
-                           kNoColourOverride);
+  slot = OpenMessageWindow(boxX + 60, boxY + height + 16, boxX, boxY, width, height, text.c_str(), 1, 30, face, 0,
+                           1, kNoColourOverride);
   const int frames = MessageWindowTable[slot]->growFrames + 1 + (typing * 2 + 2) / 3;
   for (int i = 0; i < frames && MessageWindowTable[slot]; ++i) RunFrame();
   DestroyWindowRoot();
 
   plat::Picture picture = plat::PictureFrom16(pixels, 640, 480, 640, plat::kMasks565);
   BackBufferPixels = nullptr;
-  if (!plat::WritePng(argv[1], picture)) return VykFail(kVykDataError, std::string("message: cannot write ") + argv[1]);
+  if (!plat::WritePng(argv[1], picture))
+    return VykFail(kVykDataError, std::string("message: cannot write ") + argv[1]);
   return 0;
 }
