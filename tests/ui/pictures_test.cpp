@@ -120,6 +120,13 @@ TEST_F(AnimationTest, TheDrawModeIsCheckedBeforeAnyBlitterIsChosen) {
     EXPECT_EQ(px[20 * 640 + 20], c.opaque ? Colour(1) : 0x0841) << c.mode;
     a->Destroy(1);
   }
+  // A translucency level mixes the sprite with what lies behind it.
+  Write({{"OMODE._OB", writers::WriteObjectSpriteFile(1, 12, {3}, ObjectBank())}});
+  auto* a = new AnimationWindow(WindowRoot, 20, 20, "OMODE");
+  const uint16_t px = Drawn(0x0841)[20 * 640 + 20];
+  EXPECT_NE(px, Colour(4));
+  EXPECT_NE(px, 0x0841);
+  a->Destroy(1);
 }
 
 TEST_F(AnimationTest, ImagesDrawDirectColourSpritesWithoutAPalette) {

@@ -71,6 +71,8 @@ constexpr Command kCommands[] = {
     {"text", "text STRING OUT.png  the string (UTF-8) drawn outlined by the game's text drawer, as PNG", VykdataText},
     {"window", "window OUT.png [555|565]  skinned windows with bubble tails over a wallpaper (default 565)",
      VykdataWindow},
+    {"widgets", "widgets OUT.png [555|565]  lists, sliders, panels, pictures, an animation and gauges in windows",
+     VykdataWidgets},
 };
 
 int Usage() {
