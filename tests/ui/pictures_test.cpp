@@ -8,6 +8,7 @@
 #include "gfx/display.h"
 #include "tests/ui/widget_fixture.h"
 #include "tools/writers/archive.h"
+#include "ui/panels.h"
 #include "ui/pictures.h"
 #include "ui/slots.h"
 
@@ -79,6 +80,23 @@ TEST_F(AnimationTest, FourFramesAtPeriodThreeEndOnTheTwelfthUpdate) {
   }
   // Each animation freed its slot.
   for (int slot = 0; slot < kSpriteSlots; ++slot) EXPECT_EQ(SpriteSlot.taken[slot], 0) << slot;
+}
+
+// The use effect on a picker panel: when it ends, the panel reports the end with its value.
+TEST_F(AnimationTest, AnEffectOnAPickerPanelReportsItsEnd) {
+  Write({{"OITEM._OB", writers::WriteObjectSpriteFile(2, 12, {0, 1}, ObjectBank())}});
+  auto* group = new PickerGroup(WindowRoot, kItemPickerGroup);
+  auto* panel = new PickerPanel(group, 611, 120, 20, -1, 0, 9);
+  panel->state = WindowState::Shown;
+  auto* effect = new AnimationWindow(panel, 65, 30, "OITEM");
+  panel->BringToFront(effect);
+  EXPECT_EQ(effect->x, 185);
+  for (int i = 0; i < 3; ++i) UpdateWindows();
+  EXPECT_TRUE(Reports.empty());
+  UpdateWindows();
+  EXPECT_EQ(Reports, (std::vector<Report>{{611, 2, 9, 1}}));
+  EXPECT_EQ(panel->childCount, 0);
+  EXPECT_EQ(panel->state, WindowState::Shown);
 }
 
 TEST_F(AnimationTest, NoFramesOrAPeriodOfZeroCannotBreakIt) {
