@@ -8,3 +8,8 @@ void FieldJob() {
   plat::Trace("seam FieldJob");
   SetNextJob(kJobTitle);
 }
+
+// SEAM(field loop): storage of the field loop's switches; nothing reads them until the loop exists.
+#include "field/loop.h"
+int32_t FieldPaused = 0;
+int32_t MapDrawMode = 0;

@@ -74,6 +74,8 @@ constexpr Command kCommands[] = {
     {"message", "message TEXT OUT.png [FACE.png]  a message window (UTF-8 text with control codes) in the middle\n"
                 "                       of its typing, with a face that has slid in when a picture is given",
      VykdataMessage},
+    {"widgets", "widgets OUT.png [555|565]  lists, sliders, panels, pictures, an animation and gauges in windows",
+     VykdataWidgets},
 };
 
 int Usage() {
