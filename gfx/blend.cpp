@@ -33,29 +33,42 @@ struct Layout {
 static_assert(Layout<false>::kShadow == 0x3DEF && Layout<true>::kShadow == 0x7BEF);
 static_assert(Layout<false>::kHalf == 0x7BDE && Layout<true>::kHalf == 0xF7DE);
 
-// floor((k * S + (8 - k) * D) / 8) on every channel.
+// floor((k * S + (8 - k) * D) / 8) on every channel. Level 4 halves the packed pixels; the other levels weigh
+// each channel in 16 bits, which the compiler turns into eight pixels per instruction (measured faster than
+// spreading the pixel over 32 bits with the 0x07E0F81F mask, whose results are the same).
 template <bool k565, int kLevel>
-inline uint16_t Translucent(uint32_t s, uint32_t d) {
+inline uint16_t Translucent(uint16_t s, uint16_t d) {
   using L = Layout<k565>;
   if constexpr (kLevel == 4) {
     return static_cast<uint16_t>((s & d & L::kValid) + (((s ^ d) & L::kHalf) >> 1));
   } else {
-    uint32_t sw = (s | (s << 16)) & L::kSpread;
-    uint32_t dw = (d | (d << 16)) & L::kSpread;
-    uint32_t m = ((sw * kLevel + dw * (8 - kLevel)) >> 3) & L::kSpread;
-    return static_cast<uint16_t>(m | (m >> 16));
+    constexpr uint16_t kS = kLevel, kD = 8 - kLevel;
+    const uint16_t r =
+        static_cast<uint16_t>((((s >> L::kRedShift) & 31) * kS + ((d >> L::kRedShift) & 31) * kD) >> 3);
+    const uint16_t g =
+        static_cast<uint16_t>((((s >> 5) & L::kGreenMax) * kS + ((d >> 5) & L::kGreenMax) * kD) >> 3);
+    const uint16_t b = static_cast<uint16_t>(((s & 31) * kS + (d & 31) * kD) >> 3);
+    return static_cast<uint16_t>((r << L::kRedShift) | (g << 5) | b);
   }
 }
 
-// One channel through a [destination][sprite] table: red and blue (and the green of 5-5-5) 32 x 32, the
-// green of 5-6-5 64 x 64.
+// The table modes read, besides the tables themselves (which hold blue as it stands), copies of the red and
+// green entries already moved into their channel's place, indexed by the destination's channel bits and the
+// sprite's value: one mask, one shift and one or per channel, and no shift of the results.
+struct PlacedTables {
+  uint16_t red[1024];
+  uint16_t green[4096];  // 1,024 used in 5-5-5
+};
+PlacedTables g_placed[10];  // by mode, for the format of the last InitBlendTables
+
 template <bool k565>
-inline uint16_t ThroughTables(uint32_t s, uint32_t d, const uint16_t (*t5)[32], const uint16_t (*t6)[64]) {
+inline uint16_t ThroughTables(uint32_t s, uint32_t d, const uint16_t (*t5)[32], const PlacedTables& placed) {
   using L = Layout<k565>;
-  uint32_t r = t5[(d >> L::kRedShift) & 31][(s >> L::kRedShift) & 31];
-  uint32_t g = k565 ? t6[(d >> 5) & 63][(s >> 5) & 63] : t5[(d >> 5) & 31][(s >> 5) & 31];
-  uint32_t b = t5[d & 31][s & 31];
-  return static_cast<uint16_t>((r << L::kRedShift) | (g << 5) | b);
+  const uint32_t r = placed.red[((d & L::kRed) >> (L::kRedShift - 5)) | ((s >> L::kRedShift) & 31)];
+  const uint32_t g = k565 ? placed.green[((d & L::kGreen) << 1) | ((s >> 5) & 63)]
+                          : placed.green[(d & L::kGreen) | ((s >> 5) & 31)];
+  const uint32_t b = (&t5[0][0])[((d & 31) << 5) | (s & 31)];
+  return static_cast<uint16_t>(r | g | b);
 }
 
 template <class T>
@@ -80,16 +93,16 @@ inline uint16_t Blend(uint32_t s, uint32_t d) {
     return static_cast<uint16_t>(Min(s & L::kRed, d & L::kRed) | Min(s & L::kGreen, d & L::kGreen) |
                                  Min(s & L::kBlue, d & L::kBlue));
   } else if constexpr (kMode == kBlendDodge) {
-    return ThroughTables<k565>(s, d, t.dodge5, t.dodge6);
+    return ThroughTables<k565>(s, d, t.dodge5, g_placed[kBlendDodge]);
   } else if constexpr (kMode == kBlendScreen) {
-    return ThroughTables<k565>(s, d, t.screen5, t.screen6);
+    return ThroughTables<k565>(s, d, t.screen5, g_placed[kBlendScreen]);
   } else if constexpr (kMode == kBlendScreenOfDodge) {
-    return ThroughTables<k565>(s, d, t.screenOfDodge5, t.screenOfDodge6);
+    return ThroughTables<k565>(s, d, t.screenOfDodge5, g_placed[kBlendScreenOfDodge]);
   } else if constexpr (kMode == kBlendBurn) {
-    return ThroughTables<k565>(s, d, t.burn5, t.burn6);
+    return ThroughTables<k565>(s, d, t.burn5, g_placed[kBlendBurn]);
   } else {
     static_assert(kMode == kBlendDifference);
-    return ThroughTables<k565>(s, d, t.difference5, t.difference6);
+    return ThroughTables<k565>(s, d, t.difference5, g_placed[kBlendDifference]);
   }
 }
 
@@ -179,10 +192,11 @@ void BlendBlitClipped(int left, int top, const SpriteRecord* record) {
 #define VYK_MODE(f, k)                                                       \
   template void BlendBlit<f, k>(const uint8_t*, uint16_t*, const uint16_t*); \
   template void BlendBlitClipped<f, k>(int, int, const SpriteRecord*);
-#define VYK_FORMAT(f)                                                                                            \
-  VYK_LEVEL(f, 1)                                                                                                \
-  VYK_LEVEL(f, 2) VYK_LEVEL(f, 3) VYK_LEVEL(f, 4) VYK_LEVEL(f, 5) VYK_LEVEL(f, 6) VYK_LEVEL(f, 7) VYK_MODE(f, 1) \
-      VYK_MODE(f, 2) VYK_MODE(f, 3) VYK_MODE(f, 4) VYK_MODE(f, 5) VYK_MODE(f, 6) VYK_MODE(f, 7) VYK_MODE(f, 8)
+#define VYK_FORMAT(f)                                                                                           \
+  VYK_LEVEL(f, 1)                                                                                               \
+  VYK_LEVEL(f, 2)                                                                                               \
+  VYK_LEVEL(f, 3) VYK_LEVEL(f, 4) VYK_LEVEL(f, 5) VYK_LEVEL(f, 6) VYK_LEVEL(f, 7) VYK_MODE(f, 1) VYK_MODE(f, 2) \
+      VYK_MODE(f, 3) VYK_MODE(f, 4) VYK_MODE(f, 5) VYK_MODE(f, 6) VYK_MODE(f, 7) VYK_MODE(f, 8)
 VYK_FORMAT(false)
 VYK_FORMAT(true)
 #undef VYK_FORMAT
@@ -274,7 +288,26 @@ void InitBlendTables() {
   BlendLookupTableSet& t = BlendLookupTables;
   BuildTables<32>(t.dodge5, t.burn5, t.screen5, t.screenOfDodge5, t.difference5);
   BuildTables<64>(t.dodge6, t.burn6, t.screen6, t.screenOfDodge6, t.difference6);
-  if (PixelFormat == 16) {
+  const bool k565 = PixelFormat == 16;
+  const struct {
+    int mode;
+    const uint16_t (*t5)[32];
+    const uint16_t (*t6)[64];
+  } kinds[] = {{kBlendDodge, t.dodge5, t.dodge6},
+               {kBlendScreen, t.screen5, t.screen6},
+               {kBlendScreenOfDodge, t.screenOfDodge5, t.screenOfDodge6},
+               {kBlendBurn, t.burn5, t.burn6},
+               {kBlendDifference, t.difference5, t.difference6}};
+  for (const auto& k : kinds) {
+    PlacedTables& p = g_placed[k.mode];
+    for (int i = 0; i < 1024; ++i) p.red[i] = static_cast<uint16_t>(k.t5[i >> 5][i & 31] << (k565 ? 11 : 10));
+    if (k565) {
+      for (int i = 0; i < 4096; ++i) p.green[i] = static_cast<uint16_t>(k.t6[i >> 6][i & 63] << 5);
+    } else {
+      for (int i = 0; i < 1024; ++i) p.green[i] = static_cast<uint16_t>(k.t5[i >> 5][i & 31] << 5);
+    }
+  }
+  if (k565) {
     FillBlitters<true>();
   } else {
     FillBlitters<false>();

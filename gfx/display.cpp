@@ -161,21 +161,21 @@ void ReleaseSurface(Surface surface) {
   plat::ReleaseSurface(surface);
 }
 
-uint16_t* LockSurface(Surface surface, int* pitchBytes) {
-  CheckLostSurfaces();
-  if (WindowMinimised) {
-    while (WindowMinimised) {
-      PumpMessages();
-      if (WindowMinimised) plat::Sleep(10);
-    }
-    RecoverSurfaces();
-  }
+namespace {
+
+// Locks the whole surface, asking again while the blitter is busy; a lost surface gives null when lostIsNull
+// (nothing locked), every other failure is fatal.
+uint16_t* LockWholeSurface(Surface surface, int* pitchBytes, bool lostIsNull) {
   FrameMutex().lock();
   uint16_t* pixels = nullptr;
   int32_t r;
   do {
     r = plat::LockSurface(surface, &pixels, pitchBytes);
   } while (r == plat::kDisplayStillDrawing);
+  if (r == plat::kDisplaySurfaceLost && lostIsNull) {
+    FrameMutex().unlock();
+    return nullptr;
+  }
   if (r != plat::kDisplayOk) {
     FrameMutex().unlock();
     FatalDisplayError(r, "Locking Surface");
@@ -189,6 +189,24 @@ uint16_t* LockSurface(Surface surface, int* pitchBytes) {
   }
   FrameMutex().unlock();  // more surfaces locked at once than tracked: this one holds no frame lock
   return pixels;
+}
+
+}  // namespace
+
+uint16_t* LockSurface(Surface surface, int* pitchBytes) {
+  CheckLostSurfaces();
+  if (WindowMinimised) {
+    while (WindowMinimised) {
+      PumpMessages();
+      if (WindowMinimised) plat::Sleep(10);
+    }
+    RecoverSurfaces();
+  }
+  return LockWholeSurface(surface, pitchBytes, false);
+}
+
+uint16_t* LockSurfaceUnlessLost(Surface surface, int* pitchBytes) {
+  return LockWholeSurface(surface, pitchBytes, true);
 }
 
 void UnlockSurface(Surface surface) {

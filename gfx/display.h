@@ -39,6 +39,9 @@ Surface CreateWorkSurface(int width, int height);
 void ReleaseSurface(Surface surface);
 // The surface's pixels; holds the frame lock until UnlockSurface. pitchBytes may be null.
 uint16_t* LockSurface(Surface surface, int* pitchBytes = nullptr);
+// Locks the whole surface without waiting for the window to come back: null (nothing locked) while the
+// surface is lost; any other failure is fatal "Locking Surface". UnlockSurface ends it.
+uint16_t* LockSurfaceUnlessLost(Surface surface, int* pitchBytes);
 void UnlockSurface(Surface surface);
 void FillSurface(Surface surface, uint16_t colour);
 // Restores the primary, then the back buffer: 0 when both are restored, else the failing result.

@@ -80,6 +80,11 @@ void DrawEntry(const DrawQueueEntry& e) {
 template <bool kBattle>
 void Flush() {
   const DrawQueueTable& q = DrawQueue;
+  // Without the frame lock there is no back buffer to draw into (a minimised frame): the queue only empties.
+  if (!FrameLocked || !BackBufferPixels) {
+    ClearDrawQueue();
+    return;
+  }
   for (int layer = 0; layer < kDrawLayers; ++layer) {
     for (int n = q.head[layer]; n != kDrawQueueNone; n = q.entries[n].next) {
       const DrawQueueEntry& e = q.entries[n];

@@ -43,6 +43,8 @@ class Backend {
   virtual int32_t DisplayFault(DisplayOp op) { (void)op; return kDisplayOk; }
   virtual bool SetDisplayMode(int width, int height, int bits) = 0;
   virtual PixelMasks ScreenMasks() = 0;
+  // Extra pixels at the end of every row of a new system-memory surface (the pitch its lock reports).
+  virtual int SurfaceRowPadding() { return 0; }
   // The primary changed: show the whole screen image (width x height, rows width pixels apart, in the masks'
   // layout). Called with the display's lock held, from any thread; the pixels stay valid only during the call.
   virtual void ShowScreen(const uint16_t* pixels, int width, int height, const PixelMasks& masks) = 0;

@@ -42,7 +42,8 @@ int32_t TakeScreen();
 int32_t SetDisplayMode(int width, int height, int bits);
 // The screen itself, of the mode's size. Writes to it (blits, fills) show at once.
 int32_t CreatePrimarySurface(Surface* out);
-// A system-memory surface of any size whose rows are exactly width pixels apart.
+// A system-memory surface of any size. Its rows are width pixels apart unless the backend pads them (the
+// headless PadSurfaceRows); LockSurface reports the pitch.
 int32_t CreateSurface(int width, int height, Surface* out);
 // The screen's pixel layout (of the primary surface).
 int32_t GetPixelMasks(Surface surface, PixelMasks* out);

@@ -9,3 +9,14 @@ uint8_t UseDirectShowMovies = 1;
 // SEAM(movie): no movie player yet.
 void CloseMovie() { MovieOpen = 0; }
 void ShutdownMovieEngine() { plat::Trace("seam ShutdownMovieEngine"); }
+
+// SEAM(movie): no movie player yet, so there is never a movie frame to blend.
+bool LockMovieFrameSurface(MovieFrame*) {
+  plat::Trace("seam LockMovieFrameSurface");
+  return false;
+}
+void UnlockMovieFrameSurface() { plat::Trace("seam UnlockMovieFrameSurface"); }
+bool MovieBitmapFrame(MovieFrame*) {
+  plat::Trace("seam MovieBitmapFrame");
+  return false;
+}

@@ -14,6 +14,7 @@ namespace {
 
 struct SurfaceData {
   int width = 0, height = 0;
+  int pitch = 0;  // pixels from one row to the next (width, or more when the backend pads the rows)
   std::vector<uint16_t> pixels;
   bool primary = false;
   bool lost = false;
@@ -51,14 +52,16 @@ int32_t AddSurface(int width, int height, bool primary, Surface* out) {
   if (!out) return kDisplayInvalidParams;
   *out = kNoSurface;
   if (width <= 0 || height <= 0 || width > 8192 || height > 8192) return kDisplayInvalidParams;
+  int padding = primary ? 0 : std::clamp(detail::Current().SurfaceRowPadding(), 0, 256);
   DisplayState& d = D();
   std::lock_guard<std::mutex> guard(d.lock);
   if (!d.open) return kDisplayInvalidObject;
   auto s = std::make_unique<SurfaceData>();
   s->width = width;
   s->height = height;
+  s->pitch = width + padding;
   s->primary = primary;
-  s->pixels.assign(static_cast<size_t>(width) * height, 0);
+  s->pixels.assign(static_cast<size_t>(s->pitch) * height, 0);
   size_t slot = 0;
   while (slot < d.surfaces.size() && d.surfaces[slot]) ++slot;
   if (slot == d.surfaces.size()) d.surfaces.emplace_back();
@@ -99,6 +102,7 @@ int32_t SetDisplayMode(int width, int height, int bits) {
   if (SurfaceData* p = Find(d.primary)) {
     p->width = width;
     p->height = height;
+    p->pitch = width;
     p->pixels.assign(static_cast<size_t>(width) * height, 0);
   }
   return kDisplayOk;
@@ -147,7 +151,7 @@ int32_t LockSurface(Surface surface, uint16_t** pixels, int* pitchBytes) {
   if (s->locked) return kDisplaySurfaceBusy;
   s->locked = true;
   *pixels = s->pixels.data();
-  if (pitchBytes) *pitchBytes = s->width * 2;
+  if (pitchBytes) *pitchBytes = s->pitch * 2;
   return kDisplayOk;
 }
 
@@ -186,18 +190,18 @@ int32_t Blit(Surface src, const SurfaceRect* rect, Surface dst, int x, int y) {
   int w = std::min(r.right - r.left, to->width - x);
   int h = std::min(r.bottom - r.top, to->height - y);
   if (w > 0 && h > 0) {
-    const uint16_t* s0 = from->pixels.data() + static_cast<size_t>(r.top) * from->width + r.left;
-    uint16_t* d0 = to->pixels.data() + static_cast<size_t>(y) * to->width + x;
-    if (from != to && w == from->width && w == to->width) {
+    const uint16_t* s0 = from->pixels.data() + static_cast<size_t>(r.top) * from->pitch + r.left;
+    uint16_t* d0 = to->pixels.data() + static_cast<size_t>(y) * to->pitch + x;
+    if (from != to && w == from->pitch && w == to->pitch) {
       std::memcpy(d0, s0, static_cast<size_t>(w) * h * 2);
     } else if (from == to && d0 > s0) {
       for (int row = h - 1; row >= 0; --row) {
-        std::memmove(d0 + static_cast<size_t>(row) * to->width, s0 + static_cast<size_t>(row) * from->width,
+        std::memmove(d0 + static_cast<size_t>(row) * to->pitch, s0 + static_cast<size_t>(row) * from->pitch,
                      static_cast<size_t>(w) * 2);
       }
     } else {
       for (int row = 0; row < h; ++row) {
-        std::memmove(d0 + static_cast<size_t>(row) * to->width, s0 + static_cast<size_t>(row) * from->width,
+        std::memmove(d0 + static_cast<size_t>(row) * to->pitch, s0 + static_cast<size_t>(row) * from->pitch,
                      static_cast<size_t>(w) * 2);
       }
     }
@@ -213,7 +217,10 @@ int32_t FillSurface(Surface surface, uint16_t colour) {
   if (!s) return kDisplayInvalidObject;
   if (s->lost) return kDisplaySurfaceLost;
   if (s->locked) return kDisplaySurfaceBusy;
-  std::fill(s->pixels.begin(), s->pixels.end(), colour);
+  for (int row = 0; row < s->height; ++row) {
+    uint16_t* line = s->pixels.data() + static_cast<size_t>(row) * s->pitch;
+    std::fill(line, line + s->width, colour);
+  }
   if (s->primary) Show(*s);
   return kDisplayOk;
 }

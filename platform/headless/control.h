@@ -39,6 +39,9 @@ bool FaultSet(const std::string& name);
 uint32_t Presents();
 // The screen's pixel masks from now on (overrides the pixel faults until Reset).
 void ChooseScreenMasks(const PixelMasks& masks);
+// System-memory surfaces created from now on (until Reset) have rows width + pixels apart, as a display may
+// give them; their lock reports that pitch. The primary is never padded.
+void PadSurfaceRows(int pixels);
 // The screen as last shown; false while there is no primary surface.
 bool CaptureScreen(Picture* picture);
 // The script's `snap PATH.png`: writes the screen as PNG; false while there is no primary surface.

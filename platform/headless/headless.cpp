@@ -47,6 +47,7 @@ struct State {
   bool echo = false;
   bool masksChosen = false;
   PixelMasks masks = kMasks565;
+  int rowPadding = 0;  // extra pixels at the end of each row of new surfaces (PadSurfaceRows)
 };
 State& S() {
   static State* s = new State;
@@ -337,6 +338,10 @@ class HeadlessBackend : public detail::Backend {
     return true;
   }
   PixelMasks ScreenMasks() override { return ChosenMasks(); }
+  int SurfaceRowPadding() override {
+    std::lock_guard<std::mutex> guard(S().lock);
+    return S().rowPadding;
+  }
   void ShowScreen(const uint16_t*, int, int, const PixelMasks&) override {
     CountPresent();
     Trace("present %u", Presents());
@@ -388,7 +393,14 @@ void Reset() {
   s.presents = 0;
   s.masksChosen = false;
   s.masks = kMasks565;
+  s.rowPadding = 0;
   s.echo = false;
+}
+
+void PadSurfaceRows(int pixels) {
+  State& s = S();
+  std::lock_guard<std::mutex> guard(s.lock);
+  s.rowPadding = pixels < 0 ? 0 : pixels;
 }
 
 void ChooseScreenMasks(const PixelMasks& masks) {

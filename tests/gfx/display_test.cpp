@@ -227,3 +227,30 @@ TEST_F(DisplayTest, OnlyOneThreadHoldsTheFrame) {
 }
 
 }  // namespace
+
+// Surfaces whose rows are longer than their width: locks report the pitch, fills and blits go row by row and
+// leave the padding alone.
+TEST_F(DisplayTest, PaddedSurfacesKeepTheirRowsApart) {
+  plat::headless::PadSurfaceRows(3);
+  Surface a = CreateWorkSurface(5, 4);
+  plat::headless::PadSurfaceRows(0);
+  Surface b = CreateWorkSurface(5, 4);
+  int pitch = 0;
+  uint16_t* p = LockSurface(a, &pitch);
+  EXPECT_EQ(pitch, 16);
+  for (int i = 0; i < 8 * 4; ++i) p[i] = 0xAAAA;
+  UnlockSurface(a);
+  FillSurface(a, 0x1111);
+  FillSurface(b, 0x2222);
+  ASSERT_EQ(BlitSurface(b, nullptr, a, 1, 1), 1);
+  p = LockSurface(a, &pitch);
+  for (int y = 0; y < 4; ++y) {
+    for (int x = 0; x < 8; ++x) {
+      uint16_t expected = x >= 5 ? 0xAAAA : (x >= 1 && y >= 1) ? 0x2222 : 0x1111;
+      EXPECT_EQ(p[y * 8 + x], expected) << x << "," << y;
+    }
+  }
+  UnlockSurface(a);
+  ReleaseSurface(a);
+  ReleaseSurface(b);
+}

@@ -226,6 +226,19 @@ TEST_F(DrawQueueTest, FlushDrawsLayersInOrderAndEmptiesTheQueue) {
   EXPECT_EQ(DrawQueue.count, 0);
 }
 
+TEST_F(DrawQueueTest, AnUnlockedFrameIsNotDrawnButEmptied) {
+  Fill(0x1234);
+  Overlay(2, 3, 0) = 1;
+  QueueSprite(120 - 8, 116, slot, 1, 0);
+  UnlockFrame();
+  FlushBattleDrawQueue();
+  EXPECT_EQ(DrawQueue.count, 0);
+  EXPECT_EQ(DrawQueue.head[0], kDrawQueueNone);
+  EXPECT_TRUE(g_copies.empty());
+  ASSERT_EQ(LockFrame(), 1);
+  EXPECT_EQ(BackBufferPixels[112 * 640 + 120], static_cast<uint16_t>(0x1234 + (112 * 640 + 120) * 7));
+}
+
 TEST_F(DrawQueueTest, OverlayOnlyForTheTwoLowestLayersAndEvenWhenNothingIsDrawn) {
   // Cell (2, 3) at back-buffer (104, 96) covers sprite 1 based at (120, 116): its top-left is (116, 108).
   Overlay(2, 3, 0) = 1;
