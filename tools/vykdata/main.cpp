@@ -68,6 +68,7 @@ constexpr Command kCommands[] = {
     {"cursor", "cursor DIR CU PA INDEX OUT.png  one shape of a cursor set as PNG", VykdataCursor},
     {"palette", "palette DIR PAL OUT.png  a palette as 16 x 16 swatches", VykdataPalette},
     {"tables", "tables DIR           the rows of the master tables of the program folder DIR", TablesCommand},
+    {"save", "save DIR N           the check and header of saved game N of the program folder DIR", SaveCommand},
     {"text", "text STRING OUT.png  the string (UTF-8) drawn outlined by the game's text drawer, as PNG", VykdataText},
     {"window", "window OUT.png [555|565]  skinned windows with bubble tails over a wallpaper (default 565)",
      VykdataWindow},
