@@ -150,7 +150,9 @@ void CaptionButton::Draw() {
   }
 }
 
-void CaptionButton::SetPosition(int32_t nx, int32_t ny) { MoveWindowAndRect(this, nx, ny, &left, &top, &right, &bottom); }
+void CaptionButton::SetPosition(int32_t nx, int32_t ny) {
+  MoveWindowAndRect(this, nx, ny, &left, &top, &right, &bottom);
+}
 
 void CaptionButton::OnLayout() {
   Window::OnLayout();

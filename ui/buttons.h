@@ -74,7 +74,7 @@ class CaptionButton : public Window {
   uint16_t captionColour;
   int32_t bank;
   int32_t normalIndex, hoverIndex, pressedIndex;
-  int32_t left, top, right, bottom;  // hit rectangle, play-area, right and bottom exclusive
+  int32_t left, top, right, bottom;    // hit rectangle, play-area, right and bottom exclusive
   int32_t captionX = 0, captionY = 0;  // screen position of the caption
   int32_t captionWidth = 0;
   int32_t look = 0;

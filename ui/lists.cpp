@@ -7,6 +7,7 @@
 #include "gfx/draw.h"
 #include "gfx/text.h"
 #include "ui/slots.h"
+#include "ui/uidraw.h"
 
 namespace {
 
@@ -19,7 +20,7 @@ bool PointerIn(int32_t left, int32_t top, int32_t right, int32_t bottom) {
 // sprite does not exist).
 void SpriteBox(int32_t bank, int32_t index, int32_t x, int32_t y, int32_t* left, int32_t* top, int32_t* right,
                int32_t* bottom) {
-  const SpriteRecord* r = FindSpriteRecord(bank, index);
+  const SpriteRecord* r = UiSpriteRecord(bank, index);
   *left = x + (r ? r->xOffset : 0);
   *top = y + (r ? r->yOffset : 0);
   *right = *left + (r ? r->width : 0);

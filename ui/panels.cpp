@@ -5,6 +5,7 @@
 #include "field/loop.h"
 #include "gfx/draw.h"
 #include "ui/slots.h"
+#include "ui/uidraw.h"
 
 int32_t UseEffectTimer = 0;
 uint8_t PickerCloseRequest = 0;
@@ -33,7 +34,7 @@ ZoomPanel::ZoomPanel(Window* parent, int32_t id, int32_t px, int32_t py, int32_t
       xOffset(0),
       yOffset(0) {
   HoldSpriteSlot(bank);
-  if (const SpriteRecord* r = FindSpriteRecord(bank, index)) {
+  if (const SpriteRecord* r = UiSpriteRecord(bank, index)) {
     xOffset = r->xOffset;
     yOffset = r->yOffset;
     if (r->width > 0 && r->height > 0) {

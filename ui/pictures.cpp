@@ -5,7 +5,9 @@
 #include "battle/objects.h"
 #include "gfx/display.h"
 #include "gfx/draw.h"
+#include "gfx/drawqueue.h"
 #include "ui/slots.h"
+#include "ui/uidraw.h"
 
 namespace {
 
@@ -31,7 +33,7 @@ void ImageWindow::SetImage(int32_t slot, int32_t i) {
 }
 
 void ImageWindow::Draw() {
-  const SpriteRecord* r = FindSpriteRecord(bank, index);
+  const SpriteRecord* r = UiSpriteRecord(bank, index);
   if (!r) return;
   if (!r->palette) {
     DrawDirectSprite(x + 8, y, bank, index);
@@ -87,7 +89,7 @@ void AnimationWindow::Update() {
 void AnimationWindow::Draw() {
   // A frame number past the bank's sprites is not drawn.
   if (frameCount == 0 || spriteIndex > 0x7FFFFFFFu) return;
-  const SpriteRecord* r = FindSpriteRecord(bank, static_cast<int32_t>(spriteIndex));
+  const SpriteRecord* r = UiSpriteRecord(bank, static_cast<int32_t>(spriteIndex));
   if (r) DrawSpriteRecordByMode(x, y, r, blendMode);
 }
 
@@ -102,13 +104,14 @@ void AnimationWindow::Destroy(uint32_t flags) {
   Window::Destroy(flags);
 }
 
-// The draw queue's mode ranges, with a range check before any blitter table is reached.
+// The draw queue's mode ranges, checked before any blitter table is reached. Unlike the queue, a mode it
+// would not draw is drawn opaque here: the animation always shows.
 void DrawSpriteRecordByMode(int32_t x, int32_t y, const SpriteRecord* record, int32_t mode) {
   if (!record) return;
-  if (mode >= 1 && mode <= 9) {
+  if (mode >= kDrawShadow && mode < kDrawTranslucent) {
     DrawSpriteRecordBlended(x, y, record, mode);
-  } else if (mode >= 10 && mode <= 18) {
-    DrawSpriteRecordTranslucent(x, y, record, mode - 10);
+  } else if (mode >= kDrawTranslucent && mode <= kDrawTranslucent + 8) {
+    DrawSpriteRecordTranslucent(x, y, record, mode - kDrawTranslucent);
   } else {
     DrawSpriteRecord(x, y, record);
   }

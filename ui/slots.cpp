@@ -5,11 +5,6 @@ int32_t g_holders[kSpriteSlots];
 bool Valid(int32_t slot) { return slot >= 0 && slot < kSpriteSlots; }
 }  // namespace
 
-const SpriteRecord* FindSpriteRecord(int32_t slot, int32_t index) {
-  if (!Valid(slot) || index < 0 || index >= SpriteSlot.count[slot] || !SpriteSlot.records[slot]) return nullptr;
-  return &SpriteSlot.records[slot][index];
-}
-
 void HoldSpriteSlot(int32_t slot) {
   if (Valid(slot)) ++g_holders[slot];
 }

@@ -1,4 +1,4 @@
-// The widgets' use of sprite slots: a record looked up safely, and slots shared by several widgets.
+// Sprite slots shared by several widgets.
 //
 // A widget that owns a slot frees it when it is destroyed. Several widgets may be handed one slot (the panels
 // of a picker share the panel pictures, its faces the face pictures): each holds it while it lives, and the
@@ -9,8 +9,6 @@
 
 #include "gfx/sprite.h"
 
-// The record of sprite index in the slot, or null when either is out of range.
-const SpriteRecord* FindSpriteRecord(int32_t slot, int32_t index);
 // One more holder of the slot.
 void HoldSpriteSlot(int32_t slot);
 // One holder less; the last one frees the slot (so does a release of a slot nobody holds).

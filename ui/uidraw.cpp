@@ -4,8 +4,9 @@
 #include "gfx/text.h"
 
 namespace {
-constexpr UiDrawOps kGame = {DrawSprite,       DrawMaskedSprite555, DrawMaskedSprite565, DrawOutlinedText,
-                             DrawOutlinedTextRight, DrawOutlinedChar, DrawSmallNumber,  DrawWideNumber};
+constexpr UiDrawOps kGame = {DrawSprite,       DrawMaskedSprite555,   DrawMaskedSprite565,
+                             DrawOutlinedText, DrawOutlinedTextRight, DrawOutlinedChar,
+                             DrawSmallNumber,  DrawWideNumber};
 }  // namespace
 
 // Both constant-initialised: set before any other start-up code runs.

@@ -6,14 +6,14 @@
 #include "gfx/sprite.h"
 
 struct UiDrawOps {
-  void (*sprite)(int x, int y, int slot, int index);          // DrawSprite
-  void (*maskedSprite555)(int x, int y, int slot, int index);  // DrawMaskedSprite555
-  void (*maskedSprite565)(int x, int y, int slot, int index);  // DrawMaskedSprite565
+  void (*sprite)(int x, int y, int slot, int index);                 // DrawSprite
+  void (*maskedSprite555)(int x, int y, int slot, int index);        // DrawMaskedSprite555
+  void (*maskedSprite565)(int x, int y, int slot, int index);        // DrawMaskedSprite565
   const char* (*outlinedText)(int x, int y, const char* text);       // DrawOutlinedText
   const char* (*outlinedTextRight)(int x, int y, const char* text);  // DrawOutlinedTextRight
-  void (*outlinedChar)(int x, int y, const char* character);        // DrawOutlinedChar
-  void (*smallNumber)(int x, int y, const char* text);              // DrawSmallNumber
-  void (*wideNumber)(int x, int y, const char* text);               // DrawWideNumber
+  void (*outlinedChar)(int x, int y, const char* character);         // DrawOutlinedChar
+  void (*smallNumber)(int x, int y, const char* text);               // DrawSmallNumber
+  void (*wideNumber)(int x, int y, const char* text);                // DrawWideNumber
 };
 extern UiDrawOps UiDraw;
 // The game's routines (what UiDraw holds at start).

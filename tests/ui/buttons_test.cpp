@@ -1,3 +1,5 @@
+#include "ui/buttons.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -6,7 +8,6 @@
 #include "gfx/display.h"
 #include "tests/ui/draw_recorder.h"
 #include "tests/ui/recording_window.h"
-#include "ui/buttons.h"
 #include "ui/window.h"
 
 namespace {
@@ -79,14 +80,9 @@ TEST(CaptionWidthTest, HalfWidthBytesAndDoubleByteCharacters) {
     const char* caption;
     int32_t width;
   } cases[] = {
-      {"", 0},
-      {"OK", 16},
-      {"Cancel", 48},
-      {"はい", 30},
-      {"いいえ", 45},
-      {"A戦B", 8 + 15 + 8},
-      {"ｱｲ", 16},     // half-width katakana are single bytes, drawn 8 wide
-      {"A\x82", 23},  // a lead byte right before the end ends the walk
+      {"", 0},        {"OK", 16},           {"Cancel", 48}, {"はい", 30},
+      {"いいえ", 45}, {"A戦B", 8 + 15 + 8}, {"ｱｲ", 16},  // half-width katakana are single bytes, drawn 8 wide
+      {"A\x82", 23},                                     // a lead byte right before the end ends the walk
   };
   for (const Case& c : cases) EXPECT_EQ(CaptionWidth(c.caption), c.width) << c.caption;
   EXPECT_EQ(CaptionWidth(nullptr), 0);
@@ -103,8 +99,7 @@ TEST_F(ButtonTest, CaptionButtonLayoutAndLooks) {
   struct Look {
     int look, sprite, cx, cy;
     uint16_t colour;
-  } looks[] = {
-      {0, 0, 130, 52, 0x1234}, {1, 1, 130, 52, 0x1234}, {2, 2, 132, 54, 0x1234}, {3, 0, 130, 52, 0x7907}};
+  } looks[] = {{0, 0, 130, 52, 0x1234}, {1, 1, 130, 52, 0x1234}, {2, 2, 132, 54, 0x1234}, {3, 0, 130, 52, 0x7907}};
   for (const Look& l : looks) {
     draws_.Clear();
     b->look = l.look;
@@ -156,7 +151,8 @@ TEST_F(ButtonTest, APressThatWandersStillClicksACaptionButtonButNotAMenuButton) 
   EXPECT_EQ(Frames({{110, 105}, {110, 105, true}, {111, 105, true}, {111, 105}}), "- | 2:0 | - | -");
   // A caption button released elsewhere after a wandering press is left in its normal look.
   auto* b = static_cast<CaptionButton*>(WindowRoot->FindChild(1));
-  EXPECT_EQ(Frames({{110, 55}, {110, 55, true}, {111, 55, true}, {300, 300, true}, {300, 300}}), "- | - | - | - | -");
+  EXPECT_EQ(Frames({{110, 55}, {110, 55, true}, {111, 55, true}, {300, 300, true}, {300, 300}}),
+            "- | - | - | - | -");
   EXPECT_EQ(b->look, 0);
 }
 
@@ -286,9 +282,8 @@ TEST_F(ButtonTest, ValueLabelsPrintTheWatchedValueWhereTheirAlignmentSays) {
     const char* op;
     int x;
   } cases[] = {
-      {0, 0, "small", 108},  {0, 1, "small", 100 - 32 + 8},  // four characters end at x + 8
-      {1, 0, "wide", 108},   {1, 1, "wide", 100 - 40 + 8},
-      {2, 0, "text", 108},   {2, 1, "textRight", 108},
+      {0, 0, "small", 108}, {0, 1, "small", 100 - 32 + 8},  // four characters end at x + 8
+      {1, 0, "wide", 108},  {1, 1, "wide", 100 - 40 + 8},  {2, 0, "text", 108}, {2, 1, "textRight", 108},
   };
   for (const Case& c : cases) {
     auto* l = new ValueLabel(WindowRoot, 1, &v, c.style, "%d", 100, 20, 0x0F0F, c.right);

@@ -14,10 +14,10 @@ namespace vyktest {
 struct DrawCall {
   std::string op;  // "sprite", "masked", "text", "textRight", "char", "small", "wide", "window"
   int x = 0, y = 0;
-  int slot = 0, index = 0;  // sprites; for "window": x1, y1 in slot, index
-  int style = 0;            // "window": the style; "masked": the pixel format
-  uint16_t colour = 0;      // CurrentTextColour at the call (texts)
-  std::string text;         // texts: the bytes drawn ("char": the one character)
+  int slot = 0, index = 0;    // sprites; for "window": x1, y1 in slot, index
+  int style = 0;              // "window": the style; "masked": the pixel format
+  uint16_t colour = 0;        // CurrentTextColour at the call (texts)
+  std::string text;           // texts: the bytes drawn ("char": the one character)
   int tailX = -1, tailY = 0;  // "window": TailPoint at the call
 };
 

@@ -8,6 +8,7 @@
 #include "gfx/display.h"
 #include "tests/ui/widget_fixture.h"
 #include "tools/writers/archive.h"
+#include "ui/panels.h"
 #include "ui/pictures.h"
 #include "ui/slots.h"
 
@@ -81,6 +82,23 @@ TEST_F(AnimationTest, FourFramesAtPeriodThreeEndOnTheTwelfthUpdate) {
   for (int slot = 0; slot < kSpriteSlots; ++slot) EXPECT_EQ(SpriteSlot.taken[slot], 0) << slot;
 }
 
+// The use effect on a picker panel: when it ends, the panel reports the end with its value.
+TEST_F(AnimationTest, AnEffectOnAPickerPanelReportsItsEnd) {
+  Write({{"OITEM._OB", writers::WriteObjectSpriteFile(2, 12, {0, 1}, ObjectBank())}});
+  auto* group = new PickerGroup(WindowRoot, kItemPickerGroup);
+  auto* panel = new PickerPanel(group, 611, 120, 20, -1, 0, 9);
+  panel->state = WindowState::Shown;
+  auto* effect = new AnimationWindow(panel, 65, 30, "OITEM");
+  panel->BringToFront(effect);
+  EXPECT_EQ(effect->x, 185);
+  for (int i = 0; i < 3; ++i) UpdateWindows();
+  EXPECT_TRUE(Reports.empty());
+  UpdateWindows();
+  EXPECT_EQ(Reports, (std::vector<Report>{{611, 2, 9, 1}}));
+  EXPECT_EQ(panel->childCount, 0);
+  EXPECT_EQ(panel->state, WindowState::Shown);
+}
+
 TEST_F(AnimationTest, NoFramesOrAPeriodOfZeroCannotBreakIt) {
   Write({{"OEMPTY._OB", writers::WriteObjectSpriteFile(3, 0, {}, ObjectBank())},
          {"OFAST._OB", writers::WriteObjectSpriteFile(0, 0, {0, 1}, ObjectBank())},
@@ -120,6 +138,13 @@ TEST_F(AnimationTest, TheDrawModeIsCheckedBeforeAnyBlitterIsChosen) {
     EXPECT_EQ(px[20 * 640 + 20], c.opaque ? Colour(1) : 0x0841) << c.mode;
     a->Destroy(1);
   }
+  // A translucency level mixes the sprite with what lies behind it.
+  Write({{"OMODE._OB", writers::WriteObjectSpriteFile(1, 12, {3}, ObjectBank())}});
+  auto* a = new AnimationWindow(WindowRoot, 20, 20, "OMODE");
+  const uint16_t px = Drawn(0x0841)[20 * 640 + 20];
+  EXPECT_NE(px, Colour(4));
+  EXPECT_NE(px, 0x0841);
+  a->Destroy(1);
 }
 
 TEST_F(AnimationTest, ImagesDrawDirectColourSpritesWithoutAPalette) {

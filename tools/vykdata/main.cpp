@@ -72,6 +72,11 @@ constexpr Command kCommands[] = {
     {"text", "text STRING OUT.png  the string (UTF-8) drawn outlined by the game's text drawer, as PNG", VykdataText},
     {"window", "window OUT.png [555|565]  skinned windows with bubble tails over a wallpaper (default 565)",
      VykdataWindow},
+    {"message", "message TEXT OUT.png [FACE.png]  a message window (UTF-8 text with control codes) in the middle\n"
+                "                       of its typing, with a face that has slid in when a picture is given",
+     VykdataMessage},
+    {"widgets", "widgets OUT.png [555|565]  lists, sliders, panels, pictures, an animation and gauges in windows",
+     VykdataWidgets},
 };
 
 int Usage() {
