@@ -3,6 +3,8 @@
 // pictures from this run (after a deliberate change to the screens or the demo data set).
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -29,13 +31,28 @@ class ReplayTest : public ::testing::Test {
     return vyktest::RunGame(box_, script, {},
                             {{"VYKRAN_HOME", demo_ + "/install"},
                              {"VYKRAN_DRIVES", "Q=" + demo_ + "/disc:cdrom"},
-                             {"TZ", "UTC"}});
+                             {"TZ", "UTC"},
+                             {"VYKRAN_AUDIO_CAPTURE", box_.root + "/audio.wav"}});
   }
   // Compares the snapshot with its golden picture.
   void ExpectFrame(const std::string& name) {
     plat::Picture shot;
     ASSERT_TRUE(plat::ReadPng(shots_ + "/" + name, &shot)) << name << " was not written";
     EXPECT_TRUE(vyktest::MatchesGolden(kGolden + name, shot));
+  }
+  // The loudest sample of the captured sound between two times (seconds from the device's opening).
+  int Loudest(double from, double to) const {
+    std::string wav = vyktest::ReadFile(box_.root + "/audio.wav");
+    size_t data = wav.find("data");
+    if (data == std::string::npos) return -1;
+    const size_t start = data + 8, frameBytes = 4, rate = 22050;
+    int loudest = 0;
+    for (size_t i = start + static_cast<size_t>(from * rate) * frameBytes;
+         i + 1 < wav.size() && i < start + static_cast<size_t>(to * rate) * frameBytes; i += 2) {
+      int v = static_cast<int16_t>(static_cast<uint8_t>(wav[i]) | static_cast<uint8_t>(wav[i + 1]) << 8);
+      loudest = std::max(loudest, v < 0 ? -v : v);
+    }
+    return loudest;
   }
   std::string Snap(const std::string& name) const { return "snap " + shots_ + "/" + name; }
 
@@ -86,6 +103,8 @@ TEST_F(ReplayTest, TitleLoadScreenSlotBackQuit) {
   }
   EXPECT_EQ(FindLine(r.trace, "load-slot 1 refused"), -1);
   EXPECT_EQ(FindLine(r.trace, "retry-screen"), -1);
+  // The title's music plays (the movie was skipped half a second after the device opened).
+  EXPECT_GT(Loudest(1.0, 2.0), 1000);
   for (const char* name : {"1-title.png", "2-title-load.png", "3-load-screen.png", "4-title-again.png"}) {
     ExpectFrame(name);
   }

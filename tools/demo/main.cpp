@@ -443,12 +443,16 @@ int main(int argc, char** argv) {
   }
   bool ok = writers::WriteArchive(install, 1, sheets) && writers::WriteMasterTables(install, {}, {});
 
-  // Sound: the title's track 36, the ending's 41 (on the disc, as installed by default), the game-over sting.
+  // Sound: the title's track 36, the ending's 41, the game-over sting.
   std::vector<double> title = {262, 330, 392, 523, 392, 330, 294, 349, 440, 587, 440, 349,
                                262, 330, 392, 523, 659, 523, 392, 330, 294, 247, 196, 0};
   std::vector<double> ending = {523, 494, 440, 392, 349, 330, 294, 262, 0, 0};
-  ok = ok && Save(disc + "/bgm/Z036.wav", writers::WaveFile(Tune(title, 0.35, 0.35)));
-  ok = ok && Save(disc + "/bgm/Z041.wav", writers::WaveFile(Tune(ending, 0.6, 0.35)));
+  // The music is on the disc and, as a full install copies it, in the program folder too (the "Install"
+  // setting says which the game reads).
+  for (const std::string& folder : {disc, install}) {
+    ok = ok && Save(folder + "/bgm/Z036.wav", writers::WaveFile(Tune(title, 0.35, 0.35)));
+    ok = ok && Save(folder + "/bgm/Z041.wav", writers::WaveFile(Tune(ending, 0.6, 0.35)));
+  }
   ok = ok && Save(install + "/Objs/Z101.sef", writers::WaveFile(Tune({220, 165, 110}, 0.3, 0.5)));
   ok = ok && Save(disc + "/vyk_win.cd1", {});
   ok = ok && WriteDemoSaves(install);
