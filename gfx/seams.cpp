@@ -34,13 +34,3 @@ void InitBlendTables() {
   }
 }
 
-
-// SEAM(chip sets): storage of the current set and the transparent tile copies; no tiles are drawn yet.
-#include "gfx/mapchip.h"
-MapChipSet* CurrentMapChipSet = nullptr;
-void CopyTileTransparent(int, int, const uint16_t*) { plat::Trace("seam CopyTileTransparent"); }
-void CopyTileTransparentClipped(int, int, const uint16_t*) { plat::Trace("seam CopyTileTransparentClipped"); }
-
-// SEAM(shadow banks): storage only; no bank is built yet.
-#include "gfx/shadow.h"
-ShadowBankTable ShadowBank{};
