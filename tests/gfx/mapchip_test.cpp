@@ -1,6 +1,7 @@
 // Map chip sets: loading and checking a set, the ground routines against a model of the scrolled grid, the
 // terrain bits and the backdrop, and the tile-set name rules.
 #include "gfx/mapchip.h"
+#include "gfx/drawqueue.h"
 
 #include <gtest/gtest.h>
 
@@ -18,6 +19,7 @@
 #include "tests/gfx/fixture.h"
 #include "tools/writers/bytes.h"
 #include "tools/writers/mapchip.h"
+#include "tools/writers/sprites.h"
 
 namespace {
 
@@ -337,6 +339,44 @@ TEST_P(MapChipTest, TileCopiesClipToThePlayArea) {
       EXPECT_EQ(Mismatches(want, &first), 0) << c.x << "," << c.y << " transparent " << transparent;
     }
   }
+}
+
+TEST_P(MapChipTest, OverlayTilesAreRedrawnOverAQueuedSprite) {
+  // Cell (2, 1) holds overlay tile 3 (its corner transparent) at depth 0; cell (1, 1) has none.
+  MapChipImage image = GroundImage(16, 20, 5, 0, true);
+  image.overlay.assign(16 * 20 * 15, writers::kChipNoOverlay);
+  image.overlay[(1 * 16 + 2) * 15] = 3;
+  Read(&set_, image);
+  SetCurrentMapChipSet(&set_);
+  // A 16 x 16 sprite of palette index 5 whose base point is map pixel (100, 50): screen rows 34..49,
+  // columns 100..115, across cells (1, 1) and (2, 1).
+  writers::SpriteImage sprite;
+  sprite.width = sprite.height = 16;
+  sprite.xOffset = -8;
+  sprite.yOffset = -16;
+  sprite.pixels.assign(256, 5);
+  std::vector<uint8_t> data = writers::EncodeRle(sprite, 1);
+  static uint16_t palette[256];
+  palette[5] = 0x1234;
+  constexpr int kSlot = 200;
+  auto* record = static_cast<SpriteRecord*>(MemAlloc(sizeof(SpriteRecord)));
+  *record = SpriteRecord{static_cast<int32_t>(data.size()), 16, 16, -8, -16, palette, nullptr};
+  record->data = static_cast<uint8_t*>(MemAlloc(static_cast<uint32_t>(data.size())));
+  std::memcpy(record->data, data.data(), data.size());
+  SpriteSlot.records[kSlot] = record;
+  SpriteSlot.count[kSlot] = 1;
+  ClearDrawQueue();
+  ASSERT_NE(QueueSprite(100, 50, kSlot, 1, 1), kDrawQueueNone);
+  FlushDrawQueue();
+  EXPECT_EQ(BackBufferPixels[40 * 640 + 100], 0x1234);  // no overlay on cell (1, 1)
+  EXPECT_EQ(BackBufferPixels[40 * 640 + 103], 0x1234);
+  EXPECT_EQ(BackBufferPixels[40 * 640 + 104], Shown(NumberedPixel(3, 0, 8)));  // the overlay tile in front
+  EXPECT_EQ(BackBufferPixels[49 * 640 + 115], Shown(NumberedPixel(3, 11, 17)));
+  EXPECT_EQ(BackBufferPixels[32 * 640 + 104], kSentinel);  // the tile's transparent corner
+  EXPECT_EQ(BackBufferPixels[32 * 640 + 105], Shown(NumberedPixel(3, 1, 0)));
+  FreeSpriteRecords(record, 1);
+  SpriteSlot.records[kSlot] = nullptr;
+  SpriteSlot.count[kSlot] = 0;
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, MapChipTest, ::testing::ValuesIn(vyktest::kFormats), vyktest::FormatName);
