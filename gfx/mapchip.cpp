@@ -204,22 +204,26 @@ void CopyTileClipped(int x, int y, const uint16_t* tile) {
   }
 }
 
+namespace {
+
+// One row of a transparent copy: pixels of value 0 leave the screen as it is. The pointers never overlap
+// (tiles live in their set, the screen in the back buffer), which lets the compiler use vector blends.
+inline void TransparentRow(uint16_t* __restrict d, const uint16_t* __restrict s, int from, int to) {
+  for (int c = from; c < to; ++c) d[c] = s[c] ? s[c] : d[c];
+}
+
+}  // namespace
+
 void CopyTileTransparent(int x, int y, const uint16_t* tile) {
   uint16_t* d = BackBufferPixels + y * kBackBufferWidth + x;
-  for (int r = 0; r < kTileHeight; ++r, d += kBackBufferWidth, tile += kTileWidth) {
-    for (int c = 0; c < kTileWidth; ++c) d[c] = tile[c] ? tile[c] : d[c];
-  }
+  for (int r = 0; r < kTileHeight; ++r, d += kBackBufferWidth, tile += kTileWidth) TransparentRow(d, tile, 0, kTileWidth);
 }
 
 void CopyTileTransparentClipped(int x, int y, const uint16_t* tile) {
   int r0 = y < 0 ? -y : 0, r1 = 480 - y < kTileHeight ? 480 - y : kTileHeight;
   int c0 = x < kPlayAreaLeft ? kPlayAreaLeft - x : 0;
   int c1 = kPlayAreaRight - x < kTileWidth ? kPlayAreaRight - x : kTileWidth;
-  for (int r = r0; r < r1; ++r) {
-    uint16_t* d = BackBufferPixels + (y + r) * kBackBufferWidth + x;
-    const uint16_t* s = tile + r * kTileWidth;
-    for (int c = c0; c < c1; ++c) d[c] = s[c] ? s[c] : d[c];
-  }
+  for (int r = r0; r < r1; ++r) TransparentRow(BackBufferPixels + (y + r) * kBackBufferWidth + x, tile + r * kTileWidth, c0, c1);
 }
 
 void DrawMapGround(const MapChipSet* set, int rowMode) {
