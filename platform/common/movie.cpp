@@ -550,9 +550,15 @@ StreamUpdate UpdateMovieStream(Movie* m, MovieFrame* out) {
   // The next picture that is not over yet at the stream's time (after a seek: at the seek's target).
   for (;;) {
     if (!m->pending) {
+      int64_t lastEnds = m->pictureUs >= 0 ? m->pictureUs + m->frameUs : -1;
       int r = DecodePicture(m, false);
       if (r < 0) return StreamUpdate::Error;
-      if (r == 0) return StreamUpdate::End;
+      if (r == 0) {
+        // The stream ends when its last picture's time is over (its sound plays to there).
+        int64_t now = NowUs(m);
+        if (lastEnds > now) Sleep(static_cast<uint32_t>((lastEnds - now + 999) / 1000));
+        return StreamUpdate::End;
+      }
       m->pending = true;
     }
     int64_t ends = m->pictureUs + m->frameUs;

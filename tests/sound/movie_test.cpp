@@ -284,6 +284,7 @@ TEST_F(MovieTest, StreamPathPlaysInModeZeroPacedByTheClockAndEndsWithOne) {
     ++frames;
   }
   EXPECT_EQ(r, 1);
+  EXPECT_EQ(plat::Millis() - start, 1400u);  // the end comes when the last frame's time is over
   EXPECT_EQ(frames, 21);
   ASSERT_EQ(times.size(), 21u);
   // Frame n is due at n / 15 s of the stream's clock.
@@ -344,7 +345,11 @@ TEST_F(MovieTest, StreamPathSoundArrivesInTheMix) {
   }
   EXPECT_NEAR(peak, 4096, 200);
   EXPECT_NEAR(crossings, 880, 10);  // 440 Hz for one second
-  // After its 1.4 s the sound has stopped.
+  // It plays to the end of the last frame (1.4 s) and then stops.
+  int tail = 0;
+  for (size_t i = static_cast<size_t>(22050 * 1.35); i < static_cast<size_t>(22050 * 1.39); ++i)
+    tail = std::max(tail, std::abs(static_cast<int>(mix[2 * i])));
+  EXPECT_GT(tail, 3500);
   size_t after = static_cast<size_t>(22050 * 1.55);
   ASSERT_GT(frames, after + 100);
   for (size_t i = after; i < after + 100; ++i) EXPECT_EQ(mix[2 * i], 0);
