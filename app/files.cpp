@@ -22,6 +22,20 @@ uint32_t ScrambleHeapStagings = 0;
 
 namespace {
 
+// The handle whose written bytes are summed (kNoHandle: none), the sum and the count.
+int32_t g_sumHandle = kNoHandle;
+uint8_t g_sum = 0;
+uint64_t g_sumBytes = 0;
+
+void AddToWriteSum(int32_t handle, const void* bytes, uint32_t n) {
+  if (handle != g_sumHandle || handle == kNoHandle) return;
+  const uint8_t* b = static_cast<const uint8_t*>(bytes);
+  uint32_t sum = g_sum;
+  for (uint32_t i = 0; i < n; ++i) sum += b[i];
+  g_sum = static_cast<uint8_t>(sum);
+  g_sumBytes += n;
+}
+
 constexpr const char* kNameLine = "ファイル[%s]の";
 constexpr const char* kClickLine = "リトライは左クリック、終了する場合は右クリックしてください";
 constexpr const char* kOpenFailed = "ファイルのオープンに失敗しました";
@@ -249,7 +263,10 @@ bool ReadFromFile(void* buffer, uint32_t size, uint32_t count, int32_t handle) {
 bool WriteToFile(const void* buffer, uint32_t size, uint32_t count, int32_t handle) {
   uint32_t total;
   if (!TransferSize(size, count, &total)) return false;
-  return plat::WriteFile(handle, buffer, total, nullptr);
+  uint32_t put = 0;
+  bool ok = plat::WriteFile(handle, buffer, total, &put);
+  AddToWriteSum(handle, buffer, put);
+  return ok;
 }
 
 int32_t SeekFile(int32_t handle, int32_t offset, int origin) {
@@ -279,7 +296,9 @@ bool WriteScrambled(const void* buffer, uint32_t size, uint32_t count, int32_t h
   uint8_t local[kScrambleLocalSize] = {};
   uint8_t* stage = StagingBuffer(local, total);
   for (uint32_t i = 0; i < total; ++i) stage[i] = ScrambleByte(in[i]);
-  bool ok = plat::WriteFile(handle, stage, total, nullptr);
+  uint32_t put = 0;
+  bool ok = plat::WriteFile(handle, stage, total, &put);
+  AddToWriteSum(handle, stage, put);
   FreeStaging(stage, local, total);
   return ok;
 }
@@ -288,6 +307,18 @@ void UnscrambleCopy(void* destination, const void* source, uint32_t count) {
   uint8_t* out = static_cast<uint8_t*>(destination);
   const uint8_t* in = static_cast<const uint8_t*>(source);
   for (uint32_t i = 0; i < count; ++i) out[i] = UnscrambleByte(in[i]);
+}
+
+void StartWriteSum(int32_t handle) {
+  g_sumHandle = handle;
+  g_sum = 0;
+  g_sumBytes = 0;
+}
+
+uint8_t StopWriteSum(uint64_t* bytes) {
+  if (bytes) *bytes = g_sumBytes;
+  g_sumHandle = kNoHandle;
+  return g_sum;
 }
 
 int32_t OpenLibraryMember(const char* library, const char* member) {

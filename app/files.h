@@ -67,6 +67,12 @@ bool ReadScrambled(void* buffer, uint32_t size, uint32_t count, int32_t handle);
 // byte was written.
 bool WriteScrambled(const void* buffer, uint32_t size, uint32_t count, int32_t handle);
 void UnscrambleCopy(void* destination, const void* source, uint32_t count);
+
+// The running sum of one file being written: from StartWriteSum on, every byte that WriteToFile and
+// WriteScrambled put into that handle is added, as stored, into an 8-bit sum (a saved game's trailer is taken
+// while its file is written). StopWriteSum answers the sum and the count of bytes it covers, and stops it.
+void StartWriteSum(int32_t handle);
+uint8_t StopWriteSum(uint64_t* bytes);
 // The size up to which the scrambled routines stage their bytes in a local buffer (above it, on the heap).
 inline constexpr uint32_t kScrambleLocalSize = 1024;
 // How many scrambled transfers staged their bytes on the heap (a counter for tests).

@@ -9,6 +9,7 @@
 #include "app/jobs.h"
 #include "app/rand.h"
 #include "app/settings.h"
+#include "gfx/blend.h"
 #include "gfx/display.h"
 #include "gfx/text.h"
 #include "platform/dialog.h"
@@ -216,6 +217,9 @@ bool SoundStartup() {
 bool GameStartup() {
   GameSrand(static_cast<uint32_t>(plat::WallSeconds()));
   DisplayInit(640, 480, 16);
+  // The blitter tables match the display from the start: a blended draw before the first scene reset would
+  // otherwise find them empty.
+  InitBlendTables();
   InitMixerVolume();
   AllocMemBlock(&MapGridBlock[0], kMapGridBlockSize);
   AllocMemBlock(&MapGridBlock[1], kMapGridBlockSize);

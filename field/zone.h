@@ -14,6 +14,12 @@ struct MapStateRecord {
   uint8_t flagBankA[256] = {};
   uint8_t flagBankC[256] = {};
 };
+static_assert(sizeof(MapStateRecord) == 664);
 extern MapStateRecord MapState;
 
 void FieldJob();
+
+// The map state block of a saved game (664 bytes), through the scrambling writer and reader, one transfer per
+// field; false unless every byte was transferred.
+bool SaveMapState(int32_t file);
+bool LoadMapState(int32_t file);

@@ -5,6 +5,7 @@
 
 #include "gfx/blend.h"
 #include "gfx/display.h"
+#include "gfx/rlewalk.h"
 
 uint16_t TintPalette[256];
 uint8_t FaceMask[kFaceMaskCapacity];
@@ -12,85 +13,14 @@ uint32_t FaceMaskLength = 0;
 
 namespace {
 
-constexpr int kPitch = kBackBufferWidth;
-
-inline uint32_t Rd16(const uint8_t* p) { return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8); }
+using namespace rlewalk;
 
 inline uint16_t Px16(const uint8_t* p) { return static_cast<uint16_t>(Rd16(p)); }
-
-// True when the sprite at (left, top) lies wholly inside the fast-path bounds.
-inline bool Inside(int left, int top, const SpriteRecord* r) {
-  return left >= kPlayAreaLeft && top >= 0 && left + r->width < kPlayAreaRight &&
-         top + r->height < kBackBufferHeight;
-}
-
-// Step 2 of every draw: nothing when the sprite is empty or wholly outside. rightLimit is 632 for the slot
-// forms and 640 for the record forms.
-inline bool Visible(int left, int top, const SpriteRecord* r, int rightLimit) {
-  if (r->width < 1 || r->height < 1) return false;
-  if (left + r->width < 0 || top + r->height < 0) return false;
-  return left < rightLimit && top < kBackBufferHeight;
-}
 
 const SpriteRecord* SlotRecord(int slot, int index) {
   if (slot < 0 || slot >= kSpriteSlots || index < 0 || index >= SpriteSlot.count[slot]) return nullptr;
   return SpriteSlot.records[slot] ? &SpriteSlot.records[slot][index] : nullptr;
 }
-
-// The clipped walk: column and row trackers follow the destination; of each run only the pixels inside the
-// clip rectangle are handed to put(dest, first source pixel, count, position from the top-left along the
-// 640 pitch), in one piece (a run never crosses a row).
-template <uint32_t kPixelBytes, class Put>
-void WalkClipped(int left, int top, const SpriteRecord* r, Put put) {
-  const uint8_t* p = r->data;
-  uint32_t runs = Rd16(p);
-  p += 2;
-  const int64_t right = static_cast<int64_t>(left) + r->width;
-  int64_t cx = left;
-  int64_t cy = top;
-  uint32_t pos = 0;
-  while (runs--) {
-    uint32_t skip = Rd16(p);
-    uint32_t n = p[2] * 4u + p[3];
-    p += 4;
-    cx += skip;
-    pos += skip;
-    while (cx > right) {
-      cx -= kPitch;
-      ++cy;
-    }
-    if (cy >= kBackBufferHeight) return;
-    if (cy >= 0 && n > 0) {
-      int64_t x0 = cx < kPlayAreaLeft ? kPlayAreaLeft : cx;
-      int64_t x1 = cx + n > kPlayAreaRight ? kPlayAreaRight : cx + n;
-      if (x0 < x1) {
-        uint32_t from = static_cast<uint32_t>(x0 - cx);
-        put(BackBufferPixels + cy * kPitch + x0, p + from * kPixelBytes, static_cast<uint32_t>(x1 - x0), pos + from);
-      }
-    }
-    cx += n;
-    pos += n;
-    p += n * kPixelBytes;
-  }
-}
-
-// The fast walk: the whole sprite is inside, so no pixel is tested.
-template <uint32_t kPixelBytes, class Put>
-inline void WalkFast(const uint8_t* p, uint16_t* dest, Put put) {
-  uint32_t runs = Rd16(p);
-  p += 2;
-  uint16_t* d = dest;
-  while (runs--) {
-    d += Rd16(p);
-    uint32_t n = p[2] * 4u + p[3];
-    p += 4;
-    put(d, p, n, static_cast<uint32_t>(d - dest));
-    d += n;
-    p += n * kPixelBytes;
-  }
-}
-
-inline uint16_t* DestAt(int left, int top) { return BackBufferPixels + static_cast<ptrdiff_t>(top) * kPitch + left; }
 
 // One run through the palette: one table read per pixel, in groups of four.
 inline void PaletteRun(uint16_t* d, const uint8_t* s, uint32_t n, const uint16_t* palette) {

@@ -9,6 +9,10 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define VYK_FADE_AVX2 1
+#endif
 
 ScreenFadeTableSet ScreenFadeTables{};
 FadeTable BlendTables{};
@@ -61,10 +65,42 @@ inline uint16_t BlendPixel(const FadeTable& t, uint32_t p, uint32_t m) {
 // One row of a fade, from src to dst (which may be the same pixels). Both fades are, per channel,
 // (v * k + c) / 31 with k = 31 - level and c = 0 (black) or 31 * level (white), and v * k + c never exceeds
 // 961, for which (x * 2115) >> 16 is exactly x / 31: eight pixels at a time compute the tables' entries; the
-// tail reads the tables.
+// tail reads the tables. (The 5-6-5 red needs no mask: a 16-bit pixel shifted by 11 keeps five bits.)
+#if defined(VYK_FADE_AVX2)
+const bool g_hasAvx2 = __builtin_cpu_supports("avx2");
+
+// Sixteen pixels at a time; returns how many were done.
+template <bool k555>
+__attribute__((target("avx2"))) int FadeRowAvx2(bool white, int level, const uint16_t* src, uint16_t* dst, int n) {
+  constexpr int kRed = k555 ? 10 : 11;
+  constexpr int kGreen = k555 ? 5 : 6;
+  const __m256i k = _mm256_set1_epi16(static_cast<short>(31 - level));
+  const __m256i c = _mm256_set1_epi16(static_cast<short>(white ? 31 * level : 0));
+  const __m256i div31 = _mm256_set1_epi16(2115);
+  const __m256i m31 = _mm256_set1_epi16(31);
+  int i = 0;
+  for (; i + 16 <= n; i += 16) {
+    __m256i p = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i));
+    __m256i r = _mm256_srli_epi16(p, kRed);
+    if constexpr (k555) r = _mm256_and_si256(r, m31);
+    __m256i g = _mm256_and_si256(_mm256_srli_epi16(p, kGreen), m31);
+    __m256i b = _mm256_and_si256(p, m31);
+    r = _mm256_mulhi_epu16(_mm256_add_epi16(_mm256_mullo_epi16(r, k), c), div31);
+    g = _mm256_mulhi_epu16(_mm256_add_epi16(_mm256_mullo_epi16(g, k), c), div31);
+    b = _mm256_mulhi_epu16(_mm256_add_epi16(_mm256_mullo_epi16(b, k), c), div31);
+    __m256i out = _mm256_or_si256(_mm256_or_si256(_mm256_slli_epi16(r, kRed), _mm256_slli_epi16(g, kGreen)), b);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i), out);
+  }
+  return i;
+}
+#endif
+
 template <bool k555>
 void FadeRow(const FadeTable& t, bool white, int level, const uint16_t* src, uint16_t* dst, int n) {
   int i = 0;
+#if defined(VYK_FADE_AVX2)
+  if (g_hasAvx2) i = FadeRowAvx2<k555>(white, level, src, dst, n);
+#endif
 #if defined(__SSE2__)
   constexpr int kRed = k555 ? 10 : 11;
   constexpr int kGreen = k555 ? 5 : 6;
@@ -74,7 +110,8 @@ void FadeRow(const FadeTable& t, bool white, int level, const uint16_t* src, uin
   const __m128i m31 = _mm_set1_epi16(31);
   for (; i + 8 <= n; i += 8) {
     __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
-    __m128i r = _mm_and_si128(_mm_srli_epi16(p, kRed), m31);
+    __m128i r = _mm_srli_epi16(p, kRed);
+    if constexpr (k555) r = _mm_and_si128(r, m31);
     __m128i g = _mm_and_si128(_mm_srli_epi16(p, kGreen), m31);
     __m128i b = _mm_and_si128(p, m31);
     r = _mm_mulhi_epu16(_mm_add_epi16(_mm_mullo_epi16(r, k), c), div31);

@@ -45,5 +45,16 @@ void CloseFile(int file);
 // Copies one file over another (replacing it whole: the copy is written beside the target and renamed over
 // it). False when the source cannot be read or the copy cannot be written.
 bool CopyFile(std::string_view fromGamePath, std::string_view toGamePath);
+// Flushes an open file's data to the disk; false when it cannot.
+bool SyncFile(int file);
+// Renames a file over another (replacing it at once, as a whole; both in one folder), then flushes the folder.
+// False when the rename fails: both files are then as they were.
+bool ReplaceFile(std::string_view fromGamePath, std::string_view toGamePath);
+// Removes a file; false when there is none or it cannot be removed.
+bool RemoveFile(std::string_view gamePath);
+// Creates a folder when it is missing (its parent must exist); true when it exists afterwards.
+bool MakeFolder(std::string_view gamePath);
+// The file's last modification in seconds since the epoch; false when there is no such file.
+bool FileModifiedTime(std::string_view gamePath, int64_t* seconds);
 
 }  // namespace plat

@@ -1,5 +1,6 @@
-// Open files on top of the resolver: open, read, write, seek, size, close and copy, with the headless
-// backend's injected faults (a file that cannot be opened, a file whose writes fail).
+// Open files on top of the resolver: open, read, write, seek, size, close, copy, sync, rename, remove and
+// folders, with the headless backend's injected faults (a file that cannot be opened, a file whose writes
+// fail at once or after some bytes, as on a full disk).
 #include "platform/files.h"
 
 #include <fcntl.h>
@@ -7,8 +8,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <map>
 #include <mutex>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -20,7 +21,9 @@ namespace plat {
 namespace {
 
 std::mutex g_faultyLock;
-std::set<int> g_faultyWrites;  // open files whose writes fail (headless fault "write:PATH")
+// Open files whose writes fail once the bytes left are used up (headless faults "write:PATH", none left, and
+// "write-after:N:PATH").
+std::map<int, uint64_t> g_writeBudget;
 
 bool Headless() { return detail::Installed() && detail::Current().Kind() == BackendKind::Headless; }
 
@@ -32,18 +35,45 @@ bool OpenFault(const std::string& host) {
 
 bool WriteFault(const std::string& host) { return Headless() && headless::FileFault("write", host); }
 
-void NoteFaultyWrites(int fd, bool faulty) {
+// The bytes an open file may still take before its writes fail (-1: no limit).
+int64_t WriteBudgetFor(const std::string& host) {
+  if (WriteFault(host)) return 0;
+  uint64_t limit = 0;
+  if (Headless() && headless::FileWriteLimit(host, &limit)) return static_cast<int64_t>(limit);
+  return -1;
+}
+
+void NoteWriteBudget(int fd, int64_t budget) {
   std::lock_guard<std::mutex> guard(g_faultyLock);
-  if (faulty) {
-    g_faultyWrites.insert(fd);
+  if (budget >= 0) {
+    g_writeBudget[fd] = static_cast<uint64_t>(budget);
   } else {
-    g_faultyWrites.erase(fd);
+    g_writeBudget.erase(fd);
   }
 }
 
-bool WritesFail(int fd) {
+// How many of n bytes the file may take now (all of them without a fault), and uses them up.
+uint32_t TakeWriteBudget(int fd, uint32_t n) {
   std::lock_guard<std::mutex> guard(g_faultyLock);
-  return g_faultyWrites.count(fd) != 0;
+  auto it = g_writeBudget.find(fd);
+  if (it == g_writeBudget.end()) return n;
+  uint32_t allowed = it->second < n ? static_cast<uint32_t>(it->second) : n;
+  it->second -= allowed;
+  return allowed;
+}
+
+// The folder part of a host path ("." for a bare name).
+std::string HostFolder(const std::string& host) {
+  size_t slash = host.rfind('/');
+  return slash == std::string::npos ? "." : (slash == 0 ? "/" : host.substr(0, slash));
+}
+
+void SyncFolder(const std::string& folder) {
+  int dir = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir >= 0) {
+    fsync(dir);
+    close(dir);
+  }
 }
 
 bool IsRegular(int fd) {
@@ -97,7 +127,7 @@ int OpenFile(std::string_view gamePath, FileMode mode) {
     close(fd);
     return kNoFile;
   }
-  NoteFaultyWrites(fd, mode != FileMode::Read && WriteFault(host));
+  NoteWriteBudget(fd, mode == FileMode::Read ? -1 : WriteBudgetFor(host));
   return fd;
 }
 
@@ -117,9 +147,11 @@ bool ReadFile(int file, void* buffer, uint32_t n, uint32_t* done) {
 
 bool WriteFile(int file, const void* buffer, uint32_t n, uint32_t* done) {
   uint32_t put = 0;
-  bool ok = file >= 0 && !WritesFail(file);
-  while (ok && put < n) {
-    ssize_t w = write(file, static_cast<const char*>(buffer) + put, n - put);
+  bool ok = file >= 0;
+  // An injected fault lets only part of the bytes through (none for "write:PATH"), as a full disk would.
+  uint32_t allowed = ok ? TakeWriteBudget(file, n) : 0;
+  while (ok && put < allowed) {
+    ssize_t w = write(file, static_cast<const char*>(buffer) + put, allowed - put);
     if (w < 0 && errno == EINTR) continue;
     if (w <= 0) {
       ok = false;
@@ -128,7 +160,7 @@ bool WriteFile(int file, const void* buffer, uint32_t n, uint32_t* done) {
     put += static_cast<uint32_t>(w);
   }
   if (done) *done = put;
-  return ok;
+  return ok && put == n;
 }
 
 int64_t SeekFile(int file, int64_t offset, SeekFrom from) {
@@ -146,7 +178,7 @@ int64_t FileSize(int file) {
 
 void CloseFile(int file) {
   if (file < 0) return;
-  NoteFaultyWrites(file, false);
+  NoteWriteBudget(file, -1);
   close(file);
 }
 
@@ -160,7 +192,7 @@ bool CopyFile(std::string_view fromGamePath, std::string_view toGamePath) {
     return false;
   }
   size_t slash = target.rfind('/');
-  std::string folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : target.substr(0, slash));
+  std::string folder = HostFolder(target);
   std::string temp = (slash == std::string::npos ? std::string() : target.substr(0, slash + 1)) + ".copy-XXXXXX";
   std::vector<char> name(temp.begin(), temp.end());
   name.push_back(0);
@@ -189,11 +221,54 @@ bool CopyFile(std::string_view fromGamePath, std::string_view toGamePath) {
     unlink(name.data());
     return false;
   }
-  int dir = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dir >= 0) {
-    fsync(dir);
-    close(dir);
+  SyncFolder(folder);
+  return true;
+}
+
+bool SyncFile(int file) {
+  if (file < 0) return false;
+  int r;
+  do {
+    r = fsync(file);
+  } while (r != 0 && errno == EINTR);
+  return r == 0;
+}
+
+bool ReplaceFile(std::string_view fromGamePath, std::string_view toGamePath) {
+  std::string from, to;
+  if (fromGamePath.empty() || toGamePath.empty()) return false;
+  if (!ResolvePath(fromGamePath, &from) || !ResolvePath(toGamePath, &to)) return false;
+  if (Headless() && headless::FileFault("rename", to)) {
+    Trace("file-fault rename %s", to.c_str());
+    return false;
   }
+  if (rename(from.c_str(), to.c_str()) != 0) return false;
+  SyncFolder(HostFolder(to));
+  return true;
+}
+
+bool RemoveFile(std::string_view gamePath) {
+  std::string host;
+  if (gamePath.empty() || !ResolvePath(gamePath, &host)) return false;
+  return unlink(host.c_str()) == 0;
+}
+
+bool MakeFolder(std::string_view gamePath) {
+  std::string host;
+  if (gamePath.empty() || !ResolvePath(gamePath, &host)) return false;
+  struct stat st;
+  if (stat(host.c_str(), &st) == 0) return S_ISDIR(st.st_mode);
+  if (mkdir(host.c_str(), 0755) != 0 && errno != EEXIST) return false;
+  SyncFolder(HostFolder(host));
+  return stat(host.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool FileModifiedTime(std::string_view gamePath, int64_t* seconds) {
+  std::string host;
+  if (gamePath.empty() || !ResolvePath(gamePath, &host)) return false;
+  struct stat st;
+  if (stat(host.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  *seconds = static_cast<int64_t>(st.st_mtime);
   return true;
 }
 

@@ -28,7 +28,7 @@ void ClearTrace();
 void EchoTrace(bool on);
 // Faults (docs/headless.md lists them): "audio-device" (the sound device cannot open), "audio-buffer" (no
 // sound buffer can be created), "audio-mixer" (no mixer: the master gain cannot be read or set), "window",
-// "open:PATH", "write:PATH", the display's "display-open", "display-exclusive", "display-mode",
+// "open:PATH", "write:PATH", "write-after:N:PATH", "rename:PATH", the display's "display-open", "display-exclusive", "display-mode",
 // "display-mode-640", "display-primary", "display-surface", "display-lock", "vblank", "pixels-555",
 // "pixels-other", "depth-24", and the one-shot "surface-lost" and "still-drawing" (taken by the first display
 // operation they affect).

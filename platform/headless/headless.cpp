@@ -516,20 +516,45 @@ void ClearFault(const std::string& name) {
   s.faults.erase(name);
 }
 
+namespace {
+
+// True when a fault's PATH names the end of the host path at a part boundary (case and slashes ignored).
+bool FaultPathMatches(std::string pattern, const std::string& hostPath) {
+  for (char& c : pattern) {
+    if (c == '\\') c = '/';
+  }
+  if (pattern.empty() || pattern.size() > hostPath.size()) return false;
+  size_t start = hostPath.size() - pattern.size();
+  if (strncasecmp(hostPath.c_str() + start, pattern.c_str(), pattern.size()) != 0) return false;
+  return start == 0 || hostPath[start - 1] == '/' || pattern[0] == '/';
+}
+
+}  // namespace
+
 bool FileFault(const char* kind, const std::string& hostPath) {
   std::string prefix = std::string(kind) + ":";
   State& s = S();
   std::lock_guard<std::mutex> guard(s.lock);
   for (const std::string& fault : s.faults) {
     if (fault.compare(0, prefix.size(), prefix) != 0) continue;
-    std::string pattern = fault.substr(prefix.size());
-    for (char& c : pattern) {
-      if (c == '\\') c = '/';
-    }
-    if (pattern.empty() || pattern.size() > hostPath.size()) continue;
-    size_t start = hostPath.size() - pattern.size();
-    if (strncasecmp(hostPath.c_str() + start, pattern.c_str(), pattern.size()) != 0) continue;
-    if (start == 0 || hostPath[start - 1] == '/' || pattern[0] == '/') return true;
+    if (FaultPathMatches(fault.substr(prefix.size()), hostPath)) return true;
+  }
+  return false;
+}
+
+bool FileWriteLimit(const std::string& hostPath, uint64_t* limit) {
+  static const std::string prefix = "write-after:";
+  State& s = S();
+  std::lock_guard<std::mutex> guard(s.lock);
+  for (const std::string& fault : s.faults) {
+    if (fault.compare(0, prefix.size(), prefix) != 0) continue;
+    size_t colon = fault.find(':', prefix.size());
+    if (colon == std::string::npos || colon == prefix.size()) continue;
+    std::string count = fault.substr(prefix.size(), colon - prefix.size());
+    if (count.find_first_not_of("0123456789") != std::string::npos) continue;
+    if (!FaultPathMatches(fault.substr(colon + 1), hostPath)) continue;
+    *limit = std::strtoull(count.c_str(), nullptr, 10);
+    return true;
   }
   return false;
 }

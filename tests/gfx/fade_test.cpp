@@ -112,9 +112,10 @@ TEST_P(FadeTest, TablesHoldTheFormulasInTheirChannelsPlaces) {
 }
 
 // Every 16-bit value (also those with bit 15 set in 5-5-5) at every level, and the two clamped levels, through
-// a padded surface onto itself and onto a surface of another pitch; rows of 256 pixels and rows of 4.
+// a padded surface onto itself and onto a surface of another pitch.
 TEST_P(FadeTest, EveryPixelAtEveryLevelMatchesTheFormula) {
-  for (int w : {256, 7}) {
+  // Rows of 256, 8 and 7 pixels: 16, 8 and 1 pixel at a time.
+  for (int w : {256, 8, 7}) {
     const int h = std::min(8192, (65536 + w - 1) / w);  // 7-pixel rows take two passes over the values
     const int n = w * h;
     Surface src = Padded(w, h);

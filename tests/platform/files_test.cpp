@@ -105,4 +105,50 @@ TEST_F(PlatformFiles, CopyReplacesTheTargetWholeAndLeavesNoTemporaryFile) {
   EXPECT_FALSE(plat::CopyFile(root_ + "/missing.dat", root_ + "/to.dat"));
 }
 
+// A "write-after:N" fault lets N bytes through, then writes fail as on a full disk; the count is per open.
+TEST_F(PlatformFiles, WritesFailOnceTheInjectedRoomIsUsedUp) {
+  plat::headless::InjectFault("write-after:5:full.dat");
+  int f = plat::OpenFile(root_ + "/full.dat", plat::FileMode::CreateWrite);
+  ASSERT_NE(f, plat::kNoFile);
+  uint32_t done = 0;
+  EXPECT_TRUE(plat::WriteFile(f, "abc", 3, &done));
+  EXPECT_FALSE(plat::WriteFile(f, "defg", 4, &done));
+  EXPECT_EQ(done, 2u);
+  EXPECT_FALSE(plat::WriteFile(f, "h", 1, &done));
+  EXPECT_EQ(done, 0u);
+  plat::CloseFile(f);
+  EXPECT_EQ(vyktest::ReadFile(root_ + "/full.dat"), "abcde");
+  f = plat::OpenFile(root_ + "/full.dat", plat::FileMode::Read);
+  plat::CloseFile(f);
+  plat::headless::ClearFault("write-after:5:full.dat");
+}
+
+TEST_F(PlatformFiles, ReplaceRemoveFoldersAndTimes) {
+  vyktest::WriteFile(root_ + "/new.tmp", "new");
+  vyktest::WriteFile(root_ + "/Slot.sav", "old");
+  EXPECT_TRUE(plat::ReplaceFile(root_ + "/new.tmp", root_ + "/slot.sav")) << "an existing target in any case";
+  EXPECT_EQ(vyktest::ReadFile(root_ + "/Slot.sav"), "new");
+  EXPECT_FALSE(std::filesystem::exists(root_ + "/new.tmp"));
+  EXPECT_FALSE(plat::ReplaceFile(root_ + "/missing.tmp", root_ + "/Slot.sav"));
+  vyktest::WriteFile(root_ + "/b.tmp", "b");
+  plat::headless::InjectFault("rename:Slot.sav");
+  EXPECT_FALSE(plat::ReplaceFile(root_ + "/b.tmp", root_ + "/Slot.sav"));
+  plat::headless::ClearFault("rename:Slot.sav");
+  EXPECT_EQ(vyktest::ReadFile(root_ + "/Slot.sav"), "new");
+
+  EXPECT_TRUE(plat::RemoveFile(root_ + "/b.tmp"));
+  EXPECT_FALSE(plat::RemoveFile(root_ + "/b.tmp"));
+
+  EXPECT_TRUE(plat::MakeFolder(root_ + "/save"));
+  EXPECT_TRUE(plat::MakeFolder(root_ + "/SAVE")) << "an existing folder in any case";
+  EXPECT_FALSE(plat::MakeFolder(root_ + "/Slot.sav")) << "a file is no folder";
+  EXPECT_FALSE(plat::MakeFolder(root_ + "/a/b")) << "the parent must exist";
+
+  int64_t when = 0;
+  ASSERT_TRUE(plat::FileModifiedTime(root_ + "/slot.sav", &when));
+  EXPECT_GT(when, 1600000000);
+  EXPECT_FALSE(plat::FileModifiedTime(root_ + "/save", &when)) << "a folder has no modification time here";
+  EXPECT_FALSE(plat::FileModifiedTime(root_ + "/none", &when));
+}
+
 }  // namespace

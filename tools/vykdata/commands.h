@@ -16,3 +16,9 @@ int VykPackArchive(int argc, char** argv);
 
 // The master tables (tools/vykdata/tables.cpp): vykdata tables DIR lists the rows of DIR's two tables.
 int TablesCommand(int argc, char** argv);
+
+// vykdata widgets OUT.png [555|565]: a sample of each list, panel, picture, animation and gauge widget
+// (tools/vykdata/widgets.cpp).
+int VykdataWidgets(int argc, char** argv);
+// Saved games (tools/vykdata/saves.cpp): vykdata save DIR N checks slot N of the program folder DIR.
+int SaveCommand(int argc, char** argv);

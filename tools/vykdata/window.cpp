@@ -18,8 +18,10 @@ int Fail(int code, const std::string& message) {
   return code;
 }
 
+}  // namespace
+
 // A scene behind the windows: sky fading into a meadow, so that the averaged wallpaper shows through.
-uint16_t ScenePixel(int x, int y) {
+uint16_t VykdataScenePixel(int x, int y) {
   int r, g, b;
   if (y < 260) {
     r = 6 + y / 40;
@@ -33,7 +35,12 @@ uint16_t ScenePixel(int x, int y) {
   return static_cast<uint16_t>(PixelFormat == 16 ? (r << 11 | g << 6 | b) : (r << 10 | g << 5 | b));
 }
 
-}  // namespace
+void VykdataLoadWallpaper() {
+  AllocWallpaper();
+  std::vector<uint8_t> tile = writers::WallpaperTileFile(writers::WeaveTile(4, 6, 14));
+  std::memcpy(WallpaperBuffer, tile.data(), tile.size());
+  ReadWallpaperTile(static_cast<uint32_t>(tile.size()), "wall01._vi");
+}
 
 // window OUT.png [555|565]: two skinned windows with speech-bubble tails over the wallpaper, and the
 // wallpaper preview, on a 640 x 480 picture.
@@ -49,16 +56,13 @@ int VykdataWindow(int argc, char** argv) {
   }
   static uint16_t pixels[640 * 480];
   for (int y = 0; y < 480; ++y)
-    for (int x = 0; x < 640; ++x) pixels[y * 640 + x] = ScenePixel(x, y);
+    for (int x = 0; x < 640; ++x) pixels[y * 640 + x] = VykdataScenePixel(x, y);
   SkinTarget target{pixels, 640, 480, 640};
   SkinDrawTarget = &target;
   // The skin's routine for the format (the button faces of the skin are not needed here).
   WindowSkin.drawWindow = PixelFormat == 16 ? DrawWindow565 : DrawWindow555;
 
-  AllocWallpaper();
-  std::vector<uint8_t> tile = writers::WallpaperTileFile(writers::WeaveTile(4, 6, 14));
-  std::memcpy(WallpaperBuffer, tile.data(), tile.size());
-  ReadWallpaperTile(static_cast<uint32_t>(tile.size()), "wall01._vi");
+  VykdataLoadWallpaper();
 
   // A message box above its speaker, averaged with the scene; the tail hangs from its bottom edge.
   WallpaperBlend = 1;

@@ -1,0 +1,220 @@
+// The mixing blitters in MB/s of pixels written, beside two general-purpose 16-bit blitters measured in the
+// same run: pixman's OVER of an r5g6b5 (or x1r5g5b5) source through a constant 50% a8 mask, and SDL2's
+// surface blit with an alpha modulation of 128; for the additive-like screen mode also their additive
+// operators (pixman ADD, SDL_BLENDMODE_ADD). Goal: at least as fast as the faster reference.
+// Arguments: 16 for 5-6-5, 15 for 5-5-5.
+#include "gfx/blend.h"
+
+#include <SDL.h>
+#include <benchmark/benchmark.h>
+#include <pixman.h>
+
+#include <array>
+#include <vector>
+
+#include "app/winmain.h"
+#include "bench/ratio.h"
+#include "gfx/display.h"
+#include "gfx/draw.h"
+#include "gfx/sprite.h"
+#include "platform/headless/control.h"
+#include "platform/system.h"
+#include "tools/writers/sprites.h"
+
+namespace {
+
+constexpr int kSpriteW = 48, kSpriteH = 64, kScreenW = 624, kScreenH = 480;
+
+struct Scene {
+  int character = -1, picture = -1;
+};
+
+// A fresh display in the format, a palette, a 48 x 64 character with a ragged outline and a 624 x 480
+// picture that covers the play area; the back buffer holds a busy picture to mix with.
+Scene Setup(int format) {
+  DisplayShutdown();
+  plat::StartupWith(plat::BackendKind::Headless);
+  plat::headless::ChooseScreenMasks(format == 16 ? plat::kMasks565 : plat::kMasks555);
+  WindowMinimised = 0;
+  DisplayInit(640, 480, 16);
+  ResetSpriteSlots();
+  std::array<writers::Rgb6, 256> pal{};
+  for (int i = 0; i < 256; ++i) pal[i] = {uint8_t(i & 63), uint8_t((i * 3) & 63), uint8_t((i * 7) & 63)};
+  ReadPalLib(writers::WritePaletteFile(pal).data(), 768);
+  writers::SpriteImage ch;
+  ch.width = kSpriteW;
+  ch.height = kSpriteH;
+  for (int y = 0; y < kSpriteH; ++y) {
+    int margin = (y * 7) % 9;
+    for (int x = 0; x < kSpriteW; ++x) {
+      ch.pixels.push_back(static_cast<uint16_t>((x * 5 + y) & 255));
+      ch.covered.push_back(x >= margin && x < kSpriteW - margin / 2);
+    }
+  }
+  writers::SpriteImage pic;
+  pic.width = kScreenW;
+  pic.height = kScreenH;
+  for (int i = 0; i < kScreenW * kScreenH; ++i) pic.pixels.push_back(static_cast<uint16_t>((i * 13) & 255));
+  Scene s;
+  std::vector<uint8_t> lib = writers::WriteSpriteFile({ch}, 1);
+  s.character = AllocSpriteSlot();
+  ReadSpriteLibrary(s.character, lib.data(), lib.size(), "bench._sp", false);
+  std::vector<uint8_t> plib = writers::WriteSpriteFile({pic}, 1);
+  s.picture = AllocSpriteSlot();
+  ReadSpriteLibrary(s.picture, plib.data(), plib.size(), "picture._sp", false);
+  LockFrame();
+  for (int i = 0; i < 640 * 480; ++i) BackBufferPixels[i] = static_cast<uint16_t>(i * 2654435761u >> 7);
+  UnlockFrame();
+  return s;
+}
+
+int64_t Covered(int slot) {
+  const SpriteRecord& r = SpriteSlot.records[slot][0];
+  const uint8_t* p = r.data;
+  uint32_t runs = p[0] | (p[1] << 8);
+  p += 2;
+  int64_t n = 0;
+  while (runs--) {
+    uint32_t c = p[2] * 4u + p[3];
+    n += c;
+    p += 4 + c;
+  }
+  return n;
+}
+
+// kind < 10: blend mode; kind >= 10: translucency level kind - 10.
+void Mix(benchmark::State& state, bool full, int kind) {
+  Scene s = Setup(static_cast<int>(state.range(0)));
+  int slot = full ? s.picture : s.character;
+  const SpriteRecord* r = &SpriteSlot.records[slot][0];
+  LockFrame();
+  for (auto _ : state) {
+    if (kind >= 10) {
+      DrawSpriteRecordTranslucent(full ? 8 : 300, full ? 0 : 200, r, kind - 10);
+    } else {
+      DrawSpriteRecordBlended(full ? 8 : 300, full ? 0 : 200, r, kind);
+    }
+    benchmark::ClobberMemory();
+  }
+  UnlockFrame();
+  int64_t px = Covered(slot);
+  state.SetItemsProcessed(state.iterations() * px);
+  state.SetBytesProcessed(state.iterations() * px * 2);
+  FreeAllSpriteSlots();
+  DisplayShutdown();
+}
+
+void BM_Translucent4Sprite(benchmark::State& state) { Mix(state, false, 14); }
+void BM_Translucent4Screen(benchmark::State& state) { Mix(state, true, 14); }
+void BM_Translucent3Screen(benchmark::State& state) { Mix(state, true, 13); }
+void BM_ScreenBlendSprite(benchmark::State& state) { Mix(state, false, kBlendScreen); }
+void BM_ScreenBlendScreen(benchmark::State& state) { Mix(state, true, kBlendScreen); }
+void BM_LightenScreen(benchmark::State& state) { Mix(state, true, kBlendLighten); }
+void BM_ShadowScreen(benchmark::State& state) { Mix(state, true, kBlendShadow); }
+
+// A busy 16-bit picture for the references.
+void Fill(uint16_t* p, int n, uint32_t seed) {
+  for (int i = 0; i < n; ++i) p[i] = static_cast<uint16_t>((i + seed) * 2654435761u >> 9);
+}
+
+// pixman: source w x h onto a 640 x 480 destination, op OVER through a 50% mask or ADD without one.
+void Pixman(benchmark::State& state, bool full, pixman_op_t op, bool fullMask) {
+  const pixman_format_code_t f = state.range(0) == 16 ? PIXMAN_r5g6b5 : PIXMAN_x1r5g5b5;
+  const int w = full ? kScreenW : kSpriteW, h = full ? kScreenH : kSpriteH;
+  std::vector<uint16_t> src(static_cast<size_t>(w) * h), dst(640 * 480);
+  Fill(src.data(), w * h, 1);
+  Fill(dst.data(), 640 * 480, 7);
+  pixman_image_t* s = pixman_image_create_bits(f, w, h, reinterpret_cast<uint32_t*>(src.data()), w * 2);
+  pixman_image_t* d = pixman_image_create_bits(f, 640, 480, reinterpret_cast<uint32_t*>(dst.data()), 1280);
+  std::vector<uint8_t> maskBits(fullMask ? static_cast<size_t>((w + 3) & ~3) * h : 4, 0x80);
+  pixman_image_t* m = nullptr;
+  if (op == PIXMAN_OP_OVER) {
+    if (fullMask) {
+      m = pixman_image_create_bits(PIXMAN_a8, w, h, reinterpret_cast<uint32_t*>(maskBits.data()), (w + 3) & ~3);
+    } else {
+      m = pixman_image_create_bits(PIXMAN_a8, 1, 1, reinterpret_cast<uint32_t*>(maskBits.data()), 4);
+      pixman_image_set_repeat(m, PIXMAN_REPEAT_NORMAL);
+    }
+  }
+  for (auto _ : state) {
+    pixman_image_composite32(op, s, m, d, 0, 0, 0, 0, full ? 8 : 300, full ? 0 : 200, w, h);
+    benchmark::ClobberMemory();
+  }
+  if (m) pixman_image_unref(m);
+  pixman_image_unref(s);
+  pixman_image_unref(d);
+  state.SetItemsProcessed(state.iterations() * w * h);
+  state.SetBytesProcessed(state.iterations() * w * h * 2);
+}
+
+// SDL2: a 16-bit surface blit with alpha modulation 128 (blend mode BLEND) or additive (blend mode ADD).
+void Sdl(benchmark::State& state, bool full, SDL_BlendMode mode) {
+  const Uint32 f = state.range(0) == 16 ? SDL_PIXELFORMAT_RGB565 : SDL_PIXELFORMAT_RGB555;
+  const int w = full ? kScreenW : kSpriteW, h = full ? kScreenH : kSpriteH;
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 16, f);
+  SDL_Surface* d = SDL_CreateRGBSurfaceWithFormat(0, 640, 480, 16, f);
+  for (int y = 0; y < h; ++y)
+    Fill(reinterpret_cast<uint16_t*>(static_cast<uint8_t*>(s->pixels) + y * s->pitch), w, y * w);
+  for (int y = 0; y < 480; ++y)
+    Fill(reinterpret_cast<uint16_t*>(static_cast<uint8_t*>(d->pixels) + y * d->pitch), 640, y * 640 + 7);
+  SDL_SetSurfaceBlendMode(s, mode);
+  if (mode == SDL_BLENDMODE_BLEND) SDL_SetSurfaceAlphaMod(s, 128);
+  SDL_Rect to{full ? 8 : 300, full ? 0 : 200, w, h};
+  for (auto _ : state) {
+    SDL_Rect at = to;
+    SDL_BlitSurface(s, nullptr, d, &at);
+    benchmark::ClobberMemory();
+  }
+  SDL_FreeSurface(s);
+  SDL_FreeSurface(d);
+  state.SetItemsProcessed(state.iterations() * w * h);
+  state.SetBytesProcessed(state.iterations() * w * h * 2);
+}
+
+void BM_PixmanOverSprite(benchmark::State& state) { Pixman(state, false, PIXMAN_OP_OVER, false); }
+void BM_PixmanOverScreen(benchmark::State& state) { Pixman(state, true, PIXMAN_OP_OVER, false); }
+void BM_PixmanOverFullMaskScreen(benchmark::State& state) { Pixman(state, true, PIXMAN_OP_OVER, true); }
+void BM_PixmanAddScreen(benchmark::State& state) { Pixman(state, true, PIXMAN_OP_ADD, false); }
+void BM_PixmanAddSprite(benchmark::State& state) { Pixman(state, false, PIXMAN_OP_ADD, false); }
+void BM_SdlAlphaSprite(benchmark::State& state) { Sdl(state, false, SDL_BLENDMODE_BLEND); }
+void BM_SdlAlphaScreen(benchmark::State& state) { Sdl(state, true, SDL_BLENDMODE_BLEND); }
+void BM_SdlAddScreen(benchmark::State& state) { Sdl(state, true, SDL_BLENDMODE_ADD); }
+void BM_SdlAddSprite(benchmark::State& state) { Sdl(state, false, SDL_BLENDMODE_ADD); }
+
+}  // namespace
+
+BENCHMARK(BM_Translucent4Sprite)->Arg(16)->Arg(15);
+BENCHMARK(BM_PixmanOverSprite)->Arg(16)->Arg(15);
+BENCHMARK(BM_SdlAlphaSprite)->Arg(16)->Arg(15);
+BENCHMARK(BM_Translucent4Screen)->Arg(16)->Arg(15);
+BENCHMARK(BM_Translucent3Screen)->Arg(16)->Arg(15);
+BENCHMARK(BM_PixmanOverScreen)->Arg(16)->Arg(15);
+BENCHMARK(BM_PixmanOverFullMaskScreen)->Arg(16)->Arg(15);
+BENCHMARK(BM_SdlAlphaScreen)->Arg(16)->Arg(15);
+BENCHMARK(BM_ScreenBlendSprite)->Arg(16)->Arg(15);
+BENCHMARK(BM_PixmanAddSprite)->Arg(16)->Arg(15);
+BENCHMARK(BM_SdlAddSprite)->Arg(16)->Arg(15);
+BENCHMARK(BM_ScreenBlendScreen)->Arg(16)->Arg(15);
+BENCHMARK(BM_PixmanAddScreen)->Arg(16)->Arg(15);
+BENCHMARK(BM_SdlAddScreen)->Arg(16)->Arg(15);
+BENCHMARK(BM_LightenScreen)->Arg(16)->Arg(15);
+BENCHMARK(BM_ShadowScreen)->Arg(16)->Arg(15);
+
+int main(int argc, char** argv) {
+  std::vector<std::pair<std::string, std::string>> pairs;
+  for (const char* f : {"/16", "/15"}) {
+    std::string F = f;
+    for (const char* ref : {"BM_PixmanOverSprite", "BM_SdlAlphaSprite"})
+      pairs.push_back({"BM_Translucent4Sprite" + F, ref + F});
+    for (const char* ref : {"BM_PixmanOverScreen", "BM_PixmanOverFullMaskScreen", "BM_SdlAlphaScreen"}) {
+      pairs.push_back({"BM_Translucent4Screen" + F, ref + F});
+    }
+    for (const char* ref : {"BM_PixmanOverSprite", "BM_SdlAlphaSprite", "BM_PixmanAddSprite", "BM_SdlAddSprite"}) {
+      pairs.push_back({"BM_ScreenBlendSprite" + F, ref + F});
+    }
+    for (const char* ref : {"BM_PixmanOverScreen", "BM_SdlAlphaScreen", "BM_PixmanAddScreen", "BM_SdlAddScreen"}) {
+      pairs.push_back({"BM_ScreenBlendScreen" + F, ref + F});
+    }
+  }
+  return vykbench::RunWithRatios(argc, argv, pairs);
+}

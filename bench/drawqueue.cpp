@@ -1,0 +1,105 @@
+// A frame's draw queue: 999 mixed entries (opaque, translucent, blended and shadows, 48 x 64 sprites over
+// the whole play area, all 16 layers) queued and flushed, in microseconds per frame. Goal: the flush under
+// 2 ms, 1/16 of the 33 ms frame. The chip set has no overlay tiles, so the tile copies are not part of it.
+#include <benchmark/benchmark.h>
+
+#include <array>
+#include <vector>
+
+#include "app/winmain.h"
+#include "gfx/display.h"
+#include "gfx/drawqueue.h"
+#include "gfx/mapchip.h"
+#include "gfx/sprite.h"
+#include "platform/headless/control.h"
+#include "platform/system.h"
+#include "tools/writers/sprites.h"
+
+namespace {
+
+struct Frame {
+  int slot = -1;
+  std::vector<uint16_t> overlay, tiles;
+  MapChipSet set{};
+};
+
+void Setup(Frame& f, int format) {
+  DisplayShutdown();
+  plat::StartupWith(plat::BackendKind::Headless);
+  plat::headless::ChooseScreenMasks(format == 16 ? plat::kMasks565 : plat::kMasks555);
+  WindowMinimised = 0;
+  DisplayInit(640, 480, 16);
+  ResetSpriteSlots();
+  std::array<writers::Rgb6, 256> pal{};
+  for (int i = 0; i < 256; ++i) pal[i] = {uint8_t(i & 63), uint8_t((i * 3) & 63), uint8_t((i * 7) & 63)};
+  ReadPalLib(writers::WritePaletteFile(pal).data(), 768);
+  writers::SpriteImage ch;
+  ch.width = 48;
+  ch.height = 64;
+  ch.xOffset = -24;
+  ch.yOffset = -60;
+  for (int y = 0; y < 64; ++y) {
+    int margin = (y * 7) % 9;
+    for (int x = 0; x < 48; ++x) {
+      ch.pixels.push_back(static_cast<uint16_t>((x * 5 + y) & 255));
+      ch.covered.push_back(x >= margin && x < 48 - margin / 2);
+    }
+  }
+  std::vector<uint8_t> lib = writers::WriteSpriteFile({ch}, 1);
+  f.slot = AllocSpriteSlot();
+  ReadSpriteLibrary(f.slot, lib.data(), lib.size(), "queue._sp", false);
+  f.overlay.assign(40 * 40 * kOverlayDepths, kNoOverlayTile);
+  f.tiles.assign(kTilePixels, 1);
+  f.set.width = f.set.height = 40;
+  f.set.overlay = f.overlay.data();
+  f.set.tileCount = 1;
+  f.set.tiles = f.tiles.data();
+  f.set.scrollX = 96;
+  f.set.scrollY = 64;
+  CurrentMapChipSet = &f.set;
+}
+
+void QueueFrame(const Frame& f) {
+  static const int kModes[] = {0, 0, 14, 13, 1, 4, 2, 0, 16, 8};
+  for (int i = 0; i < 999; ++i) {
+    int x = 96 + (i * 37) % 640, y = 64 + 40 + (i * 53) % 460;
+    QueueSpriteMode(x, y, f.slot, 1, i % 16, kModes[i % 10]);
+  }
+}
+
+void BM_QueueAndFlush999(benchmark::State& state) {
+  Frame f;
+  Setup(f, static_cast<int>(state.range(0)));
+  LockFrame();
+  for (auto _ : state) {
+    QueueFrame(f);
+    FlushDrawQueue();
+    benchmark::ClobberMemory();
+  }
+  UnlockFrame();
+  CurrentMapChipSet = nullptr;
+  FreeAllSpriteSlots();
+  DisplayShutdown();
+}
+
+void BM_Flush999(benchmark::State& state) {
+  Frame f;
+  Setup(f, static_cast<int>(state.range(0)));
+  LockFrame();
+  for (auto _ : state) {
+    state.PauseTiming();
+    QueueFrame(f);
+    state.ResumeTiming();
+    FlushDrawQueue();
+    benchmark::ClobberMemory();
+  }
+  UnlockFrame();
+  CurrentMapChipSet = nullptr;
+  FreeAllSpriteSlots();
+  DisplayShutdown();
+}
+
+}  // namespace
+
+BENCHMARK(BM_QueueAndFlush999)->Arg(16)->Arg(15)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Flush999)->Arg(16)->Arg(15)->Unit(benchmark::kMicrosecond);

@@ -1,0 +1,16 @@
+// The field loop's switches that other screens set.
+#pragma once
+#include <cstdint>
+
+// 1 while a camp window is open: the field runs no events, camera or actor updates (the window tree goes on).
+extern int32_t FieldPaused;
+// How the field draws its map layers: 0 backdrop and ground; 2 both, with ground rows 2 to 12 left out (the
+// camp menu panel covers them); 1 no map layers (full-screen panels).
+extern int32_t MapDrawMode;
+// 1 to 11: the slot whose saved game the next field entry restores (0 none).
+extern int32_t RestoreSlot;
+
+// The field part of a saved game (people, walkers, objects, the terrain grid, the scene words and the ambient
+// sound name), through the scrambling writer and reader; false unless every byte was transferred.
+bool SaveFieldState(int32_t file);
+bool LoadFieldState(int32_t file);

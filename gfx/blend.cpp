@@ -1,0 +1,315 @@
+#include "gfx/blend.h"
+
+#include "gfx/display.h"
+#include "gfx/draw.h"
+#include "gfx/rlewalk.h"
+
+BlitterTableSet BlitterTables{};
+BlendLookupTableSet BlendLookupTables{};
+
+namespace {
+
+using namespace rlewalk;
+
+// The channel layout of a format. 5-5-5 pixels keep bit 15 clear in every result, whatever the destination
+// held there.
+template <bool k565>
+struct Layout {
+  static constexpr int kRedShift = k565 ? 11 : 10;
+  static constexpr uint32_t kRed = k565 ? 0xF800u : 0x7C00u;
+  static constexpr uint32_t kGreen = k565 ? 0x07E0u : 0x03E0u;
+  static constexpr uint32_t kBlue = 0x001Fu;
+  static constexpr uint32_t kGreenMax = k565 ? 63u : 31u;
+  static constexpr uint32_t kValid = kRed | kGreen | kBlue;
+  // The pixel spread over 32 bits with green in the upper half: each channel gets three spare bits above it,
+  // so a weighted sum of eighths cannot carry into the next channel.
+  static constexpr uint32_t kSpread = k565 ? 0x07E0F81Fu : 0x03E07C1Fu;
+  // Every channel without its lowest bit: (S ^ D) masked with it and halved stays within each channel.
+  static constexpr uint32_t kHalf = kValid & ~((1u << kRedShift) | (1u << 5) | 1u);
+  // D >> 1 masked with it: each channel halved, nothing shifted in from the channel above.
+  static constexpr uint32_t kShadow = (kValid >> 1) & ~((1u << (kRedShift - 1)) | (1u << 4));
+};
+
+static_assert(Layout<false>::kShadow == 0x3DEF && Layout<true>::kShadow == 0x7BEF);
+static_assert(Layout<false>::kHalf == 0x7BDE && Layout<true>::kHalf == 0xF7DE);
+
+// floor((k * S + (8 - k) * D) / 8) on every channel. Level 4 halves the packed pixels; the other levels weigh
+// each channel in 16 bits, which the compiler turns into eight pixels per instruction (measured faster than
+// spreading the pixel over 32 bits with the 0x07E0F81F mask, whose results are the same).
+template <bool k565, int kLevel>
+inline uint16_t Translucent(uint16_t s, uint16_t d) {
+  using L = Layout<k565>;
+  if constexpr (kLevel == 4) {
+    return static_cast<uint16_t>((s & d & L::kValid) + (((s ^ d) & L::kHalf) >> 1));
+  } else {
+    constexpr uint16_t kS = kLevel, kD = 8 - kLevel;
+    const uint16_t r =
+        static_cast<uint16_t>((((s >> L::kRedShift) & 31) * kS + ((d >> L::kRedShift) & 31) * kD) >> 3);
+    const uint16_t g =
+        static_cast<uint16_t>((((s >> 5) & L::kGreenMax) * kS + ((d >> 5) & L::kGreenMax) * kD) >> 3);
+    const uint16_t b = static_cast<uint16_t>(((s & 31) * kS + (d & 31) * kD) >> 3);
+    return static_cast<uint16_t>((r << L::kRedShift) | (g << 5) | b);
+  }
+}
+
+// The table modes read, besides the tables themselves (which hold blue as it stands), copies of the red and
+// green entries already moved into their channel's place, indexed by the destination's channel bits and the
+// sprite's value: one mask, one shift and one or per channel, and no shift of the results.
+struct PlacedTables {
+  uint16_t red[1024];
+  uint16_t green[4096];  // 1,024 used in 5-5-5
+};
+PlacedTables g_placed[10];  // by mode, for the format of the last InitBlendTables
+
+template <bool k565>
+inline uint16_t ThroughTables(uint32_t s, uint32_t d, const uint16_t (*t5)[32], const PlacedTables& placed) {
+  using L = Layout<k565>;
+  const uint32_t r = placed.red[((d & L::kRed) >> (L::kRedShift - 5)) | ((s >> L::kRedShift) & 31)];
+  const uint32_t g = k565 ? placed.green[((d & L::kGreen) << 1) | ((s >> 5) & 63)]
+                          : placed.green[(d & L::kGreen) | ((s >> 5) & 31)];
+  const uint32_t b = (&t5[0][0])[((d & 31) << 5) | (s & 31)];
+  return static_cast<uint16_t>(r | g | b);
+}
+
+template <class T>
+inline T Max(T a, T b) {
+  return a > b ? a : b;
+}
+template <class T>
+inline T Min(T a, T b) {
+  return a < b ? a : b;
+}
+
+template <bool k565, int kMode>
+inline uint16_t Blend(uint32_t s, uint32_t d) {
+  using L = Layout<k565>;
+  const BlendLookupTableSet& t = BlendLookupTables;
+  if constexpr (kMode == kBlendShadow) {
+    return static_cast<uint16_t>((d >> 1) & L::kShadow);
+  } else if constexpr (kMode == kBlendLighten) {
+    return static_cast<uint16_t>(Max(s & L::kRed, d & L::kRed) | Max(s & L::kGreen, d & L::kGreen) |
+                                 Max(s & L::kBlue, d & L::kBlue));
+  } else if constexpr (kMode == kBlendDarken) {
+    return static_cast<uint16_t>(Min(s & L::kRed, d & L::kRed) | Min(s & L::kGreen, d & L::kGreen) |
+                                 Min(s & L::kBlue, d & L::kBlue));
+  } else if constexpr (kMode == kBlendDodge) {
+    return ThroughTables<k565>(s, d, t.dodge5, g_placed[kBlendDodge]);
+  } else if constexpr (kMode == kBlendScreen) {
+    return ThroughTables<k565>(s, d, t.screen5, g_placed[kBlendScreen]);
+  } else if constexpr (kMode == kBlendScreenOfDodge) {
+    return ThroughTables<k565>(s, d, t.screenOfDodge5, g_placed[kBlendScreenOfDodge]);
+  } else if constexpr (kMode == kBlendBurn) {
+    return ThroughTables<k565>(s, d, t.burn5, g_placed[kBlendBurn]);
+  } else {
+    static_assert(kMode == kBlendDifference);
+    return ThroughTables<k565>(s, d, t.difference5, g_placed[kBlendDifference]);
+  }
+}
+
+// The arithmetic kinds are computed in batches: the palette colours of a stretch of the run are gathered
+// first, so that the mixing loop runs over plain arrays and the compiler can do several pixels per
+// instruction. The table kinds gain nothing from it and mix as they read.
+constexpr uint32_t kBatch = 64;
+
+template <bool k565, int kLevel>
+inline void TranslucentRun(uint16_t* d, const uint8_t* s, uint32_t n, const uint16_t* palette) {
+  uint16_t colours[kBatch];
+  while (n) {
+    uint32_t m = n < kBatch ? n : kBatch;
+    for (uint32_t i = 0; i < m; ++i) colours[i] = palette[s[i]];
+    for (uint32_t i = 0; i < m; ++i) d[i] = Translucent<k565, kLevel>(colours[i], d[i]);
+    d += m;
+    s += m;
+    n -= m;
+  }
+}
+
+template <bool k565, int kMode>
+inline void BlendRun(uint16_t* d, const uint8_t* s, uint32_t n, const uint16_t* palette) {
+  if constexpr (kMode == kBlendShadow) {
+    (void)s;
+    (void)palette;
+    for (uint32_t i = 0; i < n; ++i) d[i] = Blend<k565, kMode>(0, d[i]);
+  } else if constexpr (kMode == kBlendLighten || kMode == kBlendDarken) {
+    uint16_t colours[kBatch];
+    while (n) {
+      uint32_t m = n < kBatch ? n : kBatch;
+      for (uint32_t i = 0; i < m; ++i) colours[i] = palette[s[i]];
+      for (uint32_t i = 0; i < m; ++i) d[i] = Blend<k565, kMode>(colours[i], d[i]);
+      d += m;
+      s += m;
+      n -= m;
+    }
+  } else {
+    for (uint32_t i = 0; i < n; ++i) d[i] = Blend<k565, kMode>(palette[s[i]], d[i]);
+  }
+}
+
+inline bool Drawable(int left, int top, const SpriteRecord* r) {
+  return r && r->palette && r->data && Visible(left, top, r, kBackBufferWidth);
+}
+
+void BlitNothing(const uint8_t*, uint16_t*, const uint16_t*) {}
+void BlitNothingClipped(int, int, const SpriteRecord*) {}
+
+}  // namespace
+
+template <bool k565, int kLevel>
+void TranslucentBlit(const uint8_t* data, uint16_t* dest, const uint16_t* palette) {
+  WalkFast<1>(data, dest, [palette](uint16_t* d, const uint8_t* s, uint32_t n, uint32_t) {
+    TranslucentRun<k565, kLevel>(d, s, n, palette);
+  });
+}
+
+template <bool k565, int kLevel>
+void TranslucentBlitClipped(int left, int top, const SpriteRecord* record) {
+  if (!Drawable(left, top, record)) return;
+  const uint16_t* palette = record->palette;
+  WalkClipped<1>(left, top, record, [palette](uint16_t* d, const uint8_t* s, uint32_t n, uint32_t) {
+    TranslucentRun<k565, kLevel>(d, s, n, palette);
+  });
+}
+
+template <bool k565, int kMode>
+void BlendBlit(const uint8_t* data, uint16_t* dest, const uint16_t* palette) {
+  WalkFast<1>(data, dest, [palette](uint16_t* d, const uint8_t* s, uint32_t n, uint32_t) {
+    BlendRun<k565, kMode>(d, s, n, palette);
+  });
+}
+
+template <bool k565, int kMode>
+void BlendBlitClipped(int left, int top, const SpriteRecord* record) {
+  if (!Drawable(left, top, record)) return;
+  const uint16_t* palette = record->palette;
+  WalkClipped<1>(left, top, record, [palette](uint16_t* d, const uint8_t* s, uint32_t n, uint32_t) {
+    BlendRun<k565, kMode>(d, s, n, palette);
+  });
+}
+
+#define VYK_LEVEL(f, k)                                                            \
+  template void TranslucentBlit<f, k>(const uint8_t*, uint16_t*, const uint16_t*); \
+  template void TranslucentBlitClipped<f, k>(int, int, const SpriteRecord*);
+#define VYK_MODE(f, k)                                                       \
+  template void BlendBlit<f, k>(const uint8_t*, uint16_t*, const uint16_t*); \
+  template void BlendBlitClipped<f, k>(int, int, const SpriteRecord*);
+#define VYK_FORMAT(f)                                                                                           \
+  VYK_LEVEL(f, 1)                                                                                               \
+  VYK_LEVEL(f, 2)                                                                                               \
+  VYK_LEVEL(f, 3) VYK_LEVEL(f, 4) VYK_LEVEL(f, 5) VYK_LEVEL(f, 6) VYK_LEVEL(f, 7) VYK_MODE(f, 1) VYK_MODE(f, 2) \
+      VYK_MODE(f, 3) VYK_MODE(f, 4) VYK_MODE(f, 5) VYK_MODE(f, 6) VYK_MODE(f, 7) VYK_MODE(f, 8)
+VYK_FORMAT(false)
+VYK_FORMAT(true)
+#undef VYK_FORMAT
+#undef VYK_MODE
+#undef VYK_LEVEL
+
+namespace {
+
+// The screen rule in double precision, in exactly this order: (C - M) times the double 1/C, times m,
+// truncated. It comes out one below the exact quotient at a few 6-bit entries, which the game's pictures
+// were made with.
+uint16_t Screen(int a, int b, int c) {
+  int hi = Max(a, b), lo = Min(a, b);
+  double scaled = (static_cast<double>(c - hi) * (1.0 / c)) * lo;
+  return static_cast<uint16_t>(hi + static_cast<int>(scaled));
+}
+
+template <int kN>
+void BuildTables(uint16_t (*dodge)[kN], uint16_t (*burn)[kN], uint16_t (*screen)[kN],
+                 uint16_t (*screenOfDodge)[kN], uint16_t (*difference)[kN]) {
+  constexpr int kC = kN - 1;
+  constexpr int64_t kCube = static_cast<int64_t>(kN) * kN * kN;
+  for (int a = 0; a < kN; ++a) {
+    for (int b = 0; b < kN; ++b) {
+      int d = Min(kC, (kN * a) / (kN - b));
+      dodge[a][b] = static_cast<uint16_t>(d);
+      int64_t rest = kN - b;
+      burn[a][b] = static_cast<uint16_t>(Min<int64_t>(kC, (a * rest * rest * rest) / kCube));
+      screen[a][b] = Screen(a, b, kC);
+      screenOfDodge[a][b] = Screen(b, d, kC);
+      difference[a][b] = static_cast<uint16_t>(Max(a, b) - Min(a, b));
+    }
+  }
+}
+
+template <bool k565>
+void FillBlitters() {
+  BlitterTableSet& t = BlitterTables;
+  t = BlitterTableSet{};
+  t.translucent[0] = BlitNothing;
+  t.translucentClipped[0] = BlitNothingClipped;
+  t.translucent[1] = TranslucentBlit<k565, 1>;
+  t.translucent[2] = TranslucentBlit<k565, 2>;
+  t.translucent[3] = TranslucentBlit<k565, 3>;
+  t.translucent[4] = TranslucentBlit<k565, 4>;
+  t.translucent[5] = TranslucentBlit<k565, 5>;
+  t.translucent[6] = TranslucentBlit<k565, 6>;
+  t.translucent[7] = TranslucentBlit<k565, 7>;
+  t.translucentClipped[1] = TranslucentBlitClipped<k565, 1>;
+  t.translucentClipped[2] = TranslucentBlitClipped<k565, 2>;
+  t.translucentClipped[3] = TranslucentBlitClipped<k565, 3>;
+  t.translucentClipped[4] = TranslucentBlitClipped<k565, 4>;
+  t.translucentClipped[5] = TranslucentBlitClipped<k565, 5>;
+  t.translucentClipped[6] = TranslucentBlitClipped<k565, 6>;
+  t.translucentClipped[7] = TranslucentBlitClipped<k565, 7>;
+  t.translucent[8] = BlitOpaque;
+  t.translucentClipped[8] = BlitOpaqueClipped;
+  t.blend[1] = BlendBlit<k565, 1>;
+  t.blend[2] = BlendBlit<k565, 2>;
+  t.blend[3] = BlendBlit<k565, 3>;
+  t.blend[4] = BlendBlit<k565, 4>;
+  t.blend[5] = BlendBlit<k565, 5>;
+  t.blend[6] = BlendBlit<k565, 6>;
+  t.blend[7] = BlendBlit<k565, 7>;
+  t.blend[8] = BlendBlit<k565, 8>;
+  t.blend[9] = BlendBlit<k565, kBlendDifference>;
+  t.blendClipped[1] = BlendBlitClipped<k565, 1>;
+  t.blendClipped[2] = BlendBlitClipped<k565, 2>;
+  t.blendClipped[3] = BlendBlitClipped<k565, 3>;
+  t.blendClipped[4] = BlendBlitClipped<k565, 4>;
+  t.blendClipped[5] = BlendBlitClipped<k565, 5>;
+  t.blendClipped[6] = BlendBlitClipped<k565, 6>;
+  t.blendClipped[7] = BlendBlitClipped<k565, 7>;
+  t.blendClipped[8] = BlendBlitClipped<k565, 8>;
+  t.blendClipped[9] = BlendBlitClipped<k565, kBlendDifference>;
+  t.tint[kTintWhite] = BlitTinted<k565, kTintWhite>;
+  t.tint[kTintRed] = BlitTinted<k565, kTintRed>;
+  t.tint[kTintGreen] = BlitTinted<k565, kTintGreen>;
+  t.tint[kTintBlue] = BlitTinted<k565, kTintBlue>;
+  t.tintClipped[kTintWhite] = BlitTintedClipped<k565, kTintWhite>;
+  t.tintClipped[kTintRed] = BlitTintedClipped<k565, kTintRed>;
+  t.tintClipped[kTintGreen] = BlitTintedClipped<k565, kTintGreen>;
+  t.tintClipped[kTintBlue] = BlitTintedClipped<k565, kTintBlue>;
+}
+
+}  // namespace
+
+void InitBlendTables() {
+  BlendLookupTableSet& t = BlendLookupTables;
+  BuildTables<32>(t.dodge5, t.burn5, t.screen5, t.screenOfDodge5, t.difference5);
+  BuildTables<64>(t.dodge6, t.burn6, t.screen6, t.screenOfDodge6, t.difference6);
+  const bool k565 = PixelFormat == 16;
+  const struct {
+    int mode;
+    const uint16_t (*t5)[32];
+    const uint16_t (*t6)[64];
+  } kinds[] = {{kBlendDodge, t.dodge5, t.dodge6},
+               {kBlendScreen, t.screen5, t.screen6},
+               {kBlendScreenOfDodge, t.screenOfDodge5, t.screenOfDodge6},
+               {kBlendBurn, t.burn5, t.burn6},
+               {kBlendDifference, t.difference5, t.difference6}};
+  for (const auto& k : kinds) {
+    PlacedTables& p = g_placed[k.mode];
+    for (int i = 0; i < 1024; ++i) p.red[i] = static_cast<uint16_t>(k.t5[i >> 5][i & 31] << (k565 ? 11 : 10));
+    if (k565) {
+      for (int i = 0; i < 4096; ++i) p.green[i] = static_cast<uint16_t>(k.t6[i >> 6][i & 63] << 5);
+    } else {
+      for (int i = 0; i < 1024; ++i) p.green[i] = static_cast<uint16_t>(k.t5[i >> 5][i & 31] << 5);
+    }
+  }
+  if (k565) {
+    FillBlitters<true>();
+  } else {
+    FillBlitters<false>();
+  }
+}

@@ -1,0 +1,289 @@
+// The translucency, blend-mode and tint blitters against a per-channel model, every level and mode, both
+// pixel formats, inside the clip rectangle and across its edges; and the lookup tables' known entries.
+#include "gfx/blend.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "fixture.h"
+#include "gfx/draw.h"
+#include "tools/writers/sprites.h"
+
+using namespace vyktest;
+
+namespace {
+
+// One channel of the model, written straight from the rules: a the destination, b the sprite, n the number
+// of values of the channel (32 or 64).
+int ScreenOf(int a, int b, int n) {
+  int c = n - 1, hi = std::max(a, b), lo = std::min(a, b);
+  return hi + static_cast<int>((static_cast<double>(c - hi) * (1.0 / c)) * lo);
+}
+int DodgeOf(int a, int b, int n) { return std::min(n - 1, (n * a) / (n - b)); }
+
+int BlendChannel(int mode, int a, int b, int n) {
+  switch (mode) {
+    case 1:
+      return a / 2;
+    case 2:
+      return DodgeOf(a, b, n);
+    case 3:
+      return std::max(a, b);
+    case 4:
+      return ScreenOf(a, b, n);
+    case 5:
+      return ScreenOf(b, DodgeOf(a, b, n), n);
+    case 6: {
+      long long r = n - b;
+      return static_cast<int>(std::min<long long>(n - 1, a * r * r * r / (static_cast<long long>(n) * n * n)));
+    }
+    case 7:
+    case 9:
+      return std::abs(a - b);
+    case 8:
+      return std::min(a, b);
+  }
+  return -1;
+}
+
+struct Channels {
+  int r, g, b;
+};
+
+struct Model {
+  bool k565;
+  Channels Split(uint16_t p) const {
+    if (k565) return {p >> 11, (p >> 5) & 63, p & 31};
+    return {(p >> 10) & 31, (p >> 5) & 31, p & 31};
+  }
+  uint16_t Join(Channels c) const {
+    return static_cast<uint16_t>(k565 ? (c.r << 11) | (c.g << 5) | c.b : (c.r << 10) | (c.g << 5) | c.b);
+  }
+  int GreenValues() const { return k565 ? 64 : 32; }
+};
+
+enum class Family { Translucent, Blend, Tint };
+
+struct Case {
+  Family family;
+  int value;   // level or mode
+  int colour;  // tints: white, red, green, blue
+};
+
+std::string CaseName(const Case& c) {
+  const char* f = c.family == Family::Translucent ? "level" : c.family == Family::Blend ? "mode" : "tint";
+  return std::string(f) + std::to_string(c.value) +
+         (c.family == Family::Tint ? "/" + std::to_string(c.colour) : "");
+}
+
+uint16_t Expected(const Model& m, const Case& c, uint16_t s, uint16_t d) {
+  Channels S = m.Split(s), D = m.Split(d);
+  switch (c.family) {
+    case Family::Translucent: {
+      if (c.value == 0) return d;
+      if (c.value == 8) return s;
+      int k = c.value;
+      auto mix = [k](int sv, int dv) { return (k * sv + (8 - k) * dv) / 8; };
+      return m.Join({mix(S.r, D.r), mix(S.g, D.g), mix(S.b, D.b)});
+    }
+    case Family::Blend:
+      return m.Join({BlendChannel(c.value, D.r, S.r, 32), BlendChannel(c.value, D.g, S.g, m.GreenValues()),
+                     BlendChannel(c.value, D.b, S.b, 32)});
+    case Family::Tint: {
+      auto toward = [&c](int v, int max) { return v + (max - v) * c.value / 8; };
+      bool r = c.colour == kTintWhite || c.colour == kTintRed,
+           g = c.colour == kTintWhite || c.colour == kTintGreen,
+           b = c.colour == kTintWhite || c.colour == kTintBlue;
+      return m.Join(
+          {r ? toward(S.r, 31) : S.r, g ? toward(S.g, m.GreenValues() - 1) : S.g, b ? toward(S.b, 31) : S.b});
+    }
+  }
+  return 0;
+}
+
+void Draw(const Case& c, int x, int y, const SpriteRecord* r) {
+  switch (c.family) {
+    case Family::Translucent:
+      DrawSpriteRecordTranslucent(x, y, r, c.value);
+      break;
+    case Family::Blend:
+      DrawSpriteRecordBlended(x, y, r, c.value);
+      break;
+    case Family::Tint:
+      switch (c.colour) {
+        case kTintWhite:
+          DrawSpriteRecordWhiteTint(x, y, r, c.value);
+          break;
+        case kTintRed:
+          DrawSpriteRecordRedTint(x, y, r, c.value);
+          break;
+        case kTintGreen:
+          DrawSpriteRecordGreenTint(x, y, r, c.value);
+          break;
+        default:
+          DrawSpriteRecordBlueTint(x, y, r, c.value);
+          break;
+      }
+  }
+}
+
+std::vector<Case> AllCases() {
+  std::vector<Case> cases;
+  for (int level = 0; level <= 8; ++level) cases.push_back({Family::Translucent, level, 0});
+  for (int mode = 1; mode <= 9; ++mode) cases.push_back({Family::Blend, mode, 0});
+  for (int colour = 0; colour < 4; ++colour) {
+    for (int level : {0, 3, 8}) cases.push_back({Family::Tint, level, colour});
+  }
+  return cases;
+}
+
+class BlendTest : public ::testing::TestWithParam<Format> {
+ protected:
+  static constexpr int kW = 48, kH = 64;
+
+  void SetUp() override {
+    FreshDisplay(GetParam().masks);
+    ResetSpriteSlots();
+    model.k565 = GetParam().pixelFormat == 16;
+    std::mt19937 rng(1234);
+    const uint16_t full = model.k565 ? 0xFFFF : 0x7FFF;
+    const uint16_t red = model.k565 ? 0xF800 : 0x7C00, green = model.k565 ? 0x07E0 : 0x03E0;
+    const uint16_t corners[] = {0, full, red, green, 0x001F};
+    // Palette colours are what the palette conversion gives: bit 15 clear in 5-5-5.
+    for (int i = 0; i < 256; ++i) palette[i] = static_cast<uint16_t>(rng() & full);
+    std::copy(std::begin(corners), std::end(corners), palette);
+    // The sprite: every pixel covered except a few holes, indices random but for the corner colours.
+    writers::SpriteImage img;
+    img.width = kW;
+    img.height = kH;
+    for (int i = 0; i < kW * kH; ++i) {
+      img.pixels.push_back(static_cast<uint16_t>(i < 5 * 5 * 5 ? (i / 5) % 5 : rng() & 255));
+      img.covered.push_back(i % 97 != 13);
+    }
+    covered = img.covered;
+    indices = img.pixels;
+    data = writers::EncodeRle(img, 1);
+    record = SpriteRecord{static_cast<int32_t>(data.size()), kW, kH, -3, -5, palette, data.data()};
+    // The destination: random pixels (in 5-5-5 bit 15 is sometimes set: the results must ignore and clear
+    // it), the corner values against the corner colours in the first rows.
+    background.resize(640 * 480);
+    for (size_t i = 0; i < background.size(); ++i) background[i] = static_cast<uint16_t>(rng());
+    if (!model.k565) {
+      for (size_t i = 0; i < background.size(); i += 7) background[i] &= 0x7FFF;
+    }
+    ASSERT_EQ(LockFrame(), 1);
+  }
+  void TearDown() override {
+    UnlockFrame();
+    DisplayShutdown();
+  }
+
+  // Draws the case with the sprite's base at (x, y) over the background and compares every pixel of the
+  // back buffer with the model.
+  void Check(const Case& c, int x, int y) {
+    const int left = x + record.xOffset, top = y + record.yOffset;
+    // The corner values under the corner colours: destination corner i under sprite colour j.
+    for (int i = 0; i < 5 * 5 * 5; ++i) {
+      int X = left + i % kW, Y = top + i / kW;
+      if (X >= 0 && X < 640 && Y >= 0 && Y < 480) background[Y * 640 + X] = palette[i % 5];
+    }
+    std::memcpy(BackBufferPixels, background.data(), background.size() * 2);
+    Draw(c, x, y, &record);
+    int wrong = 0;
+    for (int Y = 0; Y < 480 && wrong < 5; ++Y) {
+      for (int X = 0; X < 640 && wrong < 5; ++X) {
+        uint16_t d = background[Y * 640 + X], want = d;
+        int sx = X - left, sy = Y - top;
+        if (sx >= 0 && sx < kW && sy >= 0 && sy < kH && covered[sy * kW + sx] && X >= 8 && X < 632) {
+          want = Expected(model, c, palette[indices[sy * kW + sx]], d);
+        }
+        uint16_t got = BackBufferPixels[Y * 640 + X];
+        if (got != want) {
+          ++wrong;
+          ADD_FAILURE() << CaseName(c) << " at (" << x << ", " << y << ") pixel (" << X << ", " << Y
+                        << "): " << std::hex << "S "
+                        << (sx >= 0 && sx < kW && sy >= 0 && sy < kH ? palette[indices[sy * kW + sx]] : 0) << " D "
+                        << d << " got " << got << " want " << want;
+        }
+      }
+    }
+  }
+
+  Model model{};
+  uint16_t palette[256];
+  std::vector<uint8_t> data;
+  std::vector<uint8_t> covered;
+  std::vector<uint16_t> indices;
+  std::vector<uint16_t> background;
+  SpriteRecord record{};
+};
+
+TEST_P(BlendTest, EveryLevelModeAndTintMatchesTheModelInsideAndAcrossTheEdges) {
+  // Inside (the unclipped routines), and across the left and top, right and bottom edges (the clipped ones).
+  const int places[][2] = {{100, 100}, {8 + 3, 5}, {3, -20}, {610, 470}, {631 - 44, 479 - 58}};
+  for (const Case& c : AllCases()) {
+    for (auto& p : places) Check(c, p[0], p[1]);
+  }
+}
+
+TEST_P(BlendTest, KnownPixels) {
+  const bool k565 = model.k565;
+  const uint16_t white = k565 ? 0xFFFF : 0x7FFF;
+  uint16_t pal[256] = {white};
+  writers::SpriteImage one;
+  one.width = one.height = 1;
+  one.pixels = {0};
+  std::vector<uint8_t> rle = writers::EncodeRle(one, 1);
+  SpriteRecord dot{static_cast<int32_t>(rle.size()), 1, 1, 0, 0, pal, rle.data()};
+  auto at = [](int x, int y) -> uint16_t& { return BackBufferPixels[y * 640 + x]; };
+  at(50, 50) = 0;
+  DrawSpriteRecordTranslucent(50, 50, &dot, 4);
+  EXPECT_EQ(at(50, 50), k565 ? (15 << 11 | 31 << 5 | 15) : (15 << 10 | 15 << 5 | 15));  // 6-bit green: 31
+  at(50, 50) = 0x1234 & white;
+  DrawSpriteRecordTranslucent(50, 50, &dot, 0);
+  EXPECT_EQ(at(50, 50), 0x1234 & white);
+  DrawSpriteRecordTranslucent(50, 50, &dot, 8);
+  EXPECT_EQ(at(50, 50), white);
+  pal[0] = 0x1234;
+  at(50, 50) = white;
+  DrawSpriteRecordBlended(50, 50, &dot, 1);
+  EXPECT_EQ(at(50, 50), k565 ? 0x7BEF : 0x3DEF);
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, BlendTest, ::testing::ValuesIn(kFormats), FormatName);
+
+TEST(BlendTables, KnownEntries) {
+  InitBlendTables();
+  const BlendLookupTableSet& t = BlendLookupTables;
+  EXPECT_EQ(t.dodge5[16][16], 31);
+  EXPECT_EQ(t.dodge5[16][0], 16);
+  EXPECT_EQ(t.burn5[31][0], 31);
+  EXPECT_EQ(t.burn5[31][16], 3);
+  EXPECT_EQ(t.screen5[0][0], 0);
+  EXPECT_EQ(t.screen5[31][9], 31);
+  EXPECT_EQ(t.screen5[16][16], 23);
+  // The 6-bit screen entries where the double-precision rule comes out one below the exact quotient; at
+  // every other entry of every screen table the two agree.
+  const int low[][3] = {{7, 18, 22}, {9, 14, 20}, {14, 18, 27}, {21, 30, 40}};
+  for (auto& e : low) {
+    EXPECT_EQ(t.screen6[e[0]][e[1]], e[2]);
+    EXPECT_EQ(t.screen6[e[1]][e[0]], e[2]);
+  }
+  int differ6 = 0, differ5 = 0;
+  for (int a = 0; a < 64; ++a) {
+    for (int b = 0; b < 64; ++b) {
+      int hi = std::max(a, b), lo = std::min(a, b);
+      differ6 += t.screen6[a][b] != hi + (63 - hi) * lo / 63;
+      if (a < 32 && b < 32) differ5 += t.screen5[a][b] != hi + (31 - hi) * lo / 31;
+    }
+  }
+  EXPECT_EQ(differ6, 8);
+  EXPECT_EQ(differ5, 0);
+}
+
+}  // namespace

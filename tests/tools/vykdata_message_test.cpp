@@ -1,0 +1,74 @@
+// vykdata message: a message window in the middle of its typing, with and without a face, and clean failures.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/image.h"
+#include "tests/support/support.h"
+
+namespace {
+
+// 5-bit channels of a pixel of the picture.
+std::string Pixel(const plat::Picture& picture, int x, int y) {
+  const uint8_t* p = &picture.rgba[static_cast<size_t>(y * picture.width + x) * 4];
+  return std::to_string(p[0] >> 3) + "," + std::to_string(p[1] >> 3) + "," + std::to_string(p[2] >> 3);
+}
+
+TEST(VykdataMessage, DrawsTheBoxTheTypedPartAndTheFace) {
+  std::string dir = vyktest::MakeTempDir("vykdata-message");
+  plat::Picture face;
+  face.width = 40;
+  face.height = 50;
+  for (int i = 0; i < 40 * 50; ++i) face.rgba.insert(face.rgba.end(), {255, 0, 0, 255});
+  ASSERT_TRUE(plat::WritePng(dir + "/face.png", face));
+
+  // Thirty characters: after two thirds of the typing the last ones are not there yet.
+  const std::string text = "ABCDEFGHIJKLMNOPQRSTUVWXYZ!!!!";
+  vyktest::ToolResult r =
+      vyktest::RunTool(VYK_VYKDATA_BINARY, {"message", text, dir + "/m.png", dir + "/face.png"});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  plat::Picture picture;
+  ASSERT_TRUE(plat::ReadPng(dir + "/m.png", &picture));
+  ASSERT_EQ(picture.width, 640);
+  ASSERT_EQ(picture.height, 480);
+  // The box: 64 high, 24 above the bottom, from screen x 24; its outline, its cream.
+  EXPECT_EQ(Pixel(picture, 24, 392), "0,0,0");
+  EXPECT_EQ(Pixel(picture, 25, 393), "31,28,21");
+  // The face at rest at the right edge of the play area, its bottom on the screen's.
+  EXPECT_EQ(Pixel(picture, 632 - 40, 479), "31,0,0");
+  EXPECT_EQ(Pixel(picture, 631, 430), "31,0,0");
+  // White ink under the first characters, none under the last ones yet (the line starts at x 34, y 402).
+  auto ink = [&](int x0, int x1) {
+    int n = 0;
+    for (int y = 402; y < 418; ++y)
+      for (int x = x0; x < x1; ++x) n += Pixel(picture, x, y) == "31,31,31";
+    return n;
+  };
+  EXPECT_GT(ink(34, 34 + 8 * 10), 40);
+  EXPECT_EQ(ink(34 + 8 * 26, 34 + 8 * 30), 0);
+
+  r = vyktest::RunTool(VYK_VYKDATA_BINARY, {"message", "AB", dir + "/plain.png"});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+}
+
+TEST(VykdataMessage, FailsCleanly) {
+  std::string dir = vyktest::MakeTempDir("vykdata-message");
+  struct {
+    std::vector<std::string> args;
+    int code;
+  } cases[] = {{{"message", "A"}, 2},
+               {{"message", "A", dir + "/a.png", dir + "/none.png"}, 1},
+               {{"message", "A", dir + "/no/such/dir/a.png"}, 1},
+               {{"message", "A/7c", dir + "/a.png"}, 1},
+               {{"message", "/1234567890c", dir + "/a.png"}, 1},
+               {{"message", "A/", dir + "/a.png"}, 1}};
+  for (auto& c : cases) {
+    vyktest::ToolResult r = vyktest::RunTool(VYK_VYKDATA_BINARY, c.args);
+    EXPECT_EQ(r.exitCode, c.code);
+    EXPECT_EQ(r.err.find("vykdata: "), 0u) << r.err;
+    EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;
+  }
+}
+
+}  // namespace

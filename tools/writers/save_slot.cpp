@@ -1,0 +1,63 @@
+#include "tools/writers/save_slot.h"
+
+#include <sys/stat.h>
+#include <utime.h>
+
+#include <cstring>
+
+#include "app/files.h"
+#include "platform/files.h"
+#include "platform/system.h"
+
+namespace writers {
+namespace {
+
+bool WriteGivenBlock(int32_t file, int block, void* context) {
+  const SaveSlotContent* content = static_cast<const SaveSlotContent*>(context);
+  const std::vector<uint8_t>& bytes = content->blocks[block];
+  if (bytes.empty()) return true;
+  return WriteScrambled(bytes.data(), static_cast<uint32_t>(bytes.size()), 1, file);
+}
+
+}  // namespace
+
+SaveSlotContent MinimalSaveSlot(const std::string& zone, uint32_t boxes) {
+  SaveSlotContent content;
+  content.zone = zone;
+  for (int b = 0; b < kSaveBlocks; ++b) content.blocks[b].assign(kMinBlockBytes[b], 0);
+  content.blocks[kBlockGameState].resize(kMinBlockBytes[kBlockGameState] + 16 * boxes, 0);
+  // The map state's zone name lies at byte 4; the disc drive (-1) and the start event (-1) beside it.
+  std::vector<uint8_t>& map = content.blocks[kBlockMapState];
+  std::memcpy(map.data() + 4, zone.data(), zone.size() < 11 ? zone.size() : 11);
+  std::memset(map.data(), 0xFF, 4);
+  std::memset(map.data() + 52, 0xFF, 4);
+  return content;
+}
+
+bool WriteSaveSlotFile(const std::string& programFolder, int slot, const SaveSlotContent& content) {
+  SaveHeader header{};
+  std::memcpy(header.zone, content.zone.data(), content.zone.size() < 11 ? content.zone.size() : 11);
+  std::memcpy(header.leaderName, content.leaderName.data(),
+              content.leaderName.size() < 32 ? content.leaderName.size() : 32);
+  header.level = content.level;
+  header.hours = content.hours;
+  header.minutes = content.minutes;
+
+  std::string previous = plat::CurrentDirectory();
+  if (!plat::SetCurrentDirectory(programFolder)) return false;
+  SaveBlockWriter blocks{WriteGivenBlock, const_cast<SaveSlotContent*>(&content)};
+  bool ok = WriteSlotFile(slot, header, blocks);
+  std::string host;
+  char path[kSaveSlotPathSize];
+  SaveSlotPath(path, sizeof path, slot);
+  if (ok && content.modified >= 0 && plat::ResolvePath(path, &host)) {
+    struct utimbuf times {
+      static_cast<time_t>(content.modified), static_cast<time_t>(content.modified)
+    };
+    ok = utime(host.c_str(), &times) == 0;
+  }
+  plat::SetCurrentDirectory(previous);
+  return ok;
+}
+
+}  // namespace writers
