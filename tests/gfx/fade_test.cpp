@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/winmain.h"
 #include "fixture.h"
 #include "sound/movie.h"
 
@@ -358,29 +359,40 @@ TEST_P(FadeTest, FrameBlendsDoubledOnEveryOtherRowAndIsCut) {
   ReleaseSurface(dst);
 }
 
-// Without a movie player there is no frame: the cross-fade asks for it on the format's path and draws nothing.
+// The cross-fade takes the playing movie's frame from the format's path (the frame-by-index path has a
+// cross-fade in 5-5-5 only); with no frame it draws nothing.
 TEST_P(FadeTest, CrossFadeTakesTheFrameFromTheMoviePath) {
-  Surface dst = CreateWorkSurface(20, 20);
-  FillSurface(dst, 0x0421);
-  struct Case {
-    uint8_t directShow;
-    const char* seam;  // null: nothing is asked for
-  } cases[] = {{1, "seam LockMovieFrameSurface"}, {0, f555 ? "seam MovieBitmapFrame" : nullptr}};
-  for (const Case& c : cases) {
-    UseDirectShowMovies = c.directShow;
-    plat::headless::ClearTrace();
+  Surface dst = CreateWorkSurface(640, 480);
+  Surface work = CreateWorkSurface(640, 480);
+  std::string folder = ProgramFolder;
+  uint8_t sound = SoundEnabled;
+  ProgramFolder = std::string(VYK_SOURCE_DIR) + "/tests/sound/movies";
+  SoundEnabled = 1;
+  for (uint8_t directShow : {1, 0}) {
+    UseDirectShowMovies = directShow;
+    FillSurface(dst, 0x0421);
     SurfaceCrossFade(dst, dst, 0, 0, 0, 0, 16);
-    std::vector<std::string> lines = plat::headless::TraceLines();
-    if (c.seam) {
-      EXPECT_EQ(lines, std::vector<std::string>{c.seam});
-    } else {
-      EXPECT_TRUE(lines.empty());
-    }
+    Pixels d = Lock(dst);
+    EXPECT_EQ(d.at(100, 300), 0x0421) << int(directShow);  // no movie has played yet
+    UnlockSurface(dst);
+
+    PlayMovie("msvideo1.avi", 0);
+    ASSERT_EQ(UpdateMovieFrame(work, 8, 80), 2);
+    SurfaceCrossFade(dst, dst, 0, 0, 0, 0, 16);
+    d = Lock(dst);
+    bool drawn = directShow || f555;
+    // Frame pixel (50, 150) is blue: the picture pixels (100, 300) and (101, 300) take some of it.
+    EXPECT_EQ(d.at(100, 300) != 0x0421, drawn) << int(directShow);
+    EXPECT_EQ(d.at(101, 300), d.at(100, 300)) << int(directShow);
+    EXPECT_EQ(d.at(100, 301), 0x0421) << int(directShow);  // the rows between are not written
+    UnlockSurface(dst);
+    CloseMovie();
   }
+  ShutdownMovieEngine();
   UseDirectShowMovies = 1;
-  Pixels d = Lock(dst);
-  EXPECT_EQ(d.at(5, 5), 0x0421);
-  UnlockSurface(dst);
+  ProgramFolder = folder;
+  SoundEnabled = sound;
+  ReleaseSurface(work);
   ReleaseSurface(dst);
 }
 

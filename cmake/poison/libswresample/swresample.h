@@ -1,0 +1,1 @@
+#error "game code reaches this library only through platform/"

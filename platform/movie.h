@@ -1,0 +1,68 @@
+// Movies: AVI files (any video codec the system decodes: Cinepak, Microsoft Video 1, uncompressed RGB, ...)
+// read frame by index or as a timed stream whose sound plays through the audio service.
+//
+// Pictures come as 24-bit RGB (bytes R, G, B), top row first, exactly as decoded: no scaling, no dithering, so
+// the same file always gives the same bytes. The game converts them to its own 16-bit layout.
+#pragma once
+#include <cstdint>
+#include <string_view>
+
+namespace plat {
+
+struct Movie;
+
+struct MovieInfo {
+  int width = 0;
+  int height = 0;
+  int64_t frameCount = 0;  // as the file's header states it
+  int64_t rate = 0;        // frames per second = rate / scale
+  int64_t scale = 1;
+  bool hasAudio = false;
+};
+
+// One decoded picture: rows `pitch` bytes apart. Valid until the next call on the same movie.
+struct MovieFrame {
+  const uint8_t* rgb = nullptr;
+  int width = 0;
+  int height = 0;
+  int pitch = 0;
+};
+
+// The largest picture a movie may declare; a larger one is refused when it opens (the screen is 640 x 480).
+inline constexpr int kMovieMaxSide = 4096;
+
+// False when movies cannot be played at all (the headless fault "movie-engine").
+bool MovieEngineReady();
+
+// Opens a movie by its game path (through ResolvePath). Null when the file cannot be opened (missing, the
+// fault "open:PATH"), is no movie, holds no video stream, or its video cannot be decoded.
+Movie* OpenMovie(std::string_view gamePath);
+// Stops its stream and sound and frees everything.
+void ReleaseMovie(Movie* movie);
+MovieInfo GetMovieInfo(const Movie* movie);
+
+// Frame by index (0 = the first): decodes forward from the last frame given (an earlier index starts again from
+// the beginning, which is slow). The picture shown at that index: a file that stores no new picture for an
+// index gives the one before. False past the last frame or when the data cannot be decoded.
+bool GetMovieFrame(Movie* movie, int64_t index, MovieFrame* out);
+
+// ---- the timed stream ----
+// Its clock (stream time, in microseconds) runs while the stream runs and holds while it is stopped. Its sound
+// track, when it has one, plays through the audio service in step with the clock.
+
+// Starts the clock (and the sound) at the current stream time.
+bool RunMovieStream(Movie* movie);
+// Holds the clock and silences the sound.
+void StopMovieStream(Movie* movie);
+bool MovieStreamRunning(const Movie* movie);
+// Moves the stream to a time: the next picture given is the one shown at that time.
+bool SeekMovieStream(Movie* movie, int64_t timeUs);
+int64_t MovieStreamTime(const Movie* movie);
+
+enum class StreamUpdate { Frame = 0, End = 1, Error = -1 };
+// Sleeps until the next picture is due on the stream's clock and gives it; pictures whose time has already
+// passed are skipped. End: no picture is left (given once the last picture's time is over). Error: the stream
+// is not running or the data cannot be decoded.
+StreamUpdate UpdateMovieStream(Movie* movie, MovieFrame* out);
+
+}  // namespace plat

@@ -1,0 +1,52 @@
+// vykmovie: a fixture movie played headless through the game's start-up and movie player, in mode 0 on the
+// primary surface, its frame snapped and its sound captured.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+
+#include "platform/image.h"
+#include "tests/support/support.h"
+
+namespace {
+
+const std::string kFixtures = std::string(VYK_SOURCE_DIR) + "/tests/sound/movies/";
+
+TEST(VykMovie, PlaysAFixtureFullScreenWithItsSound) {
+  vyktest::Sandbox box("vykmovie");
+  vyktest::WriteFile(box.install + "/msvideo1_pcm.avi", vyktest::ReadFile(kFixtures + "msvideo1_pcm.avi"));
+  std::string snap = box.root + "/frame.png", wav = box.root + "/sound.wav";
+  // The clock starts at 1,000 ms: frame 8 of 15 a second is on the screen from 1,533 to 1,600 ms.
+  vyktest::RunResult r = vyktest::RunProgram(VYK_MOVIE_BINARY, box, "at ms 1560 snap " + snap + "\n",
+                                             {box.install + "/msvideo1_pcm.avi"}, {{"VYKRAN_AUDIO_CAPTURE", wav}});
+  ASSERT_EQ(r.exitCode, 0) << r.stderrText;
+  EXPECT_GE(vyktest::FindLine(r.trace,
+                              "movie-open " + box.install + "\\msvideo1_pcm.avi 312x184 21 frames 15/1 fps sound"),
+            0);
+  EXPECT_GE(vyktest::FindLine(r.trace, "movie-end"), 0);
+  EXPECT_GE(vyktest::FindLine(r.trace, "vykmovie frames 21"), 0);
+
+  plat::Picture shot;
+  ASSERT_TRUE(plat::ReadPng(snap, &shot));
+  ASSERT_EQ(shot.width, 640);
+  auto at = [&](int x, int y, int ch) { return shot.rgba[(static_cast<size_t>(y) * 640 + x) * 4 + ch]; };
+  // Frame 8 doubled at (8, 80): top-left red 64, bottom-left blue; the rows between and the border black.
+  EXPECT_NEAR(at(8 + 80, 80 + 80, 0), 66, 9);
+  EXPECT_EQ(at(8 + 80, 80 + 80, 2), 0);
+  EXPECT_GT(at(8 + 80, 80 + 300, 2), 240);
+  EXPECT_EQ(at(8 + 80, 81 + 300, 2), 0);
+  EXPECT_EQ(at(4, 200, 2), 0);
+  EXPECT_EQ(at(320, 60, 0), 0);
+
+  // The sound: the WAV holds the mix; a sine at an eighth of full scale is in it.
+  std::string bytes = vyktest::ReadFile(wav);
+  ASSERT_GT(bytes.size(), 44u + 4u * 22050);
+  int peak = 0;
+  for (size_t i = 44; i + 1 < 44 + 4u * 22050; i += 2)
+    peak = std::max(peak, std::abs(static_cast<int16_t>(static_cast<uint8_t>(bytes[i]) |
+                                                        static_cast<uint8_t>(bytes[i + 1]) << 8)));
+  EXPECT_GT(peak, 3500);
+}
+
+}  // namespace

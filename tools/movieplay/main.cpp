@@ -1,0 +1,100 @@
+// vykmovie: plays one movie through the game's own start-up and movie player, full-screen as the opening
+// movie shows it (mode 0: UpdateMovieFrame on the primary surface at (8, 80)), or blended over a grey test
+// picture in the back buffer (mode 1, at (8, 0)). Escape, Enter, Space or a mouse button skips it.
+//
+//   vykmovie [--mode 0|1] [--frame-by-index] FILE.avi
+//
+// The file's folder becomes the program folder. Exit code 0 when the movie played to its end or was skipped,
+// 2 for a usage error.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "app/input.h"
+#include "app/memory.h"
+#include "app/winmain.h"
+#include "gfx/display.h"
+#include "gfx/text.h"
+#include "platform/input.h"
+#include "platform/system.h"
+#include "sound/mixer.h"
+#include "sound/movie.h"
+#include "sound/music.h"
+
+namespace {
+
+int Usage() {
+  std::fprintf(stderr, "usage: vykmovie [--mode 0|1] [--frame-by-index] FILE.avi\n");
+  return 2;
+}
+
+bool SkipAsked() {
+  return IsKeyDown(plat::kKeyEscape) || IsKeyDown(plat::kKeyReturn) || IsKeyDown(plat::kKeySpace) ||
+         IsKeyDown(plat::kKeyLButton) || IsKeyDown(plat::kKeyRButton);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int mode = 0;
+  bool frameByIndex = false;
+  const char* file = nullptr;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--mode") == 0 && i + 1 < argc) {
+      mode = std::atoi(argv[++i]) ? 1 : 0;
+    } else if (std::strcmp(argv[i], "--frame-by-index") == 0) {
+      frameByIndex = true;
+    } else if (argv[i][0] == '-' || file) {
+      return Usage();
+    } else {
+      file = argv[i];
+    }
+  }
+  if (!file) return Usage();
+  std::string path = file;
+  size_t cut = path.rfind('/');
+  std::string folder = cut == std::string::npos ? plat::CurrentDirectory() : path.substr(0, cut);
+  std::string name = cut == std::string::npos ? path : path.substr(cut + 1);
+
+  plat::Startup();
+  ProgramFolder = folder;
+  plat::SetCurrentDirectory(folder);
+  if (!CreateMainWindow()) return 1;
+  AllocWorkBlock();
+  SoundEnabled = 1;
+  if (!SoundStartup()) return 1;
+  // The parts of the game's start-up a movie needs (no archives: the cursor and the settings stay out).
+  DisplayInit(640, 480, 16);
+  InitMixerVolume();
+  SetVolumeBase(65535);  // the player's volume setting is not read: full volume
+  SetVolumeLevel(31);
+  InitTextSystem();
+  UseDirectShowMovies = frameByIndex ? 0 : 1;
+  PumpMessages();
+
+  PlayMovie(name.c_str(), mode);
+  Surface target = mode == 0 ? PrimarySurface : BackBuffer;
+  int x = 8, y = mode == 0 ? 80 : 0;
+  int frames = 0;
+  for (;;) {
+    if (mode == 1) {
+      // The battle stands in: a grey picture with a lighter band, redrawn every frame.
+      FillSurface(BackBuffer, PixelFormat == 15 ? 0x294A : 0x528A);
+    }
+    if (SkipAsked()) StopMovie();
+    if (UpdateMovieFrame(target, x, y) != 2) break;
+    if (mode == 1) UpdatePrimary();
+    ++frames;
+  }
+  plat::Trace("vykmovie frames %d", frames);
+  CloseMovie();
+  FillSurface(PrimarySurface, 0);
+  FillSurface(BackBuffer, 0);
+  RestoreMixerVolume();
+  DisplayShutdown();
+  ShutdownDone = 1;
+  ShutdownMovieEngine();
+  ShutdownSound();
+  plat::ExitProcess(0);
+}
