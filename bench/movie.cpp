@@ -2,6 +2,8 @@
 // converting it to 16 bits and drawing it doubled (624 x 368) into a 640 x 480 screen, in microseconds per
 // frame; beside a memcpy of the doubled picture's bytes (the least any frame costs), in the same run. The goal
 // is under 2 ms a frame (a 15 fps movie then costs under 3 % of a core).
+#include "platform/movie.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -10,7 +12,6 @@
 
 #include "bench/ratio.h"
 #include "gfx/display.h"
-#include "platform/movie.h"
 #include "platform/system.h"
 #include "sound/movie.h"
 

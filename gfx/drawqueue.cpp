@@ -56,25 +56,32 @@ int Enqueue(int mapX, int mapY, const SpriteRecord* records, int32_t count, int 
 }
 
 template <bool kBattle>
-void DrawEntry(const DrawQueueEntry& e) {
-  const int m = e.mode;
+bool DrawByMode(int x, int y, const SpriteRecord* record, int m) {
   if (m == kDrawOpaque) {
-    DrawSpriteRecord(e.x, e.y, e.record);
+    DrawSpriteRecord(x, y, record);
   } else if (m >= 1 && m <= 9) {
-    DrawSpriteRecordBlended(e.x, e.y, e.record, m);
+    DrawSpriteRecordBlended(x, y, record, m);
   } else if (m >= kDrawTranslucent && m <= kDrawTranslucent + 8) {
-    DrawSpriteRecordTranslucent(e.x, e.y, e.record, m - kDrawTranslucent);
-  } else if constexpr (kBattle) {
-    if (m >= kDrawWhiteTint && m <= kDrawWhiteTint + 8) {
-      DrawSpriteRecordWhiteTint(e.x, e.y, e.record, m - kDrawWhiteTint);
-    } else if (m >= kDrawRedTint && m <= kDrawRedTint + 8) {
-      DrawSpriteRecordRedTint(e.x, e.y, e.record, m - kDrawRedTint);
-    } else if (m >= kDrawGreenTint && m <= kDrawGreenTint + 8) {
-      DrawSpriteRecordGreenTint(e.x, e.y, e.record, m - kDrawGreenTint);
-    } else if (m >= kDrawBlueTint && m <= kDrawBlueTint + 8) {
-      DrawSpriteRecordBlueTint(e.x, e.y, e.record, m - kDrawBlueTint);
-    }
+    DrawSpriteRecordTranslucent(x, y, record, m - kDrawTranslucent);
+  } else if (!kBattle) {
+    return false;
+  } else if (m >= kDrawWhiteTint && m <= kDrawWhiteTint + 8) {
+    DrawSpriteRecordWhiteTint(x, y, record, m - kDrawWhiteTint);
+  } else if (m >= kDrawRedTint && m <= kDrawRedTint + 8) {
+    DrawSpriteRecordRedTint(x, y, record, m - kDrawRedTint);
+  } else if (m >= kDrawGreenTint && m <= kDrawGreenTint + 8) {
+    DrawSpriteRecordGreenTint(x, y, record, m - kDrawGreenTint);
+  } else if (m >= kDrawBlueTint && m <= kDrawBlueTint + 8) {
+    DrawSpriteRecordBlueTint(x, y, record, m - kDrawBlueTint);
+  } else {
+    return false;
   }
+  return true;
+}
+
+template <bool kBattle>
+void DrawEntry(const DrawQueueEntry& e) {
+  DrawByMode<kBattle>(e.x, e.y, e.record, e.mode);
 }
 
 template <bool kBattle>
@@ -106,6 +113,11 @@ inline int Max(int a, int b) { return a > b ? a : b; }
 inline int Min(int a, int b) { return a < b ? a : b; }
 
 }  // namespace
+
+bool DrawRecordByMode(int x, int y, const SpriteRecord* record, int mode, bool battle) {
+  if (!record) return false;
+  return battle ? DrawByMode<true>(x, y, record, mode) : DrawByMode<false>(x, y, record, mode);
+}
 
 void ClearDrawQueue() {
   for (int32_t& h : DrawQueue.head) h = kDrawQueueNone;

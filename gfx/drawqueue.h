@@ -32,6 +32,10 @@ struct DrawQueueTable {
 };
 extern DrawQueueTable DrawQueue;
 
+// Draws a record by its DrawMode as the field's flush does (battle: also the tints); false when the mode draws
+// nothing.
+bool DrawRecordByMode(int x, int y, const SpriteRecord* record, int mode, bool battle);
+
 void ClearDrawQueue();
 // Map coordinates of the sprite's base point (those of CurrentMapChipSet), sprite number 1-based, layer
 // 0..15. Returns the entry's index, or kDrawQueueNone when the queue is full, the sprite does not exist or it

@@ -42,3 +42,17 @@ void DrawMapGround(const MapChipSet* set, int rowMode);
 void DrawMapBackdrop(const MapChipSet* backdrop);
 void DrawBattleGround(const MapChipSet* set);
 void DrawFullGround(const MapChipSet* set);
+
+// The layout of a chip-set file's member: u32 tile count, the tiles (48 x 32 pixels of 5-5-5), u32 width,
+// u32 height, the ground layer, the overlay layer.
+inline constexpr uint32_t kMapChipTileBytes = kTilePixels * 2;
+
+// Null when the member holds a whole chip set (sizes, every ground tile below the tile count, every overlay
+// entry below it or none), else what is wrong with it.
+const char* CheckMapChipFile(const uint8_t* bytes, uint32_t length);
+// True for a tile-set name that names a file in the maps folder: 1 to 15 characters, no separators, no
+// drive, not "." or "..".
+bool ValidMapChipName(const char* name);
+// Takes over a member from MemAlloc and makes it the set's (the tiles converted for the display); a member
+// that does not hold a whole chip set is a fatal error naming fileName.
+void ReadMapChipSet(MapChipSet* set, uint8_t* member, uint32_t length, const char* fileName);

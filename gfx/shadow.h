@@ -16,3 +16,19 @@ void ClearShadowBanks();
 void FreeShadowBank(int bank);
 void FreeAllShadowBanks();
 void BuildShadowBank(int slot, int style, int length);
+
+// A decoded picture's value where no pixel is.
+inline constexpr uint8_t kNoPixel = 255;
+
+// Fills a width x height picture of palette indices (rows width apart) with kNoPixel, then writes the runs of
+// 8-bit run-length data whose skips follow a row pitch of pitch pixels. Pixels that fall outside the picture
+// and runs past size bytes are not written.
+void DecodeRleToPicture(const uint8_t* data, uint32_t size, int width, int height, int pitch, uint8_t* picture);
+// Keeps (height * length) / 10 rows, in place: row r takes row (10 * r) / length; the rows after them become
+// kNoPixel. Returns the kept height. length is taken as 1..10.
+int SquashPicture(int width, int height, uint8_t* picture, int length);
+// Encodes a width x height picture (kNoPixel: no pixel) as 8-bit run-length data with skips along pitch; a
+// picture ending in empty pixels ends with a run of no pixels carrying the trailing skip, skips longer than
+// 65,535 are carried by runs of no pixels, and a picture of no rows gives no runs. Returns a new block from
+// MemAlloc of exactly its size, which *size receives.
+uint8_t* EncodeRleFromPicture(const uint8_t* picture, int width, int height, int pitch, int32_t* size);

@@ -61,7 +61,8 @@ int64_t MovieStreamTime(const Movie* movie);
 
 enum class StreamUpdate { Frame = 0, End = 1, Error = -1 };
 // Sleeps until the next picture is due on the stream's clock and gives it; pictures whose time has already
-// passed are skipped. End: no picture is left. Error: the stream is not running or the data cannot be decoded.
+// passed are skipped. End: no picture is left (given once the last picture's time is over). Error: the stream
+// is not running or the data cannot be decoded.
 StreamUpdate UpdateMovieStream(Movie* movie, MovieFrame* out);
 
 }  // namespace plat

@@ -31,16 +31,51 @@ const MovieCueEntry MovieCueTable[kMovieCueMovies] = {{"09map1.avi", 0}, {"03fla
 
 const MovieCue MovieCues[kMovieCueRows] = {
     // "09map1.avi": the war council.
-    {270, 80, 0, 0}, {420, 80, 0, 1}, {600, 80, 0, 2}, {602, 80, 1, 3}, {750, 80, 0, 4}, {752, 80, 1, 5},
-    {890, 80, 0, 6}, {1130, 100, 0, 7}, {1160, 75, 1, 8}, {-1, 0, 0, 0},
+    {270, 80, 0, 0},
+    {420, 80, 0, 1},
+    {600, 80, 0, 2},
+    {602, 80, 1, 3},
+    {750, 80, 0, 4},
+    {752, 80, 1, 5},
+    {890, 80, 0, 6},
+    {1130, 100, 0, 7},
+    {1160, 75, 1, 8},
+    {-1, 0, 0, 0},
     // rows 10..19 hold nothing
-    {-1, 0, 0, 0}, {-1, 0, 0, 0}, {-1, 0, 0, 0}, {-1, 0, 0, 0}, {-1, 0, 0, 0}, {-1, 0, 0, 0}, {-1, 0, 0, 0},
-    {-1, 0, 0, 0}, {-1, 0, 0, 0}, {-1, 0, 0, 0},
+    {-1, 0, 0, 0},
+    {-1, 0, 0, 0},
+    {-1, 0, 0, 0},
+    {-1, 0, 0, 0},
+    {-1, 0, 0, 0},
+    {-1, 0, 0, 0},
+    {-1, 0, 0, 0},
+    {-1, 0, 0, 0},
+    {-1, 0, 0, 0},
+    {-1, 0, 0, 0},
     // "03flag.avi": the commander's speech.
-    {40, 70, 0, 9}, {42, 70, 1, 10}, {100, 70, 0, 11}, {102, 70, 1, 12}, {160, 70, 0, 13}, {162, 70, 1, 14},
-    {220, 50, 0, 15}, {260, 70, 0, 16}, {262, 70, 1, 17}, {320, 70, 0, 18}, {322, 70, 1, 19}, {380, 70, 0, 20},
-    {382, 70, 1, 21}, {440, 70, 0, 22}, {442, 70, 1, 23}, {500, 70, 0, 24}, {502, 70, 1, 25}, {560, 70, 0, 26},
-    {562, 70, 1, 27}, {620, 70, 0, 28}, {622, 70, 1, 29}, {690, 60, 0, 30}, {-1, 0, 0, 0},
+    {40, 70, 0, 9},
+    {42, 70, 1, 10},
+    {100, 70, 0, 11},
+    {102, 70, 1, 12},
+    {160, 70, 0, 13},
+    {162, 70, 1, 14},
+    {220, 50, 0, 15},
+    {260, 70, 0, 16},
+    {262, 70, 1, 17},
+    {320, 70, 0, 18},
+    {322, 70, 1, 19},
+    {380, 70, 0, 20},
+    {382, 70, 1, 21},
+    {440, 70, 0, 22},
+    {442, 70, 1, 23},
+    {500, 70, 0, 24},
+    {502, 70, 1, 25},
+    {560, 70, 0, 26},
+    {562, 70, 1, 27},
+    {620, 70, 0, 28},
+    {622, 70, 1, 29},
+    {690, 60, 0, 30},
+    {-1, 0, 0, 0},
 };
 
 const char MovieCaptionTexts[kCaptionTextCount][kCaptionTextSize] = {
@@ -82,9 +117,9 @@ static_assert(sizeof MovieCaptionTexts[kCaptionTextCount - 1] == kCaptionTextSiz
 
 namespace {
 
-plat::Movie* g_movie = nullptr;   // the movie of either path
-int32_t g_viewWidth = 0;          // the picture in MoviePicture: the stream's frame surface (until the movie
-int32_t g_viewHeight = 0;         // closes) or the movie bitmap (until the program ends)
+plat::Movie* g_movie = nullptr;  // the movie of either path
+int32_t g_viewWidth = 0;         // the picture in MoviePicture: the stream's frame surface (until the movie
+int32_t g_viewHeight = 0;        // closes) or the movie bitmap (until the program ends)
 bool g_frameLocked = false;
 char g_retryText[kMaxFilePath + 32];
 
@@ -180,7 +215,8 @@ void ReleaseStream() {
   ShutdownDone = 1;
   plat::ShowSystemCursor(true);
   plat::MessageBox("ムービーの再生が出来ません。\nIndeo Video及びDirectX Mediaの\nインストールを行ってください。",
-                   "ヴォルネからのお知らせ", plat::BoxButtons::Ok, plat::BoxIcon::None, plat::BoxOwner::ActiveWindow);
+                   "ヴォルネからのお知らせ", plat::BoxButtons::Ok, plat::BoxIcon::None,
+                   plat::BoxOwner::ActiveWindow);
   plat::ExitProcess(0);
 }
 
@@ -234,8 +270,8 @@ void TakeStreamPicture(const plat::MovieFrame& frame) {
 // go on (an error) ends too, rather than repeating its last frame for ever.
 int StepStream(plat::MovieFrame* frame) {
   plat::MovieFrame local;
-  plat::StreamUpdate r = g_movie ? plat::UpdateMovieStream(g_movie, frame ? frame : &local)
-                                 : plat::StreamUpdate::End;
+  plat::StreamUpdate r =
+      g_movie ? plat::UpdateMovieStream(g_movie, frame ? frame : &local) : plat::StreamUpdate::End;
   if (r == plat::StreamUpdate::Frame) return 2;
   MoviePlayer.running = 0;
   if (g_movie) plat::StopMovieStream(g_movie);

@@ -69,7 +69,7 @@ struct MoviePlayerState {
   uint32_t started = 0, running = 0, paused = 0;
   int64_t savedTime = 0;  // the stream time kept by a pause (microseconds)
   int32_t frameWidth = 0, frameHeight = 0;
-  uint32_t captionStart = 0;   // the caption clock's start (milliseconds)
+  uint32_t captionStart = 0;    // the caption clock's start (milliseconds)
   int32_t captionElapsed = -1;  // -1: the caption clock has not started
   int32_t captionFrame = 0;
   int32_t cueIndex = -1;  // -1: the movie has no captions
@@ -80,7 +80,7 @@ extern MoviePlayerState MoviePlayer;
 struct AviMovieState {
   uint8_t initialised = 0;
   uint8_t startFlag = 0;
-  uint8_t open = 0;  // a frame decoder is open
+  uint8_t open = 0;     // a frame decoder is open
   uint32_t period = 0;  // milliseconds per frame
   int64_t frameCount = 0;
   uint32_t startTime = 0;

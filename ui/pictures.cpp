@@ -104,17 +104,10 @@ void AnimationWindow::Destroy(uint32_t flags) {
   Window::Destroy(flags);
 }
 
-// The draw queue's mode ranges, checked before any blitter table is reached. Unlike the queue, a mode it
-// would not draw is drawn opaque here: the animation always shows.
+// The draw queue's modes, checked before any blitter table is reached. Unlike the queue, a mode it would not
+// draw is drawn opaque here: the animation always shows.
 void DrawSpriteRecordByMode(int32_t x, int32_t y, const SpriteRecord* record, int32_t mode) {
-  if (!record) return;
-  if (mode >= kDrawShadow && mode < kDrawTranslucent) {
-    DrawSpriteRecordBlended(x, y, record, mode);
-  } else if (mode >= kDrawTranslucent && mode <= kDrawTranslucent + 8) {
-    DrawSpriteRecordTranslucent(x, y, record, mode - kDrawTranslucent);
-  } else {
-    DrawSpriteRecord(x, y, record);
-  }
+  if (record && !DrawRecordByMode(x, y, record, mode, false)) DrawSpriteRecord(x, y, record);
 }
 
 // ---- fills ----

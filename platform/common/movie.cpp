@@ -34,8 +34,8 @@ namespace plat {
 namespace {
 
 constexpr int kOutRate = 22050;
-constexpr uint32_t kRingFrames = kOutRate;          // one second of sound
-constexpr uint32_t kLeadFrames = kOutRate / 4;      // kept written ahead of the play cursor
+constexpr uint32_t kRingFrames = kOutRate;      // one second of sound
+constexpr uint32_t kLeadFrames = kOutRate / 4;  // kept written ahead of the play cursor
 constexpr uint32_t kFeedPeriodMs = 40;
 
 bool Headless() { return detail::Installed() && detail::Current().Kind() == BackendKind::Headless; }
@@ -158,8 +158,8 @@ struct Movie {
 
   // The stream clock.
   bool running = false;
-  int64_t baseUs = 0;       // the stream time when the clock last started or stopped
-  uint32_t startMs = 0;     // the millisecond clock when it last started
+  int64_t baseUs = 0;    // the stream time when the clock last started or stopped
+  uint32_t startMs = 0;  // the millisecond clock when it last started
 
   // The sound (its fields are guarded by `lock`, as the feed runs on the timer).
   std::mutex lock;
@@ -169,14 +169,14 @@ struct Movie {
   int channels = 2;          // of the converted sound: 1 or 2
   std::vector<int16_t> pcm;  // converted frames waiting to be written
   size_t pcmStart = 0;
-  int64_t dropFrames = 0;    // converted frames still to be thrown away (before a seek target)
+  int64_t dropFrames = 0;  // converted frames still to be thrown away (before a seek target)
   bool audioDone = false;
   SoundBuffer* ring = nullptr;
   uint32_t timer = 0;
-  int64_t written = 0;       // frames written into the ring since it started
-  int64_t played = 0;        // frames the play cursor has passed since it started
+  int64_t written = 0;  // frames written into the ring since it started
+  int64_t played = 0;   // frames the play cursor has passed since it started
   uint32_t lastPlay = 0;
-  int64_t endFrame = -1;     // the ring frame where the sound ends (silence follows)
+  int64_t endFrame = -1;  // the ring frame where the sound ends (silence follows)
 };
 
 namespace {
@@ -190,9 +190,9 @@ int64_t NowUs(const Movie* m) {
 bool ConvertPicture(Movie* m) {
   AVFrame* f = m->video.frame;
   if (f->width <= 0 || f->height <= 0 || f->width > kMovieMaxSide || f->height > kMovieMaxSide) return false;
-  m->scaler = sws_getCachedContext(m->scaler, f->width, f->height, static_cast<AVPixelFormat>(f->format),
-                                   f->width, f->height, AV_PIX_FMT_RGB24, SWS_POINT | SWS_ACCURATE_RND, nullptr,
-                                   nullptr, nullptr);
+  m->scaler =
+      sws_getCachedContext(m->scaler, f->width, f->height, static_cast<AVPixelFormat>(f->format), f->width,
+                           f->height, AV_PIX_FMT_RGB24, SWS_POINT | SWS_ACCURATE_RND, nullptr, nullptr, nullptr);
   if (!m->scaler) return false;
   int pitch = f->width * 3;
   m->rgb.resize(static_cast<size_t>(pitch) * f->height);
@@ -211,8 +211,8 @@ int DecodePicture(Movie* m, bool convert) {
   if (us < 0) us = m->decodedCount * m->frameUs;
   ++m->decodedCount;
   m->pictureUs = us;
-  m->pictureIndex = av_rescale_q_rnd(us, AVRational{1, 1000000}, av_inv_q(m->fps),
-                                     static_cast<AVRounding>(AV_ROUND_NEAR_INF));
+  m->pictureIndex =
+      av_rescale_q_rnd(us, AVRational{1, 1000000}, av_inv_q(m->fps), static_cast<AVRounding>(AV_ROUND_NEAR_INF));
   m->havePicture = false;
   if (convert) {
     if (!ConvertPicture(m)) return -1;
@@ -466,10 +466,9 @@ Movie* OpenMovie(std::string_view gamePath) {
   m->info.height = par->height;
   m->info.rate = fps.num;
   m->info.scale = fps.den;
-  m->info.frameCount = st->nb_frames > 0 ? st->nb_frames
-                       : st->duration != AV_NOPTS_VALUE
-                           ? av_rescale_q(st->duration, st->time_base, av_inv_q(fps))
-                           : 0;
+  m->info.frameCount = st->nb_frames > 0                ? st->nb_frames
+                       : st->duration != AV_NOPTS_VALUE ? av_rescale_q(st->duration, st->time_base, av_inv_q(fps))
+                                                        : 0;
   m->info.hasAudio = OpenSound(m);
   return m;
 }
@@ -550,9 +549,15 @@ StreamUpdate UpdateMovieStream(Movie* m, MovieFrame* out) {
   // The next picture that is not over yet at the stream's time (after a seek: at the seek's target).
   for (;;) {
     if (!m->pending) {
+      int64_t lastEnds = m->pictureUs >= 0 ? m->pictureUs + m->frameUs : -1;
       int r = DecodePicture(m, false);
       if (r < 0) return StreamUpdate::Error;
-      if (r == 0) return StreamUpdate::End;
+      if (r == 0) {
+        // The stream ends when its last picture's time is over (its sound plays to there).
+        int64_t now = NowUs(m);
+        if (lastEnds > now) Sleep(static_cast<uint32_t>((lastEnds - now + 999) / 1000));
+        return StreamUpdate::End;
+      }
       m->pending = true;
     }
     int64_t ends = m->pictureUs + m->frameUs;

@@ -390,7 +390,7 @@ TEST_F(SaveSlotTest, NameRules) {
   };
   for (const Case& c : cases) {
     char field[12] = {};
-    std::strncpy(field, c.field, sizeof field);
+    std::memcpy(field, c.field, std::strlen(c.field));  // every case is shorter than the field
     EXPECT_EQ(IsZoneName(field, sizeof field), c.zone) << c.field;
     EXPECT_EQ(IsPlainName(field, sizeof field), c.plain) << c.field;
   }

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "fixture.h"
 #include "app/winmain.h"
+#include "fixture.h"
 #include "sound/movie.h"
 
 using namespace vyktest;

@@ -1,11 +1,12 @@
 // The movie player: drawing formulas, captions, both paths over real AVI fixtures (tests/sound/movies/make.sh
 // makes them), sound in the headless mix, and bad input.
+#include "platform/movie.h"
+
 #include <cmath>
 #include <cstring>
 #include <fstream>
 
 #include "gfx/text.h"
-#include "platform/movie.h"
 #include "platform/text.h"
 #include "sound/movie.h"
 #include "tests/sound/fixture.h"
@@ -22,7 +23,6 @@ uint16_t To565Level(int r, int g, int b) {
   auto widen = [](int v) { return (v >> 3) << 3 | (v >> 5); };
   return static_cast<uint16_t>((widen(r) >> 3) << 11 | (widen(g) >> 2) << 5 | widen(b) >> 3);
 }
-
 
 class MovieTest : public SoundTest {
  protected:
@@ -63,8 +63,7 @@ TEST(MovieDrawing, BlendFormulaInBothFormats) {
       {16, 0xFFFF, 0x0000, 0x7BEF},  // d keeps its lowest green bit (0x0020)
       {16, 0xF800, 0x001F, 0x780F},  // red and blue halves (the lowest red bit is lost)
       {16, 0x0820, 0x0820, 0x0020},  // the halves drop the lowest bits; the kept green bit stays
-      {15, 0x0000, 0x7FFF, 0x3DEF},
-      {15, 0xFFFF, 0x0000, 0xBDEF},  // bit 15 kept
+      {15, 0x0000, 0x7FFF, 0x3DEF}, {15, 0xFFFF, 0x0000, 0xBDEF},  // bit 15 kept
       {15, 0x7C00, 0x001F, 0x3C0F},
   };
   for (const Case& c : cases)
@@ -284,6 +283,7 @@ TEST_F(MovieTest, StreamPathPlaysInModeZeroPacedByTheClockAndEndsWithOne) {
     ++frames;
   }
   EXPECT_EQ(r, 1);
+  EXPECT_EQ(plat::Millis() - start, 1400u);  // the end comes when the last frame's time is over
   EXPECT_EQ(frames, 21);
   ASSERT_EQ(times.size(), 21u);
   // Frame n is due at n / 15 s of the stream's clock.
@@ -327,7 +327,8 @@ TEST_F(MovieTest, StreamPathSkipsLateFramesPausesAndResumes) {
 TEST_F(MovieTest, StreamPathSoundArrivesInTheMix) {
   plat::headless::CaptureAudio(true);
   PlayMovie("movies\\cinepak_pcm.avi", 0);
-  EXPECT_TRUE(Traced("movie-open " + ProgramFolder + "\\movies\\cinepak_pcm.avi 312x184 21 frames 15/1 fps sound"));
+  EXPECT_TRUE(
+      Traced("movie-open " + ProgramFolder + "\\movies\\cinepak_pcm.avi 312x184 21 frames 15/1 fps sound"));
   while (UpdateMovieFrame(BackBuffer, 8, 80) == 2) {
   }
   plat::Sleep(300);
@@ -344,7 +345,11 @@ TEST_F(MovieTest, StreamPathSoundArrivesInTheMix) {
   }
   EXPECT_NEAR(peak, 4096, 200);
   EXPECT_NEAR(crossings, 880, 10);  // 440 Hz for one second
-  // After its 1.4 s the sound has stopped.
+  // It plays to the end of the last frame (1.4 s) and then stops.
+  int tail = 0;
+  for (size_t i = static_cast<size_t>(22050 * 1.35); i < static_cast<size_t>(22050 * 1.39); ++i)
+    tail = std::max(tail, std::abs(static_cast<int>(mix[2 * i])));
+  EXPECT_GT(tail, 3500);
   size_t after = static_cast<size_t>(22050 * 1.55);
   ASSERT_GT(frames, after + 100);
   for (size_t i = after; i < after + 100; ++i) EXPECT_EQ(mix[2 * i], 0);
@@ -508,9 +513,10 @@ TEST_F(MovieTest, AStreamThatCannotBeOpenedShowsTheRetryScreenAndGivingUpEndsThe
   });
   int at = vyktest::FindLine(lines, plat::Cp932ToUtf8("retry-screen ファイル["));
   ASSERT_GE(at, 0);
-  EXPECT_NE(lines[at].find(plat::Cp932ToUtf8(
-                "missing.avi]の | 再生に失敗しました |  | リトライは左クリック、終了する場合は右クリックしてください")),
-            std::string::npos)
+  EXPECT_NE(
+      lines[at].find(plat::Cp932ToUtf8(
+          "missing.avi]の | 再生に失敗しました |  | リトライは左クリック、終了する場合は右クリックしてください")),
+      std::string::npos)
       << lines[at];
   EXPECT_EQ(lines.back(), "exit 0");
 }
@@ -521,8 +527,9 @@ TEST_F(MovieTest, NoMovieEngineIsTheMovieFailureExit) {
     plat::headless::InjectFault("movie-engine");
     PlayMovie("movies\\msvideo1.avi", 0);
   });
-  int at = vyktest::FindLine(lines, plat::Cp932ToUtf8("msgbox ヴォルネからのお知らせ | ムービーの再生が出来ません。\\n"
-                                                       "Indeo Video及びDirectX Mediaの\\nインストールを行ってください。 -> "));
+  int at = vyktest::FindLine(
+      lines, plat::Cp932ToUtf8("msgbox ヴォルネからのお知らせ | ムービーの再生が出来ません。\\n"
+                               "Indeo Video及びDirectX Mediaの\\nインストールを行ってください。 -> "));
   EXPECT_GE(at, 0);
   EXPECT_EQ(lines.back(), "exit 0");
 }

@@ -21,7 +21,9 @@ TEST(VykMovie, PlaysAFixtureFullScreenWithItsSound) {
   vyktest::RunResult r = vyktest::RunProgram(VYK_MOVIE_BINARY, box, "at ms 1560 snap " + snap + "\n",
                                              {box.install + "/msvideo1_pcm.avi"}, {{"VYKRAN_AUDIO_CAPTURE", wav}});
   ASSERT_EQ(r.exitCode, 0) << r.stderrText;
-  EXPECT_GE(vyktest::FindLine(r.trace, "movie-open " + box.install + "\\msvideo1_pcm.avi 312x184 21 frames 15/1 fps sound"), 0);
+  EXPECT_GE(vyktest::FindLine(r.trace,
+                              "movie-open " + box.install + "\\msvideo1_pcm.avi 312x184 21 frames 15/1 fps sound"),
+            0);
   EXPECT_GE(vyktest::FindLine(r.trace, "movie-end"), 0);
   EXPECT_GE(vyktest::FindLine(r.trace, "vykmovie frames 21"), 0);
 

@@ -10,6 +10,7 @@
 #include "tools/vykdata/commands.h"
 #include "tools/vykdata/sprites.h"
 #include "tools/vykdata/text.h"
+#include "tools/vykdata/tiles.h"
 #include "tools/vykdata/window.h"
 
 namespace {
@@ -67,6 +68,13 @@ constexpr Command kCommands[] = {
      VykdataSprite},
     {"cursor", "cursor DIR CU PA INDEX OUT.png  one shape of a cursor set as PNG", VykdataCursor},
     {"palette", "palette DIR PAL OUT.png  a palette as 16 x 16 swatches", VykdataPalette},
+    {"tiles", "tiles DISC NAME OUT.png  the tiles of the map tile set NAME (as a map names it) on the disc folder\n"
+              "                       DISC, 16 to a row, as PNG",
+     VykdataTiles},
+    {"shadow", "shadow DIR LIB PAL INDEX STYLE LENGTH OUT.png\n"
+               "                       a sprite over the shadow (style 1 or 3) or reflection (2) the game builds for\n"
+               "                       it, LENGTH tenths long, as PNG",
+     VykdataShadow},
     {"tables", "tables DIR           the rows of the master tables of the program folder DIR", TablesCommand},
     {"save", "save DIR N           the check and header of saved game N of the program folder DIR", SaveCommand},
     {"text", "text STRING OUT.png  the string (UTF-8) drawn outlined by the game's text drawer, as PNG", VykdataText},

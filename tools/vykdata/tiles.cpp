@@ -1,0 +1,158 @@
+// vykdata tiles / shadow: a map tile set's tiles in a grid, and a sprite with the shadow or reflection the
+// game builds for it, through the game's own readers.
+#include "tools/vykdata/tiles.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <strings.h>
+#include <vector>
+
+#include "app/arj.h"
+#include "app/memory.h"
+#include "gfx/mapchip.h"
+#include "gfx/shadow.h"
+#include "gfx/sprite.h"
+#include "platform/image.h"
+#include "tools/vykdata/commands.h"
+
+namespace {
+
+bool ReadBytes(const std::string& path, std::vector<uint8_t>* out) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  std::stringstream s;
+  s << in.rdbuf();
+  std::string text = s.str();
+  out->assign(text.begin(), text.end());
+  return true;
+}
+
+// The entry of a folder whose name matches ignoring case (the disc's names keep the case they were made in).
+std::string Find(const std::string& folder, const std::string& name) {
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+    std::string n = entry.path().filename().string();
+    if (strcasecmp(n.c_str(), name.c_str()) == 0) return entry.path().string();
+  }
+  return folder + "/" + name;
+}
+
+bool ParseNumber(const char* text, long low, long high, int* out) {
+  char* end = nullptr;
+  long v = std::strtol(text, &end, 10);
+  if (!*text || *end || v < low || v > high) return false;
+  *out = static_cast<int>(v);
+  return true;
+}
+
+uint8_t Widen6(uint8_t v) { return static_cast<uint8_t>((v & 63) * 255 / 63); }
+
+}  // namespace
+
+int VykdataTiles(int argc, char** argv) {
+  if (argc != 3) return VykFail(kVykUsageError, "usage: vykdata tiles DISC NAME OUT.png");
+  std::string disc = argv[0], name = argv[1];
+  if (!ValidMapChipName(name.c_str())) return VykFail(kVykUsageError, "tiles: not a plain tile-set name: " + name);
+  std::string file = name;
+  file.back() = 'k';
+  std::string path = Find(Find(disc, "maps"), file);
+  std::vector<uint8_t> image;
+  if (!ReadBytes(path, &image)) return VykFail(kVykDataError, "tiles: cannot read " + path);
+  uint8_t* member = nullptr;
+  uint32_t size = 0;
+  int result = ArjUnpack(image.data(), image.size(), &member, &size);
+  if (result != kArjOk) return VykFail(kVykDataError, "tiles: " + path + ": " + ArjResultText(result));
+  if (const char* why = CheckMapChipFile(member, size)) {
+    MemFree(member, size);
+    return VykFail(kVykDataError, "tiles: " + path + ": " + why);
+  }
+  MapChipSet set;
+  InitMapChipSet(&set);
+  ReadMapChipSet(&set, member, size, path.c_str());  // the display is not up: the tiles stay 5-5-5
+  // 16 tiles a row, tile 0 top-left, each with a 1-pixel gap of the transparent colour.
+  int n = set.tileCount, across = n < 16 ? (n < 1 ? 1 : n) : 16, down = n < 1 ? 1 : (n + 15) / 16;
+  int w = across * (kTileWidth + 1) - 1, h = down * (kTileHeight + 1) - 1;
+  std::vector<uint16_t> canvas(static_cast<size_t>(w) * h, 0);
+  for (int t = 0; t < n; ++t) {
+    int x0 = (t % 16) * (kTileWidth + 1), y0 = (t / 16) * (kTileHeight + 1);
+    for (int r = 0; r < kTileHeight; ++r) {
+      for (int c = 0; c < kTileWidth; ++c) {
+        canvas[static_cast<size_t>(y0 + r) * w + x0 + c] = set.tiles[static_cast<size_t>(t) * kTilePixels + r * kTileWidth + c];
+      }
+    }
+  }
+  std::printf("%d tiles, %d x %d cells\n", n, set.width, set.height);
+  FreeMapChipSet(&set);
+  if (!plat::WritePng(argv[2], plat::PictureFrom16(canvas.data(), w, h, w, plat::kMasks555))) {
+    return VykFail(kVykDataError, std::string("tiles: cannot write ") + argv[2]);
+  }
+  return 0;
+}
+
+int VykdataShadow(int argc, char** argv) {
+  if (argc != 7) return VykFail(kVykUsageError, "usage: vykdata shadow DIR LIB PAL INDEX STYLE LENGTH OUT.png");
+  std::string dir = argv[0], lib = argv[1], pal = argv[2];
+  int index = 0, style = 0, length = 0;
+  if (!ParseNumber(argv[3], 0, 65535, &index)) return VykFail(kVykUsageError, std::string("shadow: bad index ") + argv[3]);
+  if (!ParseNumber(argv[4], 1, 3, &style)) return VykFail(kVykUsageError, "shadow: the style is 1, 2 or 3");
+  if (!ParseNumber(argv[5], 1, 10, &length)) return VykFail(kVykUsageError, "shadow: the length is 1 to 10");
+  std::vector<uint8_t> libBytes, palBytes;
+  if (!ReadBytes(dir + "/" + lib, &libBytes)) return VykFail(kVykDataError, "shadow: cannot read " + dir + "/" + lib);
+  if (!ReadBytes(dir + "/" + pal, &palBytes)) return VykFail(kVykDataError, "shadow: cannot read " + dir + "/" + pal);
+  uint32_t size = static_cast<uint32_t>(libBytes.size());
+  if (!ValidSpriteFile(libBytes.data(), size, true, 1)) return VykFail(kVykDataError, "shadow: broken file " + lib);
+  if (palBytes.size() != kPaletteFileSize) return VykFail(kVykDataError, "shadow: " + pal + " is not 768 bytes");
+  ResetSpriteSlots();
+  int slot = AllocSpriteSlot();
+  ReadSpriteLibrary(slot, libBytes.data(), size, lib.c_str(), false);
+  if (index >= SpriteSlot.count[slot]) {
+    int count = SpriteSlot.count[slot];
+    FreeAllSpriteSlots();
+    return VykFail(kVykDataError, "shadow: " + lib + " has " + std::to_string(count) + " sprites");
+  }
+  ClearShadowBanks();
+  BuildShadowBank(slot, style, length);
+  const SpriteRecord& s = SpriteSlot.records[slot][index];
+  const SpriteRecord& b = ShadowBank.records[slot][index];
+  // Both pictures placed by their offsets around the origin: the shadow as half-transparent black, the
+  // sprite over it in its palette's colours.
+  int left = std::min(s.xOffset, b.xOffset), top = std::min(s.yOffset, b.yOffset);
+  int right = std::max(s.xOffset + s.width, b.xOffset + b.width);
+  int bottom = std::max(s.yOffset + s.height, b.yOffset + b.height);
+  int w = std::max(1, right - left), h = std::max(1, bottom - top);
+  plat::Picture out;
+  out.width = w;
+  out.height = h;
+  out.rgba.assign(static_cast<size_t>(w) * h * 4, 0);
+  auto place = [&](const SpriteRecord& r, bool shadow) {
+    if (r.width <= 0 || r.height <= 0) return;
+    std::vector<uint8_t> p(static_cast<size_t>(r.width) * r.height);
+    DecodeRleToPicture(r.data, static_cast<uint32_t>(r.size), r.width, r.height, 640, p.data());
+    for (int y = 0; y < r.height; ++y) {
+      for (int x = 0; x < r.width; ++x) {
+        uint8_t v = p[static_cast<size_t>(y) * r.width + x];
+        if (v == kNoPixel) continue;
+        uint8_t* o = &out.rgba[(static_cast<size_t>(r.yOffset - top + y) * w + (r.xOffset - left + x)) * 4];
+        if (shadow) {
+          o[0] = o[1] = o[2] = 0, o[3] = 128;
+        } else {
+          o[0] = Widen6(palBytes[3 * v]), o[1] = Widen6(palBytes[3 * v + 1]), o[2] = Widen6(palBytes[3 * v + 2]);
+          o[3] = 255;
+        }
+      }
+    }
+  };
+  place(b, true);
+  place(s, false);
+  std::printf("sprite %d x %d at (%d, %d); %s %d x %d at (%d, %d), %d bytes\n", s.width, s.height, s.xOffset,
+              s.yOffset, style == 2 ? "reflection" : "shadow", b.width, b.height, b.xOffset, b.yOffset, b.size);
+  FreeAllShadowBanks();
+  FreeAllSpriteSlots();
+  if (!plat::WritePng(argv[6], out)) return VykFail(kVykDataError, std::string("shadow: cannot write ") + argv[6]);
+  return 0;
+}
