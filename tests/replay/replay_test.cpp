@@ -110,4 +110,31 @@ TEST_F(ReplayTest, TitleLoadScreenSlotBackQuit) {
   }
 }
 
+// New Game needs its press and its release on the item: a press on New Game released on Quit chooses
+// nothing; then New Game is chosen and the field is entered at zone "00" (the field hands back to the title).
+TEST_F(ReplayTest, NewGameNeedsItsPressAndRelease) {
+  const std::string script =
+      "idle-limit 30000\n"
+      "at ms 1500 key ESCAPE down\n"
+      "at ms 1600 key ESCAPE up\n"
+      "at ms 3000 mouse 250 290\n"
+      "at ms 3100 button left down\n"
+      "at ms 3200 mouse 320 430\n"
+      "at ms 3300 button left up\n"
+      "at ms 4000 mouse 250 290\n"
+      "at ms 4100 button left down\n"
+      "at ms 4200 button left up\n"
+      "at ms 7000 mouse 320 430\n"
+      "at ms 7100 button left down\n"
+      "at ms 7200 button left up\n";
+  vyktest::RunResult r = Play(script);
+  ASSERT_EQ(r.exitCode, 0) << r.stderrText;
+  int first = FindLine(r.trace, "title saves 1");
+  int chosen = FindLine(r.trace, "title ", first + 1);
+  ASSERT_GE(chosen, 0);
+  EXPECT_EQ(r.trace[chosen], "title new game");
+  EXPECT_GT(FindLine(r.trace, "seam FieldJob", chosen), chosen);
+  EXPECT_GT(FindLine(r.trace, "title quit", chosen), chosen);
+}
+
 }  // namespace
