@@ -14,6 +14,7 @@
 
 #include "app/winmain.h"
 #include "bench/ratio.h"
+#include "bench/scene.h"
 #include "gfx/display.h"
 #include "gfx/draw.h"
 #include "gfx/sprite.h"
@@ -32,54 +33,18 @@ struct Scene {
 // A fresh display in the format, a palette, a 48 x 64 character with a ragged outline and a 624 x 480
 // picture that covers the play area; the back buffer holds a busy picture to mix with.
 Scene Setup(int format) {
-  DisplayShutdown();
-  plat::StartupWith(plat::BackendKind::Headless);
-  plat::headless::ChooseScreenMasks(format == 16 ? plat::kMasks565 : plat::kMasks555);
-  WindowMinimised = 0;
-  DisplayInit(640, 480, 16);
-  ResetSpriteSlots();
-  std::array<writers::Rgb6, 256> pal{};
-  for (int i = 0; i < 256; ++i) pal[i] = {uint8_t(i & 63), uint8_t((i * 3) & 63), uint8_t((i * 7) & 63)};
-  ReadPalLib(writers::WritePaletteFile(pal).data(), 768);
-  writers::SpriteImage ch;
-  ch.width = kSpriteW;
-  ch.height = kSpriteH;
-  for (int y = 0; y < kSpriteH; ++y) {
-    int margin = (y * 7) % 9;
-    for (int x = 0; x < kSpriteW; ++x) {
-      ch.pixels.push_back(static_cast<uint16_t>((x * 5 + y) & 255));
-      ch.covered.push_back(x >= margin && x < kSpriteW - margin / 2);
-    }
-  }
+  bench::StartSpriteScene(format);
   writers::SpriteImage pic;
   pic.width = kScreenW;
   pic.height = kScreenH;
   for (int i = 0; i < kScreenW * kScreenH; ++i) pic.pixels.push_back(static_cast<uint16_t>((i * 13) & 255));
   Scene s;
-  std::vector<uint8_t> lib = writers::WriteSpriteFile({ch}, 1);
-  s.character = AllocSpriteSlot();
-  ReadSpriteLibrary(s.character, lib.data(), lib.size(), "bench._sp", false);
-  std::vector<uint8_t> plib = writers::WriteSpriteFile({pic}, 1);
-  s.picture = AllocSpriteSlot();
-  ReadSpriteLibrary(s.picture, plib.data(), plib.size(), "picture._sp", false);
+  s.character = bench::LoadSprites({bench::RaggedCharacter(kSpriteW, kSpriteH)}, 1, "bench._sp");
+  s.picture = bench::LoadSprites({pic}, 1, "picture._sp");
   LockFrame();
   for (int i = 0; i < 640 * 480; ++i) BackBufferPixels[i] = static_cast<uint16_t>(i * 2654435761u >> 7);
   UnlockFrame();
   return s;
-}
-
-int64_t Covered(int slot) {
-  const SpriteRecord& r = SpriteSlot.records[slot][0];
-  const uint8_t* p = r.data;
-  uint32_t runs = p[0] | (p[1] << 8);
-  p += 2;
-  int64_t n = 0;
-  while (runs--) {
-    uint32_t c = p[2] * 4u + p[3];
-    n += c;
-    p += 4 + c;
-  }
-  return n;
 }
 
 // kind < 10: blend mode; kind >= 10: translucency level kind - 10.
@@ -97,7 +62,7 @@ void Mix(benchmark::State& state, bool full, int kind) {
     benchmark::ClobberMemory();
   }
   UnlockFrame();
-  int64_t px = Covered(slot);
+  int64_t px = bench::CoveredPixels(slot);
   state.SetItemsProcessed(state.iterations() * px);
   state.SetBytesProcessed(state.iterations() * px * 2);
   FreeAllSpriteSlots();

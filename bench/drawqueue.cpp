@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/winmain.h"
+#include "bench/scene.h"
 #include "gfx/display.h"
 #include "gfx/drawqueue.h"
 #include "gfx/mapchip.h"
@@ -24,30 +25,11 @@ struct Frame {
 };
 
 void Setup(Frame& f, int format) {
-  DisplayShutdown();
-  plat::StartupWith(plat::BackendKind::Headless);
-  plat::headless::ChooseScreenMasks(format == 16 ? plat::kMasks565 : plat::kMasks555);
-  WindowMinimised = 0;
-  DisplayInit(640, 480, 16);
-  ResetSpriteSlots();
-  std::array<writers::Rgb6, 256> pal{};
-  for (int i = 0; i < 256; ++i) pal[i] = {uint8_t(i & 63), uint8_t((i * 3) & 63), uint8_t((i * 7) & 63)};
-  ReadPalLib(writers::WritePaletteFile(pal).data(), 768);
-  writers::SpriteImage ch;
-  ch.width = 48;
-  ch.height = 64;
+  bench::StartSpriteScene(format);
+  writers::SpriteImage ch = bench::RaggedCharacter(48, 64);
   ch.xOffset = -24;
   ch.yOffset = -60;
-  for (int y = 0; y < 64; ++y) {
-    int margin = (y * 7) % 9;
-    for (int x = 0; x < 48; ++x) {
-      ch.pixels.push_back(static_cast<uint16_t>((x * 5 + y) & 255));
-      ch.covered.push_back(x >= margin && x < 48 - margin / 2);
-    }
-  }
-  std::vector<uint8_t> lib = writers::WriteSpriteFile({ch}, 1);
-  f.slot = AllocSpriteSlot();
-  ReadSpriteLibrary(f.slot, lib.data(), lib.size(), "queue._sp", false);
+  f.slot = bench::LoadSprites({ch}, 1, "queue._sp");
   f.overlay.assign(40 * 40 * kOverlayDepths, kNoOverlayTile);
   f.tiles.assign(kTilePixels, 1);
   f.set.width = f.set.height = 40;

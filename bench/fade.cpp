@@ -9,6 +9,7 @@
 
 #include "app/winmain.h"
 #include "bench/ratio.h"
+#include "bench/scene.h"
 #include "gfx/display.h"
 #include "platform/headless/control.h"
 #include "platform/system.h"
@@ -19,11 +20,7 @@ constexpr int64_t kScreenBytes = 640 * 480 * 2;
 
 // A fresh display in the format, its back buffer holding a picture of every colour, the tables built.
 void Setup(int format) {
-  DisplayShutdown();
-  plat::StartupWith(plat::BackendKind::Headless);
-  plat::headless::ChooseScreenMasks(format == 16 ? plat::kMasks565 : plat::kMasks555);
-  WindowMinimised = 0;
-  DisplayInit(640, 480, 16);
+  bench::StartDisplay(format);
   BuildFadeTables();
   BuildWhiteTables();
   LockFrame();

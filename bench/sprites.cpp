@@ -12,6 +12,7 @@
 #include "gfx/sprite.h"
 #include "platform/headless/control.h"
 #include "platform/system.h"
+#include "bench/scene.h"
 #include "tools/writers/sprites.h"
 
 namespace {
@@ -23,60 +24,21 @@ struct Scene {
 // A fresh display in the format, a palette, a 48 x 64 character with a ragged outline and a 624 x 480
 // picture that covers the play area.
 Scene Setup(int format) {
-  DisplayShutdown();
-  plat::StartupWith(plat::BackendKind::Headless);
-  plat::headless::ChooseScreenMasks(format == 16 ? plat::kMasks565 : plat::kMasks555);
-  WindowMinimised = 0;
-  DisplayInit(640, 480, 16);
-  ResetSpriteSlots();
-  std::array<writers::Rgb6, 256> pal{};
-  for (int i = 0; i < 256; ++i) pal[i] = {uint8_t(i & 63), uint8_t((i * 3) & 63), uint8_t((i * 7) & 63)};
-  ReadPalLib(writers::WritePaletteFile(pal).data(), 768);
-  writers::SpriteImage ch;
-  ch.width = 48;
-  ch.height = 64;
-  for (int y = 0; y < 64; ++y) {
-    int margin = (y * 7) % 9;  // a figure narrower than its box, different on every row
-    for (int x = 0; x < 48; ++x) {
-      ch.pixels.push_back(static_cast<uint16_t>((x * 5 + y) & 255));
-      ch.covered.push_back(x >= margin && x < 48 - margin / 2);
-    }
-  }
+  bench::StartSpriteScene(format);
+  writers::SpriteImage ch = bench::RaggedCharacter(48, 64);
   writers::SpriteImage pic;
   pic.width = 624;
   pic.height = 480;
   for (int i = 0; i < 624 * 480; ++i) pic.pixels.push_back(static_cast<uint16_t>(i & 255));
   Scene s;
-  std::vector<uint8_t> lib = writers::WriteSpriteFile({ch}, 1);
-  s.character = AllocSpriteSlot();
-  ReadSpriteLibrary(s.character, lib.data(), lib.size(), "bench._sp", false);
-  std::vector<uint8_t> plib = writers::WriteSpriteFile({pic}, 1);
-  s.picture = AllocSpriteSlot();
-  ReadSpriteLibrary(s.picture, plib.data(), plib.size(), "picture._sp", false);
+  s.character = bench::LoadSprites({ch}, 1, "bench._sp");
+  s.picture = bench::LoadSprites({pic}, 1, "picture._sp");
   for (auto* img : {&ch, &pic}) {
     for (uint16_t& v : img->pixels) v = writers::StoredDirectPixel(v & 31, (v >> 2) & 31, (v >> 3) & 31);
   }
-  std::vector<uint8_t> dlib = writers::WriteSpriteFile({ch}, 2);
-  s.directCharacter = AllocSpriteSlot();
-  ReadSpriteLibrary(s.directCharacter, dlib.data(), dlib.size(), "direct._sp", true);
-  std::vector<uint8_t> dplib = writers::WriteSpriteFile({pic}, 2);
-  s.directPicture = AllocSpriteSlot();
-  ReadSpriteLibrary(s.directPicture, dplib.data(), dplib.size(), "dpicture._sp", true);
+  s.directCharacter = bench::LoadSprites({ch}, 2, "direct._sp");
+  s.directPicture = bench::LoadSprites({pic}, 2, "dpicture._sp");
   return s;
-}
-
-int64_t Covered(int slot) {
-  const SpriteRecord& r = SpriteSlot.records[slot][0];
-  const uint8_t* p = r.data;
-  uint32_t runs = p[0] | (p[1] << 8);
-  p += 2;
-  int64_t n = 0;
-  while (runs--) {
-    uint32_t c = p[2] * 4u + p[3];
-    n += c;
-    p += 4 + c * (r.palette ? 1 : 2);
-  }
-  return n;
 }
 
 void Draw(benchmark::State& state, bool full, bool direct) {
@@ -92,7 +54,7 @@ void Draw(benchmark::State& state, bool full, bool direct) {
     benchmark::ClobberMemory();
   }
   UnlockFrame();
-  int64_t px = Covered(slot);
+  int64_t px = bench::CoveredPixels(slot);
   state.SetItemsProcessed(state.iterations() * px);
   state.SetBytesProcessed(state.iterations() * px * 2);
   FreeAllSpriteSlots();
@@ -116,7 +78,7 @@ void BM_DrawDirectFullScreenPicture(benchmark::State& state) { Draw(state, true,
 // The references: the same number of bytes as the covered pixels of each sprite.
 void BM_ReferenceMemcpyCharacter(benchmark::State& state) {
   Scene s = Setup(16);
-  size_t bytes = static_cast<size_t>(Covered(s.character)) * 2;
+  size_t bytes = static_cast<size_t>(bench::CoveredPixels(s.character)) * 2;
   FreeAllSpriteSlots();
   DisplayShutdown();
   Memcpy(state, bytes);

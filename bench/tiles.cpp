@@ -7,16 +7,17 @@
 #include <cstring>
 #include <vector>
 
+#include "app/memory.h"
 #include "app/rand.h"
 #include "app/winmain.h"
 #include "bench/ratio.h"
+#include "bench/scene.h"
 #include "field/map.h"
 #include "gfx/display.h"
 #include "gfx/mapchip.h"
 #include "gfx/weather.h"
 #include "platform/headless/control.h"
 #include "platform/system.h"
-#include "app/memory.h"
 #include "tools/writers/mapchip.h"
 
 namespace {
@@ -28,11 +29,7 @@ std::vector<uint8_t> Terrain;
 
 void Setup(int format) {
   UnlockFrame();
-  DisplayShutdown();
-  plat::StartupWith(plat::BackendKind::Headless);
-  plat::headless::ChooseScreenMasks(format == 16 ? plat::kMasks565 : plat::kMasks555);
-  WindowMinimised = 0;
-  DisplayInit(640, 480, 16);
+  bench::StartDisplay(format);
   writers::MapChipImage image;
   for (int t = 0; t < 64; ++t) image.tiles.push_back(writers::NumberedTile(t, true));
   image.width = 40;
