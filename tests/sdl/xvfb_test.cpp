@@ -264,6 +264,62 @@ TEST(SdlGame, AltF4EndsTheGameInOrder) {
   EXPECT_EQ(lines.back(), "exit 0") << all;
 }
 
+// Pixels of the square below and right of (x, y) that are not black.
+int LitNear(const Shot& shot, int x, int y) {
+  int lit = 0;
+  for (int dy = 0; dy < 24; ++dy) {
+    for (int dx = 0; dx < 24; ++dx) lit += shot.At(x + dx, y + dy) != 0;
+  }
+  return lit;
+}
+
+// On the title (black pictures in the sandbox) the only thing drawn where the mouse is, is the game's own
+// cursor: it follows the pointer, the picture twice the size on a 1280 x 960 screen.
+TEST(SdlGame, TheTitleDrawsTheGameCursorWhereTheMouseIs) {
+  NEED_TOOL("xdotool", "xdotool");
+  NEED_TOOL("xwd", "x11-apps");
+  Xvfb x("1280x960x24");
+  NEED_XVFB(x);
+  vyktest::Sandbox box("sdl-cursor");
+  box.UseVisibleCursor();
+  vyktest::WriteFile(box.disc + "/vyk_win.cd1", "");
+  std::string trace = box.root + "/trace.txt";
+  int pid = vyktest::StartGame(box, "", trace, {}, SdlEnv(x.Display()));
+  ASSERT_GT(pid, 0);
+  bool title = false;
+  for (int i = 0; i < 150 && !title; ++i) {
+    title = vyktest::FindLine(vyktest::ReadTrace(trace), "title saves") >= 0;
+    if (!title) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  // The pointer at a place; true once a shot shows the cursor there and nothing at the other place.
+  std::string seen;
+  auto cursorAt = [&](int wx, int wy, int otherX, int otherY) {
+    RunTool(x.Display(), {"xdotool", "mousemove", std::to_string(wx), std::to_string(wy)});
+    Shot shot;
+    for (int i = 0; i < 50; ++i) {
+      if (TakeShot(x.Display(), &shot)) {
+        int here = LitNear(shot, wx, wy), there = LitNear(shot, otherX, otherY);
+        if (here > 20 && there == 0) return true;
+        seen = "lit pixels at the pointer " + std::to_string(here) + ", elsewhere " + std::to_string(there);
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return false;
+  };
+  bool first = title && cursorAt(400, 300, 900, 700);
+  bool second = title && cursorAt(900, 700, 400, 300);
+  int ended = Retry([&] {
+    return RunTool(x.Display(), {"xdotool", "search", "--sync", "--onlyvisible", "--name", "The Saga of Vykran",
+                                 "windowfocus", "--sync", "key", "alt+F4"});
+  });
+  int code = WaitWithLimit(pid, 30);
+  EXPECT_TRUE(title) << "the title did not come up";
+  EXPECT_TRUE(first) << "no cursor at the first place: " << seen;
+  EXPECT_TRUE(second) << "the cursor did not follow the mouse: " << seen;
+  EXPECT_EQ(ended, 0);
+  EXPECT_EQ(code, 0);
+}
+
 TEST(SdlGame, InsertDiscBoxShowsBeforeTheWindowAndCancelEnds) {
   NEED_TOOL("xdotool", "xdotool");
   NEED_TOOL("xwininfo", "x11-utils");

@@ -24,6 +24,7 @@
 #include "tools/writers/master_tables.h"
 #include "tools/writers/picture.h"
 #include "tools/writers/sprites.h"
+#include "tools/writers/sprites.h"
 
 extern char** environ;
 
@@ -83,6 +84,30 @@ std::vector<writers::ArchiveItem> ScreenItems() {
   return items;
 }
 
+// Data archive 0 with what every start loads: the default cursor set and its palette (empty shapes and a black
+// palette, or a white square), the four wallpaper tiles, and the title's pictures and sprites.
+std::vector<writers::ArchiveItem> ArchiveZero(bool visibleCursor) {
+  std::vector<uint8_t> cursor(768, 0), palette(768, 0);
+  if (visibleCursor) {
+    writers::SpriteImage square;
+    square.width = square.height = 12;
+    square.pixels.assign(12 * 12, 1);
+    cursor = writers::WriteCursorSet({square});
+    std::array<writers::Rgb6, 256> colours{};
+    colours[1] = {63, 63, 63};
+    palette = writers::WritePaletteFile(colours);
+  }
+  std::vector<writers::ArchiveItem> items = {
+      {"default._cu", cursor},
+      {"default._pa", palette},
+      {"wall01._vi", writers::WallpaperTileFile(writers::WeaveTile(4, 6, 14))},
+      {"wall02._vi", writers::WallpaperTileFile(writers::WeaveTile(14, 6, 4))},
+      {"wall03._vi", writers::WallpaperTileFile(writers::WeaveTile(4, 12, 6))},
+      {"wall04._vi", writers::WallpaperTileFile(writers::WeaveTile(10, 10, 10))}};
+  for (auto& item : ScreenItems()) items.push_back(std::move(item));
+  return items;
+}
+
 }  // namespace
 
 Sandbox::Sandbox(const std::string& tag) {
@@ -93,17 +118,7 @@ Sandbox::Sandbox(const std::string& tag) {
   config = root + "/config";
   for (const std::string& d : {install, disc, runtime, config}) fs::create_directories(d);
   fs::permissions(runtime, fs::perms::owner_all, fs::perm_options::replace);
-  // Data archive 0 with what every start loads: the default cursor set and its palette (empty shapes, a
-  // black palette), the four wallpaper tiles, and the title's pictures and sprites.
-  std::vector<writers::ArchiveItem> items = {
-      {"default._cu", std::vector<uint8_t>(768, 0)},
-      {"default._pa", std::vector<uint8_t>(768, 0)},
-      {"wall01._vi", writers::WallpaperTileFile(writers::WeaveTile(4, 6, 14))},
-      {"wall02._vi", writers::WallpaperTileFile(writers::WeaveTile(14, 6, 4))},
-      {"wall03._vi", writers::WallpaperTileFile(writers::WeaveTile(4, 12, 6))},
-      {"wall04._vi", writers::WallpaperTileFile(writers::WeaveTile(10, 10, 10))}};
-  for (auto& item : ScreenItems()) items.push_back(std::move(item));
-  writers::WriteArchive(install, 0, items);
+  writers::WriteArchive(install, 0, ArchiveZero(false));
   // The game loads its master tables and builds a new game's roster at start; an installed folder always has
   // them (empty tables, and blank sheets for the twelve characters in data archive 1).
   writers::WriteMasterTables(install, {}, {});
@@ -115,6 +130,8 @@ Sandbox::Sandbox(const std::string& tag) {
   }
   writers::WriteArchive(install, 1, sheets);
 }
+
+void Sandbox::UseVisibleCursor() const { writers::WriteArchive(install, 0, ArchiveZero(true)); }
 
 std::map<std::string, std::string> Sandbox::Env() const {
   return {{"VYKRAN_PLATFORM", "headless"}, {"VYKRAN_HOME", install},        {"XDG_RUNTIME_DIR", runtime},

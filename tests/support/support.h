@@ -17,6 +17,9 @@ void MakeDirs(const std::string& path);
 struct Sandbox {
   std::string root, install, disc, runtime, config;
   explicit Sandbox(const std::string& tag);
+  // Rewrites data archive 0 with a cursor set whose shape 0 is a white 12 x 12 square (its hot spot at the
+  // top-left corner) instead of the empty set.
+  void UseVisibleCursor() const;
   // The environment of a headless run in this sandbox (disc Q: is a CD-ROM drive at `disc`).
   std::map<std::string, std::string> Env() const;
 };
