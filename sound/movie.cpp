@@ -269,6 +269,11 @@ void TakeStreamPicture(const plat::MovieFrame& frame) {
 // Step 3 of both stream entries: 2 a frame came (`frame` filled when asked), 1 the end. A stream that cannot
 // go on (an error) ends too, rather than repeating its last frame for ever.
 int StepStream(plat::MovieFrame* frame) {
+  // A movie its caller stopped (skipped) has ended; only a stream that fails while playing is an error.
+  if (g_movie && MoviePlayer.started && !MoviePlayer.running && !MoviePlayer.paused) {
+    plat::Trace("movie-end");
+    return 1;
+  }
   plat::MovieFrame local;
   plat::StreamUpdate r =
       g_movie ? plat::UpdateMovieStream(g_movie, frame ? frame : &local) : plat::StreamUpdate::End;

@@ -295,6 +295,17 @@ TEST_F(MovieTest, StreamPathPlaysInModeZeroPacedByTheClockAndEndsWithOne) {
   EXPECT_EQ(UpdateMovieFrame(BackBuffer, 8, 80), 1);  // nothing open
 }
 
+TEST_F(MovieTest, AStoppedStreamEndsAsAnEndNotAnError) {
+  PlayMovie("movies\\msvideo1.avi", 0);
+  ASSERT_EQ(UpdateMovieFrame(BackBuffer, 8, 80), 2);
+  plat::headless::ClearTrace();
+  StopMovie();  // the player skips it, as the title does on a key
+  EXPECT_EQ(UpdateMovieFrame(BackBuffer, 8, 80), 1);
+  EXPECT_TRUE(Traced("movie-end"));
+  EXPECT_FALSE(Traced("movie-error"));
+  CloseMovie();
+}
+
 TEST_F(MovieTest, StreamPathSkipsLateFramesPausesAndResumes) {
   PlayMovie("movies\\msvideo1.avi", 0);
   ASSERT_EQ(UpdateMovieFrame(BackBuffer, 8, 80), 2);  // frame 0
