@@ -60,14 +60,7 @@ void BM_SurfaceFadeToWhite(benchmark::State& state) {
   DisplayShutdown();
 }
 
-void BM_ReferenceMemcpyScreen(benchmark::State& state) {
-  std::vector<uint8_t> from(kScreenBytes, 1), to(kScreenBytes);
-  for (auto _ : state) {
-    std::memcpy(to.data(), from.data(), kScreenBytes);
-    benchmark::ClobberMemory();
-  }
-  state.SetBytesProcessed(state.iterations() * kScreenBytes);
-}
+void BM_ReferenceMemcpyScreen(benchmark::State& state) { vykbench::MemcpyReference(state, kScreenBytes); }
 
 }  // namespace
 

@@ -51,14 +51,7 @@ void Frame(benchmark::State& state, int mode) {
 void BM_MovieFrameOpaque(benchmark::State& state) { Frame(state, 0); }
 void BM_MovieFrameBlended(benchmark::State& state) { Frame(state, 1); }
 
-void BM_ReferenceMemcpyPicture(benchmark::State& state) {
-  std::vector<uint8_t> from(kDoubledBytes, 1), to(kDoubledBytes);
-  for (auto _ : state) {
-    std::memcpy(to.data(), from.data(), kDoubledBytes);
-    benchmark::ClobberMemory();
-  }
-  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(kDoubledBytes));
-}
+void BM_ReferenceMemcpyPicture(benchmark::State& state) { vykbench::MemcpyReference(state, kDoubledBytes); }
 
 }  // namespace
 

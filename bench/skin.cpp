@@ -38,14 +38,7 @@ void Skin(benchmark::State& state, uint8_t blend) {
 
 void BM_MessageWindowBlended(benchmark::State& state) { Skin(state, 1); }
 void BM_MessageWindowOpaque(benchmark::State& state) { Skin(state, 0); }
-void BM_ReferenceMemcpyWindow(benchmark::State& state) {
-  std::vector<uint8_t> from(kBytes, 1), to(kBytes);
-  for (auto _ : state) {
-    std::memcpy(to.data(), from.data(), kBytes);
-    benchmark::ClobberMemory();
-  }
-  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(kBytes));
-}
+void BM_ReferenceMemcpyWindow(benchmark::State& state) { vykbench::MemcpyReference(state, kBytes); }
 
 }  // namespace
 

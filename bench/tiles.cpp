@@ -70,14 +70,7 @@ void BM_GroundSeeThrough(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * kScreenBytes);
 }
 
-void BM_ReferenceMemcpyScreen(benchmark::State& state) {
-  std::vector<uint8_t> from(kScreenBytes, 1), to(kScreenBytes);
-  for (auto _ : state) {
-    std::memcpy(to.data(), from.data(), kScreenBytes);
-    benchmark::ClobberMemory();
-  }
-  state.SetBytesProcessed(state.iterations() * kScreenBytes);
-}
+void BM_ReferenceMemcpyScreen(benchmark::State& state) { vykbench::MemcpyReference(state, kScreenBytes); }
 
 void BM_Rain500(benchmark::State& state) {
   Setup(static_cast<int>(state.range(0)));
