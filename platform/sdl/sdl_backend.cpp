@@ -514,6 +514,12 @@ class SdlBackend final : public detail::Backend {
     }
     if (!incomingNew_) return;
     incomingNew_ = false;
+    // An image like the one on screen changes nothing and is not drawn again (the title, for one, shows
+    // each background for several frames); a window event still redraws what is shown.
+    if (haveScreen_ && shown565_ == incoming565_ &&
+        std::memcmp(shown_.data(), incoming_.data(), shown_.size() * sizeof(uint16_t)) == 0) {
+      return;
+    }
     shown_.swap(incoming_);
     shown565_ = incoming565_;
     haveScreen_ = true;
