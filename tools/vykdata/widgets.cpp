@@ -20,6 +20,7 @@
 #include "platform/image.h"
 #include "platform/system.h"
 #include "tools/vykdata/commands.h"
+#include "tools/vykdata/window.h"
 #include "tools/writers/archive.h"
 #include "tools/writers/objects.h"
 #include "tools/writers/sprites.h"
@@ -178,21 +179,6 @@ writers::SpriteImage Face() {
   return s;
 }
 
-// A scene behind the windows: a dusk sky over a meadow.
-uint16_t ScenePixel(int x, int y) {
-  int r, g, b;
-  if (y < 300) {
-    r = 8 + y / 30;
-    g = 6 + y / 24;
-    b = 22 - y / 40;
-  } else {
-    r = 3 + ((x / 24 + y / 16) % 3);
-    g = 14 + (y - 300) / 30;
-    b = 4;
-  }
-  return static_cast<uint16_t>(PixelFormat == 16 ? (r << 11 | g << 6 | b) : (r << 10 | g << 5 | b));
-}
-
 // The rows of the item list: the text pointer is the record, as the game's inventory rows are.
 struct SampleItem {
   char name[24];
@@ -327,7 +313,7 @@ int VykdataWidgets(int argc, char** argv) {
 
   LockFrame();
   for (int y = 0; y < 480; ++y)
-    for (int x = 0; x < 640; ++x) BackBufferPixels[y * 640 + x] = ScenePixel(x, y);
+    for (int x = 0; x < 640; ++x) BackBufferPixels[y * 640 + x] = VykdataScenePixel(x, y);
   DrawWindows();
   plat::Picture picture = plat::PictureFrom16(BackBufferPixels, 640, 480, 640, masks);
   UnlockFrame();
