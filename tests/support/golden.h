@@ -11,6 +11,12 @@
 
 namespace vyktest {
 
+// The 5-bit channels of a picture's pixel, as "r,g,b".
+inline std::string Channels5(const plat::Picture& picture, int x, int y) {
+  const uint8_t* p = &picture.rgba[static_cast<size_t>(y * picture.width + x) * 4];
+  return std::to_string(p[0] >> 3) + "," + std::to_string(p[1] >> 3) + "," + std::to_string(p[2] >> 3);
+}
+
 inline ::testing::AssertionResult MatchesGolden(const std::string& path, const plat::Picture& picture) {
   const char* update = std::getenv("VYK_UPDATE_GOLDEN");
   if (update && *update == '1') {

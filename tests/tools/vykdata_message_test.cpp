@@ -5,15 +5,12 @@
 #include <vector>
 
 #include "platform/image.h"
+#include "tests/support/golden.h"
 #include "tests/support/support.h"
 
 namespace {
 
-// 5-bit channels of a pixel of the picture.
-std::string Pixel(const plat::Picture& picture, int x, int y) {
-  const uint8_t* p = &picture.rgba[static_cast<size_t>(y * picture.width + x) * 4];
-  return std::to_string(p[0] >> 3) + "," + std::to_string(p[1] >> 3) + "," + std::to_string(p[2] >> 3);
-}
+using vyktest::Channels5;
 
 TEST(VykdataMessage, DrawsTheBoxTheTypedPartAndTheFace) {
   std::string dir = vyktest::MakeTempDir("vykdata-message");
@@ -33,16 +30,16 @@ TEST(VykdataMessage, DrawsTheBoxTheTypedPartAndTheFace) {
   ASSERT_EQ(picture.width, 640);
   ASSERT_EQ(picture.height, 480);
   // The box: 64 high, 24 above the bottom, from screen x 24; its outline, its cream.
-  EXPECT_EQ(Pixel(picture, 24, 392), "0,0,0");
-  EXPECT_EQ(Pixel(picture, 25, 393), "31,28,21");
+  EXPECT_EQ(Channels5(picture, 24, 392), "0,0,0");
+  EXPECT_EQ(Channels5(picture, 25, 393), "31,28,21");
   // The face at rest at the right edge of the play area, its bottom on the screen's.
-  EXPECT_EQ(Pixel(picture, 632 - 40, 479), "31,0,0");
-  EXPECT_EQ(Pixel(picture, 631, 430), "31,0,0");
+  EXPECT_EQ(Channels5(picture, 632 - 40, 479), "31,0,0");
+  EXPECT_EQ(Channels5(picture, 631, 430), "31,0,0");
   // White ink under the first characters, none under the last ones yet (the line starts at x 34, y 402).
   auto ink = [&](int x0, int x1) {
     int n = 0;
     for (int y = 402; y < 418; ++y)
-      for (int x = x0; x < x1; ++x) n += Pixel(picture, x, y) == "31,31,31";
+      for (int x = x0; x < x1; ++x) n += Channels5(picture, x, y) == "31,31,31";
     return n;
   };
   EXPECT_GT(ink(34, 34 + 8 * 10), 40);

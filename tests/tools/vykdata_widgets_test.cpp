@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/image.h"
+#include "tests/support/golden.h"
 #include "tests/support/support.h"
 
 namespace {
@@ -19,10 +20,7 @@ TEST(VykdataWidgets, DrawsBothFormats) {
     ASSERT_TRUE(plat::ReadPng(out, &picture)) << format;
     ASSERT_EQ(picture.width, 640);
     ASSERT_EQ(picture.height, 480);
-    auto pixel = [&](int x, int y) {
-      const uint8_t* p = &picture.rgba[(y * 640 + x) * 4];
-      return std::to_string(p[0] >> 3) + "," + std::to_string(p[1] >> 3) + "," + std::to_string(p[2] >> 3);
-    };
+    auto pixel = [&](int x, int y) { return vyktest::Channels5(picture, x, y); };
     EXPECT_EQ(pixel(24, 20), "31,28,21") << format;  // the items panel's cream edge
     // The gauges on the ground, 99 columns at full: half, full, and over the maximum kept inside.
     EXPECT_EQ(pixel(348, 234), "24,0,10") << format;

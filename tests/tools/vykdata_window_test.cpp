@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/image.h"
+#include "tests/support/golden.h"
 #include "tests/support/support.h"
 
 namespace {
@@ -18,11 +19,7 @@ TEST(VykdataWindow, DrawsBothFormats) {
     ASSERT_TRUE(plat::ReadPng(out, &picture)) << format;
     ASSERT_EQ(picture.width, 640);
     ASSERT_EQ(picture.height, 480);
-    // 5-bit channels of a pixel.
-    auto pixel = [&](int x, int y) {
-      const uint8_t* p = &picture.rgba[(y * 640 + x) * 4];
-      return std::to_string(p[0] >> 3) + "," + std::to_string(p[1] >> 3) + "," + std::to_string(p[2] >> 3);
-    };
+    auto pixel = [&](int x, int y) { return vyktest::Channels5(picture, x, y); };
     EXPECT_EQ(pixel(40, 230), "0,0,0") << format;       // the message box's outline
     EXPECT_EQ(pixel(41, 231), "31,28,21") << format;  // its cream
     EXPECT_EQ(pixel(223 + 1, 330), "31,28,21") << format;  // the tail's first row, over the bottom edge
