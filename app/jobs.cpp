@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "app/errors.h"
+#include "base/errors.h"
 #include "data/master.h"
 #include "data/roster.h"
 #include "field/zone.h"
@@ -10,13 +10,8 @@
 #include "menu/staffroll.h"
 #include "ui/wallpaper.h"
 
-JobId CurrentJob = kJobNone;
-JobId NextJob = kJobNone;
-
 const JobEntries kGameJobs = {FieldJob, TitleJob, EndingJob, GameOverJob, StaffRollJob};
 JobEntries JobTable = kGameJobs;
-
-void SetNextJob(JobId job) { NextJob = job; }
 
 int StaffRollVariant(const char* zone) {
   if (std::strcmp(zone, "23") == 0) return 0;

@@ -2,13 +2,14 @@
 // table, the settings key), then the game's own entry.
 #include <string>
 
-#include "app/disc.h"
 #include "app/settings.h"
 #include "app/winmain.h"
+#include "base/disc.h"
 #include "platform/drives.h"
 #include "platform/system.h"
 
 int main(int argc, char** argv) {
+  InstallProgram();
   plat::Startup();
   plat::LoadDriveTable();
   InitDriveTable(&Drives);

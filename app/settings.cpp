@@ -4,8 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "app/input.h"
 #include "app/winmain.h"
+#include "gfx/input.h"
 #include "menu/infoline.h"
 #include "platform/registry.h"
 #include "sound/mixer.h"

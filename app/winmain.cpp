@@ -4,13 +4,14 @@
 #include <cstring>
 #include <thread>
 
-#include "app/disc.h"
-#include "app/input.h"
 #include "app/jobs.h"
-#include "app/rand.h"
+#include "app/retry.h"
 #include "app/settings.h"
+#include "base/disc.h"
+#include "base/rand.h"
 #include "gfx/blend.h"
 #include "gfx/display.h"
+#include "gfx/input.h"
 #include "gfx/text.h"
 #include "platform/dialog.h"
 #include "platform/drives.h"
@@ -23,17 +24,10 @@
 #include "sound/music.h"
 #include "ui/wallpaper.h"
 
-std::string ProgramFolder;
 uint8_t MainWindow = 0;
 uint32_t RegisteredMessageId = 0;
 int32_t SavedImeStatus = -1;
 uint8_t GameRunning = 0;
-uint8_t WindowMinimised = 0;
-uint8_t ShutdownDone = 0;
-uint8_t SafeMode = 0;
-uint8_t SoundEnabled = 1;
-uint8_t DiscArrived = 1;
-MemBlock MapGridBlock[2];
 
 namespace {
 
@@ -80,7 +74,9 @@ int CreateMainWindow() {
   return 1;
 }
 
-void RecoverSurfaces() {
+namespace {
+
+void RestoreSurfaces() {
   if (ShutdownDone || !DisplayHasPrimary()) return;
   if (PrimarySurfaceLost() && !RestorePrimarySurface()) return;
   if (BackBufferLost() && !RestoreBackBuffer()) return;
@@ -88,12 +84,14 @@ void RecoverSurfaces() {
   WindowMinimised = 0;
 }
 
-void CheckLostSurfaces() {
+void NoteLostSurfaces() {
   if (PrimarySurfaceLost() || BackBufferLost()) {
     StopAllEffects();
     WindowMinimised = 1;
   }
 }
+
+}  // namespace
 
 void ReleaseStuckKeys() {
   static const int kKeys[] = {plat::kKeyUp,      plat::kKeyRight,   plat::kKeyLeft,    plat::kKeyDown,
@@ -161,9 +159,7 @@ void Dispatch(const plat::Event& e) {
   if (message != RegisteredMessageId) plat::DefaultEventHandling(e);
 }
 
-}  // namespace
-
-int PumpMessages() {
+int PumpMainWindow() {
   if (!plat::PeekEvent()) return 0;
   plat::Event e;
   while (plat::TakeEvent(&e)) {
@@ -190,12 +186,14 @@ int PumpMessages() {
   return 0;
 }
 
-void WaitWhileMinimised() {
+void WaitUntilShown() {
   while (WindowMinimised) {
     PumpMessages();
     plat::Sleep(10);
   }
 }
+
+}  // namespace
 
 bool SoundStartup() {
   ClearEffectVoices();
@@ -239,7 +237,17 @@ void GameShutdown() {
   SaveSettings();
 }
 
-void QuitProgram() {
+namespace {
+
+void ShutdownGameOnce() {
+  if (!ShutdownDone) {
+    GameShutdown();
+    ShutdownSound();
+  }
+  ShutdownDone = 1;
+}
+
+[[noreturn]] void ShutDownAndExit() {
   bool expected = false;
   if (!g_quitting.compare_exchange_strong(expected, true)) {
     // Already leaving: on the same thread (a fatal error inside the shutdown) end now; another thread waits
@@ -249,12 +257,15 @@ void QuitProgram() {
   }
   g_quittingThread = std::this_thread::get_id();
   if (MovieOpen) CloseMovie();
-  if (!ShutdownDone) {
-    GameShutdown();
-    ShutdownSound();
-  }
-  ShutdownDone = 1;
+  ShutdownGameOnce();
   plat::ExitProcess(0);
+}
+
+}  // namespace
+
+void InstallProgram() {
+  InstallProgramHooks({ShutDownAndExit, ShutdownGameOnce, PumpMainWindow, WaitUntilShown, NoteLostSurfaces,
+                       RestoreSurfaces, ShowRetryScreen});
 }
 
 int WinMain(const char* commandLine) {

@@ -1,6 +1,6 @@
 // The ARJ reader's decoder on a 1 MB member made by Debian's arj with -m1 (our writer's stream when arj is
 // not installed), beside zlib's inflate of the same bytes compressed by zlib at level 6.
-#include "app/arj.h"
+#include "base/arj.h"
 
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "app/memory.h"
+#include "base/memory.h"
 #include "bench/ratio.h"
 #include "tools/writers/arj.h"
 #include "tools/writers/bytes.h"

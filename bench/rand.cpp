@@ -1,9 +1,9 @@
 // The game's random generator against the C runtime's, the reference.
+#include "base/rand.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
-
-#include "app/rand.h"
 
 static void BM_GameRand(benchmark::State& state) {
   GameSrand(1);

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/files.h"
+#include "base/files.h"
 #include "platform/system.h"
 #include "tools/writers/scrambled.h"
 

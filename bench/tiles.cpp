@@ -7,13 +7,13 @@
 #include <cstring>
 #include <vector>
 
-#include "app/memory.h"
-#include "app/rand.h"
 #include "app/winmain.h"
+#include "base/memory.h"
+#include "base/rand.h"
 #include "bench/ratio.h"
 #include "bench/scene.h"
-#include "field/map.h"
 #include "gfx/display.h"
+#include "gfx/fieldmap.h"
 #include "gfx/mapchip.h"
 #include "gfx/weather.h"
 #include "platform/headless/control.h"

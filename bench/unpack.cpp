@@ -1,6 +1,6 @@
 // The archive unpacker on 1 MB entries packed by our writer, beside zlib's inflate of the same bytes
 // compressed by zlib at level 6.
-#include "app/unpack.h"
+#include "base/unpack.h"
 
 #include <benchmark/benchmark.h>
 #include <zlib.h>

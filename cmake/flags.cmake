@@ -10,16 +10,73 @@ if(NOT CMAKE_BUILD_TYPE)
   set(CMAKE_BUILD_TYPE RelWithDebInfo)
 endif()
 
-# Game code: no exceptions, no run-time type information, and the headers of the multimedia libraries are
-# shadowed by ones that refuse to compile, so that only the platform layer can reach them.
-set(VYK_POISON_DIR ${PROJECT_SOURCE_DIR}/cmake/poison)
-function(vyk_game_target target)
-  target_compile_options(${target} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:-fno-exceptions -fno-rtti>)
+# The platform fence: every header of SDL, FFmpeg, FreeType, fontconfig, iconv and libpng is shadowed, for the
+# targets outside platform/, by one of the same name that stops the compile and names the platform service to
+# use. The shadows are made at configure time from the headers installed here, so a whole family is fenced,
+# not only its top-level header.
+set(VYK_POISON_DIR ${PROJECT_BINARY_DIR}/poison)
+function(vyk_poison_family base pattern service)
+  file(GLOB_RECURSE headers RELATIVE ${base} ${base}/${pattern})
+  foreach(header ${headers})
+    file(CONFIGURE OUTPUT ${VYK_POISON_DIR}/${header}
+      CONTENT "#error \"<${header}> is outside the game: use ${service}\"\n")
+  endforeach()
+endfunction()
+set(vyk_sdl_service "the platform's services (platform/window.h, input.h, display.h, audio.h, dialog.h, system.h)")
+find_path(VYK_SDL_INCLUDE SDL2/SDL.h)
+find_path(VYK_AV_INCLUDE libavcodec/avcodec.h PATH_SUFFIXES ${CMAKE_LIBRARY_ARCHITECTURE})
+find_path(VYK_FT_INCLUDE ft2build.h PATH_SUFFIXES freetype2)
+find_path(VYK_FC_INCLUDE fontconfig/fontconfig.h)
+find_path(VYK_PNG_INCLUDE png.h)
+find_path(VYK_ICONV_INCLUDE iconv.h)
+if(VYK_SDL_INCLUDE)
+  vyk_poison_family(${VYK_SDL_INCLUDE} "SDL2/*.h" "${vyk_sdl_service}")
+  vyk_poison_family(${VYK_SDL_INCLUDE}/SDL2 "*.h" "${vyk_sdl_service}")  # <SDL.h> through sdl2-config's path
+endif()
+if(VYK_AV_INCLUDE)
+  foreach(family libavcodec libavformat libavutil libswscale libswresample libavdevice libavfilter libpostproc)
+    vyk_poison_family(${VYK_AV_INCLUDE} "${family}/*.h" "platform/movie.h")
+  endforeach()
+endif()
+if(VYK_FT_INCLUDE)
+  vyk_poison_family(${VYK_FT_INCLUDE} "*.h" "platform/font.h")
+endif()
+if(VYK_FC_INCLUDE)
+  vyk_poison_family(${VYK_FC_INCLUDE} "fontconfig/*.h" "platform/font.h")
+endif()
+if(VYK_PNG_INCLUDE)
+  vyk_poison_family(${VYK_PNG_INCLUDE} "png*.h" "platform/image.h")
+endif()
+if(VYK_ICONV_INCLUDE)
+  vyk_poison_family(${VYK_ICONV_INCLUDE} "iconv.h" "platform/text.h")
+endif()
+
+# Outside platform/: the fence only.
+function(vyk_fenced_target target)
   target_include_directories(${target} BEFORE PRIVATE ${VYK_POISON_DIR})
 endfunction()
 
-# Adds every source of the calling folder to a target (new files are picked up at the next build).
-function(vyk_glob_sources target)
-  file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
-  target_sources(${target} PRIVATE ${srcs})
+# Game code: no exceptions, no run-time type information, and the fence.
+function(vyk_game_target target)
+  target_compile_options(${target} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:-fno-exceptions -fno-rtti>)
+  vyk_fenced_target(${target})
+endfunction()
+
+# One layer of the game: a static library of the sources of its folders (new files are picked up at the next
+# build), linked to the layers it may use.
+#   vyk_layer(NAME FOLDER... LINKS LIBRARY... [EXCLUDE FILE...])
+function(vyk_layer name)
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "LINKS;EXCLUDE")
+  set(srcs)
+  foreach(dir ${arg_UNPARSED_ARGUMENTS})
+    file(GLOB dir_srcs CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/${dir}/*.cpp)
+    foreach(excluded ${arg_EXCLUDE})
+      list(REMOVE_ITEM dir_srcs ${PROJECT_SOURCE_DIR}/${dir}/${excluded})
+    endforeach()
+    list(APPEND srcs ${dir_srcs})
+  endforeach()
+  add_library(${name} STATIC ${srcs})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${name} PUBLIC ${arg_LINKS})
+  vyk_game_target(${name})
 endfunction()

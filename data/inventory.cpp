@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "field/zone.h"
+#include "data/mapstate.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/errors.h"
-#include "app/files.h"
-#include "app/memory.h"
+#include "base/errors.h"
+#include "base/files.h"
+#include "base/memory.h"
 #include "platform/system.h"
 
 MasterTable<WeaponRecord> WeaponTable;

@@ -3,10 +3,10 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/archive.h"
-#include "app/errors.h"
-#include "app/memory.h"
-#include "field/zone.h"
+#include "base/archive.h"
+#include "base/errors.h"
+#include "base/memory.h"
+#include "data/mapstate.h"
 #include "platform/system.h"
 
 GameStateBlock GameState;

@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "app/files.h"
+#include "base/files.h"
 #include "data/master.h"
 
 inline constexpr int kRosterSize = 12;

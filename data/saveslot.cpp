@@ -4,18 +4,12 @@
 #include <cstring>
 #include <ctime>
 
-#include "app/files.h"
-#include "app/jobs.h"
+#include "base/files.h"
+#include "base/program.h"
 #include "data/master.h"
 #include "data/roster.h"
-#include "event/events.h"
-#include "field/loop.h"
-#include "field/player.h"
-#include "field/zone.h"
-#include "menu/worldmap.h"
 #include "platform/files.h"
 #include "platform/system.h"
-#include "sound/music.h"
 
 namespace {
 
@@ -23,9 +17,6 @@ constexpr const char* kSaveFolder = "save";
 
 constexpr const char* kBrokenLine1 = " セーブデータに異常が見られます。 ";
 constexpr const char* kBrokenLine2 = "このセーブデータは使用できません。";
-constexpr const char* kFailedLine1 = " セーブデータを保存できませんでした。 ";
-constexpr const char* kFailedLine2 = "以前のセーブデータはそのまま残っています。";
-constexpr const char* kAnyKeyLine = "　　何かキーを押してください。　　";
 constexpr const char* kBackupNumber = "避";
 
 bool ValidSlot(int slot) { return slot >= 1 && slot <= kBackupSlot; }
@@ -33,25 +24,6 @@ bool ValidSlot(int slot) { return slot >= 1 && slot <= kBackupSlot; }
 // The temporary file a save is built in, beside its slot.
 void SaveTempPath(char* buffer, size_t size, int slot) {
   std::snprintf(buffer, size, "save\\Vykran%02d.tmp", slot);
-}
-
-bool WriteGameBlock(int32_t file, int block, void*) {
-  switch (block) {
-    case kBlockMapState:
-      return SaveMapState(file);
-    case kBlockGameState:
-      return SaveGameState(file);
-    case kBlockField:
-      return SaveFieldState(file);
-    case kBlockPlaceSets:
-      return WritePlaceSets(file);
-    case kBlockPlayer:
-      return SavePlayerState(file);
-    case kBlockEvents:
-      return SaveEventState(file);
-    default:
-      return false;
-  }
 }
 
 bool IsPlainChar(char c) {
@@ -64,18 +36,7 @@ size_t FieldLength(const char* field, size_t n) {
   return nul ? static_cast<size_t>(static_cast<const char*>(nul) - field) : n;
 }
 
-// Closes the restore's file and sends the game back to the title after the notice.
-void AbandonRestore(int32_t file, const char* why) {
-  CloseFile(file);
-  plat::Trace("save-slot %d restore-broken %s", RestoreSlot, why);
-  ShowBrokenSaveNotice();
-  RestoreSlot = 0;
-  SetNextJob(kJobTitle);
-}
-
 }  // namespace
-
-const SaveBlockWriter kGameSaveBlocks = {WriteGameBlock, nullptr};
 
 uint32_t MinimumSaveBytes() {
   uint32_t boxes = TreasureTable.count > 0 ? static_cast<uint32_t>(TreasureTable.count) : 0;
@@ -135,23 +96,6 @@ bool WriteSlotFile(int slot, const SaveHeader& header, const SaveBlockWriter& bl
   }
   plat::Trace("save-slot %d written %llu bytes", slot, static_cast<unsigned long long>(summed + 1));
   return true;
-}
-
-bool WriteSaveSlot(int slot) {
-  if (slot < 1 || slot > kPlayerSlots) return false;
-  // The field part stores the field as running, whatever the camp menu did to it.
-  int32_t paused = FieldPaused;
-  FieldPaused = 0;
-  SaveHeader header{};
-  std::memcpy(header.zone, MapState.zone, sizeof header.zone - 1);
-  LeaderDisplayName(header.leaderName);
-  header.level = static_cast<uint32_t>(GameState.records[FindRosterIndex(MapState.partySlots[0])].level);
-  header.hours = GameState.playTime.hours;
-  header.minutes = GameState.playTime.minutes;
-  bool ok = WriteSlotFile(slot, header, kGameSaveBlocks);
-  FieldPaused = paused;
-  if (!ok) RetryScreen(kFailedLine1, kFailedLine2, "", kAnyKeyLine);
-  return ok;
 }
 
 // ---- checking and loading ----
@@ -231,82 +175,7 @@ SlotCheck VerifySaveSlot(int slot, SaveHeader* header) {
   return result;
 }
 
-void ShowBrokenSaveNotice() { RetryScreen(kBrokenLine1, kBrokenLine2, "", kAnyKeyLine); }
-
-bool CheckSaveSlot(int slot) {
-  SaveHeader header{};
-  if (VerifySaveSlot(slot, &header) != SlotCheck::kPassed) {
-    ShowBrokenSaveNotice();
-    return false;
-  }
-  std::memset(MapState.destination, 0, sizeof MapState.destination);
-  std::memcpy(MapState.destination, header.zone, FieldLength(header.zone, sizeof header.zone));
-  RestoreSlot = slot;
-  std::memset(MapState.nextFieldMap, 0, sizeof MapState.nextFieldMap);
-  FieldPaused = 0;
-  MapCompletion();
-  StopBgm();
-  return true;
-}
-
-int32_t OpenSlotRestore() {
-  if (!ValidSlot(RestoreSlot)) return kNoHandle;
-  char path[kSaveSlotPathSize];
-  SaveSlotPath(path, sizeof path, RestoreSlot);
-  int32_t file = plat::OpenFile(path, plat::FileMode::Read);
-  if (file == kNoHandle) {
-    AbandonRestore(file, "open");
-    return kNoHandle;
-  }
-  // The header is read plain and skipped: the map state holds the same names.
-  uint8_t header[sizeof(SaveHeader)];
-  if (!ReadFromFile(header, sizeof header, 1, file) || SeekFile(file, 0, 1) != sizeof header) {
-    AbandonRestore(file, "header");
-    return kNoHandle;
-  }
-  if (!LoadMapState(file)) {
-    AbandonRestore(file, "map-state");
-    return kNoHandle;
-  }
-  // The names become file names and job words: each must be NUL-terminated and plain.
-  bool named = IsZoneName(MapState.zone, sizeof MapState.zone) &&
-               IsPlainName(MapState.destination, sizeof MapState.destination) &&
-               IsPlainName(MapState.fieldMap, sizeof MapState.fieldMap) &&
-               IsPlainName(MapState.nextFieldMap, sizeof MapState.nextFieldMap);
-  for (const char(&id)[12] : MapState.partySlots) named = named && IsPlainName(id, sizeof id);
-  if (!named) {
-    AbandonRestore(file, "names");
-    return kNoHandle;
-  }
-  if (!LoadGameState(file)) {
-    AbandonRestore(file, "game-state");
-    return kNoHandle;
-  }
-  return file;
-}
-
-bool FinishSlotRestore(int32_t file) {
-  if (file == kNoHandle) return false;
-  const char* broken = nullptr;
-  if (!LoadFieldState(file)) {
-    broken = "field";
-  } else if (!ReadPlaceSets(file)) {
-    broken = "place-sets";
-  } else if (!LoadPlayerState(file)) {
-    broken = "player";
-  } else if (!LoadEventState(file)) {
-    broken = "events";
-  } else if (SeekFile(file, 0, 1) != plat::FileSize(file) - 1) {
-    // The blocks did not line up with the map that was loaded: the trailer is not where they ended.
-    broken = "length";
-  }
-  if (broken) {
-    AbandonRestore(file, broken);
-    return false;
-  }
-  CloseFile(file);
-  return true;
-}
+void ShowBrokenSaveNotice() { RetryScreen(kBrokenLine1, kBrokenLine2, "", kSaveNoticeLastLine); }
 
 // ---- rows ----
 

@@ -1,5 +1,6 @@
 // Saved games: the slot files "save\Vykran%02d.sav", their header, blocks and trailer, the backup slot, the
-// check a slot must pass before it is loaded, and the rows the load and save screens show.
+// check a slot must pass before it is loaded, and the rows the load and save screens show. Saving and
+// restoring the running game, and the screens themselves, are the menus' (menu/savegame.h).
 //
 // A slot file is the 56-byte header, then the blocks of their owners in this order: the map state, the game
 // state block with the treasure boxes, the field part, the place sets, the player and the event state, all
@@ -7,8 +8,6 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
-
-class ZoomPanel;
 
 inline constexpr int kPlayerSlots = 10;
 // Slot 11 holds the previous content of the slot last overwritten.
@@ -55,9 +54,6 @@ struct SaveBlockWriter {
   bool (*write)(int32_t file, int block, void* context);
   void* context;
 };
-// The owners of the blocks: SaveMapState, SaveGameState, SaveFieldState, WritePlaceSets, SavePlayerState,
-// SaveEventState.
-extern const SaveBlockWriter kGameSaveBlocks;
 
 // The slot file core: the header, the blocks and the trailer go to a temporary file beside the slot, every
 // write checked, the trailer summed while writing; the file is flushed to the disk; then an existing slot
@@ -65,9 +61,6 @@ extern const SaveBlockWriter kGameSaveBlocks;
 // the slot. On any failure the temporary file is removed and the slot and the backup are left as they were.
 // Creates the "save" folder when it is missing. True when the slot holds the new game.
 bool WriteSlotFile(int slot, const SaveHeader& header, const SaveBlockWriter& blocks);
-// Saves the running game into slot 1 to 10 (the field part stores the field unpaused); a failure tells the
-// player and answers false.
-bool WriteSaveSlot(int slot);
 
 // ---- checking and loading ----
 
@@ -77,26 +70,16 @@ const char* SlotCheckName(SlotCheck result);
 // byte could be read, the trailer equals the sum, and the header's zone name is a zone name. Shows nothing;
 // on kPassed the header (zone name NUL-terminated) is in *header when given.
 SlotCheck VerifySaveSlot(int slot, SaveHeader* header);
+// The last line of the save notices.
+inline constexpr const char* kSaveNoticeLastLine = "　　何かキーを押してください。　　";
 // The notice of a saved game that cannot be used (four lines on the retry screen, a mouse button answers).
 void ShowBrokenSaveNotice();
-// The camp menu's load: VerifySaveSlot; refused, the notice and false. Passed: the saved zone becomes the
-// destination, RestoreSlot = slot (only now), the next field map name is emptied, the field unpaused, the map
-// completion recomputed and the music stopped; true.
-bool CheckSaveSlot(int slot);
 
 // True for a zone name as a saved game may carry it: two decimal digits, "00" to "26", NUL-terminated in
 // the field of n bytes.
 bool IsZoneName(const char* field, size_t n);
 // True for an empty name or a plain name (letters, digits, '_'), NUL-terminated in the field of n bytes.
 bool IsPlainName(const char* field, size_t n);
-
-// The restore, in two halves around the map load. OpenSlotRestore: open RestoreSlot's file, skip the header
-// and read the map state (its names checked) and the game state; answers the open file. FinishSlotRestore:
-// the field part, the place sets, the player and the event state, which must end exactly at the trailer;
-// closes the file. Data that comes up short or does not line up shows the notice, sets RestoreSlot = 0 and
-// the next job to the title, and answers kNoHandle / false: the field must then leave for the title.
-int32_t OpenSlotRestore();
-bool FinishSlotRestore(int32_t file);
 
 // ---- the rows of the load and save screens ----
 
@@ -121,22 +104,3 @@ void ReadSlotRow(int slot, SaveSlotRow* row);
 void FormatSlotRow(int slot, const SaveHeader& header, int64_t modified, SaveSlotRow* row);
 // Row n lies at this y of the panel.
 inline constexpr int SlotRowY(int slot) { return 58 + 22 * (slot - 1); }
-
-// ---- the save and load screens ----
-
-inline constexpr int32_t kSavePanelId = 2000;  // its buttons 2000 + slot
-inline constexpr int32_t kLoadPanelId = 3000;  // its buttons 3000 + slot
-inline constexpr int32_t kSlotPanelX = 104, kSlotPanelY = 100;
-// The camp menu's system window, closed when a save or load window opens.
-inline constexpr int32_t kSystemWindowId = 500;
-
-// One row of a save or load panel at y (SlotRowY): a slot with a file is a button (id panel id + slot, the
-// panel's sprites: hover 1, pressed 2) carrying the slot number, leader name, level, play time, date, time and
-// AM/PM; an empty slot is a button captioned "Empty" on the save screen and only a label "Empty" on the load
-// screen (it cannot be chosen). The load screen of the title builds its rows here too.
-void BuildSlotRow(ZoomPanel* panel, int slot, int y, bool loadScreen);
-// The camp menu's save window (slots 1 to 10) and load window (1 to 11) on the window root, opened in front.
-void OpenSaveScreen();
-// OpenSaveScreen shown fully open at once (right after a save, so the updated rows appear without the zoom).
-void OpenSaveScreenModal();
-void OpenLoadScreen();

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <initializer_list>
 
-#include "app/rand.h"
+#include "base/rand.h"
 #include "data/master.h"
 #include "data/roster.h"
 

@@ -2,8 +2,9 @@
 #pragma once
 #include <cstdint>
 
-// [0]: no music chosen for the map yet (starting a track clears it); [1]: the map's volume not applied yet.
-extern uint8_t MapMusicBytes[2];
+#include "sound/music.h"
+
+// MapMusicBytes, the map's music bytes the runner keeps, live with the music (sound/music.h).
 
 // The event state of a saved game (24 bytes per event of the map, the command slots, the pending start),
 // through the scrambling writer and reader; false unless every byte was transferred.

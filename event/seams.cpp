@@ -1,12 +1,9 @@
 // SEAMS: callees whose own modules are not built yet (see app/seams.cpp).
 #include "event/events.h"
 
-// SEAM(events): the runner owns these bytes; until it exists they only hold what the sound code writes.
-uint8_t MapMusicBytes[2] = {0, 0};
-
 // SEAM(events): with no event table yet the event state is only the command slot area (2,400 bytes and 24
 // zero bytes) and the pending start index, all 0 here.
-#include "app/files.h"
+#include "base/files.h"
 #include "platform/system.h"
 namespace {
 constexpr uint32_t kSeamEventBytes = 2400 + 24 + 4;

@@ -1,5 +1,5 @@
 // SEAMS: callees whose own modules are not built yet (see app/seams.cpp).
-#include "app/jobs.h"
+#include "base/program.h"
 #include "field/zone.h"
 #include "platform/system.h"
 
@@ -20,7 +20,7 @@ int32_t RestoreSlot = 0;
 // player's part and the map state are written as fixed blocks and read back whole.
 #include <cstring>
 
-#include "app/files.h"
+#include "base/files.h"
 #include "data/roster.h"
 #include "field/player.h"
 namespace {

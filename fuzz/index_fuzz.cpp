@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/unpack.h"
+#include "base/unpack.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1) return 0;

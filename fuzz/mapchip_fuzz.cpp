@@ -8,13 +8,13 @@
 #include <cstring>
 #include <string>
 
-#include "app/arj.h"
-#include "app/disc.h"
-#include "app/errors.h"
-#include "app/files.h"
 #include "app/winmain.h"
-#include "field/map.h"
+#include "base/arj.h"
+#include "base/disc.h"
+#include "base/errors.h"
+#include "base/files.h"
 #include "gfx/display.h"
+#include "gfx/fieldmap.h"
 #include "gfx/mapchip.h"
 #include "gfx/shadow.h"
 #include "gfx/sprite.h"

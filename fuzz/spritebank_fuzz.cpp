@@ -5,14 +5,14 @@
 #include <cstdint>
 #include <cstring>
 
-#include "app/errors.h"
-#include "app/memory.h"
-#include "app/files.h"
-#include "field/spritebank.h"
+#include "base/errors.h"
+#include "base/files.h"
+#include "base/memory.h"
 #include "gfx/blend.h"
 #include "gfx/display.h"
 #include "gfx/draw.h"
 #include "gfx/sprite.h"
+#include "gfx/spritebank.h"
 
 // What the reader and the draws reach besides themselves.
 namespace {
@@ -38,7 +38,8 @@ void FreeSpriteRecords(SpriteRecord* records, int32_t count) {
   MemFree(records, static_cast<uint32_t>(count) * sizeof(SpriteRecord));
 }
 int ConvertPalette(const uint8_t* bytes) {
-  for (int i = 0; i < 256; ++i) PaletteSlot.colours[0][i] = static_cast<uint16_t>(bytes[3 * i] << 8 | bytes[3 * i + 1]);
+  for (int i = 0; i < 256; ++i)
+    PaletteSlot.colours[0][i] = static_cast<uint16_t>(bytes[3 * i] << 8 | bytes[3 * i + 1]);
   PaletteSlot.count = 1;
   return 0;
 }
@@ -52,8 +53,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     int slot = ReadSpriteBankFromImage(copy, static_cast<uint32_t>(size), "fuzz");
     for (int32_t i = 0; i < SpriteSlot.count[slot]; ++i) {
       const SpriteRecord* r = &SpriteSlot.records[slot][i];
-      DrawSpriteRecord(8 - r->xOffset, -r->yOffset, r);  // inside when it fits
-      DrawSpriteRecord(600, 460, r);                     // clipped at the right and the bottom
+      DrawSpriteRecord(8 - r->xOffset, -r->yOffset, r);    // inside when it fits
+      DrawSpriteRecord(600, 460, r);                       // clipped at the right and the bottom
       DrawSpriteRecord(-r->width / 2, -r->height / 2, r);  // clipped at the left and the top
     }
     FreeSpriteRecords(SpriteSlot.records[slot], SpriteSlot.count[slot]);

@@ -1,7 +1,7 @@
 // What the fuzzed readers need from the rest of the game: the heap.
 #include <cstdlib>
 
-#include "app/memory.h"
+#include "base/memory.h"
 
 void* MemAlloc(uint32_t size) {
   void* p = std::calloc(size ? size : 1, 1);

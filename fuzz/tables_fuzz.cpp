@@ -6,8 +6,8 @@
 #include <cstring>
 #include <string>
 
-#include "app/errors.h"
-#include "app/files.h"
+#include "base/errors.h"
+#include "base/files.h"
 #include "data/master.h"
 #include "platform/system.h"
 

@@ -4,8 +4,8 @@
 #include <mutex>
 #include <thread>
 
-#include "app/errors.h"
-#include "app/winmain.h"
+#include "base/errors.h"
+#include "base/program.h"
 #include "platform/system.h"
 
 uint16_t* BackBufferPixels = nullptr;

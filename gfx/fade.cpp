@@ -3,8 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 
-#include "app/errors.h"
-#include "sound/movie.h"
+#include "base/errors.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -18,6 +17,11 @@ ScreenFadeTableSet ScreenFadeTables{};
 FadeTable BlendTables{};
 
 namespace {
+
+bool NoStreamPath() { return true; }
+bool NoFrame(MovieFrame*) { return false; }
+void NoUnlock() {}
+CrossFadeFrameSource g_frames = {NoStreamPath, NoFrame, NoUnlock, NoFrame};
 
 bool g_blackBuilt = false;
 bool g_whiteBuilt = false;
@@ -219,16 +223,16 @@ void FirstSurfaceFadeToWhite(Surface source, Surface destination, const SurfaceR
 
 template <bool k555>
 void CrossFadeIn(Surface picture, Surface destination, int px, int py, int dx, int dy, int level) {
-  if (!UseDirectShowMovies) {
+  if (!g_frames.streamPath()) {
     // The AVIFile path: only the 5-5-5 display blends the decoded frame.
     if constexpr (k555) SurfaceCrossFadeAvi(picture, destination, px, py, dx, dy, level);
     return;
   }
   BuildBlendTables(level);
   MovieFrame frame;
-  if (!LockMovieFrameSurface(&frame)) return;
+  if (!g_frames.lockStreamFrame(&frame)) return;
   BlendFrameOver(frame, picture, destination, px, py, dx, dy);
-  UnlockMovieFrameSurface();
+  g_frames.unlockStreamFrame();
 }
 void FirstSurfaceCrossFade(Surface picture, Surface destination, int px, int py, int dx, int dy, int level) {
   SelectBlendRoutines();
@@ -245,6 +249,8 @@ void FadeBackBuffer(const FadeTable& t, bool white, int level, int left, int rig
 }
 
 }  // namespace
+
+void InstallCrossFadeFrames(const CrossFadeFrameSource& source) { g_frames = source; }
 
 SurfaceFadeRoutine SurfaceFadeToBlack = FirstSurfaceFadeToBlack;
 SurfaceFadeRoutine SurfaceFadeToWhite = FirstSurfaceFadeToWhite;
@@ -272,7 +278,7 @@ void BuildBlendTables(int level) {
 void SurfaceCrossFadeAvi(Surface picture, Surface destination, int px, int py, int dx, int dy, int level) {
   BuildBlendTables(level);
   MovieFrame frame;
-  if (!MovieBitmapFrame(&frame)) return;
+  if (!g_frames.bitmapFrame(&frame)) return;
   BlendFrameOver(frame, picture, destination, px, py, dx, dy);
 }
 

@@ -61,6 +61,16 @@ struct MovieFrame {
 };
 inline constexpr int kMovieBitmapPitch = 312;  // the AVIFile path's decoded frame: rows 312 pixels apart
 
+// Where the cross-fade finds the playing movie's frame. The movie player installs its own when a movie starts;
+// until then there is no frame, and the cross-fade draws nothing.
+struct CrossFadeFrameSource {
+  bool (*streamPath)();                        // true: the stream path's frame surface; false: the decoded bitmap
+  bool (*lockStreamFrame)(MovieFrame* frame);  // describes and locks the stream's frame; false when none
+  void (*unlockStreamFrame)();
+  bool (*bitmapFrame)(MovieFrame* frame);  // the frame-by-index path's last decoded frame; false when none
+};
+void InstallCrossFadeFrames(const CrossFadeFrameSource& source);
+
 // The AVIFile path of the 5-5-5 cross-fade: the same blend, with the frame from the movie bitmap.
 void SurfaceCrossFadeAvi(Surface picture, Surface destination, int px, int py, int dx, int dy, int level);
 // The cross-fade's blend of one frame through the current BlendTables: each written pixel must lie inside

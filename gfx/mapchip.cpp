@@ -7,14 +7,14 @@
 #include <string>
 #include <strings.h>
 
-#include "app/arj.h"
-#include "app/disc.h"
-#include "app/errors.h"
-#include "app/files.h"
-#include "app/memory.h"
-#include "app/winmain.h"
-#include "field/map.h"
+#include "base/arj.h"
+#include "base/disc.h"
+#include "base/errors.h"
+#include "base/files.h"
+#include "base/memory.h"
+#include "base/program.h"
 #include "gfx/display.h"
+#include "gfx/fieldmap.h"
 
 MapChipSet* CurrentMapChipSet = nullptr;
 
@@ -164,8 +164,7 @@ void LoadMapChipSet(const char* name, MapChipSet* set) {
     char line1[600];
     std::snprintf(line1, sizeof line1, "[%s]", path.c_str());
     for (;;) {
-      if (!RetryScreen(line1, "ファイルのオープンに失敗しました", "",
-                       "リトライは左クリック、終了する場合は右クリックしてください")) {
+      if (!RetryScreen(line1, kRetryOpenFailedLine, "", kRetryClickLine)) {
         QuitProgram();
       }
     }

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <utility>
 
-#include "app/memory.h"
+#include "base/memory.h"
 
 ShadowBankTable ShadowBank{};
 

@@ -3,14 +3,14 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/archive.h"
-#include "app/errors.h"
-#include "app/input.h"
-#include "app/memory.h"
+#include "base/archive.h"
+#include "base/errors.h"
+#include "base/memory.h"
 #include "gfx/blend.h"
 #include "gfx/cursor.h"
 #include "gfx/display.h"
 #include "gfx/draw.h"
+#include "gfx/input.h"
 
 SpriteSlotTable SpriteSlot;
 PaletteSlotTable PaletteSlot;

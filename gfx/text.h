@@ -5,7 +5,7 @@
 #pragma once
 #include <cstdint>
 
-#include "app/memory.h"
+#include "base/memory.h"
 #include "platform/font.h"
 
 // A byte that starts a double-byte character: 0x80..0x9F or 0xE0..0xFF. Bytes below 0x80 and the half-width

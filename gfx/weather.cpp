@@ -1,7 +1,7 @@
 // Rain and snow: the records, their spawn, move and draw rules, and the snow patterns.
 #include "gfx/weather.h"
 
-#include "app/rand.h"
+#include "base/rand.h"
 #include "gfx/display.h"
 
 RainDrop RainDrops[kWeatherRecords];

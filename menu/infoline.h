@@ -2,8 +2,9 @@
 #pragma once
 #include <cstdint>
 
-// 1 while the box is shown (PageUp shows it, PageDown hides it); 0 at start.
-extern uint8_t InfoLineShown;
+#include "gfx/input.h"
+
+// InfoLineShown (1 while the box is shown) belongs to the keyboard tick that toggles it (gfx/input.h).
 // The two entries' modes ("_EtcMode1", "_EtcMode2") and the placement 0..4 ("_EtcPos").
 extern uint32_t InfoLineModes[2];
 extern uint32_t InfoLinePlacement;

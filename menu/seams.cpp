@@ -1,7 +1,6 @@
 // SEAMS: callees whose own modules are not built yet (see app/seams.cpp).
-#include "app/frame.h"
-#include "app/jobs.h"
-#include "app/winmain.h"
+#include "base/frame.h"
+#include "base/program.h"
 #include "menu/infoline.h"
 #include "menu/screens.h"
 #include "menu/staffroll.h"
@@ -12,7 +11,6 @@
 void StaffRollJob(int) { SetNextJob(kJobEnding); }
 
 // SEAM(info line): storage of the info line's settings.
-uint8_t InfoLineShown = 0;
 uint32_t InfoLineModes[2] = {0, 0};
 uint32_t InfoLinePlacement = 0;
 

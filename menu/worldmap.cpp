@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "app/files.h"
+#include "base/files.h"
 
 PlaceSetsBlock PlaceSets{};
 WorldCellRow WorldCellTable[kWorldCells];

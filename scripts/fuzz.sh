@@ -24,7 +24,7 @@ for target in build/fuzz/fuzz/*_fuzz; do
   mkdir -p "$corpus"
   # Seeds: the checked-in ARJ fixtures for the ARJ reader (first byte 0 selects whole archives).
   if [ "$name" = arj_fuzz ]; then
-    for f in tests/app/data/arj/*.arj; do (printf '\0'; cat "$f") >"$corpus/seed-$(basename "$f")"; done
+    for f in tests/base/data/arj/*.arj; do (printf '\0'; cat "$f") >"$corpus/seed-$(basename "$f")"; done
   fi
   echo "fuzz: $name for ${seconds}s"
   "$target" -max_total_time="$seconds" -rss_limit_mb=2048 -print_final_stats=0 \

@@ -3,9 +3,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/files.h"
-#include "app/memory.h"
-#include "app/winmain.h"
+#include "base/files.h"
+#include "base/memory.h"
+#include "base/program.h"
 #include "platform/system.h"
 #include "platform/text.h"
 

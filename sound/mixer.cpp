@@ -1,6 +1,6 @@
 #include "sound/mixer.h"
 
-#include "app/winmain.h"
+#include "base/program.h"
 #include "platform/audio.h"
 
 VolumeMixer GameMixer;

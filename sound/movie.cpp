@@ -4,9 +4,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/files.h"
-#include "app/memory.h"
-#include "app/winmain.h"
+#include "base/files.h"
+#include "base/memory.h"
+#include "base/program.h"
 #include "gfx/fade.h"
 #include "gfx/text.h"
 #include "platform/dialog.h"
@@ -117,6 +117,8 @@ static_assert(sizeof MovieCaptionTexts[kCaptionTextCount - 1] == kCaptionTextSiz
 
 namespace {
 
+bool StreamPathChosen() { return UseDirectShowMovies != 0; }
+
 plat::Movie* g_movie = nullptr;  // the movie of either path
 int32_t g_viewWidth = 0;         // the picture in MoviePicture: the stream's frame surface (until the movie
 int32_t g_viewHeight = 0;        // closes) or the movie bitmap (until the program ends)
@@ -124,7 +126,6 @@ bool g_frameLocked = false;
 char g_retryText[kMaxFilePath + 32];
 
 constexpr const char* kRetryLine2 = "再生に失敗しました";
-constexpr const char* kRetryLine4 = "リトライは左クリック、終了する場合は右クリックしてください";
 
 int Format() { return PixelFormat == 15 ? 15 : 16; }
 
@@ -208,11 +209,7 @@ void ReleaseStream() {
 // ---- the movie failure exit ----
 
 [[noreturn]] void MovieFailureExit() {
-  if (!ShutdownDone) {
-    GameShutdown();
-    ShutdownSound();
-  }
-  ShutdownDone = 1;
+  ShutdownGame();
   plat::ShowSystemCursor(true);
   plat::MessageBox("ムービーの再生が出来ません。\nIndeo Video及びDirectX Mediaの\nインストールを行ってください。",
                    "ヴォルネからのお知らせ", plat::BoxButtons::Ok, plat::BoxIcon::None,
@@ -248,7 +245,7 @@ void PlayStream(const char* path, int mode) {
   if (!plat::MovieEngineReady()) MovieFailureExit();
   ReleaseStream();
   while (!OpenStream(path)) {
-    if (!RetryScreen(g_retryText, kRetryLine2, "", kRetryLine4)) QuitProgram();
+    if (!RetryScreen(g_retryText, kRetryLine2, "", kRetryClickLine)) QuitProgram();
   }
   MoviePlayer.paused = 0;
   MoviePlayer.started = 1;
@@ -505,6 +502,7 @@ bool MovieBitmapFrame(MovieFrame* frame) {
 
 void PlayMovie(const char* name, int mode) {
   if (!SoundEnabled) return;
+  InstallCrossFadeFrames({StreamPathChosen, LockMovieFrameSurface, UnlockMovieFrameSurface, MovieBitmapFrame});
   MovieOpen = 1;
   char path[kMaxFilePath];
   // A name that would leave the program folder gives an empty path, which no open accepts.

@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "gfx/display.h"
+#include "gfx/fade.h"
 
 // 1 while a movie is open.
 extern uint8_t MovieOpen;
@@ -103,11 +104,11 @@ inline constexpr int kMovieStreamMaxHeight = 240;
 extern uint16_t MoviePicture[kMovieStreamMaxWidth * kMovieStreamMaxHeight];
 extern int32_t MoviePicturePitch;
 
-// The frame of the playing movie for the screen effects (MovieFrame: gfx/fade.h). The stream path: locks the
+// The frame of the playing movie for the screen effects (MovieFrame: gfx/fade.h; PlayMovie installs these as
+// the cross-fade's frame source). The stream path: locks the
 // stream's frame surface and describes it (true), or locks nothing when no frame is there (false);
 // UnlockMovieFrameSurface ends the lock. The frame-by-index path: the movie bitmap holding the last decoded
 // frame, rows 312 pixels apart (false when there is none); it keeps its picture until the program ends.
-struct MovieFrame;
 bool LockMovieFrameSurface(MovieFrame* frame);
 void UnlockMovieFrameSurface();
 bool MovieBitmapFrame(MovieFrame* frame);

@@ -3,9 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/disc.h"
-#include "app/winmain.h"
-#include "event/events.h"
+#include "base/disc.h"
+#include "base/program.h"
 #include "platform/system.h"
 #include "sound/effects.h"
 
@@ -20,6 +19,8 @@ const int32_t BgmLoopTable[kBgmLoopTracks] = {
     0,     0,     0,     0,     0,     0,     0,     0,     0,     0,      // 60..69
 };
 // clang-format on
+
+uint8_t MapMusicBytes[2] = {0, 0};
 
 SoundDriver ClockDriver;
 BgmStreamer MusicStreamer;

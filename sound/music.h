@@ -17,6 +17,10 @@ inline constexpr int32_t kBgmSilence = 255;
 inline constexpr int kBgmLoopTracks = 70;
 
 // Loop start of each track in milliseconds from the start of its data: 0 from the start, -1 played once.
+// The map's music bytes, kept by the event runner: [0] no music chosen for the map yet (starting a track
+// clears it); [1] the map's volume not applied yet.
+extern uint8_t MapMusicBytes[2];
+
 extern const int32_t BgmLoopTable[kBgmLoopTracks];
 // The loop start in bytes of a track (a track beyond the table loops from its start); -1 when played once.
 int32_t BgmLoopBytes(int32_t track);

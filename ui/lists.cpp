@@ -2,9 +2,9 @@
 
 #include <cstring>
 
-#include "app/input.h"
 #include "gfx/display.h"
 #include "gfx/draw.h"
+#include "gfx/input.h"
 #include "gfx/text.h"
 #include "ui/slots.h"
 #include "ui/uidraw.h"

@@ -2,10 +2,10 @@
 
 #include <cstring>
 
-#include "app/errors.h"
-#include "app/input.h"
+#include "base/errors.h"
 #include "gfx/cursor.h"
 #include "gfx/display.h"
+#include "gfx/input.h"
 #include "gfx/text.h"
 #include "ui/uidraw.h"
 #include "ui/wallpaper.h"

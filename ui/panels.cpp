@@ -1,9 +1,8 @@
 #include "ui/panels.h"
 
-#include "app/input.h"
-#include "app/memory.h"
-#include "field/loop.h"
+#include "base/memory.h"
 #include "gfx/draw.h"
+#include "gfx/input.h"
 #include "ui/slots.h"
 #include "ui/uidraw.h"
 
@@ -123,25 +122,6 @@ void ZoomPanel::Destroy(uint32_t flags) {
     bank = -1;
   }
   Window::Destroy(flags);
-}
-
-// ---- the panels of the camp menu ----
-
-void CampMenuPanel::Draw() {
-  ZoomPanel::Draw();
-  MapDrawMode = state == WindowState::Shown ? 2 : 0;
-}
-
-void SavePanel::OnRightClick() {
-  WindowCallback(id, 5, 0, 0);
-  Close();
-  if (FieldPaused) FieldPaused = 0;
-}
-
-void LoadPanel::OnRightClick() {
-  WindowCallback(id, 5, 0, 0);
-  Close();
-  if (FieldPaused) FieldPaused = 0;
 }
 
 // ---- TransientPanel ----

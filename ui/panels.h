@@ -44,25 +44,6 @@ class ZoomPanel : public Window {
   void PlaceRectangle();
 };
 
-// The camp menu's main panel: the field leaves out the ground rows it covers while it is fully open.
-class CampMenuPanel : public ZoomPanel {
- public:
-  using ZoomPanel::ZoomPanel;
-  void Draw() override;
-};
-
-// The save and load windows of the camp menu: closing one by a right click lets the field go on.
-class SavePanel : public ZoomPanel {
- public:
-  using ZoomPanel::ZoomPanel;
-  void OnRightClick() override;
-};
-class LoadPanel : public ZoomPanel {
- public:
-  using ZoomPanel::ZoomPanel;
-  void OnRightClick() override;
-};
-
 // A panel opened once that takes every click of the screen; any report of a child closes it, and it destroys
 // itself on the update after the close.
 class TransientPanel : public ZoomPanel {

@@ -1,11 +1,11 @@
 #include "ui/pictures.h"
 
-#include "app/input.h"
-#include "app/memory.h"
-#include "battle/objects.h"
+#include "base/memory.h"
 #include "gfx/display.h"
 #include "gfx/draw.h"
 #include "gfx/drawqueue.h"
+#include "gfx/input.h"
+#include "gfx/objects.h"
 #include "ui/slots.h"
 #include "ui/uidraw.h"
 

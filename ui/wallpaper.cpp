@@ -3,9 +3,9 @@
 
 #include <cstdio>
 
-#include "app/archive.h"
-#include "app/errors.h"
-#include "app/memory.h"
+#include "base/archive.h"
+#include "base/errors.h"
+#include "base/memory.h"
 #include "gfx/display.h"
 #include "gfx/sprite.h"
 #include "gfx/text.h"

@@ -1,8 +1,8 @@
 // The window tree, its mouse protocol and its passes.
 #include "ui/window.h"
 
-#include "app/files.h"
-#include "app/input.h"
+#include "base/files.h"
+#include "gfx/input.h"
 
 Window* WindowRoot = nullptr;
 WindowCallbackFn WindowCallback = NoWindowCallback;

@@ -22,7 +22,7 @@
 #pragma once
 #include <cstdint>
 
-#include "app/input.h"
+#include "gfx/input.h"
 
 enum class WindowState : int32_t {
   Shown = 0,    // takes the mouse, draws itself and its children

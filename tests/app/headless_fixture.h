@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "app/input.h"
 #include "app/winmain.h"
 #include "gfx/display.h"
+#include "gfx/input.h"
 #include "platform/headless/control.h"
 #include "platform/registry.h"
 #include "platform/system.h"

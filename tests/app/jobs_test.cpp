@@ -1,21 +1,19 @@
+#include "app/jobs.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
-
 #include <cstring>
 #include <string>
 #include <vector>
 
-#include "app/jobs.h"
-#include "app/memory.h"
 #include "app/winmain.h"
+#include "base/memory.h"
+#include "data/roster.h"
 #include "field/zone.h"
 #include "platform/system.h"
 #include "platform/text.h"
 #include "tests/support/support.h"
-#include "app/memory.h"
-#include "app/winmain.h"
-#include "data/roster.h"
 #include "tools/writers/archive.h"
 #include "tools/writers/character_sheet.h"
 #include "tools/writers/master_tables.h"
@@ -73,7 +71,8 @@ class JobLoopTest : public ::testing::Test {
     if (!PackedBuffer) AllocWorkBlock();
     ASSERT_TRUE(plat::SetCurrentDirectory(dir));
     // ... and the chosen wallpaper from data archive 0 before the first job.
-    ASSERT_TRUE(writers::WriteArchive(dir, 0, {{"wall01._vi", writers::WallpaperTileFile(writers::GradientTile())}}));
+    ASSERT_TRUE(
+        writers::WriteArchive(dir, 0, {{"wall01._vi", writers::WallpaperTileFile(writers::GradientTile())}}));
     g_ran.clear();
     g_titleChoices.clear();
     JobTable = JobEntries{FieldStub, TitleStub, EndingStub, GameOverStub, StaffRollStub};
@@ -115,8 +114,8 @@ TEST_F(JobLoopTest, AJobThatChoosesNothingIsFatal) {
       JobTable.title = c.title;
       RunJobs();
     });
-    int box = vyktest::FindLine(lines, "msgbox " + plat::Cp932ToUtf8("致命的なエラーです。") +
-                                           " | Next Job Not Decided.");
+    int box = vyktest::FindLine(
+        lines, "msgbox " + plat::Cp932ToUtf8("致命的なエラーです。") + " | Next Job Not Decided.");
     EXPECT_GE(box, 0);
     EXPECT_EQ(lines.back(), "exit 0");
   }

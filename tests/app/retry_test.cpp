@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/files.h"
+#include "base/files.h"
 #include "gfx/cursor.h"
 #include "gfx/display.h"
 #include "gfx/text.h"

@@ -4,8 +4,8 @@
 
 #include <cstring>
 
-#include "app/memory.h"
 #include "app/winmain.h"
+#include "base/memory.h"
 #include "data/master.h"
 #include "data/roster.h"
 #include "field/zone.h"

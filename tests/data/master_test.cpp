@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "app/files.h"
+#include "base/files.h"
 #include "platform/system.h"
 #include "tests/data/fixture.h"
 #include "tests/support/support.h"

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string>
 
-#include "app/files.h"
+#include "base/files.h"
 #include "platform/headless/control.h"
 #include "platform/system.h"
 #include "tests/data/fixture.h"

@@ -12,12 +12,13 @@
 #include <string>
 #include <vector>
 
-#include "app/files.h"
 #include "app/jobs.h"
+#include "base/files.h"
 #include "data/master.h"
 #include "data/roster.h"
 #include "field/loop.h"
 #include "field/zone.h"
+#include "menu/savegame.h"
 #include "menu/worldmap.h"
 #include "platform/headless/control.h"
 #include "tests/app/headless_fixture.h"

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "app/rand.h"
+#include "base/rand.h"
 #include "tests/data/fixture.h"
 
 using vyktest::InstallTables;

@@ -1,7 +1,6 @@
 // Map chip sets: loading and checking a set, the ground routines against a model of the scrolled grid, the
 // terrain bits and the backdrop, and the tile-set name rules.
 #include "gfx/mapchip.h"
-#include "gfx/drawqueue.h"
 
 #include <gtest/gtest.h>
 
@@ -10,10 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "app/disc.h"
-#include "app/files.h"
-#include "app/memory.h"
-#include "field/map.h"
+#include "base/disc.h"
+#include "base/files.h"
+#include "base/memory.h"
+#include "gfx/drawqueue.h"
+#include "gfx/fieldmap.h"
 #include "platform/drives.h"
 #include "tests/app/headless_fixture.h"
 #include "tests/gfx/fixture.h"
@@ -199,12 +199,9 @@ TEST_P(MapChipTest, TerrainBitsSteerTheGroundOnlyOnMapsWithABackdrop) {
     bool drawn, corner;
   };
   const Case cases[] = {
-      {"no backdrop, bit 0x02", 0, 0x02, true, true},
-      {"no backdrop, bit 0x04", 0, 0x04, true, true},
-      {"backdrop, no bits", 1, 0x00, true, true},
-      {"backdrop, bit 0x02", 1, 0x02, false, false},
-      {"backdrop, bit 0x04", 1, 0x04, true, false},
-      {"backdrop, both bits", 1, 0x06, true, false},
+      {"no backdrop, bit 0x02", 0, 0x02, true, true},  {"no backdrop, bit 0x04", 0, 0x04, true, true},
+      {"backdrop, no bits", 1, 0x00, true, true},      {"backdrop, bit 0x02", 1, 0x02, false, false},
+      {"backdrop, bit 0x04", 1, 0x04, true, false},    {"backdrop, both bits", 1, 0x06, true, false},
       {"backdrop, blocked only", 1, 0x01, true, true},
   };
   for (const Case& c : cases) {
@@ -267,8 +264,8 @@ TEST_P(MapChipTest, BackdropShowsWhereTheCellOrItsRightOrLowerNeighbourLetsItThr
       want.Tile(c.x0 + 48 * cell.j, c.y0 + 32 * cell.k, 10 + back.ground[br * 16 + bc]);
     }
     int first;
-    EXPECT_EQ(Mismatches(want, &first), 0) << "backdrop scroll " << c.bx << "," << c.by << ": first at "
-                                           << first % 640 << "," << first / 640;
+    EXPECT_EQ(Mismatches(want, &first), 0)
+        << "backdrop scroll " << c.bx << "," << c.by << ": first at " << first % 640 << "," << first / 640;
   }
   // At the largest scroll the last column's right neighbours and the last row's lower ones are off the map.
   terrain_[5 * 16 + 15] = 0x04;
@@ -325,8 +322,10 @@ TEST_P(MapChipTest, TileCopiesClipToThePlayArea) {
   for (Case c : {Case{-39, -31}, Case{600, 460}, Case{8, 0}, Case{584, 448}, Case{-47, 100}, Case{631, 479}}) {
     for (int transparent = 0; transparent < 2; ++transparent) {
       Clear();
-      if (transparent) CopyTileTransparentClipped(c.x, c.y, tile.data());
-      else CopyTileClipped(c.x, c.y, tile.data());
+      if (transparent)
+        CopyTileTransparentClipped(c.x, c.y, tile.data());
+      else
+        CopyTileClipped(c.x, c.y, tile.data());
       Picture want;
       for (int r = 0; r < 32; ++r) {
         for (int col = 0; col < 48; ++col) {
@@ -421,7 +420,8 @@ TEST(MapChipFile, LoadChecksCountsSizesAndTileNumbers) {
       {"tile count past the file", hugeCount, false},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(CheckMapChipFile(c.bytes.data(), static_cast<uint32_t>(c.bytes.size())) == nullptr, c.valid) << c.name;
+    EXPECT_EQ(CheckMapChipFile(c.bytes.data(), static_cast<uint32_t>(c.bytes.size())) == nullptr, c.valid)
+        << c.name;
   }
 }
 
@@ -430,10 +430,18 @@ TEST(MapChipName, OnlyPlainNamesInTheMapsFolder) {
     const char* name;
     bool valid;
   };
-  const Case cases[] = {{"town01.arj", true}, {"a", true},         {"fifteen_chars_x", true},
-                        {"sixteen_chars_xx", false}, {"", false}, {".", false},
-                        {"..", false},          {"a\\b", false}, {"a/b", false},
-                        {"c:x", false},         {"x\ty", false}, {"...", true}};
+  const Case cases[] = {{"town01.arj", true},
+                        {"a", true},
+                        {"fifteen_chars_x", true},
+                        {"sixteen_chars_xx", false},
+                        {"", false},
+                        {".", false},
+                        {"..", false},
+                        {"a\\b", false},
+                        {"a/b", false},
+                        {"c:x", false},
+                        {"x\ty", false},
+                        {"...", true}};
   for (const Case& c : cases) EXPECT_EQ(ValidMapChipName(c.name), c.valid) << c.name;
 }
 

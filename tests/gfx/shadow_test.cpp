@@ -8,7 +8,7 @@
 #include <random>
 #include <vector>
 
-#include "app/memory.h"
+#include "base/memory.h"
 #include "tools/writers/sprites.h"
 
 namespace {

@@ -3,10 +3,10 @@
 
 #include <cstring>
 
-#include "app/input.h"
-#include "tests/support/support.h"
 #include "fixture.h"
 #include "gfx/draw.h"
+#include "gfx/input.h"
+#include "tests/support/support.h"
 #include "tools/writers/archive.h"
 #include "tools/writers/sprites.h"
 
@@ -56,7 +56,7 @@ TEST_P(SlotTest, PaletteConversion) {
     writers::Rgb6 in;
     uint16_t as565, as555;
   } cases[] = {{{63, 63, 63}, 0xFFDF, 0x7FFF}, {{63, 0, 0}, 0xF800, 0x7C00}, {{0, 63, 0}, 0x07C0, 0x03E0},
-               {{0, 0, 63}, 0x001F, 0x001F}, {{1, 1, 1}, 0x0000, 0x0000},    {{2, 4, 6}, 0x0883, 0x0443}};
+               {{0, 0, 63}, 0x001F, 0x001F},   {{1, 1, 1}, 0x0000, 0x0000},  {{2, 4, 6}, 0x0883, 0x0443}};
   for (const Case& c : cases) {
     std::array<writers::Rgb6, 256> p{};
     p[7] = c.in;
@@ -69,7 +69,7 @@ TEST_P(SlotTest, PaletteConversion) {
 
 TEST_P(SlotTest, DirectPixelsSwapRedAndBlue) {
   EXPECT_EQ(ConvertDirectPixel(0x001F), k565() ? 0xF800 : 0x7C00);  // stored red
-  EXPECT_EQ(ConvertDirectPixel(0x7C00), 0x001F);                     // stored blue
+  EXPECT_EQ(ConvertDirectPixel(0x7C00), 0x001F);                    // stored blue
   EXPECT_EQ(ConvertDirectPixel(0x03E0), k565() ? 0x07C0 : 0x03E0);
   EXPECT_EQ(ConvertDirectPixel(0x8000), 0x0000);
 }
@@ -151,9 +151,7 @@ TEST_P(SlotTest, SlotsAreHandedOutLowestFirst) {
 
 INSTANTIATE_TEST_SUITE_P(Formats, SlotTest, ::testing::ValuesIn(kFormats), FormatName);
 
-void DieQuietly() {
-  plat::headless::EchoTrace(true);
-}
+void DieQuietly() { plat::headless::EchoTrace(true); }
 
 TEST(SlotDeath, OutOfSpriteSlot) {
   EXPECT_EXIT(
@@ -210,9 +208,9 @@ TEST(SlotDeath, BrokenLibrariesAreRefused) {
       {"count past the data", with(66, 2)},
       {"negative count", with(67, 0x80)},
       {"size past the file", with(130, 1)},
-      {"run past the row end", with(132, 2)},            // width 2 under runs of 4 pixels
-      {"run below the last row", with(134, 1)},          // height 1 under three rows
-      {"wider than a row", with(133, 3)},                // width 4 + 768
+      {"run past the row end", with(132, 2)},    // width 2 under runs of 4 pixels
+      {"run below the last row", with(134, 1)},  // height 1 under three rows
+      {"wider than a row", with(133, 3)},        // width 4 + 768
       {"rest byte above 3", with(145, 4)},
       {"more runs than data", with(140, 9)},
   };

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "app/rand.h"
+#include "base/rand.h"
 #include "tests/gfx/fixture.h"
 
 namespace {

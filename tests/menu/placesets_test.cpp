@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "app/files.h"
+#include "base/files.h"
 #include "menu/worldmap.h"
 #include "platform/files.h"
 #include "tests/app/headless_fixture.h"

@@ -6,12 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "app/disc.h"
 #include "app/jobs.h"
-#include "app/memory.h"
+#include "base/disc.h"
+#include "base/memory.h"
 #include "data/saveslot.h"
 #include "field/loop.h"
 #include "field/zone.h"
+#include "menu/savegame.h"
 #include "menu/screens.h"
 #include "platform/drives.h"
 #include "platform/input.h"

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "app/memory.h"
 #include "app/settings.h"
 #include "app/winmain.h"
+#include "base/memory.h"
 #include "gfx/display.h"
 #include "platform/headless/control.h"
 #include "platform/system.h"

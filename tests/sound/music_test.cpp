@@ -6,7 +6,7 @@
 #include <cstring>
 #include <thread>
 
-#include "app/disc.h"
+#include "base/disc.h"
 #include "event/events.h"
 #include "tests/sound/fixture.h"
 

@@ -9,11 +9,11 @@
 #include <cstring>
 #include <string>
 
-#include "app/disc.h"
-#include "app/files.h"
 #include "app/jobs.h"
 #include "app/settings.h"
 #include "app/winmain.h"
+#include "base/disc.h"
+#include "base/files.h"
 #include "platform/drives.h"
 #include "platform/files.h"
 #include "platform/system.h"
@@ -49,6 +49,7 @@ void ProbeTitle() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  InstallProgram();
   plat::Startup();
   plat::LoadDriveTable();
   InitDriveTable(&Drives);

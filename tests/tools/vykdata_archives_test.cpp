@@ -42,7 +42,7 @@ TEST(VykdataArchives, PackThenArchiveRoundTripsAnyFiles) {
 }
 
 TEST(VykdataArchives, ArjGivesTheMembersArjPacked) {
-  std::string data = std::string(VYK_SOURCE_DIR) + "/tests/app/data/arj/";
+  std::string data = std::string(VYK_SOURCE_DIR) + "/tests/base/data/arj/";
   for (const char* name : {"text_m1", "text_m2", "text_m3", "tiles_m1", "tiles_m3", "noise_m1", "empty_m1"}) {
     std::string source = std::string(name).substr(0, std::string(name).find('_')) + ".bin";
     vyktest::ToolResult r = vyktest::RunTool(VYK_VYKDATA_BINARY, {"arj", data + name + ".arj"});
@@ -53,7 +53,7 @@ TEST(VykdataArchives, ArjGivesTheMembersArjPacked) {
 
 TEST(VykdataArchives, FailsCleanly) {
   std::string dir = vyktest::MakeTempDir("vykdata-bad");
-  std::string data = std::string(VYK_SOURCE_DIR) + "/tests/app/data/arj/";
+  std::string data = std::string(VYK_SOURCE_DIR) + "/tests/base/data/arj/";
   ASSERT_TRUE(writers::SaveFile(dir + "/a.bin", {1, 2, 3}));
   ASSERT_TRUE(writers::SaveFile(dir + "/a_name_of_16_byt", {1}));
   ASSERT_EQ(vyktest::RunTool(VYK_VYKDATA_BINARY, {"pack", dir, "1", dir + "/a.bin"}).exitCode, 0);

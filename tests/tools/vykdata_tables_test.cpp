@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <string>
 
-#include "app/files.h"
+#include "base/files.h"
 #include "tests/support/support.h"
 #include "tools/writers/master_tables.h"
 

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "app/input.h"
 #include "gfx/cursor.h"
 #include "gfx/display.h"
+#include "gfx/input.h"
 #include "gfx/text.h"
 #include "tests/app/headless_fixture.h"
 #include "tests/ui/draw_recorder.h"

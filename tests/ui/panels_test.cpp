@@ -4,6 +4,7 @@
 
 #include "field/loop.h"
 #include "gfx/draw.h"
+#include "menu/camppanels.h"
 #include "tests/ui/widget_fixture.h"
 #include "ui/panels.h"
 #include "ui/slots.h"

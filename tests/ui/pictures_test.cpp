@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "app/memory.h"
-#include "battle/objects.h"
+#include "base/memory.h"
 #include "gfx/display.h"
+#include "gfx/objects.h"
 #include "tests/ui/widget_fixture.h"
 #include "tools/writers/archive.h"
 #include "ui/panels.h"

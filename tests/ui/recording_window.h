@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/input.h"
+#include "gfx/input.h"
 #include "ui/window.h"
 
 namespace vyktest {

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "app/memory.h"
 #include "app/settings.h"
+#include "base/memory.h"
 #include "gfx/display.h"
 #include "gfx/text.h"
 #include "platform/image.h"

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "field/spritebank.h"
 #include "gfx/display.h"
 #include "gfx/sprite.h"
+#include "gfx/spritebank.h"
 #include "tests/app/headless_fixture.h"
 #include "tests/ui/recording_window.h"
 #include "tools/writers/objects.h"

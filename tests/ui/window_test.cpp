@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "app/files.h"
+#include "base/files.h"
 #include "tests/ui/recording_window.h"
 #include "ui/window.h"
 

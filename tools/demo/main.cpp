@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "app/winmain.h"
 #include "data/roster.h"
 #include "gfx/display.h"
 #include "gfx/text.h"
@@ -387,6 +388,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   // The save-slot writer goes through the game's own file layer.
+  InstallProgram();
   plat::StartupWith(plat::BackendKind::Headless);
   std::string root = argv[1];
   std::string install = root + "/install", disc = root + "/disc";

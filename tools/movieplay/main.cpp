@@ -11,10 +11,10 @@
 #include <cstring>
 #include <string>
 
-#include "app/input.h"
-#include "app/memory.h"
 #include "app/winmain.h"
+#include "base/memory.h"
 #include "gfx/display.h"
+#include "gfx/input.h"
 #include "gfx/text.h"
 #include "platform/input.h"
 #include "platform/system.h"
@@ -57,6 +57,7 @@ int main(int argc, char** argv) {
   std::string folder = cut == std::string::npos ? plat::CurrentDirectory() : path.substr(0, cut);
   std::string name = cut == std::string::npos ? path : path.substr(cut + 1);
 
+  InstallProgram();
   plat::Startup();
   ProgramFolder = folder;
   plat::SetCurrentDirectory(folder);

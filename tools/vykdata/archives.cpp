@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "app/arj.h"
-#include "app/memory.h"
-#include "app/unpack.h"
+#include "base/arj.h"
+#include "base/memory.h"
+#include "base/unpack.h"
 #include "tools/vykdata/commands.h"
 #include "tools/writers/archive.h"
 

@@ -5,7 +5,8 @@
 #include <cstring>
 #include <string>
 
-#include "app/files.h"
+#include "app/winmain.h"
+#include "base/files.h"
 #include "platform/files.h"
 #include "tools/vykdata/commands.h"
 #include "tools/vykdata/sprites.h"
@@ -101,6 +102,8 @@ int VykFail(int code, const std::string& message) { return Fail(code, message); 
 int main(int argc, char** argv) {
   // A closed pipe is an error to report, not a signal to die of.
   std::signal(SIGPIPE, SIG_IGN);
+  // The game's readers end a broken file through the program's way out.
+  InstallProgram();
   if (argc < 2) return Usage();
   for (const Command& c : kCommands) {
     if (std::strcmp(argv[1], c.name) == 0) return c.run(argc - 2, argv + 2);

@@ -12,8 +12,8 @@
 #include <strings.h>
 #include <vector>
 
-#include "app/arj.h"
-#include "app/memory.h"
+#include "base/arj.h"
+#include "base/memory.h"
 #include "gfx/mapchip.h"
 #include "gfx/shadow.h"
 #include "gfx/sprite.h"

@@ -9,13 +9,14 @@
 #include <string>
 #include <vector>
 
-#include "app/memory.h"
 #include "app/winmain.h"
-#include "battle/objects.h"
-#include "field/spritebank.h"
+#include "base/memory.h"
 #include "gfx/display.h"
+#include "gfx/objects.h"
 #include "gfx/sprite.h"
+#include "gfx/spritebank.h"
 #include "gfx/text.h"
+#include "menu/camppanels.h"
 #include "platform/headless/control.h"
 #include "platform/image.h"
 #include "platform/system.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <numeric>
 
-#include "app/arj.h"
+#include "base/arj.h"
 #include "tools/writers/bytes.h"
 
 namespace writers {

@@ -5,7 +5,7 @@
 
 #include <cstring>
 
-#include "app/files.h"
+#include "base/files.h"
 #include "platform/files.h"
 #include "platform/system.h"
 

@@ -1,6 +1,6 @@
 #include "tools/writers/scrambled.h"
 
-#include "app/files.h"
+#include "base/files.h"
 #include "tools/writers/bytes.h"
 
 namespace writers {

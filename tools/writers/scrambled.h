@@ -1,5 +1,5 @@
 // The scrambled-file writer: the bytes of every scrambled format (saved games, maps, characters, zones,
-// master tables, enemies) as the game stores them. The constant is the game's own (app/files.h).
+// master tables, enemies) as the game stores them. The constant is the game's own (base/files.h).
 #pragma once
 #include <cstdint>
 #include <string>

@@ -1,9 +1,0 @@
-#include "app/frame.h"
-
-#include "platform/system.h"
-
-void WaitFramePeriod(uint32_t* last, uint32_t period) {
-  uint32_t elapsed = plat::Millis() - *last;
-  if (elapsed < period) plat::Sleep(period - elapsed);
-  *last = plat::Millis();
-}

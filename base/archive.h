@@ -1,0 +1,53 @@
+// Data archives: entries found by exact name in the index "vyk_dat%d.hdr" and
+// read from the data file "vyk_dat%d.lib" (both in the program folder),
+// unpacked into the work block.
+#pragma once
+#include <cstdint>
+
+#include "base/files.h"
+#include "base/unpack.h"
+
+inline constexpr int kArchiveCount = 7;
+
+// One record of the index, as stored (little-endian): the name (NUL-terminated
+// unless it fills all 16 bytes), the entry's offset in the data file, its
+// stored size, 8 unused bytes.
+struct ArchiveEntry {
+  char name[kArchiveNameSize];
+  uint32_t offset;
+  uint32_t size;
+  uint8_t unused[8];
+};
+static_assert(sizeof(ArchiveEntry) == 32);
+
+// The reader of one archive: the data file and the entry found in its index.
+struct ArchiveFile {
+  FileHandle file;
+  uint32_t offset = 0;
+  uint32_t size = 0;  // stored
+};
+
+// The unpacked size of the entry LoadArchiveEntry last loaded into FileBuffer.
+extern uint32_t LoadedEntrySize;
+
+// Looks the entry up in archive number's index and keeps its offset and stored
+// size; the retry screen (naming the entry) until it is found, and giving up
+// there ends the program.
+void FindArchiveEntry(ArchiveFile* archive, const char* name, int number);
+// Reads the records of an open index from byte 16 and keeps the first whose
+// name equals name byte for byte (case matters). At the end of the index:
+// offset and size 0, false.
+bool SearchArchiveIndex(ArchiveFile* archive, FileHandle* index, const char* name);
+// Closes the archive's data file if open, finds the entry and, when its stored
+// size is not 0, opens the data file at the entry so that the caller can read
+// the stored bytes itself.
+void OpenArchiveEntry(ArchiveFile* archive, const char* name, int number);
+// Reads the entry into PackedBuffer and unpacks it into FileBuffer;
+// LoadedEntrySize holds its size (0 for a stored size of 0). Returns 1. A short
+// read or a damaged entry is a fatal error naming it.
+int LoadArchiveEntry(ArchiveFile* archive, const char* name, int number);
+// As LoadArchiveEntry, but unpacks into the caller's buffer of capacity bytes
+// (LoadedEntrySize holds the size). An entry that does not fit is a fatal error
+// naming it.
+int LoadArchiveEntryInto(ArchiveFile* archive, const char* name, uint8_t* destination, uint32_t capacity,
+                         int number);

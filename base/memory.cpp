@@ -1,0 +1,64 @@
+#include "base/memory.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "base/program.h"
+#include "platform/dialog.h"
+
+MemBlock WorkBlock;
+uint8_t* PackedBuffer = nullptr;
+uint8_t* FileBuffer = nullptr;
+
+
+void InitMemBlock(MemBlock* block) {
+  block->held = 0;
+  block->handle = nullptr;
+  block->pointer = nullptr;
+}
+
+uint32_t RoundBlockSize(uint32_t size) { return (size + 15u) & ~15u; }
+
+void OutOfMemory() {
+  plat::MessageBox("メモリが足りません。", "ラノヴァを終了します。", plat::BoxButtons::Ok, plat::BoxIcon::None,
+                   plat::BoxOwner::None);
+  QuitProgram();
+}
+
+uint8_t* AllocMemBlock(MemBlock* block, uint32_t size) {
+  FreeMemBlock(block);
+  uint32_t rounded = RoundBlockSize(size);
+  if (rounded < size) OutOfMemory();  // the rounding wrapped
+  void* p = std::calloc(rounded ? rounded : 16, 1);
+  if (!p) OutOfMemory();
+  block->handle = p;
+  block->pointer = static_cast<uint8_t*>(p);
+  block->held = 1;
+  return block->pointer;
+}
+
+void FreeMemBlock(MemBlock* block) {
+  if (!block->held) return;
+  std::free(block->handle);
+  InitMemBlock(block);
+}
+
+void ReleaseMemBlock(MemBlock* block) { FreeMemBlock(block); }
+
+void* MemAlloc(uint32_t size) {
+  uint32_t rounded = RoundBlockSize(size);
+  if (rounded < size) OutOfMemory();
+  void* p = std::calloc(rounded ? rounded : 16, 1);
+  if (!p) OutOfMemory();
+  return p;
+}
+
+void MemFree(void* pointer, uint32_t) {
+  if (pointer) std::free(pointer);
+}
+
+void AllocWorkBlock() {
+  uint8_t* p = AllocMemBlock(&WorkBlock, kWorkBlockSize);
+  PackedBuffer = p;
+  FileBuffer = p + kWorkHalfSize;
+}

@@ -1,0 +1,241 @@
+#include "base/unpack.h"
+
+#include <cstring>
+
+#include "base/backcopy.h"
+
+namespace {
+
+using lz::BackCopy;
+using lz::kSlack;
+using lz::Room;
+
+// Method A over one block's data [ip, blockEnd). Every step must end inside the block.
+inline bool UnpackA(const uint8_t* ip, const uint8_t* blockEnd, const uint8_t* srcEnd, uint8_t* base,
+                    uint8_t*& out, uint8_t* end) {
+  uint8_t* op = out;
+  while (ip < blockEnd) {
+    uint32_t b = *ip++;
+    if (b & 0x80) {
+      if (ip >= blockEnd) return false;
+      uint32_t off = ((b & 0x1F) << 8) | *ip++;
+      uint32_t len = ((b >> 5) & 3) + 4;
+      // Length extensions: the end test comes before each one, so a continuation byte is never taken.
+      while (ip < blockEnd && (*ip & 0xE0) == 0x60) len += *ip++ & 0x1F;
+      if (off == 0 || off > static_cast<size_t>(op - base) || len > Room(op, end)) {
+        out = op;
+        return false;
+      }
+      BackCopy(op, end, off, len);
+      op += len;
+    } else if (b & 0x40) {
+      uint32_t len = (b & 0x0F) + 4;
+      if (b & 0x10) {
+        if (ip >= blockEnd) return false;
+        len = ((b & 0x0F) << 8) + *ip++ + 4;
+      }
+      if (ip >= blockEnd || len > Room(op, end)) {
+        out = op;
+        return false;
+      }
+      std::memset(op, *ip++, len);
+      op += len;
+    } else {
+      uint32_t count = b & 0x1F;
+      if (b & 0x20) {
+        if (ip >= blockEnd) return false;
+        count = (count << 8) | *ip++;
+      }
+      if (count > Room(ip, blockEnd) || count > Room(op, end)) {
+        out = op;
+        return false;
+      }
+      if (count <= 32 && Room(ip, srcEnd) >= 32 && Room(op, end) >= 32) {
+        std::memcpy(op, ip, 32);
+      } else {
+        std::memcpy(op, ip, count);
+      }
+      ip += count;
+      op += count;
+    }
+  }
+  out = op;
+  return true;
+}
+
+// Method B from the marker byte at ip. Returns the position behind the end code, or null for a broken
+// stream. The size field is not used: the end code ends the block, the stored size bounds the reads.
+struct FlagReader {
+  const uint8_t* ip;
+  const uint8_t* srcEnd;
+  uint32_t flags;
+  uint32_t count;  // flag bits left in the current unit
+  bool ok;
+
+  // A new 16-bit flag unit is fetched from the input only when a bit is needed and none is left.
+  inline bool Refill() {
+    if (Room(ip, srcEnd) < 2) {
+      ok = false;
+      return false;
+    }
+    flags = static_cast<uint32_t>(ip[0]) | (static_cast<uint32_t>(ip[1]) << 8);
+    ip += 2;
+    count = 16;
+    return true;
+  }
+  inline uint32_t Bit() {
+    if (count == 0 && !Refill()) return 0;
+    uint32_t bit = flags & 1;
+    flags >>= 1;
+    --count;
+    return bit;
+  }
+  // n bits, the first one read the most significant.
+  inline uint32_t Bits(uint32_t n) {
+    uint32_t v = 0;
+    while (n--) v = (v << 1) | Bit();
+    return v;
+  }
+  inline uint32_t Byte() {
+    if (ip >= srcEnd) {
+      ok = false;
+      return 0;
+    }
+    return *ip++;
+  }
+};
+
+inline const uint8_t* UnpackB(const uint8_t* ip, const uint8_t* srcEnd, uint8_t* base, uint8_t*& out,
+                              uint8_t* end) {
+  // ip stands on the marker; the first flag unit is the 8-bit byte after it.
+  if (Room(ip, srcEnd) < 2) return nullptr;
+  FlagReader r{ip + 2, srcEnd, ip[1], 8, true};
+  uint8_t* op = out;
+  for (;;) {
+    if (r.count == 0 && !r.Refill()) break;
+    // A stretch of 0 flags is a stretch of literals: take as many as the unit holds at once.
+    uint32_t lits = static_cast<uint32_t>(__builtin_ctz(r.flags | (1u << r.count)));
+    if (lits) {
+      if (lits > Room(r.ip, srcEnd) || lits > Room(op, end)) {
+        r.ok = false;
+        break;
+      }
+      if (Room(r.ip, srcEnd) >= 16 && Room(op, end) >= 16) {
+        std::memcpy(op, r.ip, 16);
+      } else {
+        std::memcpy(op, r.ip, lits);
+      }
+      op += lits;
+      r.ip += lits;
+      r.flags >>= lits;
+      r.count -= lits;
+      continue;
+    }
+    r.flags >>= 1;  // the 1 flag
+    --r.count;
+    uint32_t off;
+    if (r.Bit() == 0) {
+      off = r.Byte();
+    } else {
+      uint32_t h = r.Bits(5);
+      off = (h << 8) | r.Byte();
+      if (!r.ok) break;
+      if (off == 0) {
+        out = op;
+        return r.ip;
+      }
+      if (off == 1) {
+        uint32_t n = r.Bit() ? ((r.Bits(4) << 8) | r.Byte()) : r.Bits(4);
+        uint32_t value = r.Byte();
+        n += 14;
+        if (!r.ok || n > Room(op, end)) {
+          r.ok = false;
+          break;
+        }
+        std::memset(op, static_cast<int>(value), n);
+        op += n;
+        continue;
+      }
+    }
+    uint32_t len;
+    if (r.Bit()) {
+      len = 2;
+    } else if (r.Bit()) {
+      len = 3;
+    } else if (r.Bit()) {
+      len = 4;
+    } else if (r.Bit()) {
+      len = 5;
+    } else if (r.Bit()) {
+      len = r.Bits(3) + 6;
+    } else {
+      len = r.Byte() + 14;
+    }
+    if (!r.ok || off == 0 || off > static_cast<size_t>(op - base) || len > Room(op, end)) {
+      r.ok = false;
+      break;
+    }
+    BackCopy(op, end, off, len);
+    op += len;
+  }
+  out = op;
+  return nullptr;
+}
+
+}  // namespace
+
+int32_t ArchiveUnpack(const uint8_t** src, const uint8_t* srcEnd, uint8_t** dst, uint8_t* dstEnd) {
+  const uint8_t* p = *src;
+  uint8_t* base = *dst;
+  uint8_t* op = base;
+  bool ok = false;
+  for (;;) {
+    if (Room(p, srcEnd) < 3) break;
+    const uint8_t* blockStart = p;
+    uint32_t size = static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8);
+    if (p[2] == 0) {
+      p = UnpackB(p + 2, srcEnd, base, op, dstEnd);
+      if (!p) {
+        p = blockStart;
+        break;
+      }
+    } else {
+      if (size < 2 || size > Room(blockStart, srcEnd)) break;
+      const uint8_t* blockEnd = blockStart + size;
+      if (!UnpackA(p + 2, blockEnd, srcEnd, base, op, dstEnd)) break;
+      p = blockEnd;
+    }
+    if (p >= srcEnd) break;
+    if (*p++ == 0) {
+      ok = true;
+      break;
+    }
+  }
+  *src = p;
+  *dst = op;
+  return ok ? static_cast<int32_t>(op - base) : kUnpackCorrupt;
+}
+
+bool MatchArchiveRecord(const uint8_t* record, const char* name, uint32_t* offset, uint32_t* size) {
+  size_t len = std::strlen(name);
+  if (len > kArchiveNameSize || std::memcmp(record, name, len) != 0) return false;
+  if (len < kArchiveNameSize && record[len] != 0) return false;
+  const uint8_t* p = record + kArchiveNameSize;
+  *offset = p[0] | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
+            (static_cast<uint32_t>(p[3]) << 24);
+  p += 4;
+  *size = p[0] | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
+          (static_cast<uint32_t>(p[3]) << 24);
+  return true;
+}
+
+bool SearchArchiveRecords(const uint8_t* index, size_t indexSize, const char* name, uint32_t* offset,
+                          uint32_t* size) {
+  for (size_t pos = kArchiveIndexHeaderSize; indexSize >= pos && indexSize - pos >= kArchiveRecordSize;
+       pos += kArchiveRecordSize) {
+    if (MatchArchiveRecord(index + pos, name, offset, size)) return true;
+  }
+  *offset = 0;
+  *size = 0;
+  return false;
+}

@@ -1,1 +1,0 @@
-#error "game code reaches this library only through platform/"

@@ -1,0 +1,3 @@
+#include "data/mapstate.h"
+
+MapStateRecord MapState;

@@ -1,3 +1,0 @@
-#include "field/zone.h"
-
-MapStateRecord MapState;

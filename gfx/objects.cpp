@@ -1,0 +1,112 @@
+#include "gfx/objects.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "base/archive.h"
+#include "base/errors.h"
+#include "base/memory.h"
+#include "gfx/sprite.h"
+#include "gfx/spritebank.h"
+
+const char* const ObcNames[kObcNameCount] = {"OBD",      "OTHUN8",   "OCLOUD_L", "OE_MAG3", "OE_MAG5", "OE_MAG2",
+                                             "O2MUG-S2", "O2MUG-S4", "ODARK7",   "ODARK7_", "OBOMB",   "OGARO"};
+
+namespace {
+
+inline uint32_t Rd32(const uint8_t* p) {
+  return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
+         (static_cast<uint32_t>(p[3]) << 24);
+}
+
+bool LeadByte(uint8_t c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
+
+[[noreturn]] void BrokenObject(const char* fileName) {
+  char text[200];
+  std::snprintf(text, sizeof text, "Broken File : %s", fileName);
+  FatalError(text);
+}
+
+void ReadHeader(const uint8_t* bytes, ObjectSprites* out) {
+  for (int i = 0; i < kObjectHeaderWords; ++i) out->header[i] = static_cast<int32_t>(Rd32(bytes + 4 * i));
+  out->sequenceLength = Rd32(bytes + kObjectHeaderSize);
+}
+
+uint32_t* CopySequence(const uint8_t* bytes, uint32_t n) {
+  if (n == 0) return nullptr;
+  auto* sequence = static_cast<uint32_t*>(MemAlloc(n * 4));
+  for (uint32_t i = 0; i < n; ++i) sequence[i] = Rd32(bytes + 4 * i);
+  return sequence;
+}
+
+}  // namespace
+
+bool ResolveObjectFileName(const char* objectName, char* out, size_t outSize) {
+  if (!out || outSize == 0) return false;
+  const char* name = objectName ? objectName : "";
+  bool raw = false;
+  for (const char* obc : ObcNames) {
+    if (std::strcmp(name, obc) == 0) raw = true;
+  }
+  std::snprintf(out, outSize, raw ? "%s.OBC" : "%s._OB", name);
+  // A name cut by the buffer still ends in its extension.
+  size_t len = std::strlen(out), nameLen = std::strlen(name);
+  if (len < nameLen + 4 && outSize > 5) std::snprintf(out + outSize - 5, 5, "%s", raw ? ".OBC" : "._OB");
+  for (size_t i = 0; out[i]; ++i) {
+    uint8_t c = static_cast<uint8_t>(out[i]);
+    if (LeadByte(c)) {
+      if (out[i + 1]) ++i;
+    } else if (c >= 'a' && c <= 'z') {
+      out[i] = static_cast<char>(c - 32);
+    }
+  }
+  return raw;
+}
+
+void ReadObjectSpriteFile(const char* objectName, ObjectSprites* out) {
+  char name[kObjectFileNameSize];
+  const bool raw = ResolveObjectFileName(objectName, name, sizeof name);
+  *out = ObjectSprites{};
+  out->slot = -1;
+  ArchiveFile archive;
+  if (!raw) {
+    LoadArchiveEntry(&archive, name, kObjectArchive);
+    const uint32_t length = LoadedEntrySize;
+    const uint8_t* bytes = FileBuffer;
+    if (length < kObjectSequenceOffset) BrokenObject(name);
+    ReadHeader(bytes, out);
+    const uint32_t n = out->sequenceLength;
+    if (n > (length - kObjectSequenceOffset) / 4) BrokenObject(name);
+    const uint32_t bankAt = kObjectSequenceOffset + 4 * n;
+    out->sequence = CopySequence(bytes + kObjectSequenceOffset, n);
+    out->slot = ReadSpriteBankFromImage(bytes + bankAt, length - bankAt, name);
+    return;
+  }
+  // A raw entry: the stored bytes are the file; read from the data file at the entry.
+  OpenArchiveEntry(&archive, name, kObjectArchive);
+  const uint32_t length = archive.size;
+  uint8_t head[kObjectSequenceOffset];
+  if (length < kObjectSequenceOffset || ReadFileData(&archive.file, head, sizeof head, sizeof head) != sizeof head) {
+    BrokenObject(name);
+  }
+  ReadHeader(head, out);
+  const uint32_t n = out->sequenceLength;
+  if (n > (length - kObjectSequenceOffset) / 4) BrokenObject(name);
+  if (n > 0) {
+    auto* stored = static_cast<uint8_t*>(MemAlloc(n * 4));
+    if (ReadFileData(&archive.file, stored, n * 4, n * 4) != n * 4) BrokenObject(name);
+    out->sequence = CopySequence(stored, n);
+    MemFree(stored, n * 4);
+  }
+  out->slot = ReadSpriteBankFromFile(&archive.file, length - kObjectSequenceOffset - 4 * n, name);
+  CloseFileHandle(&archive.file);
+}
+
+void FreeObjectSprites(ObjectSprites* sprites) {
+  if (!sprites) return;
+  MemFree(sprites->sequence, sprites->sequenceLength * 4);
+  sprites->sequence = nullptr;
+  sprites->sequenceLength = 0;
+  if (sprites->slot >= 0) FreeSpriteSlot(sprites->slot);
+  sprites->slot = -1;
+}

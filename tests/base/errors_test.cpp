@@ -1,0 +1,68 @@
+#include "base/errors.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+#include "platform/headless/control.h"
+#include "platform/system.h"
+#include "platform/text.h"
+#include "tests/support/support.h"
+
+namespace {
+
+TEST(FatalErrorTest, ResultCodeNames) {
+  struct Case {
+    uint32_t code;
+    const char* name;
+  } cases[] = {
+      {0x00000000, "DD OK"},         {0x80004001, "UNSUPPORTED"},   {0x8007000E, "OUT OF MEMORY"},
+      {0x887601C2, "SURFACE LOST"},  {0x88780096, "BUFFER LOST"},   {0x8876024D, "NOT PALETTIZED"},
+      {0x88760001, "UNKNOWN ERROR"}, {0x00000001, "UNKNOWN ERROR"}, {0xFFFFFFFF, "UNKNOWN ERROR"},
+  };
+  for (const Case& c : cases) EXPECT_STREQ(ResultCodeName(static_cast<int32_t>(c.code)), c.name) << c.code;
+}
+
+TEST(FatalErrorTest, InfoAndErrorBoxesUseTheirCaptions) {
+  plat::StartupWith(plat::BackendKind::Headless);
+  plat::headless::QueueAnswer(plat::BoxAnswer::Ok);
+  EXPECT_EQ(ShowInfoBox(nullptr, "Enemy"), 1);
+  ShowInfoBox("Enemy ID not Found", "E01");
+  ShowErrorBox(nullptr);
+  auto lines = plat::headless::TraceLines();
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(lines[0], "msgbox The Saga of Vykran | Enemy -> ok");
+  EXPECT_EQ(lines[1], "msgbox Enemy ID not Found | E01 -> ok (default)");
+  EXPECT_EQ(lines[2], "msgbox Error | Unknown -> ok (default)");
+}
+
+// The fatal path shows its box, then leaves through the orderly exit with code 0.
+
+TEST(FatalExitTest, FatalTexts) {
+  struct Case {
+    const char* text;
+    int32_t code;  // 1: FatalError(text); otherwise FatalDisplayError(code, text)
+    const char* shown;
+  } cases[] = {
+      {nullptr, 1, "不明"},
+      {"Next Job Not Decided.", 1, "Next Job Not Decided."},
+      {"SetDisplayMode", 0, "DD OK - SetDisplayMode"},
+      {"Locking Surface", static_cast<int32_t>(0x12345678), "UNKNOWN ERROR - Locking Surface"},
+  };
+  for (const Case& c : cases) {
+    auto lines = vyktest::TraceOfExit([&] {
+      plat::StartupWith(plat::BackendKind::Headless);
+      if (c.code == 1)
+        FatalError(c.text);
+      else
+        FatalDisplayError(c.code, c.text);
+    });
+    std::string want =
+        "msgbox " + plat::Cp932ToUtf8("致命的なエラーです。") + " | " + plat::Cp932ToUtf8(c.shown) + " -> ok";
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines.front(), want + " (default)");
+    EXPECT_EQ(lines.back(), "exit 0");
+  }
+}
+
+}  // namespace

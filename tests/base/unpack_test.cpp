@@ -1,0 +1,318 @@
+// The two-method unpacker against hand-made streams and the writer's packers.
+#include "base/unpack.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tools/writers/archive.h"
+#include "tools/writers/samples.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+using writers::AppendBlock;
+using writers::MethodA;
+using writers::MethodB;
+
+struct Unpacked {
+  int32_t result;
+  Bytes out;
+  size_t consumed;
+};
+
+Unpacked Unpack(const Bytes& stored, size_t capacity = 1 << 20) {
+  Bytes out(capacity + 1, 0xEE);
+  const uint8_t* src = stored.data();
+  uint8_t* dst = out.data();
+  int32_t n = ArchiveUnpack(&src, stored.data() + stored.size(), &dst, out.data() + capacity);
+  EXPECT_LE(out.data() + capacity, out.data() + out.size());
+  EXPECT_EQ(out[capacity], 0xEE) << "wrote past the capacity";
+  Unpacked u{n, {}, static_cast<size_t>(src - stored.data())};
+  if (n >= 0) {
+    EXPECT_EQ(dst - out.data(), n);
+    u.out.assign(out.begin(), out.begin() + n);
+  }
+  return u;
+}
+
+Bytes Blocks(std::initializer_list<Bytes> datas) {
+  Bytes out;
+  size_t i = 0;
+  for (const Bytes& d : datas) AppendBlock(&out, d, ++i < datas.size());
+  return out;
+}
+
+const uint8_t kAb[] = {'a', 'b'};
+const uint8_t kX[] = {'x'};
+
+struct Case {
+  const char* what;
+  Bytes stored;
+  std::optional<std::string> expect;  // none: refused
+};
+
+std::vector<Case> HandCases() {
+  std::vector<Case> cases;
+  cases.push_back({"A literal block of size 5", {0x05, 0x00, 0x02, 'a', 'b', 0x00}, "ab"});
+  {
+    MethodA a;
+    a.ShortLiteral(kX, 1);
+    a.CopyCode(1, 4);
+    cases.push_back({"A offset 1 length 4 repeats the last byte", Blocks({a.data()}), "xxxxx"});
+  }
+  cases.push_back({"B end code at once", {0x05, 0x00, 0x00, 0x03, 0x00, 0x00}, ""});
+  {
+    MethodA a;
+    a.ShortLiteral(kX, 1);
+    a.CopyCode(1, 5, {3, 0, 31});
+    cases.push_back({"A bytes 0x60..0x7F after a copy extend its length", Blocks({a.data()}),
+                     std::string(1 + 5 + 3 + 31, 'x')});
+  }
+  {
+    // The block ends right after the copy; its continuation byte 0x61 must not extend the length.
+    MethodA a;
+    a.ShortLiteral(kX, 1);
+    a.CopyCode(1, 4);
+    Bytes s;
+    s.reserve(64);
+    s.push_back(static_cast<uint8_t>(a.data().size() + 2));
+    s.push_back(0);
+    s.insert(s.end(), a.data().begin(), a.data().end());
+    s.push_back(0x61);
+    AppendBlock(&s, {0x01, 'y'}, false);
+    cases.push_back({"a continuation byte 0x61 after a copy is not an extension", s, "xxxxxy"});
+  }
+  {
+    MethodA a;
+    a.ShortLiteral(kAb, 2);
+    a.CopyCode(2, 7, {3});
+    cases.push_back({"A overlapping copy", Blocks({a.data()}), "abababababab"});
+  }
+  {
+    MethodA a;
+    a.ShortRun(19, 'r');
+    a.LongRun(4099, 's');
+    a.LongLiteral(kAb, 2);
+    Bytes d = a.data();
+    cases.push_back({"A short and long runs, long literal", Blocks({d}),
+                     (std::string(19, 'r') + std::string(4099, 's') + "ab")});
+  }
+  {
+    MethodB b;
+    b.Literal('a');
+    b.Literal('b');
+    b.Copy8(2, 6);
+    b.Copy8(1, 3);
+    b.End();
+    cases.push_back({"B overlapping copies", Blocks({b.data()}), "ababababbbb"});
+  }
+  {
+    MethodA a;
+    a.ShortLiteral(reinterpret_cast<const uint8_t*>("hello"), 5);
+    MethodB b;
+    b.Copy8(5, 5);
+    b.End();
+    MethodA c;
+    c.CopyCode(10, 4);
+    cases.push_back(
+        {"back-copies reach into earlier blocks", Blocks({a.data(), b.data(), c.data()}), "hellohellohell"});
+  }
+  {
+    MethodB b;
+    b.ShortRun(15, 'q');
+    b.LongRun(4095, 'w');
+    b.Copy13(300, 269);
+    b.End();
+    std::string w(4095 + 14, 'w');
+    cases.push_back(
+        {"B runs and a 13-bit copy", Blocks({b.data()}), (std::string(29, 'q') + w + w.substr(0, 269))});
+  }
+  // Lazy flag fetch: six literals and the two flags of an 8-bit copy empty the first unit; the offset byte
+  // comes before the next flag word, which the length code needs.
+  cases.push_back({"B flag word fetched lazily",
+                   {0x0F, 0x00, 0x00, 0x40, 'a', 'b', 'c', 'd', 'e', 'f', 0x02, 0x07, 0x00, 0x00, 0x00},
+                   "abcdefef"});
+  // Eight literals use the first unit whole; the end code's flags come from the word after them.
+  cases.push_back({"B eight literals then a fetched word",
+                   {0x0F, 0x00, 0x00, 0x00, 'a', 'b', 'c', 'd', 'e', 'f', 'g', 'h', 0x03, 0x00, 0x00, 0x00},
+                   "abcdefgh"});
+  // The block size of B is not used: a size that disagrees is accepted.
+  cases.push_back({"B block size not used", {0x99, 0x00, 0x00, 0x03, 0x00, 0x00}, ""});
+  // A block of size 2 holds no codes.
+  cases.push_back({"empty A block between two", {0x02, 0x00, 0x01, 0x04, 0x00, 0x01, 'z', 0x00}, "z"});
+
+  // Refused.
+  cases.push_back({"A copy before the output's start", {0x04, 0x00, 0x80, 0x01, 0x00}, std::nullopt});
+  {
+    MethodA a;
+    a.ShortLiteral(kX, 1);
+    a.CopyCode(2, 4);
+    cases.push_back({"A copy offset beyond what was written", Blocks({a.data()}), std::nullopt});
+  }
+  {
+    MethodA a;
+    a.ShortLiteral(kX, 1);
+    a.CopyCode(0, 4);
+    cases.push_back({"A copy offset 0", Blocks({a.data()}), std::nullopt});
+  }
+  {
+    MethodB b;
+    b.Literal('x');
+    b.Copy8(0, 4);
+    b.End();
+    cases.push_back({"B copy offset 0", Blocks({b.data()}), std::nullopt});
+  }
+  {
+    MethodB b;
+    b.Copy13(2, 4);
+    b.End();
+    cases.push_back({"B copy before the output's start", Blocks({b.data()}), std::nullopt});
+  }
+  cases.push_back({"A literal runs past the block", {0x05, 0x00, 0x03, 'a', 'b', 'c', 0x00}, std::nullopt});
+  cases.push_back({"A block larger than the stored bytes", {0x09, 0x00, 0x02, 'a', 'b', 0x00}, std::nullopt});
+  cases.push_back({"A block size below 2", {0x01, 0x00, 0x02, 'a', 'b', 0x00}, std::nullopt});
+  cases.push_back({"A copy code cut by the block end", {0x03, 0x00, 0x81, 0x00}, std::nullopt});
+  cases.push_back({"no continuation byte", {0x05, 0x00, 0x02, 'a', 'b'}, std::nullopt});
+  cases.push_back({"continuation but no next block", {0x05, 0x00, 0x02, 'a', 'b', 0x01}, std::nullopt});
+  cases.push_back({"B without its end code", {0x05, 0x00, 0x00, 0x00, 'a', 'b', 'c'}, std::nullopt});
+  cases.push_back(
+      {"B flag word cut", {0x05, 0x00, 0x00, 0x00, 'a', 'b', 'c', 'd', 'e', 'f', 'g', 'h', 0x03}, std::nullopt});
+  cases.push_back({"empty input", {}, std::nullopt});
+  return cases;
+}
+
+TEST(ArchiveUnpack, HandMadeStreams) {
+  for (const Case& c : HandCases()) {
+    SCOPED_TRACE(c.what);
+    Unpacked u = Unpack(c.stored);
+    if (!c.expect) {
+      EXPECT_EQ(u.result, kUnpackCorrupt);
+      continue;
+    }
+    ASSERT_GE(u.result, 0);
+    EXPECT_EQ(std::string(u.out.begin(), u.out.end()), *c.expect);
+    EXPECT_EQ(u.consumed, c.stored.size()) << "the pointer stands behind the entry";
+  }
+}
+
+TEST(ArchiveUnpack, TheWriterLaysFlagWordsWhereTheReaderFetchesThem) {
+  MethodB b;
+  for (char ch : std::string("abcdef")) b.Literal(static_cast<uint8_t>(ch));
+  b.Copy8(2, 2);
+  b.End();
+  Bytes hand = {0x00, 0x40, 'a', 'b', 'c', 'd', 'e', 'f', 0x02, 0x07, 0x00, 0x00};
+  EXPECT_EQ(b.data(), hand);
+}
+
+TEST(ArchiveUnpack, OutputStopsAtTheCapacity) {
+  for (auto how : {writers::Pack::A, writers::Pack::B}) {
+    Bytes data = writers::SampleText(5000);
+    Bytes stored = writers::PackEntry(data, how);
+    Unpacked exact = Unpack(stored, data.size());
+    ASSERT_EQ(exact.result, static_cast<int32_t>(data.size()));
+    EXPECT_EQ(exact.out, data);
+    EXPECT_EQ(Unpack(stored, data.size() - 1).result, kUnpackCorrupt);
+    EXPECT_EQ(Unpack(stored, 0).result, kUnpackCorrupt);
+  }
+  MethodA run;
+  run.LongRun(4099, 'r');
+  EXPECT_EQ(Unpack(Blocks({run.data()}), 4098).result, kUnpackCorrupt);
+}
+
+TEST(ArchiveUnpack, EveryCutOfAStreamIsRefused) {
+  Bytes data = writers::SampleSprites(3000);
+  for (auto how : {writers::Pack::A, writers::Pack::B}) {
+    Bytes stored = writers::PackEntry(data, how, 1000);
+    for (size_t cut = 0; cut < stored.size(); ++cut) {
+      Bytes part(stored.begin(), stored.begin() + cut);
+      ASSERT_EQ(Unpack(part, 4096).result, kUnpackCorrupt) << cut;
+    }
+  }
+}
+
+struct Sample {
+  const char* what;
+  Bytes data;
+};
+
+TEST(ArchiveUnpack, RoundTripsThroughBothPackers) {
+  std::vector<Sample> samples = {
+      {"empty", {}},
+      {"one byte", {0x00}},
+      {"long runs", Bytes(70000, 0x00)},
+      {"noise", writers::SampleNoise(70000)},
+      {"text", writers::SampleText(200000)},
+      {"sprites", writers::SampleSprites(200000)},
+      {"periods",
+       [] {
+         Bytes b;
+         for (int i = 0; i < 30000; ++i) b.push_back(static_cast<uint8_t>(i % 3 == 0 ? 7 : i % 5));
+         return b;
+       }()},
+  };
+  Bytes mixed;
+  for (const Sample& s : samples) mixed.insert(mixed.end(), s.data.begin(), s.data.end());
+  mixed.resize(1 << 20, 0x5A);
+  samples.push_back({"1 MB mixed", mixed});
+  for (const Sample& s : samples) {
+    for (auto how : {writers::Pack::A, writers::Pack::B, writers::Pack::Auto}) {
+      SCOPED_TRACE(std::string(s.what) + " method " + std::to_string(static_cast<int>(how)));
+      Bytes stored = writers::PackEntry(s.data, how);
+      Unpacked u = Unpack(stored, s.data.size() + 64);
+      ASSERT_EQ(u.result, static_cast<int32_t>(s.data.size()));
+      EXPECT_TRUE(u.out == s.data);
+      EXPECT_EQ(u.consumed, stored.size());
+    }
+  }
+}
+
+TEST(ArchiveUnpack, ThePackersCompress) {
+  Bytes text = writers::SampleText(100000);
+  Bytes sprites = writers::SampleSprites(100000);
+  EXPECT_LT(writers::PackEntry(text, writers::Pack::A).size(), text.size() / 2);
+  EXPECT_LT(writers::PackEntry(text, writers::Pack::B).size(), text.size() / 2);
+  EXPECT_LT(writers::PackEntry(sprites, writers::Pack::Auto).size(), sprites.size() / 3);
+  Bytes zeros(100000, 0);
+  EXPECT_LT(writers::PackEntry(zeros, writers::Pack::A).size(), 200u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ArchiveIndex, RecordsAreMatchedByExactName) {
+  writers::ArchiveImage image = writers::BuildArchive({{"Wall01._vi", {9}, writers::Pack::Raw, {}},
+                                                       {"wall01._vi", {1, 2}, writers::Pack::Raw, {}},
+                                                       {"wall01", {3}, writers::Pack::Raw, {}},
+                                                       {"sixteen_bytes_xx", {4}, writers::Pack::Raw, {}}});
+  // The writer keeps 15 bytes and the NUL; a record whose name fills all 16 bytes is made by hand.
+  std::memcpy(image.index.data() + 16 + 3 * 32, "sixteen_bytes_xx", 16);
+  struct Case {
+    const char* name;
+    bool found;
+    uint32_t offset, size;
+  };
+  const Case cases[] = {
+      {"wall01._vi", true, 1, 2},  {"Wall01._vi", true, 0, 1},       {"wall01", true, 3, 1},
+      {"WALL01._VI", false, 0, 0}, {"wall01._v", false, 0, 0},       {"wall01._vix", false, 0, 0},
+      {"", false, 0, 0},           {"sixteen_bytes_xx", true, 4, 1}, {"sixteen_bytes_xxy", false, 0, 0},
+  };
+  for (const Case& c : cases) {
+    uint32_t offset = 7, size = 7;
+    EXPECT_EQ(SearchArchiveRecords(image.index.data(), image.index.size(), c.name, &offset, &size), c.found)
+        << c.name;
+    EXPECT_EQ(offset, c.offset) << c.name;
+    EXPECT_EQ(size, c.size) << c.name;
+  }
+  // A last record cut short is not read.
+  uint32_t offset, size;
+  EXPECT_FALSE(
+      SearchArchiveRecords(image.index.data(), image.index.size() - 1, "sixteen_bytes_xx", &offset, &size));
+  EXPECT_FALSE(SearchArchiveRecords(image.index.data(), 10, "wall01", &offset, &size));
+}
+
+}  // namespace

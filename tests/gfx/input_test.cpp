@@ -1,0 +1,190 @@
+// Input sampling: logical buttons, the cursor clamp, the keyboard layouts and the keyboard tick.
+#include "gfx/input.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "menu/infoline.h"
+#include "platform/input.h"
+#include "tests/app/headless_fixture.h"
+
+namespace {
+
+class InputTest : public HeadlessTest {};
+
+TEST_F(InputTest, ButtonStatesFollowTheKeysAndButtons) {
+  struct Step {
+    const char* command;  // applied before the poll ("" for none)
+    uint32_t left, right;
+  };
+  const Step steps[] = {
+      {"button left down", kButtonPressed, kButtonUp},
+      {"", kButtonHeld, kButtonUp},
+      {"", kButtonHeld, kButtonUp},
+      {"button left up", kButtonReleased, kButtonUp},
+      {"", kButtonUp, kButtonUp},
+      {"key SPACE down", kButtonPressed, kButtonUp},
+      {"key SPACE up", kButtonReleased, kButtonUp},
+      {"key RETURN down", kButtonPressed, kButtonUp},
+      {"key ESCAPE down", kButtonHeld, kButtonPressed},
+      {"key RETURN up", kButtonReleased, kButtonHeld},
+      {"button right down", kButtonUp, kButtonHeld},
+      {"key ESCAPE up", kButtonUp, kButtonHeld},
+      {"button right up", kButtonUp, kButtonReleased},
+  };
+  int n = 0;
+  for (const Step& s : steps) {
+    if (*s.command) Apply(s.command);
+    PollInput();
+    EXPECT_EQ(InputState.left, s.left) << "step " << n << " " << s.command;
+    EXPECT_EQ(InputState.right, s.right) << "step " << n << " " << s.command;
+    ++n;
+  }
+}
+
+TEST_F(InputTest, APressAndReleaseBetweenTwoPollsIsNotSeen) {
+  PollInput();
+  Apply("button left down");
+  Apply("button left up");
+  PollInput();
+  EXPECT_EQ(InputState.left, kButtonUp);
+}
+
+TEST_F(InputTest, CursorIsClampedByTheSystemAndThePoll) {
+  struct Case {
+    int mouseX, mouseY;
+    int x, y, fieldX;
+  };
+  const Case cases[] = {
+      {0, 0, 8, 0, 0},     {639, 479, 632, 479, 624}, {631, 100, 631, 100, 623},
+      {-50, -50, 8, 0, 0}, {900, 900, 632, 479, 624}, {320, 240, 320, 240, 312},
+  };
+  int prevFieldX = InputState.fieldX, prevFieldY = InputState.fieldY;
+  for (const Case& c : cases) {
+    Apply("mouse " + std::to_string(c.mouseX) + " " + std::to_string(c.mouseY));
+    PollInput();
+    EXPECT_EQ(InputState.x, c.x) << c.mouseX;
+    EXPECT_EQ(InputState.y, c.y) << c.mouseY;
+    EXPECT_EQ(InputState.fieldX, c.fieldX) << c.mouseX;
+    EXPECT_EQ(InputState.fieldY, c.y) << c.mouseY;
+    EXPECT_EQ(InputState.prevFieldX, prevFieldX);
+    EXPECT_EQ(InputState.prevFieldY, prevFieldY);
+    prevFieldX = InputState.fieldX;
+    prevFieldY = InputState.fieldY;
+  }
+}
+
+TEST_F(InputTest, LayoutTableDecidesWhichArrowWalksAndWhichMovesTheCursor) {
+  // For each layout: {key alone, key with Ctrl, key with Shift} for walking, then for the cursor.
+  struct Case {
+    uint32_t layout;
+    bool walk[3];
+    bool cursor[3];
+  };
+  const Case cases[] = {
+      {0, {true, false, true}, {false, true, false}},    {1, {true, true, false}, {false, false, true}},
+      {2, {false, true, false}, {true, false, true}},    {3, {false, false, true}, {true, true, false}},
+      {4, {false, false, false}, {false, false, false}},
+  };
+  const char* modifiers[3] = {nullptr, "CONTROL", "SHIFT"};
+  for (const Case& c : cases) {
+    KeyboardLayout = c.layout;
+    for (int m = 0; m < 3; ++m) {
+      SetUp();
+      KeyboardLayout = c.layout;
+      Apply("key UP down");
+      if (modifiers[m]) Apply(std::string("key ") + modifiers[m] + " down");
+      EXPECT_EQ(IsLayoutKeyDown(plat::kKeyUp, kUseWalk), c.walk[m]) << c.layout << " " << m;
+      EXPECT_EQ(IsLayoutKeyDown(plat::kKeyUp, kUseCursor), c.cursor[m]) << c.layout << " " << m;
+      EXPECT_FALSE(IsLayoutKeyDown(plat::kKeyDown, kUseWalk)) << "a key that is up never matches";
+    }
+  }
+  KeyboardLayout = 0;
+}
+
+TEST_F(InputTest, ArrowKeysMoveTheCursorEightPixelsWithinTheScreen) {
+  struct Case {
+    int fromX, fromY;
+    const char* key;
+    int toX, toY;
+  };
+  const Case cases[] = {
+      {100, 100, "UP", 100, 92},     {100, 4, "UP", 100, 0},       {100, 100, "RIGHT", 108, 100},
+      {628, 100, "RIGHT", 632, 100}, {100, 476, "DOWN", 100, 479}, {100, 100, "LEFT", 92, 100},
+      {4, 100, "LEFT", 0, 100},      {2, 100, "RIGHT", 16, 100},  // x is clamped to 8 before it moves
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    KeyboardLayout = 2;  // the arrows alone move the cursor
+    plat::SetCursorPosition(c.fromX, c.fromY);
+    Apply(std::string("key ") + c.key + " down");
+    KeyboardMouse();
+    int x, y;
+    plat::GetCursorPosition(&x, &y);
+    EXPECT_EQ(x, c.toX) << c.key << " from " << c.fromX << "," << c.fromY;
+    EXPECT_EQ(y, c.toY) << c.key << " from " << c.fromX << "," << c.fromY;
+  }
+  KeyboardLayout = 0;
+}
+
+TEST_F(InputTest, MinimisedTheArrowsDoNotMoveTheCursor) {
+  KeyboardLayout = 2;
+  WindowMinimised = 1;
+  plat::SetCursorPosition(100, 100);
+  Apply("key UP down");
+  KeyboardMouse();
+  int x, y;
+  plat::GetCursorPosition(&x, &y);
+  EXPECT_EQ(y, 100);
+  KeyboardLayout = 0;
+}
+
+TEST_F(InputTest, PageUpShowsAndPageDownHidesTheInfoLine) {
+  InfoLineShown = 0;
+  Apply("key PAGEUP down");
+  KeyboardMouse();
+  EXPECT_EQ(InfoLineShown, 1);
+  Apply("key PAGEDOWN down");
+  KeyboardMouse();
+  EXPECT_EQ(InfoLineShown, 0) << "both held: PageDown is tested last";
+  Apply("key PAGEDOWN up");
+  KeyboardMouse();
+  EXPECT_EQ(InfoLineShown, 1);
+  InfoLineShown = 0;
+}
+
+TEST_F(InputTest, FrameCountersWrap) {
+  FrameCounter = kFrameCounterPeriod - 2;
+  KeyboardMouse();
+  EXPECT_EQ(FrameCounter, kFrameCounterPeriod - 1);
+  EXPECT_EQ(QuarterFrameCounter, (kFrameCounterPeriod - 1) / 4);
+  KeyboardMouse();
+  EXPECT_EQ(FrameCounter, 0u);
+  EXPECT_EQ(QuarterFrameCounter, 0u);
+}
+
+TEST_F(InputTest, ResetInputCentresTheCursorAndClearsTheButtons) {
+  Apply("mouse 100 50");
+  PollInput();
+  Apply("mouse 10 10");
+  Apply("button left down");
+  PollInput();
+  ResetInput();
+  int x, y;
+  plat::GetCursorPosition(&x, &y);
+  EXPECT_EQ(x, 320);
+  EXPECT_EQ(y, 240);
+  EXPECT_EQ(InputState.x, 320);
+  // Field x is 320 like x until the next poll (the game's own value, not 312).
+  EXPECT_EQ(InputState.fieldX, 320);
+  EXPECT_EQ(InputState.y, 240);
+  EXPECT_EQ(InputState.fieldY, 240);
+  EXPECT_EQ(InputState.left, kButtonUp);
+  EXPECT_EQ(InputState.right, kButtonUp);
+  EXPECT_EQ(InputState.prevFieldX, 92) << "the previous positions are left alone";
+  EXPECT_EQ(InputState.prevFieldY, 50);
+}
+
+}  // namespace
