@@ -1,7 +1,5 @@
-// ArjLoad: the tile-set file from the disc through the path resolver, with its
-// own retry screen.
+// ArjLoad: the tile-set file from the disc through the platform's open files, with its own retry screen.
 #include <cstdio>
-#include <string>
 
 #include "base/arj.h"
 #include "base/errors.h"
@@ -21,32 +19,33 @@ namespace {
 }  // namespace
 
 uint8_t *ArjLoad(const char *name, uint32_t *length) {
-  std::FILE *f = nullptr;
+  // Through the platform's open files, like every other game file: the path rules and the injected open
+  // faults apply to tile sets too.
+  int file = -1;
   for (;;) {
-    std::string host;
-    if (plat::ResolvePath(name, &host)) f = std::fopen(host.c_str(), "rb");
-    if (f) break;
+    file = plat::OpenFile(name, plat::FileMode::Read);
+    if (file != plat::kNoFile) break;
     char line1[600];
     std::snprintf(line1, sizeof line1, "[%s]", name);
     if (!RetryScreen(line1, kRetryOpenFailedLine, "", kRetryClickLine)) {
       QuitProgram();
     }
   }
-  long size = -1;
-  if (std::fseek(f, 0, SEEK_END) == 0) size = std::ftell(f);
-  if (size < 0 || std::fseek(f, 0, SEEK_SET) != 0) {
-    std::fclose(f);
+  int64_t size = plat::FileSize(file);
+  if (size < 0) {
+    plat::CloseFile(file);
     ArjError(name, "cannot be read");
   }
-  if (static_cast<unsigned long>(size) > kArjMaxFile) {
-    std::fclose(f);
+  if (static_cast<uint64_t>(size) > kArjMaxFile) {
+    plat::CloseFile(file);
     ArjError(name, ArjResultText(kArjTooLarge));
   }
   uint32_t fileSize = static_cast<uint32_t>(size);
   uint8_t *image = static_cast<uint8_t *>(MemAlloc(fileSize));
-  size_t got = std::fread(image, 1, fileSize, f);
-  std::fclose(f);
-  if (got != fileSize) {
+  uint32_t got = 0;
+  bool read = plat::ReadFile(file, image, fileSize, &got);
+  plat::CloseFile(file);
+  if (!read || got != fileSize) {
     MemFree(image, fileSize);
     ArjError(name, "cannot be read");
   }
