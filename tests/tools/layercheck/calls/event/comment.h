@@ -1,0 +1,2 @@
+void G() { exit(1); } /* never closed
+exit(2);

@@ -1,0 +1,2 @@
+void S() { const char* s = "never closed
+void T() { exit(3); }

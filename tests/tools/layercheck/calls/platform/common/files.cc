@@ -1,0 +1,1 @@
+FILE* Open() { return std::fopen("a", "rb"); }

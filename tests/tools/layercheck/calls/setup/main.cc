@@ -1,0 +1,1 @@
+int main() { exit(getenv("A") != nullptr); }

@@ -1,0 +1,1 @@
+FILE* Save() { return fopen("a", "wb"); }

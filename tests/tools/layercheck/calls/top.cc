@@ -1,0 +1,1 @@
+void Top() { exit(1); }

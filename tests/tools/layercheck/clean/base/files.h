@@ -1,0 +1,2 @@
+// exit(1) is the platform's, not ours.
+#include <vector>

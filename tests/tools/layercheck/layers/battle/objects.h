@@ -1,0 +1,2 @@
+#include "sound/movie.h"
+#include "battle/scripts/run.h"

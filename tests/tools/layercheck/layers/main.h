@@ -1,0 +1,2 @@
+#include "sound/movie.h"
+#include "zzz/thing.h"

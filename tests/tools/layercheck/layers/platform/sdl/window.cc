@@ -1,0 +1,3 @@
+#include "platform/system.h"
+#include "platform/sdl/keys.h"
+#include "gfx/draw.h"

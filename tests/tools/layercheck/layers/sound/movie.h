@@ -1,0 +1,3 @@
+#include "gfx/fade.h"
+#include "base/files.h"
+#include "platform/audio.h"

@@ -1,0 +1,5 @@
+#include "gfx/fade.h"
+#include "sound/movie.h"
+#include "bench/scene.h"
+#include "tests/support/support.h"
+#include "zzz/thing.h"
