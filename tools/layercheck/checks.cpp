@@ -11,7 +11,9 @@ namespace layercheck {
 const char* const kGameFolders[] = {"base/",  "gfx/",    "sound/", "ui/",  "data/", "field/",
                                     "event/", "battle/", "menu/",  "app/", nullptr};
 
-const char* const kPlatformFolders[] = {"platform/", "tests/platform/", "tests/sdl/", nullptr};
+// Where the multimedia headers may be included: the platform, the tests of the platform itself, and the
+// benchmarks, which measure the game's blitters against SDL's.
+const char* const kPlatformFolders[] = {"platform/", "tests/platform/", "tests/sdl/", "bench/", nullptr};
 
 namespace {
 
