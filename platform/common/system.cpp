@@ -1,8 +1,6 @@
 // The system service: start-up of the platform layer (installing a backend), the clock and sleeping (the
 // backend's), and leaving the process.
-#include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <ctime>
 #include <memory>
 #include <thread>
@@ -22,7 +20,7 @@ std::unique_ptr<detail::Backend> g_backend;
 namespace detail {
 
 Backend& Current() {
-  if (!g_backend) StartupWith(BackendKind::Headless);
+  if (!g_backend) StartupWith(kFallbackBackend);
   return *g_backend;
 }
 bool Installed() { return g_backend != nullptr; }
@@ -36,26 +34,10 @@ void StartupWith(BackendKind kind) {
   detail::ResetInputState();
   if (g_backend) CloseDisplay();
   g_backend.reset();
-  if (kind == BackendKind::Sdl) g_backend = detail::MakeSdlBackend();
-  if (!g_backend) g_backend = detail::MakeHeadlessBackend();
+  g_backend = detail::MakeBackend(kind);
 }
 
-void Startup() {
-  const char* want = std::getenv("VYKRAN_PLATFORM");
-  BackendKind kind = BackendKind::Headless;
-  if (want && std::strcmp(want, "sdl") == 0) {
-    kind = BackendKind::Sdl;
-  } else if (!(want && std::strcmp(want, "headless") == 0)) {
-    const char* x = std::getenv("DISPLAY");
-    const char* w = std::getenv("WAYLAND_DISPLAY");
-    if ((x && *x) || (w && *w)) {
-      kind = BackendKind::Sdl;
-    } else {
-      std::fprintf(stderr, "Vykran: no display (DISPLAY and WAYLAND_DISPLAY are unset); running headless\n");
-    }
-  }
-  StartupWith(kind);
-}
+void Startup() { StartupWith(detail::BackendAskedFor()); }
 
 BackendKind CurrentBackend() { return detail::Current().Kind(); }
 

@@ -1,5 +1,5 @@
 // The trace service: one line per observable event, to the file VYKRAN_TRACE names (with the clock's time)
-// and to the headless backend's record.
+// and to the backend (which may keep or show it).
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -8,7 +8,6 @@
 
 #include "platform/backend.h"
 #include "platform/common/services.h"
-#include "platform/headless/internal.h"
 #include "platform/system.h"
 
 namespace plat {
@@ -61,8 +60,12 @@ void Trace(const char* fmt, ...) {
   va_start(args, fmt);
   std::vsnprintf(line, sizeof line, fmt, args);
   va_end(args);
-  uint32_t now = detail::Installed() ? detail::Current().Millis() : 0;
-  headless::RecordTrace(line);
+  uint32_t now = 0;
+  if (detail::Installed()) {
+    detail::Backend& backend = detail::Current();
+    now = backend.Millis();
+    backend.Traced(line);
+  }
   std::lock_guard<std::mutex> guard(t.lock);
   if (t.file) {
     std::fprintf(t.file, "%u %s\n", now, line);
