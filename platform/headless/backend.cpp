@@ -239,15 +239,15 @@ uint32_t Presents() {
 
 namespace plat::detail {
 
-// A fresh headless platform, with the faults VYKRAN_FAULTS names and the script VYKRAN_SCRIPT names. A bad
-// script line ends the program (exit code 2) with one line on stderr.
+// A fresh headless platform, with the faults VYKRAN_FAULTS names and the script VYKRAN_SCRIPT names. A fault
+// the table does not know or a bad script line ends the program (exit code 2) with one line on stderr.
 std::unique_ptr<Backend> MakeHeadlessBackend() {
   headless::Reset();
   if (const char* faults = std::getenv("VYKRAN_FAULTS"); faults && *faults) {
-    std::istringstream in(faults);
-    std::string name;
-    while (std::getline(in, name, ',')) {
-      if (!name.empty()) headless::InjectFault(name);
+    std::string error;
+    if (!headless::InjectFaultList(faults, &error)) {
+      std::fprintf(stderr, "Vykran: VYKRAN_FAULTS: %s\n", error.c_str());
+      std::exit(2);
     }
   }
   if (const char* path = std::getenv("VYKRAN_SCRIPT"); path && *path) {

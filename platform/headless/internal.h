@@ -1,7 +1,7 @@
 // Inside the headless backend: what its parts tell each other. The shared code (platform/common/) reaches the
 // backend only through the hooks of plat::detail::Backend (backend.cpp); tests through control.h.
 //
-//   faults.cpp        the faults injected now
+//   faults.cpp        the fault table (the one list of fault names) and the faults injected now
 //   script.cpp        the script: its parser, its timeline and its commands, the queued message-box answers
 //   clock.cpp         the virtual clock and its step (the audio output is mixed up to the new time, then the
 //                     periodic timers due run)
@@ -31,6 +31,14 @@ enum class Fault : uint8_t {
 bool Has(Fault fault);
 // Takes a one-shot fault: true once after it was injected.
 bool Take(Fault fault);
+// Injects every fault of a comma-separated list (VYKRAN_FAULTS), or none when one of them is not in the table
+// (false, `error`: the name and why it is refused).
+bool InjectFaultList(const std::string& list, std::string* error);
+// Empty when the table knows the fault as written (NAME, NAME:PATH, NAME:N:PATH), else why it does not
+// ("unknown fault", "open wants open:PATH", ...).
+std::string FaultProblem(const std::string& written);
+// The table's faults as written, comma-separated ("audio-device, ..., open:PATH, ...").
+std::string KnownFaults();
 void ResetFaults();
 // A fault "open:PATH", "write:PATH" or "rename:PATH" names the host path (PATH matches the end of the host
 // path at a part boundary, ignoring case and the direction of slashes).

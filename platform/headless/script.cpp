@@ -182,18 +182,17 @@ bool Execute(const std::string& command, std::string* error) {
     QueueAnswer(a);
     return true;
   }
-  if (verb == "fault") {
+  if (verb == "fault" || verb == "clear-fault") {
     std::string name;
     in >> name;
-    if (name.empty()) return fail("fault wants a name");
-    InjectFault(name);
-    return true;
-  }
-  if (verb == "clear-fault") {
-    std::string name;
-    in >> name;
-    if (name.empty()) return fail("clear-fault wants a name");
-    ClearFault(name);
+    if (name.empty()) return fail(verb + " wants a name");
+    // The fault table refuses a name it does not know (and an argument of the wrong form).
+    if (std::string problem = FaultProblem(name); !problem.empty()) return fail(problem);
+    if (verb == "fault") {
+      InjectFault(name);
+    } else {
+      ClearFault(name);
+    }
     return true;
   }
   return fail("unknown command");
