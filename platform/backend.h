@@ -14,6 +14,10 @@ namespace plat::detail {
 
 // The display operations a backend may refuse (fault injection in the headless backend).
 enum class DisplayOp { Open, TakeScreen, CreatePrimary, CreateSurface, Lock, Blit, Fill, Check };
+// The audio operations a backend may refuse.
+enum class AudioOp { OpenDevice, CreateBuffer, Mixer };
+// The file operations a backend may refuse (on a host path).
+enum class FileOp { Open, Write, Rename };
 
 class Backend {
  public:
@@ -51,10 +55,45 @@ class Backend {
   // False when the wait is not supported (the caller then goes on at once).
   virtual bool WaitVerticalBlank() { return true; }
   virtual void CloseDisplay() {}
+
+  // The audio output. Sound buffers and the mixer live in common code (platform/common/audio.cpp); a backend
+  // opens the output that pulls the device's 16-bit stereo frames from the mixer (MixAudio) and may refuse
+  // an operation.
+  // True to refuse the operation now (the device does not open, no buffer is created, there is no mixer).
+  virtual bool AudioFault(AudioOp op) { (void)op; return false; }
+  // Opens the output at `rate` frames a second; `leadFrames` receives the frames it takes at a time (how far
+  // the write cursor leads the play cursor). False when no output can be opened.
+  virtual bool OpenAudioOutput(int rate, uint32_t* leadFrames) = 0;
+  // Stops the output opened last; the mixer is not called again from it.
+  virtual void CloseAudioOutput() = 0;
+  // True when periodic timers run on the thread whose sleep carries the backend's clock past their moments
+  // (a virtual clock), false when each runs on a thread of its own.
+  virtual bool VirtualTimers() { return false; }
+
+  // Files (platform/common/files.cpp) and movies (platform/common/movie.cpp): true to refuse an operation on
+  // the host file now.
+  virtual bool FileFault(FileOp op, const std::string& hostPath) { (void)op; (void)hostPath; return false; }
+  // The bytes after which writes to the host file, opened now, fail; false when there is no limit.
+  virtual bool FileWriteLimit(const std::string& hostPath, uint64_t* limit) {
+    (void)hostPath; (void)limit;
+    return false;
+  }
+  // True when movies cannot be played at all (MovieEngineReady answers false).
+  virtual bool MovieEngineFault() { return false; }
+
+  // Every trace line (without its time stamp), as it is written: a backend may keep or show them.
+  virtual void Traced(const std::string& line) { (void)line; }
 };
+
+// The backend of a process that uses the layer before any start-up, and of a start whose display cannot open.
+inline constexpr BackendKind kFallbackBackend = BackendKind::Headless;
 
 Backend& Current();
 bool Installed();
+// Which backends there are (platform/backends.cpp): the kind VYKRAN_PLATFORM and the display ask for, and a
+// new backend of a kind (the fallback backend when that one cannot start).
+BackendKind BackendAskedFor();
+std::unique_ptr<Backend> MakeBackend(BackendKind kind);
 std::unique_ptr<Backend> MakeHeadlessBackend();
 // Null when this build has no SDL backend or no display can be opened.
 std::unique_ptr<Backend> MakeSdlBackend();
@@ -67,6 +106,8 @@ void NoteWindowMinimised(bool minimised);
 void ApplyPendingRaise();
 // Marks every display surface lost (the screen was taken away: focus lost, minimised, a fault).
 void NoteSurfacesLost();
+// Marks every sound buffer lost (and stopped) until it is restored.
+void NoteSoundBuffersLost();
 // A copy of the screen image as last shown; false while there is no primary surface.
 bool CopyScreen(std::vector<uint16_t>* pixels, int* width, int* height, PixelMasks* masks);
 // The trace line of an answered message box (line breaks of the text as \n; `note` follows the answer).
@@ -74,21 +115,20 @@ void TraceMessageBox(const std::string& caption, const std::string& text, BoxAns
 // Called by ExitProcess before the process ends.
 void RunExitHooks();
 
-// Virtual time (headless): the milliseconds from `now` to the next periodic timer due within `limit`
-// (limit when none is), and what happens when the clock has reached `now`: the audio output is mixed up to
-// it, then the timers due run.
+// Virtual time (a backend whose VirtualTimers() is true): the milliseconds from `now` to the next periodic
+// timer due within `limit` (limit when none is), and the timers due at the clock's time, run in order. The
+// backend's clock step mixes its audio output up to the new time, then runs the timers due.
 uint32_t MillisToNextTimer(uint32_t now, uint32_t limit);
-// A periodic timer on the virtual clock or on a thread of its own (StartPeriodicTimer picks by the backend).
+// A periodic timer on the virtual clock or on a thread of its own (StartPeriodicTimer asks the backend).
 uint32_t StartTimer(uint32_t periodMs, void (*fn)(void*), void* arg, bool virtualClock);
-void VirtualTimePassed(uint32_t now);
 void RunDueTimers();
 void StopAllTimers();
-void MixAudioUntil(uint32_t now);
 // The audio device at the end of the process: the capture is written, the output stopped.
 void CloseAudioAtExit();
 
 // Tests: from now on the audio device opens the SDL output and periodic timers run on threads, also under the
-// headless backend (the streamer then runs in real time, as on a desktop).
+// headless backend (the streamer then runs in real time, as on a desktop). The headless backend reads it in
+// its OpenAudioOutput and VirtualTimers.
 void ForceRealAudio(bool on);
 bool RealAudioForced();
 

@@ -2,23 +2,18 @@
 // buffer into the device's 16-bit stereo output (format conversion, resampling by linear interpolation,
 // volume and pan on the decibel scale, the master gain, one saturation at the end).
 //
-// The sdl backend's output is one SDL callback that pulls from the mixer. The headless output is virtual:
-// whenever the virtual clock moves on, the mixer runs for exactly the frames that time holds, so that the
-// cursors move with the clock and a capture holds every sample the program produced.
+// The output belongs to the backend (Backend::OpenAudioOutput): it pulls frames from the mixer (MixAudio), as
+// an SDL callback does, or as a virtual clock's step does for exactly the frames the time it passed holds.
 #include "platform/audio.h"
 
 #include <algorithm>
 #include <atomic>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <mutex>
-#include <string>
 #include <vector>
 
 #include "platform/backend.h"
-#include "platform/headless/control.h"
 #include "platform/system.h"
 
 namespace plat {
@@ -46,23 +41,15 @@ struct SoundBuffer {
 
 namespace {
 
-enum class Output { None, Virtual, Sdl };
-
 struct AudioState {
   std::mutex lock;
-  Output output = Output::None;
+  bool open = false;  // the backend's output is open
   int rate = 22050;
   uint32_t leadFrames = 441;
   std::vector<SoundBuffer*> buffers;
   uint32_t master = 65535;
   int32_t masterGain = 65536;
   std::vector<int32_t> acc;
-  // Virtual output.
-  uint32_t anchorMs = 0;
-  uint64_t framesMixed = 0;
-  bool capturing = false;
-  std::vector<int16_t> captured;
-  std::string captureFile;
 };
 AudioState& A() {
   static AudioState* state = new AudioState;  // lives until the very end: the output may still pull at exit
@@ -71,7 +58,7 @@ AudioState& A() {
 
 std::atomic<bool> g_forceReal{false};
 
-bool MixerMissing() { return CurrentBackend() == BackendKind::Headless && headless::FaultSet("audio-mixer"); }
+bool MixerMissing() { return detail::Current().AudioFault(detail::AudioOp::Mixer); }
 
 void UpdateStep(AudioState& a, SoundBuffer* b) {
   uint32_t hz = b->frequency ? b->frequency : b->format.samplesPerSec;
@@ -161,34 +148,6 @@ bool Alive(AudioState& a, const SoundBuffer* b) {
   return b && std::find(a.buffers.begin(), a.buffers.end(), b) != a.buffers.end();
 }
 
-void WriteWav(const std::string& path, const std::vector<int16_t>& samples, int rate) {
-  FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) return;
-  auto u32 = [&](uint32_t v) {
-    uint8_t b[4] = {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)};
-    std::fwrite(b, 1, 4, f);
-  };
-  auto u16 = [&](uint32_t v) {
-    uint8_t b[2] = {uint8_t(v), uint8_t(v >> 8)};
-    std::fwrite(b, 1, 2, f);
-  };
-  uint32_t bytes = static_cast<uint32_t>(samples.size() * 2);
-  std::fwrite("RIFF", 1, 4, f);
-  u32(36 + bytes);
-  std::fwrite("WAVEfmt ", 1, 8, f);
-  u32(16);
-  u16(1);
-  u16(2);
-  u32(static_cast<uint32_t>(rate));
-  u32(static_cast<uint32_t>(rate) * 4);
-  u16(4);
-  u16(16);
-  std::fwrite("data", 1, 4, f);
-  u32(bytes);
-  for (int16_t s : samples) u16(static_cast<uint16_t>(s));
-  std::fclose(f);
-}
-
 }  // namespace
 
 int32_t AttenuationGain(int32_t hundredthsDb) {
@@ -208,17 +167,17 @@ bool OpenAudioDevice(int rate, int bits, int channels) {
   AudioState& a = A();
   {
     std::lock_guard<std::mutex> guard(a.lock);
-    if (a.output != Output::None) return true;
+    if (a.open) return true;
   }
-  bool headlessKind = CurrentBackend() == BackendKind::Headless;
-  if ((headlessKind && headless::FaultSet("audio-device")) || rate < 8000 || rate > 96000 ||
+  detail::Backend& backend = detail::Current();
+  if (backend.AudioFault(detail::AudioOp::OpenDevice) || rate < 8000 || rate > 96000 ||
       (bits != 8 && bits != 16) || (channels != 1 && channels != 2)) {
     Trace("audio-device-failed");
     return false;
   }
+  // The output is opened without the service's lock: it may pull from the mixer at once.
   uint32_t lead = 441;
-  if (detail::RealAudioForced()) headlessKind = false;
-  if (!headlessKind && !detail::OpenSdlAudio(rate, 2, &lead)) {
+  if (!backend.OpenAudioOutput(rate, &lead)) {
     Trace("audio-device-failed");
     return false;
   }
@@ -226,18 +185,7 @@ bool OpenAudioDevice(int rate, int bits, int channels) {
     std::lock_guard<std::mutex> guard(a.lock);
     a.rate = rate;
     a.leadFrames = lead;
-    a.anchorMs = Millis();
-    a.framesMixed = 0;
-    if (headlessKind) {
-      a.output = Output::Virtual;
-      if (const char* path = std::getenv("VYKRAN_AUDIO_CAPTURE"); path && *path) {
-        a.captureFile = path;
-        a.capturing = true;
-        a.captured.clear();
-      }
-    } else {
-      a.output = Output::Sdl;
-    }
+    a.open = true;
   }
   Trace("audio-device %d %d %d", rate, bits, channels);
   return true;
@@ -245,37 +193,30 @@ bool OpenAudioDevice(int rate, int bits, int channels) {
 
 void CloseAudioDevice() {
   AudioState& a = A();
-  Output was;
   {
     std::lock_guard<std::mutex> guard(a.lock);
-    was = a.output;
+    if (!a.open) return;
   }
-  if (was == Output::None) return;
-  if (was == Output::Sdl) detail::CloseSdlAudio();
+  detail::Current().CloseAudioOutput();  // waits for a pull that is running
   {
     std::lock_guard<std::mutex> guard(a.lock);
-    a.output = Output::None;
+    a.open = false;
     for (SoundBuffer* b : a.buffers) delete b;
     a.buffers.clear();
-    if (!a.captureFile.empty()) {
-      WriteWav(a.captureFile, a.captured, a.rate);
-      a.captureFile.clear();
-      a.capturing = false;
-    }
   }
   Trace("audio-device-closed");
 }
 
 bool AudioDeviceOpen() {
   std::lock_guard<std::mutex> guard(A().lock);
-  return A().output != Output::None;
+  return A().open;
 }
 
 SoundBuffer* CreateSoundBuffer(const WaveFormat& f, uint32_t bytes) {
   AudioState& a = A();
   std::lock_guard<std::mutex> guard(a.lock);
-  if (a.output == Output::None) return nullptr;
-  if (CurrentBackend() == BackendKind::Headless && headless::FaultSet("audio-buffer")) return nullptr;
+  if (!a.open) return nullptr;
+  if (detail::Current().AudioFault(detail::AudioOp::CreateBuffer)) return nullptr;
   if (f.formatTag != 1 || (f.channels != 1 && f.channels != 2) || (f.bitsPerSample != 8 && f.bitsPerSample != 16) ||
       f.blockAlign != f.channels * f.bitsPerSample / 8 || f.samplesPerSec < kFrequencyMin ||
       f.samplesPerSec > kFrequencyMax || bytes < f.blockAlign || bytes > (1u << 28)) {
@@ -466,34 +407,12 @@ namespace detail {
 void ForceRealAudio(bool on) { g_forceReal = on; }
 bool RealAudioForced() { return g_forceReal; }
 
-void MixAudioUntil(uint32_t now) {
-  AudioState& a = A();
-  std::lock_guard<std::mutex> guard(a.lock);
-  if (a.output != Output::Virtual) return;
-  constexpr uint32_t kReanchorMs = 1000000;
-  uint32_t since = now - a.anchorMs;
-  if (static_cast<int32_t>(since) < 0) return;
-  uint64_t due = static_cast<uint64_t>(since) * static_cast<uint32_t>(a.rate) / 1000;
-  if (due > a.framesMixed) {
-    uint64_t todo = due - a.framesMixed;
-    int16_t chunk[2 * 2048];
-    while (todo > 0) {
-      uint32_t n = static_cast<uint32_t>(std::min<uint64_t>(todo, 2048));
-      MixLocked(a, chunk, n);
-      if (a.capturing) a.captured.insert(a.captured.end(), chunk, chunk + 2 * n);
-      todo -= n;
-    }
-    a.framesMixed = due;
+void NoteSoundBuffersLost() {
+  std::lock_guard<std::mutex> guard(A().lock);
+  for (SoundBuffer* b : A().buffers) {
+    b->lost = true;
+    b->playing = false;
   }
-  if (since >= kReanchorMs) {
-    a.anchorMs += kReanchorMs;
-    a.framesMixed -= static_cast<uint64_t>(kReanchorMs) * static_cast<uint32_t>(a.rate) / 1000;
-  }
-}
-
-void VirtualTimePassed(uint32_t now) {
-  MixAudioUntil(now);
-  RunDueTimers();
 }
 
 void CloseAudioAtExit() {
@@ -502,40 +421,5 @@ void CloseAudioAtExit() {
 }
 
 }  // namespace detail
-
-namespace headless {
-
-void CaptureAudio(bool on) {
-  std::lock_guard<std::mutex> guard(A().lock);
-  A().capturing = on;
-  A().captured.clear();
-}
-
-std::vector<int16_t> CapturedAudio() {
-  std::lock_guard<std::mutex> guard(A().lock);
-  return A().captured;
-}
-
-bool DumpCapturedAudio(const std::string& path) {
-  std::vector<int16_t> samples;
-  int rate;
-  {
-    std::lock_guard<std::mutex> guard(A().lock);
-    samples = A().captured;
-    rate = A().rate;
-  }
-  WriteWav(path, samples, rate);
-  return true;
-}
-
-void LoseSoundBuffers() {
-  std::lock_guard<std::mutex> guard(A().lock);
-  for (SoundBuffer* b : A().buffers) {
-    b->lost = true;
-    b->playing = false;
-  }
-}
-
-}  // namespace headless
 
 }  // namespace plat

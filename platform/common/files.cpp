@@ -1,6 +1,6 @@
 // Open files on top of the resolver: open, read, write, seek, size, close, copy, sync, rename, remove and
-// folders, with the headless backend's injected faults (a file that cannot be opened, a file whose writes
-// fail at once or after some bytes, as on a full disk).
+// folders, with the faults a backend injects (Backend::FileFault and FileWriteLimit: a file that cannot be
+// opened, a file whose writes fail at once or after some bytes, as on a full disk, a rename that fails).
 #include "platform/files.h"
 
 #include <fcntl.h>
@@ -14,32 +14,33 @@
 #include <vector>
 
 #include "platform/backend.h"
-#include "platform/headless/internal.h"
 #include "platform/system.h"
 
 namespace plat {
 namespace {
 
 std::mutex g_faultyLock;
-// Open files whose writes fail once the bytes left are used up (headless faults "write:PATH", none left, and
-// "write-after:N:PATH").
+// Open files whose writes fail once the bytes left are used up (a write fault: none left; a write limit).
 std::map<int, uint64_t> g_writeBudget;
 
-bool Headless() { return detail::Installed() && detail::Current().Kind() == BackendKind::Headless; }
+// Files are used before any start-up too (tools): without a backend nothing is refused.
+bool Refused(detail::FileOp op, const std::string& host) {
+  return detail::Installed() && detail::Current().FileFault(op, host);
+}
 
 bool OpenFault(const std::string& host) {
-  if (!Headless() || !headless::FileFault("open", host)) return false;
+  if (!Refused(detail::FileOp::Open, host)) return false;
   Trace("file-fault open %s", host.c_str());
   return true;
 }
 
-bool WriteFault(const std::string& host) { return Headless() && headless::FileFault("write", host); }
+bool WriteFault(const std::string& host) { return Refused(detail::FileOp::Write, host); }
 
 // The bytes an open file may still take before its writes fail (-1: no limit).
 int64_t WriteBudgetFor(const std::string& host) {
   if (WriteFault(host)) return 0;
   uint64_t limit = 0;
-  if (Headless() && headless::FileWriteLimit(host, &limit)) return static_cast<int64_t>(limit);
+  if (detail::Installed() && detail::Current().FileWriteLimit(host, &limit)) return static_cast<int64_t>(limit);
   return -1;
 }
 
@@ -238,7 +239,7 @@ bool ReplaceFile(std::string_view fromGamePath, std::string_view toGamePath) {
   std::string from, to;
   if (fromGamePath.empty() || toGamePath.empty()) return false;
   if (!ResolvePath(fromGamePath, &from) || !ResolvePath(toGamePath, &to)) return false;
-  if (Headless() && headless::FileFault("rename", to)) {
+  if (Refused(detail::FileOp::Rename, to)) {
     Trace("file-fault rename %s", to.c_str());
     return false;
   }

@@ -4,8 +4,9 @@
 //
 // The picture and the sound have a demuxer each (the file is opened twice), so the sound can be fed from a
 // periodic timer while the main thread decodes pictures. The stream clock is the platform's millisecond clock
-// (virtual in headless); the sound is written into a looping ring buffer a little ahead of its play cursor, the
-// sample of stream time t landing where the cursor reaches it at that time, so picture and sound stay together.
+// (the backend's, virtual or not); the sound is written into a looping ring buffer a little ahead of its play
+// cursor, the sample of stream time t landing where the cursor reaches it at that time, so picture and sound
+// stay together.
 #include "platform/movie.h"
 
 extern "C" {
@@ -26,8 +27,6 @@ extern "C" {
 #include "platform/audio.h"
 #include "platform/backend.h"
 #include "platform/files.h"
-#include "platform/headless/control.h"
-#include "platform/headless/internal.h"
 #include "platform/system.h"
 
 namespace plat {
@@ -37,8 +36,6 @@ constexpr int kOutRate = 22050;
 constexpr uint32_t kRingFrames = kOutRate;      // one second of sound
 constexpr uint32_t kLeadFrames = kOutRate / 4;  // kept written ahead of the play cursor
 constexpr uint32_t kFeedPeriodMs = 40;
-
-bool Headless() { return detail::Installed() && detail::Current().Kind() == BackendKind::Headless; }
 
 // One demuxer with one decoder: the picture's or the sound's.
 struct Track {
@@ -433,12 +430,13 @@ bool SeekSound(Movie* m, int64_t timeUs) {
 
 }  // namespace
 
-bool MovieEngineReady() { return !(Headless() && headless::FaultSet("movie-engine")); }
+// Movies are opened before any start-up too (tools): without a backend nothing is refused.
+bool MovieEngineReady() { return !(detail::Installed() && detail::Current().MovieEngineFault()); }
 
 Movie* OpenMovie(std::string_view gamePath) {
   std::string host;
   if (!ResolvePath(gamePath, &host)) return nullptr;
-  if (Headless() && headless::FileFault("open", host)) {
+  if (detail::Installed() && detail::Current().FileFault(detail::FileOp::Open, host)) {
     Trace("file-fault open %s", host.c_str());
     return nullptr;
   }

@@ -1,7 +1,8 @@
-// Periodic timers. In the sdl backend each timer is a thread that sleeps until its next period (a long stall
-// skips the periods it missed rather than bursting). In the headless backend the virtual clock drives them:
-// a sleep that carries the clock past a period stops the clock there, mixes the audio up to that moment and
-// runs the callback, so that a test stepping the clock sees every tick at its exact time.
+// Periodic timers. On a real clock each timer is a thread that sleeps until its next period (a long stall
+// skips the periods it missed rather than bursting). A backend with a virtual clock (Backend::VirtualTimers)
+// drives them instead: a sleep that carries the clock past a period stops the clock there, mixes the audio up
+// to that moment and runs the callback (RunDueTimers), so that a test stepping the clock sees every tick at its
+// exact time.
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
@@ -58,8 +59,7 @@ void RunThread(Timer* t) {
 }  // namespace
 
 uint32_t StartPeriodicTimer(uint32_t periodMs, void (*fn)(void*), void* arg) {
-  return detail::StartTimer(periodMs, fn, arg,
-                            CurrentBackend() == BackendKind::Headless && !detail::RealAudioForced());
+  return detail::StartTimer(periodMs, fn, arg, detail::Current().VirtualTimers());
 }
 
 uint32_t detail::StartTimer(uint32_t periodMs, void (*fn)(void*), void* arg, bool virtualClock) {

@@ -26,15 +26,14 @@ std::vector<std::string> TraceLines();
 void ClearTrace();
 // Also writes every trace line to stderr as "trace: LINE" (death tests read what a dying process showed).
 void EchoTrace(bool on);
-// Faults (docs/headless.md lists them): "audio-device" (the sound device cannot open), "audio-buffer" (no
-// sound buffer can be created), "audio-mixer" (no mixer: the master gain cannot be read or set), "window",
-// "open:PATH", "write:PATH", "write-after:N:PATH", "rename:PATH", the display's "display-open", "display-exclusive", "display-mode",
-// "display-mode-640", "display-primary", "display-surface", "display-lock", "vblank", "pixels-555",
-// "pixels-other", "depth-24", and the one-shot "surface-lost" and "still-drawing" (taken by the first display
-// operation they affect).
-void InjectFault(const std::string& name);
-void ClearFault(const std::string& name);
+// Faults: the names of the fault table (platform/headless/faults.cpp; docs/headless.md lists it), as written
+// there ("display-lock", "open:PATH", "write-after:N:PATH", ...). A name the table does not know, or an
+// argument of the wrong form, is refused: false, nothing changes, and a line on stderr names the fault.
+bool InjectFault(const std::string& name);
+bool ClearFault(const std::string& name);
 bool FaultSet(const std::string& name);
+// The fault table as the rows of a Markdown table (its header first), as docs/headless.md shows it.
+std::string FaultTableMarkdown();
 // Presents counted so far (the display reports each one).
 uint32_t Presents();
 // The screen's pixel masks from now on (overrides the pixel faults until Reset).

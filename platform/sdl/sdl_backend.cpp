@@ -137,6 +137,13 @@ class SdlBackend final : public detail::Backend {
     Wake();
   }
 
+  // The sound goes out through SDL's audio callback (platform/sdl/sdl_audio.cpp). Nothing is refused: the
+  // fault hooks (display, audio, files, movies) keep their "no fault" defaults.
+  bool OpenAudioOutput(int rate, uint32_t* leadFrames) override {
+    return detail::OpenSdlAudio(rate, 2, leadFrames);
+  }
+  void CloseAudioOutput() override { detail::CloseSdlAudio(); }
+
  private:
   struct Request {
     std::function<void()> work;

@@ -168,7 +168,7 @@ TEST_F(AudioTest, SumsSaturateAfterTheMasterGain) {
   uint32_t gain = 1;
   EXPECT_TRUE(plat::GetMasterGain(&gain));
   EXPECT_EQ(gain, 0u);
-  plat::headless::InjectFault("audio-mixer");
+  ASSERT_TRUE(plat::headless::InjectFault("audio-mixer"));
   EXPECT_FALSE(plat::GetMasterGain(&gain));
   EXPECT_FALSE(plat::SetMasterGain(100));
 }

@@ -65,17 +65,17 @@ TEST_F(PlatformFiles, ReadWriteSeekAndSize) {
 TEST_F(PlatformFiles, InjectedFaultsNameTheEndOfThePath) {
   vyktest::WriteFile(root_ + "/objs/x.dat", "x");
   vyktest::WriteFile(root_ + "/objs/ax.dat", "x");
-  plat::headless::InjectFault("open:OBJS\\X.DAT");
+  ASSERT_TRUE(plat::headless::InjectFault("open:OBJS\\X.DAT"));
   EXPECT_EQ(plat::OpenFile(root_ + "/objs/x.dat", plat::FileMode::Read), plat::kNoFile);
   int other = plat::OpenFile(root_ + "/objs/ax.dat", plat::FileMode::Read);
   EXPECT_NE(other, plat::kNoFile) << "a fault matches whole parts only";
   plat::CloseFile(other);
-  plat::headless::ClearFault("open:OBJS\\X.DAT");
+  ASSERT_TRUE(plat::headless::ClearFault("open:OBJS\\X.DAT"));
   int again = plat::OpenFile(root_ + "/objs/x.dat", plat::FileMode::Read);
   EXPECT_NE(again, plat::kNoFile);
   plat::CloseFile(again);
 
-  plat::headless::InjectFault("write:x.dat");
+  ASSERT_TRUE(plat::headless::InjectFault("write:x.dat"));
   int w = plat::OpenFile(root_ + "/objs/x.dat", plat::FileMode::OpenReadWrite);
   uint32_t done = 7;
   EXPECT_FALSE(plat::WriteFile(w, "y", 1, &done));
@@ -107,7 +107,7 @@ TEST_F(PlatformFiles, CopyReplacesTheTargetWholeAndLeavesNoTemporaryFile) {
 
 // A "write-after:N" fault lets N bytes through, then writes fail as on a full disk; the count is per open.
 TEST_F(PlatformFiles, WritesFailOnceTheInjectedRoomIsUsedUp) {
-  plat::headless::InjectFault("write-after:5:full.dat");
+  ASSERT_TRUE(plat::headless::InjectFault("write-after:5:full.dat"));
   int f = plat::OpenFile(root_ + "/full.dat", plat::FileMode::CreateWrite);
   ASSERT_NE(f, plat::kNoFile);
   uint32_t done = 0;
@@ -120,7 +120,7 @@ TEST_F(PlatformFiles, WritesFailOnceTheInjectedRoomIsUsedUp) {
   EXPECT_EQ(vyktest::ReadFile(root_ + "/full.dat"), "abcde");
   f = plat::OpenFile(root_ + "/full.dat", plat::FileMode::Read);
   plat::CloseFile(f);
-  plat::headless::ClearFault("write-after:5:full.dat");
+  ASSERT_TRUE(plat::headless::ClearFault("write-after:5:full.dat"));
 }
 
 TEST_F(PlatformFiles, ReplaceRemoveFoldersAndTimes) {
@@ -131,9 +131,9 @@ TEST_F(PlatformFiles, ReplaceRemoveFoldersAndTimes) {
   EXPECT_FALSE(std::filesystem::exists(root_ + "/new.tmp"));
   EXPECT_FALSE(plat::ReplaceFile(root_ + "/missing.tmp", root_ + "/Slot.sav"));
   vyktest::WriteFile(root_ + "/b.tmp", "b");
-  plat::headless::InjectFault("rename:Slot.sav");
+  ASSERT_TRUE(plat::headless::InjectFault("rename:Slot.sav"));
   EXPECT_FALSE(plat::ReplaceFile(root_ + "/b.tmp", root_ + "/Slot.sav"));
-  plat::headless::ClearFault("rename:Slot.sav");
+  ASSERT_TRUE(plat::headless::ClearFault("rename:Slot.sav"));
   EXPECT_EQ(vyktest::ReadFile(root_ + "/Slot.sav"), "new");
 
   EXPECT_TRUE(plat::RemoveFile(root_ + "/b.tmp"));

@@ -1,0 +1,93 @@
+// The input service: key and button states and the cursor (position, visibility, clip rectangle), fed by the
+// backend and read live by the game.
+#include <array>
+#include <atomic>
+
+#include "platform/backend.h"
+#include "platform/common/services.h"
+#include "platform/input.h"
+#include "platform/window.h"
+
+namespace plat {
+namespace {
+
+std::array<std::atomic<bool>, 256> g_keys{};
+std::atomic<int> g_cursorX{320}, g_cursorY{240};
+struct Clip {
+  bool on = false;
+  int left = 0, top = 0, right = 640, bottom = 480;
+} g_clip;
+std::atomic<bool> g_cursorShown{true};
+
+}  // namespace
+
+namespace detail {
+
+void ResetInputState() {
+  for (auto& k : g_keys) k = false;
+  g_cursorX = 320;
+  g_cursorY = 240;
+  g_clip = Clip{};
+  g_cursorShown = true;
+}
+
+void SetKeyState(int key, bool down) {
+  if (key >= 0 && key < 256) g_keys[key] = down;
+}
+// The system keeps the cursor on the 640 x 480 screen, wherever the pointer is reported.
+void SetCursorState(int x, int y) {
+  g_cursorX = x < 0 ? 0 : (x > 639 ? 639 : x);
+  g_cursorY = y < 0 ? 0 : (y > 479 ? 479 : y);
+}
+
+}  // namespace detail
+
+bool KeyIsDown(int key) {
+  detail::Current().Poll();
+  return key >= 0 && key < 256 && g_keys[key];
+}
+
+void ReleaseKey(int key) {
+  if (key >= 0 && key < 256) g_keys[key] = false;
+  PostEvent(Event{EventType::KeyUp, static_cast<uint32_t>(key)});
+}
+
+void ShowSystemCursor(bool shown) {
+  g_cursorShown = shown;
+  detail::Current().CursorShown(shown);
+}
+bool SystemCursorShown() { return g_cursorShown; }
+
+void GetCursorPosition(int* x, int* y) {
+  detail::Current().Poll();
+  int cx = g_cursorX, cy = g_cursorY;
+  if (g_clip.on) {
+    cx = cx < g_clip.left ? g_clip.left : (cx >= g_clip.right ? g_clip.right - 1 : cx);
+    cy = cy < g_clip.top ? g_clip.top : (cy >= g_clip.bottom ? g_clip.bottom - 1 : cy);
+  }
+  *x = cx;
+  *y = cy;
+}
+
+void SetCursorPosition(int x, int y) {
+  x = x < 0 ? 0 : (x > 639 ? 639 : x);
+  y = y < 0 ? 0 : (y > 479 ? 479 : y);
+  g_cursorX = x;
+  g_cursorY = y;
+  detail::Current().CursorMoved(x, y);
+}
+
+void ClipCursor(int left, int top, int right, int bottom) {
+  if (right <= left || bottom <= top) return;
+  g_clip = Clip{true, left, top, right, bottom};
+  detail::Current().CursorClipped(true, left, top, right, bottom);
+}
+void ClipCursorNone() {
+  g_clip.on = false;
+  detail::Current().CursorClipped(false, 0, 0, 0, 0);
+}
+
+int InputMethodStatus() { return -1; }
+void EnableInputMethod(bool) {}
+
+}  // namespace plat

@@ -1,0 +1,14 @@
+// Inside platform/common/: what the services of the shared code tell each other. A fresh platform
+// (StartupWith, in system.cpp) starts each service's state again.
+#pragma once
+
+namespace plat::detail {
+
+// trace.cpp: opens the file VYKRAN_TRACE names now (tests start several platforms in one process).
+void ReopenTrace();
+// window.cpp: an empty event queue, no window.
+void ResetWindowState();
+// input.cpp: every key up, the cursor at the centre, shown and free.
+void ResetInputState();
+
+}  // namespace plat::detail

@@ -1,0 +1,60 @@
+// The system service: start-up of the platform layer (installing a backend), the clock and sleeping (the
+// backend's), and leaving the process.
+#include <cstdlib>
+#include <ctime>
+#include <memory>
+#include <thread>
+
+#include "platform/backend.h"
+#include "platform/common/services.h"
+#include "platform/display.h"
+#include "platform/system.h"
+
+namespace plat {
+namespace {
+
+std::unique_ptr<detail::Backend> g_backend;
+
+}  // namespace
+
+namespace detail {
+
+Backend& Current() {
+  if (!g_backend) StartupWith(kFallbackBackend);
+  return *g_backend;
+}
+bool Installed() { return g_backend != nullptr; }
+
+}  // namespace detail
+
+void StartupWith(BackendKind kind) {
+  if (g_backend) detail::CloseAudioAtExit();  // a fresh platform has no timers and no sound device
+  detail::ReopenTrace();
+  detail::ResetWindowState();
+  detail::ResetInputState();
+  if (g_backend) CloseDisplay();
+  g_backend.reset();
+  g_backend = detail::MakeBackend(kind);
+}
+
+void Startup() { StartupWith(detail::BackendAskedFor()); }
+
+BackendKind CurrentBackend() { return detail::Current().Kind(); }
+
+uint32_t Millis() { return detail::Current().Millis(); }
+void Sleep(uint32_t ms) { detail::Current().Sleep(ms); }
+int64_t WallSeconds() { return static_cast<int64_t>(std::time(nullptr)); }
+
+void ExitProcess(int code) {
+  // No timer thread or audio callback may outlive the statics they use.
+  detail::CloseAudioAtExit();
+  Trace("exit %d", code);
+  detail::RunExitHooks();
+  std::exit(code);
+}
+
+void ParkThread() {
+  for (;;) std::this_thread::sleep_for(std::chrono::hours(1));
+}
+
+}  // namespace plat
