@@ -63,7 +63,7 @@ namespace {
 // small sprite sets with a black palette.
 std::vector<writers::ArchiveItem> ScreenItems() {
   static const std::vector<uint8_t> picture =
-      writers::PackEntry(writers::PlainPictureFile(0x000000), writers::Pack::Auto);
+      writers::PackEntry(writers::PlainPictureFile(0x000000), writers::Pack::kAuto);
   writers::SpriteImage box;
   box.width = box.height = 4;
   box.pixels.assign(16, 1);
@@ -73,7 +73,7 @@ std::vector<writers::ArchiveItem> ScreenItems() {
   std::vector<writers::ArchiveItem> items;
   for (const char* name : {"1._bm", "2._bm", "3._bm", "4._bm", "disk1._bm", "disk2._bm", "disk3._bm",
                            "ending._bm", "gover._bm"}) {
-    items.emplace_back(name, std::vector<uint8_t>{}, writers::Pack::Auto, picture);
+    items.emplace_back(name, std::vector<uint8_t>{}, writers::Pack::kAuto, picture);
   }
   items.emplace_back("tmenu._sp", sprites);
   items.emplace_back("tmenu._pa", palette);

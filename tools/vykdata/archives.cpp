@@ -132,7 +132,7 @@ int VykPackArchive(int argc, char** argv) {
     if (!ReadHostFile(path, &item.bytes)) return VykFail(kVykDataError, "pack: cannot read " + path);
     if (item.bytes.size() > kWorkHalfSize)
       return VykFail(kVykDataError, "pack: " + path + " is larger than the work block's 1,200,000 bytes");
-    item.stored = writers::PackEntry(item.bytes, writers::Pack::Auto);
+    item.stored = writers::PackEntry(item.bytes, writers::Pack::kAuto);
     if (item.stored.size() > kWorkHalfSize)
       return VykFail(kVykDataError, "pack: " + path + " packs to more than the work block's 1,200,000 bytes");
     items.push_back(std::move(item));

@@ -137,8 +137,8 @@ int VykdataMessage(int argc, char** argv) {
                                    -1, 0, 1, kNoColourOverride);
   for (int i = 0; i < 2000 && MessageWindowTable[slot]; ++i) {
     const MessageWindow* w = MessageWindowTable[slot];
-    if (w->msgState == MessageWindowState::Waiting && w->waitReason != WaitReason::Pause) break;
-    typing += w->msgState == MessageWindowState::Typing || w->msgState == MessageWindowState::Waiting;
+    if (w->msgState == MessageWindowState::kWaiting && w->waitReason != WaitReason::kPause) break;
+    typing += w->msgState == MessageWindowState::kTyping || w->msgState == MessageWindowState::kWaiting;
     RunFrame();
   }
   if (MessageWindowTable[slot]) MessageWindowTable[slot]->Destroy(1);
