@@ -55,7 +55,7 @@ class MethodB {
   void Bits(uint32_t value, uint32_t n);
   void Byte(uint8_t b) { out_.push_back(b); }
   const std::vector<uint8_t>& data() const { return out_; }
-  // Bits one more code costs, at most (for the block splitter).
+  // The bytes written so far: the marker, the codes and every flag unit reserved (whole, though not yet full).
   size_t size() const { return out_.size(); }
 
  private:
