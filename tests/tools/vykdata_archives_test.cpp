@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "tests/support/support.h"
+#include "tools/exit_status.h"
 #include "tools/writers/bytes.h"
 #include "tools/writers/samples.h"
 
@@ -62,19 +63,19 @@ TEST(VykdataArchives, FailsCleanly) {
     int code;
   };
   const Case cases[] = {
-      {{"list", dir, "2"}, 1},
-      {{"list", dir}, 2},
-      {{"list", dir, "x"}, 2},
-      {{"archive", dir, "1", "b.bin"}, 1},
-      {{"archive", dir, "1", "A.BIN"}, 1},
-      {{"archive", dir, "1"}, 2},
-      {{"arj", data + "text_m4.arj"}, 1},
-      {{"arj", data + "text.bin"}, 1},
-      {{"arj", dir + "/missing.arj"}, 1},
-      {{"arj"}, 2},
-      {{"pack", dir, "1"}, 2},
-      {{"pack", dir, "1", dir + "/missing"}, 1},
-      {{"pack", dir, "1", dir + "/a_name_of_16_byt"}, 2},
+      {{"list", dir, "2"}, kToolFailed},
+      {{"list", dir}, kToolUsageError},
+      {{"list", dir, "x"}, kToolUsageError},
+      {{"archive", dir, "1", "b.bin"}, kToolFailed},
+      {{"archive", dir, "1", "A.BIN"}, kToolFailed},
+      {{"archive", dir, "1"}, kToolUsageError},
+      {{"arj", data + "text_m4.arj"}, kToolFailed},
+      {{"arj", data + "text.bin"}, kToolFailed},
+      {{"arj", dir + "/missing.arj"}, kToolFailed},
+      {{"arj"}, kToolUsageError},
+      {{"pack", dir, "1"}, kToolUsageError},
+      {{"pack", dir, "1", dir + "/missing"}, kToolFailed},
+      {{"pack", dir, "1", dir + "/a_name_of_16_byt"}, kToolUsageError},
   };
   for (const Case& c : cases) {
     vyktest::ToolResult r = vyktest::RunTool(VYK_VYKDATA_BINARY, c.args);

@@ -7,6 +7,7 @@
 #include "platform/image.h"
 #include "tests/support/golden.h"
 #include "tests/support/support.h"
+#include "tools/exit_status.h"
 
 namespace {
 
@@ -54,12 +55,12 @@ TEST(VykdataMessage, FailsCleanly) {
   struct {
     std::vector<std::string> args;
     int code;
-  } cases[] = {{{"message", "A"}, 2},
-               {{"message", "A", dir + "/a.png", dir + "/none.png"}, 1},
-               {{"message", "A", dir + "/no/such/dir/a.png"}, 1},
-               {{"message", "A/7c", dir + "/a.png"}, 1},
-               {{"message", "/1234567890c", dir + "/a.png"}, 1},
-               {{"message", "A/", dir + "/a.png"}, 1}};
+  } cases[] = {{{"message", "A"}, kToolUsageError},
+               {{"message", "A", dir + "/a.png", dir + "/none.png"}, kToolFailed},
+               {{"message", "A", dir + "/no/such/dir/a.png"}, kToolFailed},
+               {{"message", "A/7c", dir + "/a.png"}, kToolFailed},
+               {{"message", "/1234567890c", dir + "/a.png"}, kToolFailed},
+               {{"message", "A/", dir + "/a.png"}, kToolFailed}};
   for (auto& c : cases) {
     vyktest::ToolResult r = vyktest::RunTool(VYK_VYKDATA_BINARY, c.args);
     EXPECT_EQ(r.exitCode, c.code);

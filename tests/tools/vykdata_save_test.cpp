@@ -6,6 +6,7 @@
 #include <string>
 
 #include "tests/support/support.h"
+#include "tools/exit_status.h"
 #include "tools/writers/save_slot.h"
 
 namespace {
@@ -40,10 +41,10 @@ TEST(VykdataSave, ChecksASlotAndShowsItsHeader) {
 
   vyktest::WriteFile(dir + "/save/Vykran04.sav", "xx");
   ToolRun refused = Vykdata(dir + " 4");
-  EXPECT_EQ(refused.code, 1);
+  EXPECT_EQ(refused.code, kToolFailed);
   EXPECT_EQ(refused.err, "vykdata: save: save\\Vykran04.sav: refused (short)\n");
-  EXPECT_EQ(Vykdata(dir + " 12").code, 2);
-  EXPECT_EQ(Vykdata(dir).code, 2);
+  EXPECT_EQ(Vykdata(dir + " 12").code, kToolUsageError);
+  EXPECT_EQ(Vykdata(dir).code, kToolUsageError);
 }
 
 }  // namespace

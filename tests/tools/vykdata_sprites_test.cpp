@@ -6,6 +6,7 @@
 
 #include "platform/image.h"
 #include "tests/support/support.h"
+#include "tools/exit_status.h"
 #include "tools/writers/bytes.h"
 #include "tools/writers/sprites.h"
 
@@ -84,14 +85,14 @@ TEST(VykdataSprites, FailsCleanly) {
     std::vector<std::string> args;
     int code;
   } cases[] = {
-      {{"sprite", dir, "cut._sp", "x._pa", "0", dir + "/o.png"}, 1},
-      {{"sprite", dir, "ok._sp", "short._pa", "0", dir + "/o.png"}, 1},
-      {{"sprite", dir, "ok._sp", "x._pa", "1", dir + "/o.png"}, 1},
-      {{"sprite", dir, "missing._sp", "x._pa", "0", dir + "/o.png"}, 1},
-      {{"sprite", dir, "ok._sp", "x._pa", "one", dir + "/o.png"}, 2},
-      {{"sprite", dir, "ok._sp"}, 2},
-      {{"palette", dir, "short._pa", dir + "/o.png"}, 1},
-      {{"cursor", dir, "cut._sp", "x._pa", "0", dir + "/o.png"}, 1},
+      {{"sprite", dir, "cut._sp", "x._pa", "0", dir + "/o.png"}, kToolFailed},
+      {{"sprite", dir, "ok._sp", "short._pa", "0", dir + "/o.png"}, kToolFailed},
+      {{"sprite", dir, "ok._sp", "x._pa", "1", dir + "/o.png"}, kToolFailed},
+      {{"sprite", dir, "missing._sp", "x._pa", "0", dir + "/o.png"}, kToolFailed},
+      {{"sprite", dir, "ok._sp", "x._pa", "one", dir + "/o.png"}, kToolUsageError},
+      {{"sprite", dir, "ok._sp"}, kToolUsageError},
+      {{"palette", dir, "short._pa", dir + "/o.png"}, kToolFailed},
+      {{"cursor", dir, "cut._sp", "x._pa", "0", dir + "/o.png"}, kToolFailed},
   };
   for (const Case& c : cases) {
     vyktest::ToolResult r = vyktest::RunTool(VYK_VYKDATA_BINARY, c.args);

@@ -5,6 +5,7 @@
 
 #include "base/files.h"
 #include "tests/support/support.h"
+#include "tools/exit_status.h"
 #include "tools/writers/master_tables.h"
 
 using namespace writers;
@@ -61,11 +62,11 @@ TEST(VykdataTables, RefusesATableWithABadCount) {
   bytes.at(4) = ScrambleByte(0xFE);  // the armour count becomes 254
   ASSERT_TRUE(SaveFile(dir + "/Objs/Vykran.Itc", bytes));
   ToolRun r = Vykdata("tables " + dir);
-  EXPECT_EQ(r.code, 1);
+  EXPECT_EQ(r.code, kToolFailed);
   EXPECT_EQ(r.out, "");
   EXPECT_EQ(r.err, "vykdata: tables: Objs\\Vykran.Itc: 254 armour rows need 50800 bytes, 212 are left\n");
   ToolRun missing = Vykdata("tables " + dir + "/nothing");
-  EXPECT_EQ(missing.code, 1);
+  EXPECT_EQ(missing.code, kToolFailed);
   EXPECT_NE(missing.err.find("not a folder"), std::string::npos);
 }
 

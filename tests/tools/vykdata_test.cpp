@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "tests/support/support.h"
+#include "tools/exit_status.h"
 #include "tools/writers/scrambled.h"
 
 namespace {
@@ -35,12 +36,12 @@ TEST(VykdataUnscramble, FailsCleanly) {
     int code;
   };
   const Case cases[] = {
-      {{"unscramble", dir + "/missing.bin"}, 1},
-      {{"unscramble", dir}, 1},
-      {{"unscramble"}, 2},
-      {{"unscramble", "a", "b"}, 2},
-      {{"nosuchcommand"}, 2},
-      {{}, 2},
+      {{"unscramble", dir + "/missing.bin"}, kToolFailed},
+      {{"unscramble", dir}, kToolFailed},
+      {{"unscramble"}, kToolUsageError},
+      {{"unscramble", "a", "b"}, kToolUsageError},
+      {{"nosuchcommand"}, kToolUsageError},
+      {{}, kToolUsageError},
   };
   for (const Case& c : cases) {
     vyktest::ToolResult r = vyktest::RunTool(VYK_VYKDATA_BINARY, c.args);

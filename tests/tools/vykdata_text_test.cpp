@@ -6,6 +6,7 @@
 
 #include "platform/image.h"
 #include "tests/support/support.h"
+#include "tools/exit_status.h"
 
 namespace {
 
@@ -38,10 +39,10 @@ TEST(VykdataText, FailsCleanly) {
     int code;
   };
   const Case cases[] = {
-      {{"text"}, 2},
-      {{"text", "abc"}, 2},
-      {{"text", "abc", dir + "/out.png", "extra"}, 2},
-      {{"text", "abc", dir + "/no/such/folder/out.png"}, 1},
+      {{"text"}, kToolUsageError},
+      {{"text", "abc"}, kToolUsageError},
+      {{"text", "abc", dir + "/out.png", "extra"}, kToolUsageError},
+      {{"text", "abc", dir + "/no/such/folder/out.png"}, kToolFailed},
   };
   for (const Case& c : cases) {
     vyktest::ToolResult r = vyktest::RunTool(VYK_VYKDATA_BINARY, c.args);

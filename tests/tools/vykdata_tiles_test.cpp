@@ -7,6 +7,7 @@
 
 #include "platform/image.h"
 #include "tests/support/support.h"
+#include "tools/exit_status.h"
 #include "tools/writers/bytes.h"
 #include "tools/writers/mapchip.h"
 #include "tools/writers/sprites.h"
@@ -52,11 +53,11 @@ TEST(VykdataTiles, FailsCleanly) {
     std::string message;
   };
   const Case cases[] = {
-      {{"tiles", dir, "bad.arj", dir + "/o.png"}, 1, "a ground tile number beyond its tiles"},
-      {{"tiles", dir, "noarj.arj", dir + "/o.png"}, 1, "no ARJ main header"},
-      {{"tiles", dir, "missing.arj", dir + "/o.png"}, 1, "cannot read"},
-      {{"tiles", dir, "../bad.arj", dir + "/o.png"}, 2, "not a plain tile-set name"},
-      {{"tiles", dir}, 2, "usage"},
+      {{"tiles", dir, "bad.arj", dir + "/o.png"}, kToolFailed, "a ground tile number beyond its tiles"},
+      {{"tiles", dir, "noarj.arj", dir + "/o.png"}, kToolFailed, "no ARJ main header"},
+      {{"tiles", dir, "missing.arj", dir + "/o.png"}, kToolFailed, "cannot read"},
+      {{"tiles", dir, "../bad.arj", dir + "/o.png"}, kToolUsageError, "not a plain tile-set name"},
+      {{"tiles", dir}, kToolUsageError, "usage"},
   };
   for (const Case& c : cases) {
     vyktest::ToolResult r = vyktest::RunTool(VYK_VYKDATA_BINARY, c.args);
@@ -88,9 +89,9 @@ TEST(VykdataShadow, DrawsTheSpriteOverItsShadow) {
   EXPECT_EQ(alpha(40, 0), 128);   // the shadow's top row, 24 to the right
   EXPECT_EQ(alpha(33, 47), 0);
   r = vyktest::RunTool(VYK_VYKDATA_BINARY, {"shadow", dir, "c._sp", "c._pa", "0", "4", "10", dir + "/o.png"});
-  EXPECT_EQ(r.exitCode, 2);
+  EXPECT_EQ(r.exitCode, kToolUsageError);
   r = vyktest::RunTool(VYK_VYKDATA_BINARY, {"shadow", dir, "c._sp", "c._pa", "1", "1", "10", dir + "/o.png"});
-  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(r.exitCode, kToolFailed);
   EXPECT_NE(r.err.find("has 1 sprites"), std::string::npos) << r.err;
 }
 

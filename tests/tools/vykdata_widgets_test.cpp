@@ -7,6 +7,7 @@
 #include "platform/image.h"
 #include "tests/support/golden.h"
 #include "tests/support/support.h"
+#include "tools/exit_status.h"
 
 namespace {
 
@@ -39,7 +40,9 @@ TEST(VykdataWidgets, FailsCleanly) {
   struct {
     std::vector<std::string> args;
     int code;
-  } cases[] = {{{"widgets"}, 2}, {{"widgets", dir + "/a.png", "888"}, 2}, {{"widgets", dir + "/no/dir/a.png"}, 1}};
+  } cases[] = {{{"widgets"}, kToolUsageError},
+               {{"widgets", dir + "/a.png", "888"}, kToolUsageError},
+               {{"widgets", dir + "/no/dir/a.png"}, kToolFailed}};
   for (auto& c : cases) {
     vyktest::ToolResult r = vyktest::RunTool(VYK_VYKDATA_BINARY, c.args);
     EXPECT_EQ(r.exitCode, c.code);

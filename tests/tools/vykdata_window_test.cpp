@@ -6,6 +6,7 @@
 #include "platform/image.h"
 #include "tests/support/golden.h"
 #include "tests/support/support.h"
+#include "tools/exit_status.h"
 
 namespace {
 
@@ -31,7 +32,9 @@ TEST(VykdataWindow, FailsCleanly) {
   struct {
     std::vector<std::string> args;
     int code;
-  } cases[] = {{{"window"}, 2}, {{"window", dir + "/a.png", "888"}, 2}, {{"window", dir + "/no/such/dir/a.png"}, 1}};
+  } cases[] = {{{"window"}, kToolUsageError},
+               {{"window", dir + "/a.png", "888"}, kToolUsageError},
+               {{"window", dir + "/no/such/dir/a.png"}, kToolFailed}};
   for (auto& c : cases) {
     vyktest::ToolResult r = vyktest::RunTool(VYK_VYKDATA_BINARY, c.args);
     EXPECT_EQ(r.exitCode, c.code);

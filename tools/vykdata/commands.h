@@ -2,8 +2,7 @@
 #pragma once
 #include <string>
 
-inline constexpr int kVykUsageError = 2;
-inline constexpr int kVykDataError = 1;
+#include "tools/exit_status.h"
 
 // Writes "vykdata: MESSAGE" as one line on standard error and returns code.
 int VykFail(int code, const std::string& message);

@@ -8,6 +8,7 @@
 #include "app/winmain.h"
 #include "base/files.h"
 #include "platform/files.h"
+#include "tools/exit_status.h"
 #include "tools/vykdata/commands.h"
 #include "tools/vykdata/sprites.h"
 #include "tools/vykdata/text.h"
@@ -16,9 +17,6 @@
 
 namespace {
 
-constexpr int kUsageError = 2;
-constexpr int kDataError = 1;
-
 int Fail(int code, const std::string& message) {
   std::fprintf(stderr, "vykdata: %s\n", message.c_str());
   return code;
@@ -26,27 +24,27 @@ int Fail(int code, const std::string& message) {
 
 // unscramble FILE: the file's bytes as the game reads them from a scrambled file.
 int Unscramble(int argc, char** argv) {
-  if (argc != 1) return Fail(kUsageError, "usage: vykdata unscramble FILE");
+  if (argc != 1) return Fail(kToolUsageError, "usage: vykdata unscramble FILE");
   const char* path = argv[0];
   int file = plat::OpenFile(path, plat::FileMode::Read);
-  if (file == plat::kNoFile) return Fail(kDataError, std::string("unscramble: cannot open ") + path);
+  if (file == plat::kNoFile) return Fail(kToolFailed, std::string("unscramble: cannot open ") + path);
   static uint8_t stored[65536], plain[65536];
   int code = 0;
   for (;;) {
     uint32_t got = 0;
     if (!plat::ReadFile(file, stored, sizeof stored, &got)) {
-      code = Fail(kDataError, std::string("unscramble: cannot read ") + path);
+      code = Fail(kToolFailed, std::string("unscramble: cannot read ") + path);
       break;
     }
     if (got == 0) break;
     UnscrambleCopy(plain, stored, got);
     if (std::fwrite(plain, 1, got, stdout) != got) {
-      code = Fail(kDataError, "unscramble: cannot write the output");
+      code = Fail(kToolFailed, "unscramble: cannot write the output");
       break;
     }
   }
   plat::CloseFile(file);
-  if (code == 0 && std::fflush(stdout) != 0) code = Fail(kDataError, "unscramble: cannot write the output");
+  if (code == 0 && std::fflush(stdout) != 0) code = Fail(kToolFailed, "unscramble: cannot write the output");
   return code;
 }
 
@@ -92,7 +90,7 @@ int Usage() {
   std::string text = "usage: vykdata COMMAND ...\n";
   for (const Command& c : kCommands) text += std::string("  vykdata ") + c.usage + "\n";
   std::fputs(text.c_str(), stderr);
-  return kUsageError;
+  return kToolUsageError;
 }
 
 }  // namespace
@@ -108,5 +106,6 @@ int main(int argc, char** argv) {
   for (const Command& c : kCommands) {
     if (std::strcmp(argv[1], c.name) == 0) return c.run(argc - 2, argv + 2);
   }
-  return Fail(kUsageError, std::string("unknown command ") + argv[1] + " (vykdata with no arguments lists them)");
+  return Fail(kToolUsageError,
+              std::string("unknown command ") + argv[1] + " (vykdata with no arguments lists them)");
 }

@@ -96,14 +96,14 @@ void RunFrame() {
 }  // namespace
 
 int VykdataMessage(int argc, char** argv) {
-  if (argc < 2 || argc > 3) return VykFail(kVykUsageError, "usage: vykdata message TEXT OUT.png [FACE.png]");
+  if (argc < 2 || argc > 3) return VykFail(kToolUsageError, "usage: vykdata message TEXT OUT.png [FACE.png]");
   const std::string text = plat::Utf8ToCp932(argv[0]);
   std::string codeError;
-  if (!CheckCodes(text, &codeError)) return VykFail(kVykDataError, codeError);
+  if (!CheckCodes(text, &codeError)) return VykFail(kToolFailed, codeError);
   PixelFormat = 16;
   InitTextSystem();
   if (TheGlyphCache.FontHandle() == plat::kNoFont)
-    return VykFail(kVykDataError, "message: no Japanese font was found");
+    return VykFail(kToolFailed, "message: no Japanese font was found");
 
   static uint16_t pixels[640 * 480];
   BackBufferPixels = pixels;
@@ -116,7 +116,7 @@ int VykdataMessage(int argc, char** argv) {
   if (argc == 3) {
     std::string error;
     face = LoadFace(argv[2], &error);
-    if (face < 0) return VykFail(kVykDataError, error);
+    if (face < 0) return VykFail(kToolFailed, error);
     faceWidth = SpriteSlot.records[face][0].width;
   }
 
@@ -152,6 +152,6 @@ int VykdataMessage(int argc, char** argv) {
   plat::Picture picture = plat::PictureFrom16(pixels, 640, 480, 640, plat::kMasks565);
   BackBufferPixels = nullptr;
   if (!plat::WritePng(argv[1], picture))
-    return VykFail(kVykDataError, std::string("message: cannot write ") + argv[1]);
+    return VykFail(kToolFailed, std::string("message: cannot write ") + argv[1]);
   return 0;
 }

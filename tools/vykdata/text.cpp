@@ -9,18 +9,13 @@
 #include "gfx/text.h"
 #include "platform/image.h"
 #include "platform/text.h"
+#include "tools/vykdata/commands.h"
 
 int VykdataText(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "vykdata: usage: vykdata text STRING OUT.png\n");
-    return 2;
-  }
+  if (argc != 2) return VykFail(kToolUsageError, "usage: vykdata text STRING OUT.png");
   std::string text = plat::Utf8ToCp932(argv[0]);
   InitTextSystem();
-  if (TheGlyphCache.FontHandle() == plat::kNoFont) {
-    std::fprintf(stderr, "vykdata: text: no Japanese font was found\n");
-    return 1;
-  }
+  if (TheGlyphCache.FontHandle() == plat::kNoFont) return VykFail(kToolFailed, "text: no Japanese font was found");
   // One 8-pixel column per byte, and a margin of 2 around the outline.
   const int width = 8 * static_cast<int>(text.size()) + 4;
   const int height = 20;
@@ -28,9 +23,6 @@ int VykdataText(int argc, char** argv) {
   SetTextColor(0xFFFF);
   DrawOutlinedTextInto(TextTarget{pixels.data(), width, width, height}, 2, 2, text.c_str());
   plat::Picture picture = plat::PictureFrom16(pixels.data(), width, height, width, plat::kMasks565);
-  if (!plat::WritePng(argv[1], picture)) {
-    std::fprintf(stderr, "vykdata: text: cannot write %s\n", argv[1]);
-    return 1;
-  }
+  if (!plat::WritePng(argv[1], picture)) return VykFail(kToolFailed, std::string("text: cannot write ") + argv[1]);
   return 0;
 }
