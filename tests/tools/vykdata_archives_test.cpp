@@ -1,4 +1,4 @@
-// vykdata list, archive, pack and arj: round trips through the game's readers, and clean failures.
+// vykdata archive, unpack, pack and unarj: round trips through the game's readers, and clean failures.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -13,7 +13,7 @@ namespace {
 
 std::string Str(const std::vector<uint8_t>& b) { return std::string(b.begin(), b.end()); }
 
-TEST(VykdataArchives, PackThenArchiveRoundTripsAnyFiles) {
+TEST(VykdataArchives, PackThenUnpackRoundTripsAnyFiles) {
   std::string dir = vyktest::MakeTempDir("vykdata-pack");
   struct File {
     std::string name;
@@ -32,21 +32,21 @@ TEST(VykdataArchives, PackThenArchiveRoundTripsAnyFiles) {
   vyktest::ToolResult r = vyktest::RunTool(VYK_VYKDATA_BINARY, args);
   ASSERT_EQ(r.exitCode, 0) << r.err;
   for (const File& f : files) {
-    r = vyktest::RunTool(VYK_VYKDATA_BINARY, {"archive", dir + "/out", "5", f.name});
+    r = vyktest::RunTool(VYK_VYKDATA_BINARY, {"unpack", dir + "/out", "5", f.name});
     EXPECT_EQ(r.exitCode, 0) << r.err;
     EXPECT_TRUE(r.out == Str(f.bytes)) << f.name;
   }
-  r = vyktest::RunTool(VYK_VYKDATA_BINARY, {"list", dir + "/out", "5"});
+  r = vyktest::RunTool(VYK_VYKDATA_BINARY, {"archive", dir + "/out", "5"});
   ASSERT_EQ(r.exitCode, 0) << r.err;
   EXPECT_NE(r.out.find("sprites._sp"), std::string::npos);
   EXPECT_NE(r.out.find("300000"), std::string::npos) << r.out;
 }
 
-TEST(VykdataArchives, ArjGivesTheMembersArjPacked) {
+TEST(VykdataArchives, UnarjGivesTheMembersArjPacked) {
   std::string data = std::string(VYK_SOURCE_DIR) + "/tests/base/data/arj/";
   for (const char* name : {"text_m1", "text_m2", "text_m3", "tiles_m1", "tiles_m3", "noise_m1", "empty_m1"}) {
     std::string source = std::string(name).substr(0, std::string(name).find('_')) + ".bin";
-    vyktest::ToolResult r = vyktest::RunTool(VYK_VYKDATA_BINARY, {"arj", data + name + ".arj"});
+    vyktest::ToolResult r = vyktest::RunTool(VYK_VYKDATA_BINARY, {"unarj", data + name + ".arj"});
     EXPECT_EQ(r.exitCode, 0) << r.err;
     EXPECT_TRUE(r.out == vyktest::ReadFile(data + source)) << name;
   }
@@ -63,16 +63,16 @@ TEST(VykdataArchives, FailsCleanly) {
     int code;
   };
   const Case cases[] = {
-      {{"list", dir, "2"}, kToolFailed},
-      {{"list", dir}, kToolUsageError},
-      {{"list", dir, "x"}, kToolUsageError},
-      {{"archive", dir, "1", "b.bin"}, kToolFailed},
-      {{"archive", dir, "1", "A.BIN"}, kToolFailed},
-      {{"archive", dir, "1"}, kToolUsageError},
-      {{"arj", data + "text_m4.arj"}, kToolFailed},
-      {{"arj", data + "text.bin"}, kToolFailed},
-      {{"arj", dir + "/missing.arj"}, kToolFailed},
-      {{"arj"}, kToolUsageError},
+      {{"archive", dir, "2"}, kToolFailed},
+      {{"archive", dir}, kToolUsageError},
+      {{"archive", dir, "x"}, kToolUsageError},
+      {{"unpack", dir, "1", "b.bin"}, kToolFailed},
+      {{"unpack", dir, "1", "A.BIN"}, kToolFailed},
+      {{"unpack", dir, "1"}, kToolUsageError},
+      {{"unarj", data + "text_m4.arj"}, kToolFailed},
+      {{"unarj", data + "text.bin"}, kToolFailed},
+      {{"unarj", dir + "/missing.arj"}, kToolFailed},
+      {{"unarj"}, kToolUsageError},
       {{"pack", dir, "1"}, kToolUsageError},
       {{"pack", dir, "1", dir + "/missing"}, kToolFailed},
       {{"pack", dir, "1", dir + "/a_name_of_16_byt"}, kToolUsageError},

@@ -24,7 +24,7 @@ TEST(VykdataMessage, DrawsTheBoxTheTypedPartAndTheFace) {
   // Thirty characters: after two thirds of the typing the last ones are not there yet.
   const std::string text = "ABCDEFGHIJKLMNOPQRSTUVWXYZ!!!!";
   vyktest::ToolResult r =
-      vyktest::RunTool(VYK_VYKDATA_BINARY, {"message", text, dir + "/m.png", dir + "/face.png"});
+      vyktest::RunTool(VYK_VYKDATA_BINARY, {"message", text, dir + "/face.png", dir + "/m.png"});
   ASSERT_EQ(r.exitCode, 0) << r.err;
   plat::Picture picture;
   ASSERT_TRUE(plat::ReadPng(dir + "/m.png", &picture));
@@ -56,7 +56,7 @@ TEST(VykdataMessage, FailsCleanly) {
     std::vector<std::string> args;
     int code;
   } cases[] = {{{"message", "A"}, kToolUsageError},
-               {{"message", "A", dir + "/a.png", dir + "/none.png"}, kToolFailed},
+               {{"message", "A", dir + "/none.png", dir + "/a.png"}, kToolFailed},
                {{"message", "A", dir + "/no/such/dir/a.png"}, kToolFailed},
                {{"message", "A/7c", dir + "/a.png"}, kToolFailed},
                {{"message", "/1234567890c", dir + "/a.png"}, kToolFailed},

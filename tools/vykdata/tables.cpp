@@ -23,16 +23,15 @@ void ListItems(const char* what, const MasterTable<ItemRecord>& t) {
 
 }  // namespace
 
-int TablesCommand(int argc, char** argv) {
-  if (argc != 1) return VykFail(kToolUsageError, "usage: vykdata tables DIR");
+int VykdataTables(int, char** argv) {
   plat::StartupWith(plat::BackendKind::Headless);
   if (!plat::SetCurrentDirectory(argv[0]))
-    return VykFail(kToolFailed, std::string("tables: ") + argv[0] + ": not a folder");
+    return VykdataFail(kToolFailed, std::string("tables: ") + argv[0] + ": not a folder");
   char why[256] = {};
   if (!ReadItemMaster(kItemMasterFile, why, sizeof why))
-    return VykFail(kToolFailed, std::string("tables: ") + kItemMasterFile + ": " + why);
+    return VykdataFail(kToolFailed, std::string("tables: ") + kItemMasterFile + ": " + why);
   if (!ReadAttackMaster(kAttackMasterFile, why, sizeof why))
-    return VykFail(kToolFailed, std::string("tables: ") + kAttackMasterFile + ": " + why);
+    return VykdataFail(kToolFailed, std::string("tables: ") + kAttackMasterFile + ": " + why);
   std::printf("%s: weapons %d armour %d usable %d other %d boxes %d\n", kItemMasterFile, WeaponTable.count,
               ArmourTable.count, UsableTable.count, OtherTable.count, TreasureTable.count);
   for (int32_t i = 0; i < WeaponTable.count; ++i) {

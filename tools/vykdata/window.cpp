@@ -35,16 +35,15 @@ void VykdataLoadWallpaper() {
   ReadWallpaperTile(static_cast<uint32_t>(tile.size()), "wall01._vi");
 }
 
-// window OUT.png [555|565]: two skinned windows with speech-bubble tails over the wallpaper, and the
+// vykdata window OUT.png [555|565]: two skinned windows with speech-bubble tails over the wallpaper, and the
 // wallpaper preview, on a 640 x 480 picture.
 int VykdataWindow(int argc, char** argv) {
-  if (argc < 1 || argc > 2) return VykFail(kToolUsageError, "usage: vykdata window OUT.png [555|565]");
   PixelFormat = 16;
   if (argc == 2) {
     if (std::strcmp(argv[1], "555") == 0) {
       PixelFormat = 15;
     } else if (std::strcmp(argv[1], "565") != 0) {
-      return VykFail(kToolUsageError, "window: the format is 555 or 565");
+      return VykdataFail(kToolUsageError, "window: the format is 555 or 565");
     }
   }
   static uint16_t pixels[640 * 480];
@@ -78,6 +77,6 @@ int VykdataWindow(int argc, char** argv) {
   plat::Picture picture =
       plat::PictureFrom16(pixels, 640, 480, 640, PixelFormat == 16 ? plat::kMasks565 : plat::kMasks555);
   if (!plat::WritePng(argv[0], picture))
-    return VykFail(kToolFailed, std::string("window: cannot write ") + argv[0]);
+    return VykdataFail(kToolFailed, std::string("window: cannot write ") + argv[0]);
   return 0;
 }
