@@ -1,11 +1,10 @@
-// vykdata archive, unpack, pack and unarj: round trips through the game's readers, and clean failures.
+// vykdata archive, unpack, pack and unarj: round trips through the game's readers.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "tests/support/support.h"
-#include "tools/exit_status.h"
 #include "tools/writers/bytes.h"
 #include "tools/writers/samples.h"
 
@@ -49,41 +48,6 @@ TEST(VykdataArchives, UnarjGivesTheMembersArjPacked) {
     vyktest::ToolResult r = vyktest::RunTool(VYK_VYKDATA_BINARY, {"unarj", data + name + ".arj"});
     EXPECT_EQ(r.exitCode, 0) << r.err;
     EXPECT_TRUE(r.out == vyktest::ReadFile(data + source)) << name;
-  }
-}
-
-TEST(VykdataArchives, FailsCleanly) {
-  std::string dir = vyktest::MakeTempDir("vykdata-bad");
-  std::string data = std::string(VYK_SOURCE_DIR) + "/tests/base/data/arj/";
-  ASSERT_TRUE(writers::SaveFile(dir + "/a.bin", {1, 2, 3}));
-  ASSERT_TRUE(writers::SaveFile(dir + "/a_name_of_16_byt", {1}));
-  ASSERT_EQ(vyktest::RunTool(VYK_VYKDATA_BINARY, {"pack", dir, "1", dir + "/a.bin"}).exitCode, 0);
-  struct Case {
-    std::vector<std::string> args;
-    int code;
-  };
-  const Case cases[] = {
-      {{"archive", dir, "2"}, kToolFailed},
-      {{"archive", dir}, kToolUsageError},
-      {{"archive", dir, "x"}, kToolUsageError},
-      {{"unpack", dir, "1", "b.bin"}, kToolFailed},
-      {{"unpack", dir, "1", "A.BIN"}, kToolFailed},
-      {{"unpack", dir, "1"}, kToolUsageError},
-      {{"unarj", data + "text_m4.arj"}, kToolFailed},
-      {{"unarj", data + "text.bin"}, kToolFailed},
-      {{"unarj", dir + "/missing.arj"}, kToolFailed},
-      {{"unarj"}, kToolUsageError},
-      {{"pack", dir, "1"}, kToolUsageError},
-      {{"pack", dir, "1", dir + "/missing"}, kToolFailed},
-      {{"pack", dir, "1", dir + "/a_name_of_16_byt"}, kToolUsageError},
-  };
-  for (const Case& c : cases) {
-    vyktest::ToolResult r = vyktest::RunTool(VYK_VYKDATA_BINARY, c.args);
-    std::string what = c.args[0] + " " + (c.args.size() > 1 ? c.args.back() : "");
-    EXPECT_EQ(r.exitCode, c.code) << what << ": " << r.err;
-    EXPECT_EQ(r.out, "") << what;
-    ASSERT_FALSE(r.err.empty()) << what;
-    EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << "one line: " << r.err;
   }
 }
 

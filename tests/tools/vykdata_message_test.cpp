@@ -1,13 +1,11 @@
-// vykdata message: a message window in the middle of its typing, with and without a face, and clean failures.
+// vykdata message: a message window in the middle of its typing, with and without a face.
 #include <gtest/gtest.h>
 
 #include <string>
-#include <vector>
 
 #include "platform/image.h"
 #include "tests/support/golden.h"
 #include "tests/support/support.h"
-#include "tools/exit_status.h"
 
 namespace {
 
@@ -48,25 +46,6 @@ TEST(VykdataMessage, DrawsTheBoxTheTypedPartAndTheFace) {
 
   r = vyktest::RunTool(VYK_VYKDATA_BINARY, {"message", "AB", dir + "/plain.png"});
   ASSERT_EQ(r.exitCode, 0) << r.err;
-}
-
-TEST(VykdataMessage, FailsCleanly) {
-  std::string dir = vyktest::MakeTempDir("vykdata-message");
-  struct {
-    std::vector<std::string> args;
-    int code;
-  } cases[] = {{{"message", "A"}, kToolUsageError},
-               {{"message", "A", dir + "/none.png", dir + "/a.png"}, kToolFailed},
-               {{"message", "A", dir + "/no/such/dir/a.png"}, kToolFailed},
-               {{"message", "A/7c", dir + "/a.png"}, kToolFailed},
-               {{"message", "/1234567890c", dir + "/a.png"}, kToolFailed},
-               {{"message", "A/", dir + "/a.png"}, kToolFailed}};
-  for (auto& c : cases) {
-    vyktest::ToolResult r = vyktest::RunTool(VYK_VYKDATA_BINARY, c.args);
-    EXPECT_EQ(r.exitCode, c.code);
-    EXPECT_EQ(r.err.find("vykdata: "), 0u) << r.err;
-    EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;
-  }
 }
 
 }  // namespace

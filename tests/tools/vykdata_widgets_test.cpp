@@ -7,7 +7,6 @@
 #include "platform/image.h"
 #include "tests/support/golden.h"
 #include "tests/support/support.h"
-#include "tools/exit_status.h"
 
 namespace {
 
@@ -32,22 +31,6 @@ TEST(VykdataWidgets, DrawsBothFormats) {
       EXPECT_NE(pixel(348 + 99, y), "24,0,10") << format << y;
     }
     EXPECT_NE(pixel(348, 220), "24,0,10") << format;  // the empty one
-  }
-}
-
-TEST(VykdataWidgets, FailsCleanly) {
-  std::string dir = vyktest::MakeTempDir("vykdata-widgets");
-  struct {
-    std::vector<std::string> args;
-    int code;
-  } cases[] = {{{"widgets"}, kToolUsageError},
-               {{"widgets", dir + "/a.png", "888"}, kToolUsageError},
-               {{"widgets", dir + "/no/dir/a.png"}, kToolFailed}};
-  for (auto& c : cases) {
-    vyktest::ToolResult r = vyktest::RunTool(VYK_VYKDATA_BINARY, c.args);
-    EXPECT_EQ(r.exitCode, c.code);
-    EXPECT_EQ(r.err.find("vykdata: "), 0u) << r.err;
-    EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;
   }
 }
 

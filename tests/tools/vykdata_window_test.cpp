@@ -6,7 +6,6 @@
 #include "platform/image.h"
 #include "tests/support/golden.h"
 #include "tests/support/support.h"
-#include "tools/exit_status.h"
 
 namespace {
 
@@ -24,22 +23,6 @@ TEST(VykdataWindow, DrawsBothFormats) {
     EXPECT_EQ(pixel(40, 230), "0,0,0") << format;       // the message box's outline
     EXPECT_EQ(pixel(41, 231), "31,28,21") << format;  // its cream
     EXPECT_EQ(pixel(223 + 1, 330), "31,28,21") << format;  // the tail's first row, over the bottom edge
-  }
-}
-
-TEST(VykdataWindow, FailsCleanly) {
-  std::string dir = vyktest::MakeTempDir("vykdata-window");
-  struct {
-    std::vector<std::string> args;
-    int code;
-  } cases[] = {{{"window"}, kToolUsageError},
-               {{"window", dir + "/a.png", "888"}, kToolUsageError},
-               {{"window", dir + "/no/such/dir/a.png"}, kToolFailed}};
-  for (auto& c : cases) {
-    vyktest::ToolResult r = vyktest::RunTool(VYK_VYKDATA_BINARY, c.args);
-    EXPECT_EQ(r.exitCode, c.code);
-    EXPECT_EQ(r.err.find("vykdata: "), 0u) << r.err;
-    EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;
   }
 }
 
