@@ -9,7 +9,7 @@
 
 #include "base/arj.h"
 #include "base/memory.h"
-#include "tests/app/headless_fixture.h"
+#include "tests/support/headless_fixture.h"
 #include "tools/writers/archive.h"
 #include "tools/writers/arj.h"
 #include "tools/writers/bytes.h"

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "fixture.h"
 #include "gfx/draw.h"
+#include "tests/gfx/fixture.h"
 #include "tools/writers/sprites.h"
 
 using namespace vyktest;

@@ -7,7 +7,7 @@
 
 #include "base/memory.h"
 #include "gfx/sprite.h"
-#include "tests/app/headless_fixture.h"
+#include "tests/support/headless_fixture.h"
 #include "tests/support/support.h"
 #include "tools/writers/archive.h"
 #include "tools/writers/objects.h"

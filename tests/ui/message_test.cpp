@@ -9,7 +9,7 @@
 #include "gfx/display.h"
 #include "gfx/input.h"
 #include "gfx/text.h"
-#include "tests/app/headless_fixture.h"
+#include "tests/support/headless_fixture.h"
 #include "tests/ui/draw_recorder.h"
 #include "tests/ui/recording_window.h"
 #include "ui/wallpaper.h"
