@@ -4,6 +4,7 @@
 
 #include "base/program.h"
 #include "platform/dialog.h"
+#include "platform/display.h"
 
 namespace {
 
@@ -13,28 +14,31 @@ int Box(const char* caption, const char* text) {
 }
 
 struct CodeName {
-  uint32_t code;
+  int32_t code;
   const char* name;
 };
+constexpr int32_t Code(uint32_t bits) { return static_cast<int32_t>(bits); }
+// The display's own results come from its header; the others are results the platform never gives, named
+// here alone.
 constexpr CodeName kCodeNames[] = {
-    {0x00000000, "DD OK"},
-    {0x80004001, "UNSUPPORTED"},
-    {0x80004005, "GENERIC"},
-    {0x8007000E, "OUT OF MEMORY"},
-    {0x80070057, "INVALID PARAMETERS"},
-    {0x88760037, "EXCEPTION"},
-    {0x88760082, "INVALID OBJECT"},
-    {0x88760096, "INVALID RECT"},
-    {0x887601AE, "SURFACE BUSY"},
-    {0x887601C2, "SURFACE LOST"},
-    {0x8876021C, "WAS STILL DRAWING"},
-    {0x8876023C, "NO PALETTE ATTACHED"},
-    {0x8876023F, "NO BLT HW"},
-    {0x8876024D, "NOT PALETTIZED"},
-    {0x8878000A, "ALLOCATED"},
-    {0x88780032, "INVALID CALL"},
-    {0x88780046, "PRIORITY LEVEL NEEDED"},
-    {0x88780096, "BUFFER LOST"},
+    {plat::kDisplayOk, "DD OK"},
+    {Code(0x80004001), "UNSUPPORTED"},
+    {plat::kDisplayGeneric, "GENERIC"},
+    {plat::kDisplayOutOfMemory, "OUT OF MEMORY"},
+    {plat::kDisplayInvalidParams, "INVALID PARAMETERS"},
+    {Code(0x88760037), "EXCEPTION"},
+    {plat::kDisplayInvalidObject, "INVALID OBJECT"},
+    {plat::kDisplayInvalidRect, "INVALID RECT"},
+    {plat::kDisplaySurfaceBusy, "SURFACE BUSY"},
+    {plat::kDisplaySurfaceLost, "SURFACE LOST"},
+    {plat::kDisplayStillDrawing, "WAS STILL DRAWING"},
+    {Code(0x8876023C), "NO PALETTE ATTACHED"},
+    {Code(0x8876023F), "NO BLT HW"},
+    {Code(0x8876024D), "NOT PALETTIZED"},
+    {Code(0x8878000A), "ALLOCATED"},
+    {Code(0x88780032), "INVALID CALL"},
+    {Code(0x88780046), "PRIORITY LEVEL NEEDED"},
+    {Code(0x88780096), "BUFFER LOST"},
 };
 
 }  // namespace
@@ -50,7 +54,7 @@ void FatalError(const char* text) {
 
 const char* ResultCodeName(int32_t code) {
   for (const CodeName& c : kCodeNames) {
-    if (static_cast<int32_t>(c.code) == code) return c.name;
+    if (c.code == code) return c.name;
   }
   return "UNKNOWN ERROR";
 }

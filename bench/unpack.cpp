@@ -55,13 +55,13 @@ void Zlib(benchmark::State& state, int kind) {
   state.counters["ratio"] = static_cast<double>(packedSize) / static_cast<double>(data.size());
 }
 
-BENCHMARK_CAPTURE(Ours, sprites_A, 0, writers::Pack::A);
-BENCHMARK_CAPTURE(Ours, sprites_B, 0, writers::Pack::B);
-BENCHMARK_CAPTURE(Ours, sprites_auto, 0, writers::Pack::Auto);
+BENCHMARK_CAPTURE(Ours, sprites_A, 0, writers::Pack::kMethodA);
+BENCHMARK_CAPTURE(Ours, sprites_B, 0, writers::Pack::kMethodB);
+BENCHMARK_CAPTURE(Ours, sprites_auto, 0, writers::Pack::kAuto);
 BENCHMARK_CAPTURE(Zlib, sprites, 0);
-BENCHMARK_CAPTURE(Ours, text_A, 1, writers::Pack::A);
-BENCHMARK_CAPTURE(Ours, text_B, 1, writers::Pack::B);
-BENCHMARK_CAPTURE(Ours, text_auto, 1, writers::Pack::Auto);
+BENCHMARK_CAPTURE(Ours, text_A, 1, writers::Pack::kMethodA);
+BENCHMARK_CAPTURE(Ours, text_B, 1, writers::Pack::kMethodB);
+BENCHMARK_CAPTURE(Ours, text_auto, 1, writers::Pack::kAuto);
 BENCHMARK_CAPTURE(Zlib, text, 1);
 
 }  // namespace

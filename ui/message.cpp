@@ -197,11 +197,11 @@ void ChoiceWindow::ShowChoices() {
 int32_t MessageWindow::HitTest() { return waitForClick == 1; }
 
 bool MessageWindow::ClickTypingOrPause() {
-  if (msgState == MessageWindowState::Typing) {
+  if (msgState == MessageWindowState::kTyping) {
     charsShown = kShowWholePage;
     return true;
   }
-  if (msgState == MessageWindowState::Waiting && waitReason == WaitReason::Pause) {
+  if (msgState == MessageWindowState::kWaiting && waitReason == WaitReason::kPause) {
     charsShown = kShowWholePage;
     timer = 1;
     return true;
@@ -211,7 +211,7 @@ bool MessageWindow::ClickTypingOrPause() {
 
 void MessageWindow::OnLeftClick() {
   if (ClickTypingOrPause()) return;
-  if (msgState == MessageWindowState::Waiting) timer = 0;
+  if (msgState == MessageWindowState::kWaiting) timer = 0;
 }
 
 // A click that wandered still counts.
@@ -221,7 +221,7 @@ void MessageWindow::OnLeftDragEnd(Window*) { OnLeftClick(); }
 // question that needs two pages could not leave otherwise.
 void ChoiceWindow::OnLeftClick() {
   if (ClickTypingOrPause()) return;
-  if (msgState == MessageWindowState::Waiting && waitReason == WaitReason::PageFull) timer = 0;
+  if (msgState == MessageWindowState::kWaiting && waitReason == WaitReason::kPageFull) timer = 0;
 }
 
 void ChoiceWindow::OnRightClick() {}
@@ -238,7 +238,7 @@ void ChoiceWindow::Notify(Window*, int32_t senderId, int32_t, int32_t) {
 void MessageWindow::Update() {
   const bool face = faceBank != -1;
   switch (msgState) {
-    case MessageWindowState::Growing:
+    case MessageWindowState::kGrowing:
       --timer;
       if (face) {
         faceX += static_cast<int32_t>(faceVelocity);
@@ -248,33 +248,33 @@ void MessageWindow::Update() {
       if (timer <= 0) {
         timer = 0;
         charsShown = 0;
-        msgState = MessageWindowState::Typing;
+        msgState = MessageWindowState::kTyping;
       }
       break;
-    case MessageWindowState::Typing:
+    case MessageWindowState::kTyping:
       ++charsShown;
       break;
-    case MessageWindowState::Waiting:
+    case MessageWindowState::kWaiting:
       // A click-wait window does not count (its click sets the timer to 0); a pause always counts.
-      if (!(waitForClick == 1 && waitReason != WaitReason::Pause)) --timer;
+      if (!(waitForClick == 1 && waitReason != WaitReason::kPause)) --timer;
       if (timer > 0) break;
       timer = 0;
-      if (waitReason == WaitReason::PageFull) {
+      if (waitReason == WaitReason::kPageFull) {
         pageColour = currentColour;
         pageStart = drawCursor;
         charsShown = 0;
-        waitReason = WaitReason::None;
-        msgState = MessageWindowState::Typing;
-      } else if (waitReason == WaitReason::Pause) {
-        waitReason = WaitReason::None;
-        msgState = MessageWindowState::Typing;
+        waitReason = WaitReason::kNone;
+        msgState = MessageWindowState::kTyping;
+      } else if (waitReason == WaitReason::kPause) {
+        waitReason = WaitReason::kNone;
+        msgState = MessageWindowState::kTyping;
       } else {
-        msgState = MessageWindowState::Shrinking;
+        msgState = MessageWindowState::kShrinking;
         timer = growFrames;
         if (face) faceVelocity = faceFromLeft ? -1.0f : 1.0f;
       }
       break;
-    case MessageWindowState::Shrinking:
+    case MessageWindowState::kShrinking:
       --timer;
       if (face) {
         faceX += static_cast<int32_t>(faceVelocity);
@@ -287,9 +287,9 @@ void MessageWindow::Update() {
 
 void ChoiceWindow::Update() {
   // From a wait the window never destroys itself in the same update, so it is still there to look at.
-  const bool waiting = msgState == MessageWindowState::Waiting;
+  const bool waiting = msgState == MessageWindowState::kWaiting;
   MessageWindow::Update();
-  if (waiting && msgState == MessageWindowState::Shrinking) DestroyChoices();
+  if (waiting && msgState == MessageWindowState::kShrinking) DestroyChoices();
 }
 
 // ---- drawing ----
@@ -305,17 +305,17 @@ void MessageWindow::DrawMessage(bool choice) {
   const int32_t bx0 = boxX, by0 = boxY, bx1 = boxX + boxWidth - 1, by1 = boxY + boxHeight - 1;
   const int32_t n = growFrames, k = timer;
   switch (msgState) {
-    case MessageWindowState::Growing:
+    case MessageWindowState::kGrowing:
       DrawWindow((bx0 * (n - k + 1) + speakerX * k) / (n + 1), (by0 * (n - k + 1) + speakerY * k) / (n + 1),
                  (bx1 * (n - k + 1) + speakerX * k) / (n + 1), (by1 * (n - k + 1) + speakerY * k) / (n + 1), 0);
       return;
-    case MessageWindowState::Shrinking:
+    case MessageWindowState::kShrinking:
       DrawWindow((bx0 * (k + 1) + speakerX * (n - k)) / (n + 1), (by0 * (k + 1) + speakerY * (n - k)) / (n + 1),
                  (bx1 * (k + 1) + speakerX * (n - k)) / (n + 1), (by1 * (k + 1) + speakerY * (n - k)) / (n + 1),
                  1);
       return;
-    case MessageWindowState::Typing:
-    case MessageWindowState::Waiting:
+    case MessageWindowState::kTyping:
+    case MessageWindowState::kWaiting:
       break;
   }
   // An empty page is drawn too (an empty box): its walk finds the end at once, so it never waits unseen.
@@ -323,7 +323,7 @@ void MessageWindow::DrawMessage(bool choice) {
   DrawWindow(bx0, by0, bx1, by1, static_cast<int32_t>(msgState));
   TailPoint.x = -1;
   if (!WalkText(choice)) return;
-  if (!choice && waitForClick == 1 && msgState == MessageWindowState::Waiting) {
+  if (!choice && waitForClick == 1 && msgState == MessageWindowState::kWaiting) {
     UiDraw.sprite(boxX + boxWidth - 24, boxY + boxHeight - 24, SmallNumberFont,
                   10 + static_cast<int32_t>(QuarterFrameCounter % 4));
   }
@@ -335,10 +335,10 @@ void MessageWindow::NewLine() {
 }
 
 void MessageWindow::TextEnded(bool choice) {
-  if (waitReason == WaitReason::None) {
-    waitReason = WaitReason::TextEnded;
+  if (waitReason == WaitReason::kNone) {
+    waitReason = WaitReason::kTextEnded;
     timer = holdFrames;
-    msgState = MessageWindowState::Waiting;
+    msgState = MessageWindowState::kWaiting;
   }
   if (choice) static_cast<ChoiceWindow*>(this)->ShowChoices();
 }
@@ -358,20 +358,20 @@ MessageWindow::CodeResult MessageWindow::ControlCode() {
       currentColour = number;
       SelectTextColour(number);
       ++drawCursor;
-      return CodeResult::Continue;
+      return CodeResult::kContinue;
     case 'd':
       timer = number;
-      msgState = MessageWindowState::Waiting;
-      waitReason = WaitReason::Pause;
+      msgState = MessageWindowState::kWaiting;
+      waitReason = WaitReason::kPause;
       *drawCursor++ = '~';  // the pause happens once
-      return CodeResult::Stop;
+      return CodeResult::kStop;
     case 'n':
       NewLine();
       ++drawCursor;
-      return CodeResult::Continue;
+      return CodeResult::kContinue;
     case '~':
       ++drawCursor;
-      return CodeResult::Continue;
+      return CodeResult::kContinue;
     default:
       FatalError("Invalid Control Code");
   }
@@ -392,7 +392,7 @@ bool MessageWindow::WalkText(bool choice) {
   auto codes = [&](int32_t step) {
     while (*drawCursor == '/') {
       ++drawCursor;
-      if (ControlCode() == CodeResult::Stop) {
+      if (ControlCode() == CodeResult::kStop) {
         --charsShown;
         if (step >= charsShown) {
           stopped = true;
@@ -455,9 +455,9 @@ bool MessageWindow::WalkText(bool choice) {
     // A page always shows its first line, however low the box.
     if (penY > lastLineY && penY > boxY + kTextMargin) {
       if (timer == 0) {
-        waitReason = WaitReason::PageFull;
+        waitReason = WaitReason::kPageFull;
         timer = holdFrames;
-        msgState = MessageWindowState::Waiting;
+        msgState = MessageWindowState::kWaiting;
       }
       return true;
     }

@@ -22,8 +22,8 @@
 #include "ui/buttons.h"
 #include "ui/window.h"
 
-enum class MessageWindowState : int32_t { Growing = 0, Shrinking = 1, Typing = 2, Waiting = 3 };
-enum class WaitReason : int32_t { None = 0, PageFull = 1, TextEnded = 2, Pause = 3 };
+enum class MessageWindowState : int32_t { kGrowing = 0, kShrinking = 1, kTyping = 2, kWaiting = 3 };
+enum class WaitReason : int32_t { kNone = 0, kPageFull = 1, kTextEnded = 2, kPause = 3 };
 
 inline constexpr int kMessageWindowSlots = 20;
 inline constexpr int32_t kMessageWindowId = 1000;
@@ -53,7 +53,7 @@ class MessageWindow : public Window {
   void Destroy(uint32_t flags) override;
 
   int32_t tableSlot;
-  MessageWindowState msgState = MessageWindowState::Growing;
+  MessageWindowState msgState = MessageWindowState::kGrowing;
   std::unique_ptr<char[]> textCopy;  // control codes are rewritten in it
   char* pageStart;
   char* drawCursor;
@@ -67,7 +67,7 @@ class MessageWindow : public Window {
   uint16_t colourOverride;
   int32_t boxX, boxY;  // screen
   int32_t boxWidth, boxHeight;
-  WaitReason waitReason = WaitReason::None;
+  WaitReason waitReason = WaitReason::kNone;
   int32_t holdFrames;
   int32_t speakerX, speakerY;  // screen
   int32_t penX = 0, penY = 0;
@@ -91,7 +91,7 @@ class MessageWindow : public Window {
   // At the end of the text: the wait for the end starts (once) and, in a choice window, the buttons show.
   void TextEnded(bool choice);
   bool AtEnd() const { return drawCursor >= textCopy.get() + textLength; }
-  enum class CodeResult { Continue, Stop };
+  enum class CodeResult { kContinue, kStop };
   CodeResult ControlCode();
   void NewLine();
 };

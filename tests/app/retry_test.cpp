@@ -10,7 +10,7 @@
 #include "gfx/cursor.h"
 #include "gfx/display.h"
 #include "gfx/text.h"
-#include "tests/app/headless_fixture.h"
+#include "tests/support/headless_fixture.h"
 #include "ui/window.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include "sound/mixer.h"
 #include "sound/movie.h"
 #include "sound/music.h"
-#include "tests/app/headless_fixture.h"
+#include "tests/support/headless_fixture.h"
 #include "ui/wallpaper.h"
 
 namespace {

@@ -9,7 +9,7 @@
 
 #include "base/arj.h"
 #include "base/memory.h"
-#include "tests/app/headless_fixture.h"
+#include "tests/support/headless_fixture.h"
 #include "tools/writers/archive.h"
 #include "tools/writers/arj.h"
 #include "tools/writers/bytes.h"
@@ -55,12 +55,12 @@ class ArchiveTest : public HeadlessTest {
 TEST_F(ArchiveTest, EntriesLoadIntoTheWorkBlock) {
   Bytes text = writers::SampleText(150000), sprites = writers::SampleSprites(90000);
   Bytes raw = writers::SampleNoise(500);
-  Write(3, {{"map01._AC", text, Pack::Auto},
-            {"chars._ch", sprites, Pack::A},
-            {"b_only", sprites, Pack::B},
-            {"fire.OBC", raw, Pack::Raw},
-            {"nothing", {}, Pack::Raw},
-            {"fifteen_bytes.x", {1, 2, 3}, Pack::A}});
+  Write(3, {{"map01._AC", text, Pack::kAuto},
+            {"chars._ch", sprites, Pack::kMethodA},
+            {"b_only", sprites, Pack::kMethodB},
+            {"fire.OBC", raw, Pack::kRaw},
+            {"nothing", {}, Pack::kRaw},
+            {"fifteen_bytes.x", {1, 2, 3}, Pack::kMethodA}});
   ArchiveFile archive;
   struct Case {
     const char *name;
@@ -97,7 +97,7 @@ TEST_F(ArchiveTest, EntriesLoadIntoTheWorkBlock) {
 }
 
 TEST_F(ArchiveTest, TheIndexIsSearchedByExactName) {
-  Write(0, {{"Wall01._vi", {9}, Pack::Raw}, {"wall01._vi", {1, 2}, Pack::Raw}, {"wall01", {3}, Pack::Raw}});
+  Write(0, {{"Wall01._vi", {9}, Pack::kRaw}, {"wall01._vi", {1, 2}, Pack::kRaw}, {"wall01", {3}, Pack::kRaw}});
   ArchiveFile archive;
   FileHandle index;
   ASSERT_TRUE(OpenFileHandle(&index, "vyk_dat0.hdr"));
@@ -116,7 +116,7 @@ TEST_F(ArchiveTest, TheIndexIsSearchedByExactName) {
 }
 
 TEST_F(ArchiveTest, ALeftClickSearchesAgain) {
-  Write(6, {{"zone01._zr", {5, 6, 7}, Pack::A}});
+  Write(6, {{"zone01._zr", {5, 6, 7}, Pack::kMethodA}});
   auto boxes = ExitBoxes(
       [] {
         ArchiveFile archive;
@@ -128,7 +128,7 @@ TEST_F(ArchiveTest, ALeftClickSearchesAgain) {
 }
 
 TEST_F(ArchiveTest, GivingUpOnAMissingEntryEndsTheProgram) {
-  Write(6, {{"zone01._zr", {5}, Pack::A}});
+  Write(6, {{"zone01._zr", {5}, Pack::kMethodA}});
   auto boxes = ExitBoxes(
       [] {
         ArchiveFile archive;
@@ -143,12 +143,12 @@ TEST_F(ArchiveTest, GivingUpOnAMissingEntryEndsTheProgram) {
 
 TEST_F(ArchiveTest, BrokenEntriesAreFatalErrorsNamingThem) {
   Bytes text = writers::SampleText(5000);
-  Bytes packed = writers::PackEntry(text, Pack::A);
+  Bytes packed = writers::PackEntry(text, Pack::kMethodA);
   Bytes cut(packed.begin(), packed.end() - 10);
-  Bytes big = writers::PackEntry(Bytes(40000, 'x'), Pack::B);
-  std::vector<ArchiveItem> items = {{"cut", {}, Pack::A, cut},
-                                    {"big", {}, Pack::B, big},
-                                    {"before", {}, Pack::A, {0x04, 0x00, 0x80, 0x05, 0x00}}};
+  Bytes big = writers::PackEntry(Bytes(40000, 'x'), Pack::kMethodB);
+  std::vector<ArchiveItem> items = {{"cut", {}, Pack::kMethodA, cut},
+                                    {"big", {}, Pack::kMethodB, big},
+                                    {"before", {}, Pack::kMethodA, {0x04, 0x00, 0x80, 0x05, 0x00}}};
   Write(2, items);
   // An index entry whose size runs past the data file.
   writers::ArchiveImage image = writers::BuildArchive(items);

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 
+#include "platform/display.h"
 #include "platform/headless/control.h"
 #include "platform/system.h"
 #include "platform/text.h"
@@ -12,15 +13,23 @@
 namespace {
 
 TEST(FatalErrorTest, ResultCodeNames) {
+  // The display's results by their names; the others by the numbers only this table knows.
   struct Case {
-    uint32_t code;
+    int32_t code;
     const char* name;
   } cases[] = {
-      {0x00000000, "DD OK"},         {0x80004001, "UNSUPPORTED"},   {0x8007000E, "OUT OF MEMORY"},
-      {0x887601C2, "SURFACE LOST"},  {0x88780096, "BUFFER LOST"},   {0x8876024D, "NOT PALETTIZED"},
-      {0x88760001, "UNKNOWN ERROR"}, {0x00000001, "UNKNOWN ERROR"}, {0xFFFFFFFF, "UNKNOWN ERROR"},
+      {plat::kDisplayOk, "DD OK"},
+      {static_cast<int32_t>(0x80004001), "UNSUPPORTED"},
+      {plat::kDisplayOutOfMemory, "OUT OF MEMORY"},
+      {plat::kDisplaySurfaceLost, "SURFACE LOST"},
+      {plat::kDisplayStillDrawing, "WAS STILL DRAWING"},
+      {static_cast<int32_t>(0x88780096), "BUFFER LOST"},
+      {static_cast<int32_t>(0x8876024D), "NOT PALETTIZED"},
+      {static_cast<int32_t>(0x88760001), "UNKNOWN ERROR"},
+      {1, "UNKNOWN ERROR"},
+      {-1, "UNKNOWN ERROR"},
   };
-  for (const Case& c : cases) EXPECT_STREQ(ResultCodeName(static_cast<int32_t>(c.code)), c.name) << c.code;
+  for (const Case& c : cases) EXPECT_STREQ(ResultCodeName(c.code), c.name) << c.code;
 }
 
 TEST(FatalErrorTest, InfoAndErrorBoxesUseTheirCaptions) {
@@ -46,7 +55,7 @@ TEST(FatalExitTest, FatalTexts) {
   } cases[] = {
       {nullptr, 1, "不明"},
       {"Next Job Not Decided.", 1, "Next Job Not Decided."},
-      {"SetDisplayMode", 0, "DD OK - SetDisplayMode"},
+      {"SetDisplayMode", plat::kDisplayOk, "DD OK - SetDisplayMode"},
       {"Locking Surface", static_cast<int32_t>(0x12345678), "UNKNOWN ERROR - Locking Surface"},
   };
   for (const Case& c : cases) {

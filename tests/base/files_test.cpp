@@ -7,7 +7,7 @@
 #include <numeric>
 #include <vector>
 
-#include "tests/app/headless_fixture.h"
+#include "tests/support/headless_fixture.h"
 #include "tools/writers/bytes.h"
 #include "tools/writers/library.h"
 #include "tools/writers/scrambled.h"

@@ -209,7 +209,7 @@ TEST(ArchiveUnpack, TheWriterLaysFlagWordsWhereTheReaderFetchesThem) {
 }
 
 TEST(ArchiveUnpack, OutputStopsAtTheCapacity) {
-  for (auto how : {writers::Pack::A, writers::Pack::B}) {
+  for (auto how : {writers::Pack::kMethodA, writers::Pack::kMethodB}) {
     Bytes data = writers::SampleText(5000);
     Bytes stored = writers::PackEntry(data, how);
     Unpacked exact = Unpack(stored, data.size());
@@ -225,7 +225,7 @@ TEST(ArchiveUnpack, OutputStopsAtTheCapacity) {
 
 TEST(ArchiveUnpack, EveryCutOfAStreamIsRefused) {
   Bytes data = writers::SampleSprites(3000);
-  for (auto how : {writers::Pack::A, writers::Pack::B}) {
+  for (auto how : {writers::Pack::kMethodA, writers::Pack::kMethodB}) {
     Bytes stored = writers::PackEntry(data, how, 1000);
     for (size_t cut = 0; cut < stored.size(); ++cut) {
       Bytes part(stored.begin(), stored.begin() + cut);
@@ -259,7 +259,7 @@ TEST(ArchiveUnpack, RoundTripsThroughBothPackers) {
   mixed.resize(1 << 20, 0x5A);
   samples.push_back({"1 MB mixed", mixed});
   for (const Sample& s : samples) {
-    for (auto how : {writers::Pack::A, writers::Pack::B, writers::Pack::Auto}) {
+    for (auto how : {writers::Pack::kMethodA, writers::Pack::kMethodB, writers::Pack::kAuto}) {
       SCOPED_TRACE(std::string(s.what) + " method " + std::to_string(static_cast<int>(how)));
       Bytes stored = writers::PackEntry(s.data, how);
       Unpacked u = Unpack(stored, s.data.size() + 64);
@@ -273,11 +273,11 @@ TEST(ArchiveUnpack, RoundTripsThroughBothPackers) {
 TEST(ArchiveUnpack, ThePackersCompress) {
   Bytes text = writers::SampleText(100000);
   Bytes sprites = writers::SampleSprites(100000);
-  EXPECT_LT(writers::PackEntry(text, writers::Pack::A).size(), text.size() / 2);
-  EXPECT_LT(writers::PackEntry(text, writers::Pack::B).size(), text.size() / 2);
-  EXPECT_LT(writers::PackEntry(sprites, writers::Pack::Auto).size(), sprites.size() / 3);
+  EXPECT_LT(writers::PackEntry(text, writers::Pack::kMethodA).size(), text.size() / 2);
+  EXPECT_LT(writers::PackEntry(text, writers::Pack::kMethodB).size(), text.size() / 2);
+  EXPECT_LT(writers::PackEntry(sprites, writers::Pack::kAuto).size(), sprites.size() / 3);
   Bytes zeros(100000, 0);
-  EXPECT_LT(writers::PackEntry(zeros, writers::Pack::A).size(), 200u);
+  EXPECT_LT(writers::PackEntry(zeros, writers::Pack::kMethodA).size(), 200u);
 }
 
 }  // namespace
@@ -285,10 +285,10 @@ TEST(ArchiveUnpack, ThePackersCompress) {
 namespace {
 
 TEST(ArchiveIndex, RecordsAreMatchedByExactName) {
-  writers::ArchiveImage image = writers::BuildArchive({{"Wall01._vi", {9}, writers::Pack::Raw, {}},
-                                                       {"wall01._vi", {1, 2}, writers::Pack::Raw, {}},
-                                                       {"wall01", {3}, writers::Pack::Raw, {}},
-                                                       {"sixteen_bytes_xx", {4}, writers::Pack::Raw, {}}});
+  writers::ArchiveImage image = writers::BuildArchive({{"Wall01._vi", {9}, writers::Pack::kRaw, {}},
+                                                       {"wall01._vi", {1, 2}, writers::Pack::kRaw, {}},
+                                                       {"wall01", {3}, writers::Pack::kRaw, {}},
+                                                       {"sixteen_bytes_xx", {4}, writers::Pack::kRaw, {}}});
   // The writer keeps 15 bytes and the NUL; a record whose name fills all 16 bytes is made by hand.
   std::memcpy(image.index.data() + 16 + 3 * 32, "sixteen_bytes_xx", 16);
   struct Case {

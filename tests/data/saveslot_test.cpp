@@ -21,7 +21,7 @@
 #include "menu/savegame.h"
 #include "menu/worldmap.h"
 #include "platform/headless/control.h"
-#include "tests/app/headless_fixture.h"
+#include "tests/support/headless_fixture.h"
 #include "tools/writers/save_slot.h"
 
 namespace {

@@ -1,4 +1,5 @@
 // The real program, headless, through scripts: start-up, the disc, the two ways out, a second instance.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -64,19 +65,14 @@ TEST_F(StartupTest, StartUpOrder) {
   // The marker of each step: a stand-in's seam line until the step's own module is built. Input start-up loads
   // the cursor; the mixer volume: the start value (full), silent until the settings give the level and the
   // base, the start value again at shutdown.
-  const char* order[] = {"window-created",       "audio-device 22050 16 2",
-                         "timer-started 100",    "display-mode 640 480 16", "audio-gain 65535",
-                         "audio-gain 0",         "archive-load 0 default._cu 768", "text-font",
-                         "audio-gain 31743",     "archive-load 0 wall01._vi 32774", "tables weapons 0",
-                         "roster new game",      "title saves 0",         "window-destroyed",
-                         "audio-gain 65535",     "display-closed",        "timer-stopped",
-                         "audio-device-closed",  "exit 0"};
-  int at = 0;
-  for (const char* step : order) {
-    int found = FindLine(r.trace, step, at);
-    EXPECT_GE(found, at) << step;
-    if (found >= 0) at = found;
-  }
+  EXPECT_THAT(
+      vyktest::StepsOutOfOrder(
+          r.trace, {"window-created", "audio-device 22050 16 2", "timer-started 100", "display-mode 640 480 16",
+                    "audio-gain 65535", "audio-gain 0", "archive-load 0 default._cu 768", "text-font",
+                    "audio-gain 31743", "archive-load 0 wall01._vi 32774", "tables weapons 0", "roster new game",
+                    "title saves 0", "window-destroyed", "audio-gain 65535", "display-closed", "timer-stopped",
+                    "audio-device-closed", "exit 0"}),
+      ::testing::IsEmpty());
 }
 
 TEST_F(StartupTest, SoundFailureAsksAndNoEndsWithoutShutdown) {

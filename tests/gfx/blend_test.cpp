@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "fixture.h"
 #include "gfx/draw.h"
+#include "tests/gfx/fixture.h"
 #include "tools/writers/sprites.h"
 
 using namespace vyktest;
@@ -67,7 +67,7 @@ struct Model {
   int GreenValues() const { return k565 ? 64 : 32; }
 };
 
-enum class Family { Translucent, Blend, Tint };
+enum class Family { kTranslucent, kBlend, kTint };
 
 struct Case {
   Family family;
@@ -76,25 +76,25 @@ struct Case {
 };
 
 std::string CaseName(const Case& c) {
-  const char* f = c.family == Family::Translucent ? "level" : c.family == Family::Blend ? "mode" : "tint";
+  const char* f = c.family == Family::kTranslucent ? "level" : c.family == Family::kBlend ? "mode" : "tint";
   return std::string(f) + std::to_string(c.value) +
-         (c.family == Family::Tint ? "/" + std::to_string(c.colour) : "");
+         (c.family == Family::kTint ? "/" + std::to_string(c.colour) : "");
 }
 
 uint16_t Expected(const Model& m, const Case& c, uint16_t s, uint16_t d) {
   Channels S = m.Split(s), D = m.Split(d);
   switch (c.family) {
-    case Family::Translucent: {
+    case Family::kTranslucent: {
       if (c.value == 0) return d;
       if (c.value == 8) return s;
       int k = c.value;
       auto mix = [k](int sv, int dv) { return (k * sv + (8 - k) * dv) / 8; };
       return m.Join({mix(S.r, D.r), mix(S.g, D.g), mix(S.b, D.b)});
     }
-    case Family::Blend:
+    case Family::kBlend:
       return m.Join({BlendChannel(c.value, D.r, S.r, 32), BlendChannel(c.value, D.g, S.g, m.GreenValues()),
                      BlendChannel(c.value, D.b, S.b, 32)});
-    case Family::Tint: {
+    case Family::kTint: {
       auto toward = [&c](int v, int max) { return v + (max - v) * c.value / 8; };
       bool r = c.colour == kTintWhite || c.colour == kTintRed,
            g = c.colour == kTintWhite || c.colour == kTintGreen,
@@ -108,13 +108,13 @@ uint16_t Expected(const Model& m, const Case& c, uint16_t s, uint16_t d) {
 
 void Draw(const Case& c, int x, int y, const SpriteRecord* r) {
   switch (c.family) {
-    case Family::Translucent:
+    case Family::kTranslucent:
       DrawSpriteRecordTranslucent(x, y, r, c.value);
       break;
-    case Family::Blend:
+    case Family::kBlend:
       DrawSpriteRecordBlended(x, y, r, c.value);
       break;
-    case Family::Tint:
+    case Family::kTint:
       switch (c.colour) {
         case kTintWhite:
           DrawSpriteRecordWhiteTint(x, y, r, c.value);
@@ -134,10 +134,10 @@ void Draw(const Case& c, int x, int y, const SpriteRecord* r) {
 
 std::vector<Case> AllCases() {
   std::vector<Case> cases;
-  for (int level = 0; level <= 8; ++level) cases.push_back({Family::Translucent, level, 0});
-  for (int mode = 1; mode <= 9; ++mode) cases.push_back({Family::Blend, mode, 0});
+  for (int level = 0; level <= 8; ++level) cases.push_back({Family::kTranslucent, level, 0});
+  for (int mode = 1; mode <= 9; ++mode) cases.push_back({Family::kBlend, mode, 0});
   for (int colour = 0; colour < 4; ++colour) {
-    for (int level : {0, 3, 8}) cases.push_back({Family::Tint, level, colour});
+    for (int level : {0, 3, 8}) cases.push_back({Family::kTint, level, colour});
   }
   return cases;
 }

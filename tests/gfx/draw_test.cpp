@@ -1,5 +1,7 @@
 // Sprite drawing: each draw kind against golden images, the clipped walk against a reference model, tints,
 // masks, decoding and the scaled picture, in both pixel formats.
+#include "gfx/draw.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -7,10 +9,9 @@
 #include <random>
 #include <vector>
 
-#include "../support/golden.h"
-#include "fixture.h"
 #include "gfx/blend.h"
-#include "gfx/draw.h"
+#include "tests/gfx/fixture.h"
+#include "tests/support/golden.h"
 #include "tools/writers/sprites.h"
 
 using namespace vyktest;

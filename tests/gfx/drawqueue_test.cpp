@@ -7,11 +7,12 @@
 #include <cstring>
 #include <vector>
 
-#include "fixture.h"
 #include "gfx/blend.h"
 #include "gfx/draw.h"
 #include "gfx/mapchip.h"
 #include "gfx/shadow.h"
+#include "tests/gfx/fixture.h"
+#include "tests/support/sprite_images.h"
 #include "tools/writers/sprites.h"
 
 using namespace vyktest;
@@ -37,18 +38,6 @@ std::ostream& operator<<(std::ostream& o, const TileCopy& c) {
   return o << "(" << c.x << ", " << c.y << ", tile " << c.tile << (c.clipped ? ", clipped)" : ")");
 }
 
-// Sprite 1: 8 x 8 with its base point at the middle of its bottom edge. Sprite 2: 8 x 40, the same base.
-// Sprite 3: 8 x 8 drawn 600 pixels above its base point. All opaque in one colour each.
-writers::SpriteImage Solid(int w, int h, int xOffset, int yOffset, uint16_t index) {
-  writers::SpriteImage s;
-  s.width = w;
-  s.height = h;
-  s.xOffset = xOffset;
-  s.yOffset = yOffset;
-  s.pixels.assign(static_cast<size_t>(w) * h, index);
-  return s;
-}
-
 class DrawQueueTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -57,9 +46,10 @@ class DrawQueueTest : public ::testing::Test {
     std::array<writers::Rgb6, 256> pal{};
     for (int i = 0; i < 256; ++i) pal[i] = {uint8_t(i * 5 & 63), uint8_t(i * 11 & 63), uint8_t(i * 3 & 63)};
     ReadPalLib(writers::WritePaletteFile(pal).data(), 768);
+    // Sprite 1: 8 x 8 with its base point at the middle of its bottom edge. Sprite 2: 8 x 40, the same base.
+    // Sprite 3: 8 x 8 drawn 600 pixels above its base point. All opaque in one colour each.
     std::vector<uint8_t> lib = writers::WriteSpriteFile(
-        {Solid(8, 8, -4, -8, 10), Solid(8, 40, -4, -40, 20), Solid(8, 8, -4, -600, 30), Solid(8, 8, -4, -8, 40)},
-        1);
+        {Box(8, 8, 10, -4, -8), Box(8, 40, 20, -4, -40), Box(8, 8, 30, -4, -600), Box(8, 8, 40, -4, -8)}, 1);
     slot = AllocSpriteSlot();
     ReadSpriteLibrary(slot, lib.data(), lib.size(), "queue._sp", false);
     // A 20 x 20 map without overlay tiles, four tiles.

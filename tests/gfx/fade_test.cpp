@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "app/winmain.h"
-#include "fixture.h"
 #include "sound/movie.h"
+#include "tests/gfx/fixture.h"
 
 using namespace vyktest;
 

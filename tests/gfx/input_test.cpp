@@ -8,7 +8,7 @@
 
 #include "menu/infoline.h"
 #include "platform/input.h"
-#include "tests/app/headless_fixture.h"
+#include "tests/support/headless_fixture.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include "base/memory.h"
 #include "gfx/sprite.h"
-#include "tests/app/headless_fixture.h"
+#include "tests/support/headless_fixture.h"
 #include "tests/support/support.h"
 #include "tools/writers/archive.h"
 #include "tools/writers/objects.h"
@@ -82,8 +82,8 @@ TEST_F(ObjectFileTest, PackedAndRawEntriesReadAlike) {
   std::vector<uint8_t> file = writers::WriteObjectSpriteFile(header, {2, 0, 1}, Bank(3));
   ASSERT_TRUE(writers::WriteArchive(folder_, kObjectArchive,
                                     {{"OTHER._OB", {1, 2, 3}},
-                                     {"OITEM._OB", file, writers::Pack::Auto},
-                                     {"OBD.OBC", file, writers::Pack::Raw}}));
+                                     {"OITEM._OB", file, writers::Pack::kAuto},
+                                     {"OBD.OBC", file, writers::Pack::kRaw}}));
   for (const char* name : {"OITEM", "OBD"}) {
     ObjectSprites s;
     ReadObjectSpriteFile(name, &s);
@@ -104,7 +104,7 @@ TEST_F(ObjectFileTest, PackedAndRawEntriesReadAlike) {
   ASSERT_TRUE(writers::WriteArchive(
       folder_, kObjectArchive,
       {{"OEMPTY._OB", writers::WriteObjectSpriteFile(1, 0, {}, Bank(1))},
-       {"OBOMB.OBC", writers::WriteObjectSpriteFile(1, 0, {}, Bank(1)), writers::Pack::Raw}}));
+       {"OBOMB.OBC", writers::WriteObjectSpriteFile(1, 0, {}, Bank(1)), writers::Pack::kRaw}}));
   for (const char* name : {"OEMPTY", "OBOMB"}) {
     ObjectSprites s;
     ReadObjectSpriteFile(name, &s);
@@ -128,9 +128,9 @@ TEST_F(ObjectFileTest, ASequenceThatDoesNotFitIsRefused) {
     std::vector<uint8_t> bytes;
     writers::Pack how;
   } cases[] = {
-      {"OBAD", "OBAD._OB", huge, writers::Pack::Auto}, {"OBD", "OBD.OBC", huge, writers::Pack::Raw},
-      {"OBAD", "OBAD._OB", over, writers::Pack::Auto}, {"OBD", "OBD.OBC", over, writers::Pack::Raw},
-      {"OBAD", "OBAD._OB", cut, writers::Pack::Auto},  {"OBD", "OBD.OBC", cut, writers::Pack::Raw},
+      {"OBAD", "OBAD._OB", huge, writers::Pack::kAuto}, {"OBD", "OBD.OBC", huge, writers::Pack::kRaw},
+      {"OBAD", "OBAD._OB", over, writers::Pack::kAuto}, {"OBD", "OBD.OBC", over, writers::Pack::kRaw},
+      {"OBAD", "OBAD._OB", cut, writers::Pack::kAuto},  {"OBD", "OBD.OBC", cut, writers::Pack::kRaw},
   };
   std::string folder = folder_;
   for (const auto& c : cases) {

@@ -3,9 +3,10 @@
 
 #include <cstring>
 
-#include "fixture.h"
 #include "gfx/draw.h"
 #include "gfx/input.h"
+#include "tests/gfx/fixture.h"
+#include "tests/support/sprite_images.h"
 #include "tests/support/support.h"
 #include "tools/writers/archive.h"
 #include "tools/writers/sprites.h"
@@ -13,16 +14,6 @@
 using namespace vyktest;
 
 namespace {
-
-writers::SpriteImage Box(int w, int h, uint16_t value, int ox = 0, int oy = 0) {
-  writers::SpriteImage s;
-  s.width = w;
-  s.height = h;
-  s.xOffset = ox;
-  s.yOffset = oy;
-  s.pixels.assign(static_cast<size_t>(w) * h, value);
-  return s;
-}
 
 std::array<writers::Rgb6, 256> Grey(int level) {
   std::array<writers::Rgb6, 256> p{};

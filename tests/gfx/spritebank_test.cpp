@@ -7,7 +7,8 @@
 
 #include "base/memory.h"
 #include "gfx/sprite.h"
-#include "tests/app/headless_fixture.h"
+#include "tests/support/headless_fixture.h"
+#include "tests/support/sprite_images.h"
 #include "tests/support/support.h"
 #include "tools/writers/archive.h"
 #include "tools/writers/bytes.h"
@@ -19,16 +20,6 @@ std::array<writers::Rgb6, 256> Palette(uint8_t red) {
   std::array<writers::Rgb6, 256> p{};
   p[1] = {red, 10, 20};
   return p;
-}
-
-writers::SpriteImage Frame(int w, int h, int xOffset, int yOffset) {
-  writers::SpriteImage s;
-  s.width = w;
-  s.height = h;
-  s.xOffset = xOffset;
-  s.yOffset = yOffset;
-  s.pixels.assign(static_cast<size_t>(w) * h, 1);
-  return s;
 }
 
 class SpriteBankTest : public HeadlessTest {
@@ -44,7 +35,8 @@ class SpriteBankTest : public HeadlessTest {
 };
 
 TEST_F(SpriteBankTest, BothReadersGiveTheSameSlot) {
-  std::vector<uint8_t> bank = writers::WriteSpriteBank(Palette(40), {Frame(3, 2, -16, 5), Frame(1, 1, 0, 0)});
+  std::vector<uint8_t> bank =
+      writers::WriteSpriteBank(Palette(40), {vyktest::Box(3, 2, 1, -16, 5), vyktest::Box(1, 1, 1, 0, 0)});
   bank.insert(bank.end(), {9, 9, 9});  // what follows a bank is not its business
   int a = ReadSpriteBankFromImage(bank.data(), static_cast<uint32_t>(bank.size()), "a");
   writers::SaveFile(Path("bank.bin"), bank);
@@ -78,7 +70,7 @@ TEST_F(SpriteBankTest, BothReadersGiveTheSameSlot) {
 
 // Each broken bank is the fatal error naming the file, from either reader.
 TEST_F(SpriteBankTest, BrokenBanksAreRefused) {
-  std::vector<uint8_t> good = writers::WriteSpriteBank(Palette(40), {Frame(3, 2, 0, 0)});
+  std::vector<uint8_t> good = writers::WriteSpriteBank(Palette(40), {vyktest::Box(3, 2, 1, 0, 0)});
   auto withCount = [&](uint32_t n) {
     std::vector<uint8_t> b = good;
     for (int i = 0; i < 4; ++i) b[768 + i] = static_cast<uint8_t>(n >> (8 * i));

@@ -7,7 +7,7 @@
 #include "base/files.h"
 #include "menu/worldmap.h"
 #include "platform/files.h"
-#include "tests/app/headless_fixture.h"
+#include "tests/support/headless_fixture.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "gfx/sprite.h"
 #include "menu/camppanels.h"
 #include "menu/savegame.h"
-#include "tests/app/headless_fixture.h"
+#include "tests/support/headless_fixture.h"
 #include "tools/writers/archive.h"
 #include "tools/writers/save_slot.h"
 #include "tools/writers/sprites.h"

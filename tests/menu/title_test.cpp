@@ -16,7 +16,7 @@
 #include "menu/screens.h"
 #include "platform/drives.h"
 #include "platform/input.h"
-#include "tests/app/headless_fixture.h"
+#include "tests/support/headless_fixture.h"
 #include "tools/writers/archive.h"
 #include "tools/writers/picture.h"
 #include "tools/writers/save_slot.h"

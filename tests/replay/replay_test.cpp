@@ -1,6 +1,7 @@
 // The replay: the real program on the demo data set through a headless script, its trace checked in order and
 // a few of its frames compared with the golden pictures beside this file. VYK_UPDATE_GOLDEN=1 rewrites the
 // pictures from this run (after a deliberate change to the screens or the demo data set).
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -89,18 +90,12 @@ TEST_F(ReplayTest, TitleLoadScreenSlotBackQuit) {
       "at ms 12700 button left up\n";
   vyktest::RunResult r = Play(script);
   ASSERT_EQ(r.exitCode, 0) << r.stderrText;
-  const char* order[] = {"archive-load 0 1._bm 921654", "archive-load 0 tmenu._sp", "movie-open",
-                         "title saves 1",
-                         "title load",                  "load-screen",              "load-slot 1",
-                         "seam FieldJob",               "title saves 1",            "title load",
-                         "load-screen",                 "load-screen back",         "title saves 1",
-                         "title quit",                  "exit 0"};
-  int at = 0;
-  for (const char* step : order) {
-    int found = FindLine(r.trace, step, at);
-    EXPECT_GE(found, at) << step;
-    if (found >= 0) at = found + 1;
-  }
+  EXPECT_THAT(
+      vyktest::StepsOutOfOrder(
+          r.trace, {"archive-load 0 1._bm 921654", "archive-load 0 tmenu._sp", "movie-open", "title saves 1",
+                    "title load", "load-screen", "load-slot 1", "seam FieldJob", "title saves 1", "title load",
+                    "load-screen", "load-screen back", "title saves 1", "title quit", "exit 0"}),
+      ::testing::IsEmpty());
   EXPECT_EQ(FindLine(r.trace, "load-slot 1 refused"), -1);
   EXPECT_EQ(FindLine(r.trace, "retry-screen"), -1);
   // The title's music plays (the movie was skipped half a second after the device opened).

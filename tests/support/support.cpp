@@ -63,7 +63,7 @@ namespace {
 // small sprite sets with a black palette.
 std::vector<writers::ArchiveItem> ScreenItems() {
   static const std::vector<uint8_t> picture =
-      writers::PackEntry(writers::PlainPictureFile(0x000000), writers::Pack::Auto);
+      writers::PackEntry(writers::PlainPictureFile(0x000000), writers::Pack::kAuto);
   writers::SpriteImage box;
   box.width = box.height = 4;
   box.pixels.assign(16, 1);
@@ -73,7 +73,7 @@ std::vector<writers::ArchiveItem> ScreenItems() {
   std::vector<writers::ArchiveItem> items;
   for (const char* name : {"1._bm", "2._bm", "3._bm", "4._bm", "disk1._bm", "disk2._bm", "disk3._bm",
                            "ending._bm", "gover._bm"}) {
-    items.emplace_back(name, std::vector<uint8_t>{}, writers::Pack::Auto, picture);
+    items.emplace_back(name, std::vector<uint8_t>{}, writers::Pack::kAuto, picture);
   }
   items.emplace_back("tmenu._sp", sprites);
   items.emplace_back("tmenu._pa", palette);
@@ -149,6 +149,35 @@ std::vector<std::string> ReadTrace(const std::string& path) {
   return lines;
 }
 
+namespace {
+
+// This process's environment with the variables of the map set (an empty value unsets one), in the form
+// posix_spawn takes.
+class Environment {
+ public:
+  explicit Environment(const std::map<std::string, std::string>& set) {
+    for (char** e = environ; *e; ++e) {
+      std::string kv = *e;
+      if (!set.count(kv.substr(0, kv.find('=')))) strings_.push_back(kv);
+    }
+    for (const auto& [k, v] : set) {
+      if (!v.empty()) strings_.push_back(k + "=" + v);
+    }
+  }
+  char** data() {
+    pointers_.clear();
+    for (std::string& s : strings_) pointers_.push_back(s.data());
+    pointers_.push_back(nullptr);
+    return pointers_.data();
+  }
+
+ private:
+  std::vector<std::string> strings_;
+  std::vector<char*> pointers_;
+};
+
+}  // namespace
+
 int StartGame(const Sandbox& box, const std::string& script, const std::string& tracePath,
               const std::vector<std::string>& args, std::map<std::string, std::string> extraEnv) {
   return StartProgram(VYK_GAME_BINARY, box, script, tracePath, args, std::move(extraEnv));
@@ -164,19 +193,10 @@ int StartProgram(const std::string& binary, const Sandbox& box, const std::strin
   env["VYKRAN_SCRIPT"] = scriptPath;
   env["VYKRAN_TRACE"] = tracePath;
   for (auto& [k, v] : extraEnv) env[k] = v;
-  std::vector<std::string> envStrings;
-  for (char** e = environ; *e; ++e) {
-    std::string kv = *e;
-    std::string key = kv.substr(0, kv.find('='));
-    if (key == "DISPLAY" || key == "WAYLAND_DISPLAY" || env.count(key)) continue;
-    envStrings.push_back(kv);
-  }
-  for (auto& [k, v] : env) {
-    if (!v.empty()) envStrings.push_back(k + "=" + v);
-  }
-  std::vector<char*> envp;
-  for (auto& s : envStrings) envp.push_back(s.data());
-  envp.push_back(nullptr);
+  // A game run sees a display only when the test gives it one.
+  env.emplace("DISPLAY", "");
+  env.emplace("WAYLAND_DISPLAY", "");
+  Environment envp(env);
   std::vector<std::string> argStrings{binary};
   for (const auto& a : args) argStrings.push_back(a);
   std::vector<char*> argv;
@@ -218,7 +238,8 @@ RunResult RunProgram(const std::string& binary, const Sandbox& box, const std::s
   return r;
 }
 
-ToolResult RunTool(const std::string& binary, const std::vector<std::string>& args) {
+ToolResult RunTool(const std::string& binary, const std::vector<std::string>& args,
+                   const std::map<std::string, std::string>& extraEnv) {
   static std::atomic<int> counter{0};
   std::string base = MakeTempDir("tool") + "/run" + std::to_string(counter++);
   std::string outPath = base + ".out", errPath = base + ".err";
@@ -233,7 +254,8 @@ ToolResult RunTool(const std::string& binary, const std::vector<std::string>& ar
   posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   pid_t pid = -1;
-  if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid = -1;
+  Environment envp(extraEnv);
+  if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0) pid = -1;
   posix_spawn_file_actions_destroy(&actions);
   ToolResult r;
   r.exitCode = WaitGame(pid);
@@ -259,6 +281,21 @@ int FindLine(const std::vector<std::string>& trace, const std::string& prefix, i
     if (trace[i].compare(0, prefix.size(), prefix) == 0) return i;
   }
   return -1;
+}
+
+std::vector<std::string> StepsOutOfOrder(const std::vector<std::string>& trace,
+                                         const std::vector<std::string>& steps) {
+  std::vector<std::string> missing;
+  int at = 0;
+  for (const std::string& step : steps) {
+    int found = FindLine(trace, step, at);
+    if (found < 0) {
+      missing.push_back(step);
+    } else {
+      at = found + 1;
+    }
+  }
+  return missing;
 }
 
 }  // namespace vyktest

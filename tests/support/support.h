@@ -38,12 +38,14 @@ RunResult RunGame(const Sandbox& box, const std::string& script, const std::vect
 RunResult RunProgram(const std::string& binary, const Sandbox& box, const std::string& script,
                      const std::vector<std::string>& args = {}, std::map<std::string, std::string> extraEnv = {});
 
-// Runs a tool (vykdata) with the arguments; its standard output and error are captured.
+// Runs a tool (vykdata) with the arguments and the test's environment (with extraEnv's variables set); its
+// standard output and error are captured.
 struct ToolResult {
   int exitCode = -1;
   std::string out, err;
 };
-ToolResult RunTool(const std::string& binary, const std::vector<std::string>& args);
+ToolResult RunTool(const std::string& binary, const std::vector<std::string>& args,
+                   const std::map<std::string, std::string>& extraEnv = {});
 
 // Starts the program without waiting; returns its process id. WaitGame collects it.
 int StartGame(const Sandbox& box, const std::string& script, const std::string& tracePath,
@@ -60,5 +62,9 @@ std::vector<std::string> TraceOfExit(const std::function<void()>& body);
 
 // True when some line of the trace begins with the prefix; the index of the first such line, or -1.
 int FindLine(const std::vector<std::string>& trace, const std::string& prefix, int from = 0);
+// The steps (line prefixes) the trace does not show in their order: each step is looked for after the line
+// of the step found before it, and a missing step is passed over. Empty when every step is there in order.
+std::vector<std::string> StepsOutOfOrder(const std::vector<std::string>& trace,
+                                         const std::vector<std::string>& steps);
 
 }  // namespace vyktest

@@ -2,25 +2,20 @@
 // on one line of standard error.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "tests/support/support.h"
+#include "tools/exit_status.h"
 #include "tools/writers/save_slot.h"
 
 namespace {
 
-struct ToolRun {
-  int code;
-  std::string out, err;
-};
-
-ToolRun Vykdata(const std::string& args) {
-  std::string dir = vyktest::MakeTempDir("vykdata-save-run");
-  std::string cmd = "TZ=UTC " + std::string(VYK_BINARY_DIR) + "/tools/vykdata/vykdata save " + args + " >" + dir +
-                    "/out 2>" + dir + "/err";
-  int status = std::system(cmd.c_str());
-  return {WEXITSTATUS(status), vyktest::ReadFile(dir + "/out"), vyktest::ReadFile(dir + "/err")};
+// vykdata save with the arguments, its dates in UTC.
+vyktest::ToolResult Save(const std::vector<std::string>& args) {
+  std::vector<std::string> all{"save"};
+  all.insert(all.end(), args.begin(), args.end());
+  return vyktest::RunTool(VYK_VYKDATA_BINARY, all, {{"TZ", "UTC"}});
 }
 
 TEST(VykdataSave, ChecksASlotAndShowsItsHeader) {
@@ -32,18 +27,18 @@ TEST(VykdataSave, ChecksASlotAndShowsItsHeader) {
   content.minutes = 7;
   content.modified = 1700000000;
   ASSERT_TRUE(writers::WriteSaveSlotFile(dir, 3, content));
-  ToolRun ok = Vykdata(dir + " 3");
-  EXPECT_EQ(ok.code, 0) << ok.err;
+  vyktest::ToolResult ok = Save({dir, "3"});
+  EXPECT_EQ(ok.exitCode, 0) << ok.err;
   EXPECT_EQ(ok.out,
             "save\\Vykran03.sav: passed, zone 05, leader \"Kana\", level 23, play time 4:07, saved "
             "2023/11/14 10:13 PM\n");
 
   vyktest::WriteFile(dir + "/save/Vykran04.sav", "xx");
-  ToolRun refused = Vykdata(dir + " 4");
-  EXPECT_EQ(refused.code, 1);
+  vyktest::ToolResult refused = Save({dir, "4"});
+  EXPECT_EQ(refused.exitCode, kToolFailed);
   EXPECT_EQ(refused.err, "vykdata: save: save\\Vykran04.sav: refused (short)\n");
-  EXPECT_EQ(Vykdata(dir + " 12").code, 2);
-  EXPECT_EQ(Vykdata(dir).code, 2);
+  EXPECT_EQ(Save({dir, "12"}).exitCode, kToolUsageError);
+  EXPECT_EQ(Save({dir}).exitCode, kToolUsageError);
 }
 
 }  // namespace

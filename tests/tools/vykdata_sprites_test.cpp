@@ -6,28 +6,14 @@
 
 #include "platform/image.h"
 #include "tests/support/support.h"
+#include "tests/tools/samples.h"
 #include "tools/writers/bytes.h"
 #include "tools/writers/sprites.h"
 
 namespace {
 
-writers::SpriteImage TwoByTwo() {
-  writers::SpriteImage s;
-  s.width = 3;
-  s.height = 2;
-  s.xOffset = -5;
-  s.yOffset = 7;
-  s.pixels = {1, 2, 1, 2, 1, 2};
-  s.covered = {1, 1, 0, 1, 1, 1};
-  return s;
-}
-
-std::array<writers::Rgb6, 256> RedGreen() {
-  std::array<writers::Rgb6, 256> p{};
-  p[1] = {63, 0, 0};
-  p[2] = {0, 63, 0};
-  return p;
-}
+using vyktest::RedGreen;
+using vyktest::TwoByTwo;
 
 TEST(VykdataSprites, RendersALibraryAPaletteAndACursor) {
   std::string dir = vyktest::MakeTempDir("vykdata-sprite");
@@ -70,35 +56,6 @@ TEST(VykdataSprites, RendersALibraryAPaletteAndACursor) {
   ASSERT_EQ(p.width, 128);
   EXPECT_EQ(p.rgba[(8 + 0) * 4], 255);      // entry 1: red
   EXPECT_EQ(p.rgba[(16 + 0) * 4 + 1], 251);  // entry 2: green (its lowest bit is 0)
-}
-
-TEST(VykdataSprites, FailsCleanly) {
-  std::string dir = vyktest::MakeTempDir("vykdata-sprite");
-  std::vector<uint8_t> lib = writers::WriteSpriteFile({TwoByTwo()}, 1);
-  ASSERT_TRUE(writers::SaveFile(dir + "/ok._sp", lib));
-  lib.resize(lib.size() - 1);
-  ASSERT_TRUE(writers::SaveFile(dir + "/cut._sp", lib));
-  ASSERT_TRUE(writers::SaveFile(dir + "/x._pa", writers::WritePaletteFile(RedGreen())));
-  ASSERT_TRUE(writers::SaveFile(dir + "/short._pa", std::vector<uint8_t>(700)));
-  struct Case {
-    std::vector<std::string> args;
-    int code;
-  } cases[] = {
-      {{"sprite", dir, "cut._sp", "x._pa", "0", dir + "/o.png"}, 1},
-      {{"sprite", dir, "ok._sp", "short._pa", "0", dir + "/o.png"}, 1},
-      {{"sprite", dir, "ok._sp", "x._pa", "1", dir + "/o.png"}, 1},
-      {{"sprite", dir, "missing._sp", "x._pa", "0", dir + "/o.png"}, 1},
-      {{"sprite", dir, "ok._sp", "x._pa", "one", dir + "/o.png"}, 2},
-      {{"sprite", dir, "ok._sp"}, 2},
-      {{"palette", dir, "short._pa", dir + "/o.png"}, 1},
-      {{"cursor", dir, "cut._sp", "x._pa", "0", dir + "/o.png"}, 1},
-  };
-  for (const Case& c : cases) {
-    vyktest::ToolResult r = vyktest::RunTool(VYK_VYKDATA_BINARY, c.args);
-    EXPECT_EQ(r.exitCode, c.code) << c.args[2];
-    EXPECT_EQ(r.err.rfind("vykdata: ", 0), 0u) << r.err;
-    EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;
-  }
 }
 
 }  // namespace

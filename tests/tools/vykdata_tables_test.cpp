@@ -1,10 +1,12 @@
+// vykdata tables: the rows of tables the project's writer wrote, and the refusal of a broken table.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <string>
+#include <vector>
 
 #include "base/files.h"
 #include "tests/support/support.h"
+#include "tools/exit_status.h"
 #include "tools/writers/master_tables.h"
 
 using namespace writers;
@@ -13,17 +15,8 @@ namespace {
 
 std::string U8(const char8_t* s) { return reinterpret_cast<const char*>(s); }
 
-struct ToolRun {
-  int code;
-  std::string out, err;
-};
-
-ToolRun Vykdata(const std::string& args) {
-  std::string dir = vyktest::MakeTempDir("vykdata-run");
-  std::string cmd =
-      std::string(VYK_BINARY_DIR) + "/tools/vykdata/vykdata " + args + " >" + dir + "/out 2>" + dir + "/err";
-  int status = std::system(cmd.c_str());
-  return {WEXITSTATUS(status), vyktest::ReadFile(dir + "/out"), vyktest::ReadFile(dir + "/err")};
+vyktest::ToolResult Tables(const std::string& dir) {
+  return vyktest::RunTool(VYK_VYKDATA_BINARY, {"tables", dir});
 }
 
 TEST(VykdataTables, ListsTheRowsOfTablesOurWriterWrote) {
@@ -42,8 +35,8 @@ TEST(VykdataTables, ListsTheRowsOfTablesOurWriterWrote) {
       {.attacks = {AttackRow{.code = "SPC1", .name = "斬", .family = 1, .strNeed = 4}},
        .magic = {MagicRow{.code = "MF_BLAS", .name = "炎", .requiredEquipment = "0STAFF", .school = 0}},
        .skills = {SkillRow{.code = "A_LUCK", .name = "幸運"}}}));
-  ToolRun r = Vykdata("tables " + dir);
-  ASSERT_EQ(r.code, 0) << r.err;
+  vyktest::ToolResult r = Tables(dir);
+  ASSERT_EQ(r.exitCode, 0) << r.err;
   for (const std::string& want : std::vector<std::string>{
            "weapons 1 armour 1 usable 0 other 0 boxes 1",
            "weapon 0 0SWORD kind 1 icon 0 price 0 durability 30 attack 12", "[STR+ 5]", U8(u8"\"剣\""),
@@ -60,12 +53,12 @@ TEST(VykdataTables, RefusesATableWithABadCount) {
   std::vector<uint8_t> bytes = ItemMasterFile({.armour = {ItemRow{.id = "ASHIELD"}}});
   bytes.at(4) = ScrambleByte(0xFE);  // the armour count becomes 254
   ASSERT_TRUE(SaveFile(dir + "/Objs/Vykran.Itc", bytes));
-  ToolRun r = Vykdata("tables " + dir);
-  EXPECT_EQ(r.code, 1);
+  vyktest::ToolResult r = Tables(dir);
+  EXPECT_EQ(r.exitCode, kToolFailed);
   EXPECT_EQ(r.out, "");
   EXPECT_EQ(r.err, "vykdata: tables: Objs\\Vykran.Itc: 254 armour rows need 50800 bytes, 212 are left\n");
-  ToolRun missing = Vykdata("tables " + dir + "/nothing");
-  EXPECT_EQ(missing.code, 1);
+  vyktest::ToolResult missing = Tables(dir + "/nothing");
+  EXPECT_EQ(missing.exitCode, kToolFailed);
   EXPECT_NE(missing.err.find("not a folder"), std::string::npos);
 }
 

@@ -1,4 +1,4 @@
-// vykdata unscramble: the inverse of the scrambled-file writer, and clean failures.
+// vykdata unscramble: the inverse of the scrambled-file writer.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -25,32 +25,6 @@ TEST(VykdataUnscramble, InvertsTheWriter) {
     EXPECT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(r.out, std::string(plain.begin(), plain.end())) << plain.size();
     EXPECT_EQ(r.err, "");
-  }
-}
-
-TEST(VykdataUnscramble, FailsCleanly) {
-  std::string dir = vyktest::MakeTempDir("vykdata");
-  struct Case {
-    std::vector<std::string> args;
-    int code;
-  };
-  const Case cases[] = {
-      {{"unscramble", dir + "/missing.bin"}, 1},
-      {{"unscramble", dir}, 1},
-      {{"unscramble"}, 2},
-      {{"unscramble", "a", "b"}, 2},
-      {{"nosuchcommand"}, 2},
-      {{}, 2},
-  };
-  for (const Case& c : cases) {
-    vyktest::ToolResult r = vyktest::RunTool(VYK_VYKDATA_BINARY, c.args);
-    std::string what = c.args.empty() ? "(none)" : c.args[0];
-    EXPECT_EQ(r.exitCode, c.code) << what;
-    EXPECT_EQ(r.out, "") << what;
-    EXPECT_FALSE(r.err.empty()) << what;
-    if (!c.args.empty()) {
-      EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << "one line: " << r.err;
-    }
   }
 }
 

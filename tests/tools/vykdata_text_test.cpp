@@ -1,8 +1,7 @@
-// vykdata text: a line drawn by the game's text drawer into a PNG, and clean failures.
+// vykdata text: a line drawn by the game's text drawer into a PNG.
 #include <gtest/gtest.h>
 
 #include <string>
-#include <vector>
 
 #include "platform/image.h"
 #include "tests/support/support.h"
@@ -29,26 +28,6 @@ TEST(VykdataText, DrawsTheLineOutlinedOverWindowBlue) {
   EXPECT_GT(white, 16 * 20) << "every character has ink";
   EXPECT_GT(black, white) << "the outline is wider than the strokes";
   EXPECT_EQ(picture.rgba[2], 0x84) << "the corner is the window blue";
-}
-
-TEST(VykdataText, FailsCleanly) {
-  std::string dir = vyktest::MakeTempDir("vykdata-text");
-  struct Case {
-    std::vector<std::string> args;
-    int code;
-  };
-  const Case cases[] = {
-      {{"text"}, 2},
-      {{"text", "abc"}, 2},
-      {{"text", "abc", dir + "/out.png", "extra"}, 2},
-      {{"text", "abc", dir + "/no/such/folder/out.png"}, 1},
-  };
-  for (const Case& c : cases) {
-    vyktest::ToolResult r = vyktest::RunTool(VYK_VYKDATA_BINARY, c.args);
-    EXPECT_EQ(r.exitCode, c.code) << c.args.size();
-    EXPECT_FALSE(r.err.empty());
-    EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << "one line: " << r.err;
-  }
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-// vykdata tiles and shadow: renders through the game's readers, and clean failures.
+// vykdata tiles and shadow: renders through the game's readers, and the shadow's refusals.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -7,6 +7,8 @@
 
 #include "platform/image.h"
 #include "tests/support/support.h"
+#include "tests/tools/samples.h"
+#include "tools/exit_status.h"
 #include "tools/writers/bytes.h"
 #include "tools/writers/mapchip.h"
 #include "tools/writers/sprites.h"
@@ -15,17 +17,10 @@ namespace {
 
 uint8_t Widen5(int v) { return static_cast<uint8_t>(v << 3 | v >> 2); }
 
-writers::MapChipImage Set(int tiles) {
-  writers::MapChipImage image;
-  for (int t = 0; t < tiles; ++t) image.tiles.push_back(writers::NumberedTile(t));
-  image.width = image.height = 2;
-  image.ground = {0, 1, 2, 0};
-  return image;
-}
-
 TEST(VykdataTiles, DrawsEveryTileOfASetInAGrid) {
   std::string dir = vyktest::MakeTempDir("vykdata-tiles");
-  ASSERT_TRUE(writers::SaveFile(dir + "/MAPS/Town01.ark", writers::WriteMapChipArchive(Set(18))));
+  ASSERT_TRUE(
+      writers::SaveFile(dir + "/MAPS/Town01.ark", writers::WriteMapChipArchive(vyktest::NumberedTileSet(18))));
   vyktest::ToolResult r = vyktest::RunTool(VYK_VYKDATA_BINARY, {"tiles", dir, "town01.arj", dir + "/out.png"});
   ASSERT_EQ(r.exitCode, 0) << r.err;
   EXPECT_EQ(r.out, "18 tiles, 2 x 2 cells\n");
@@ -39,31 +34,6 @@ TEST(VykdataTiles, DrawsEveryTileOfASetInAGrid) {
   EXPECT_EQ(p.rgba[at], Widen5(want >> 10 & 31));
   EXPECT_EQ(p.rgba[at + 1], Widen5(want >> 5 & 31));
   EXPECT_EQ(p.rgba[at + 2], Widen5(want & 31));
-}
-
-TEST(VykdataTiles, FailsCleanly) {
-  std::string dir = vyktest::MakeTempDir("vykdata-tiles-bad");
-  writers::MapChipImage bad = Set(2);  // ground tile 2 of 2 tiles
-  ASSERT_TRUE(writers::SaveFile(dir + "/maps/bad.ark", writers::WriteMapChipArchive(bad)));
-  ASSERT_TRUE(writers::SaveFile(dir + "/maps/noarj.ark", {1, 2, 3}));
-  struct Case {
-    std::vector<std::string> args;
-    int code;
-    std::string message;
-  };
-  const Case cases[] = {
-      {{"tiles", dir, "bad.arj", dir + "/o.png"}, 1, "a ground tile number beyond its tiles"},
-      {{"tiles", dir, "noarj.arj", dir + "/o.png"}, 1, "no ARJ main header"},
-      {{"tiles", dir, "missing.arj", dir + "/o.png"}, 1, "cannot read"},
-      {{"tiles", dir, "../bad.arj", dir + "/o.png"}, 2, "not a plain tile-set name"},
-      {{"tiles", dir}, 2, "usage"},
-  };
-  for (const Case& c : cases) {
-    vyktest::ToolResult r = vyktest::RunTool(VYK_VYKDATA_BINARY, c.args);
-    EXPECT_EQ(r.exitCode, c.code) << c.args[2];
-    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
-    EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;
-  }
 }
 
 TEST(VykdataShadow, DrawsTheSpriteOverItsShadow) {
@@ -88,9 +58,9 @@ TEST(VykdataShadow, DrawsTheSpriteOverItsShadow) {
   EXPECT_EQ(alpha(40, 0), 128);   // the shadow's top row, 24 to the right
   EXPECT_EQ(alpha(33, 47), 0);
   r = vyktest::RunTool(VYK_VYKDATA_BINARY, {"shadow", dir, "c._sp", "c._pa", "0", "4", "10", dir + "/o.png"});
-  EXPECT_EQ(r.exitCode, 2);
+  EXPECT_EQ(r.exitCode, kToolUsageError);
   r = vyktest::RunTool(VYK_VYKDATA_BINARY, {"shadow", dir, "c._sp", "c._pa", "1", "1", "10", dir + "/o.png"});
-  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(r.exitCode, kToolFailed);
   EXPECT_NE(r.err.find("has 1 sprites"), std::string::npos) << r.err;
 }
 

@@ -34,18 +34,4 @@ TEST(VykdataWidgets, DrawsBothFormats) {
   }
 }
 
-TEST(VykdataWidgets, FailsCleanly) {
-  std::string dir = vyktest::MakeTempDir("vykdata-widgets");
-  struct {
-    std::vector<std::string> args;
-    int code;
-  } cases[] = {{{"widgets"}, 2}, {{"widgets", dir + "/a.png", "888"}, 2}, {{"widgets", dir + "/no/dir/a.png"}, 1}};
-  for (auto& c : cases) {
-    vyktest::ToolResult r = vyktest::RunTool(VYK_VYKDATA_BINARY, c.args);
-    EXPECT_EQ(r.exitCode, c.code);
-    EXPECT_EQ(r.err.find("vykdata: "), 0u) << r.err;
-    EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;
-  }
-}
-
 }  // namespace

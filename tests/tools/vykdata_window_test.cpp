@@ -26,18 +26,4 @@ TEST(VykdataWindow, DrawsBothFormats) {
   }
 }
 
-TEST(VykdataWindow, FailsCleanly) {
-  std::string dir = vyktest::MakeTempDir("vykdata-window");
-  struct {
-    std::vector<std::string> args;
-    int code;
-  } cases[] = {{{"window"}, 2}, {{"window", dir + "/a.png", "888"}, 2}, {{"window", dir + "/no/such/dir/a.png"}, 1}};
-  for (auto& c : cases) {
-    vyktest::ToolResult r = vyktest::RunTool(VYK_VYKDATA_BINARY, c.args);
-    EXPECT_EQ(r.exitCode, c.code);
-    EXPECT_EQ(r.err.find("vykdata: "), 0u) << r.err;
-    EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;
-  }
-}
-
 }  // namespace

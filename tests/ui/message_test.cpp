@@ -9,7 +9,7 @@
 #include "gfx/display.h"
 #include "gfx/input.h"
 #include "gfx/text.h"
-#include "tests/app/headless_fixture.h"
+#include "tests/support/headless_fixture.h"
 #include "tests/ui/draw_recorder.h"
 #include "tests/ui/recording_window.h"
 #include "ui/wallpaper.h"
@@ -64,7 +64,7 @@ class MessageTest : public HeadlessTest {
     for (int i = 0; i < limit; ++i) {
       MessageWindow* w = MessageWindowTable[slot];
       if (!w) return false;
-      if (w->msgState == MessageWindowState::Waiting && w->waitReason == WaitReason::TextEnded) return true;
+      if (w->msgState == MessageWindowState::kWaiting && w->waitReason == WaitReason::kTextEnded) return true;
       Frame();
     }
     return false;
@@ -162,7 +162,7 @@ TEST_F(MessageTest, AMessageGrowsTypesWaitsForAClickAndShrinks) {
             (std::vector<int>{(8 * 2 + 108 * 7) / 9, (0 * 2 + 300 * 7) / 9, (407 * 2 + 108 * 7) / 9,
                               (199 * 2 + 300 * 7) / 9, 0}));
   for (int i = 0; i < 7; ++i) Frame();
-  EXPECT_EQ(w->msgState, MessageWindowState::Typing);
+  EXPECT_EQ(w->msgState, MessageWindowState::kTyping);
   EXPECT_EQ(draws_.Of("window").at(0).style, 2);
   EXPECT_EQ(Glyphs(), "");
   // One typing step a frame, then the wait at the end with its prompt.
@@ -172,8 +172,8 @@ TEST_F(MessageTest, AMessageGrowsTypesWaitsForAClickAndShrinks) {
     typed.push_back(draws_.Chars());
   }
   EXPECT_EQ(typed, (std::vector<std::string>{"A", "AB", "ABC", "ABC"}));
-  EXPECT_EQ(w->msgState, MessageWindowState::Waiting);
-  EXPECT_EQ(w->waitReason, WaitReason::TextEnded);
+  EXPECT_EQ(w->msgState, MessageWindowState::kWaiting);
+  EXPECT_EQ(w->waitReason, WaitReason::kTextEnded);
   Frame();
   const DrawCall frame = draws_.Of("window").at(0);
   EXPECT_EQ((std::vector<int>{frame.x, frame.y, frame.slot, frame.index, frame.style}),
@@ -185,9 +185,9 @@ TEST_F(MessageTest, AMessageGrowsTypesWaitsForAClickAndShrinks) {
       (std::vector<int>{8 + 400 - 24, 200 - 24, kDigitSlot, 10 + static_cast<int>(QuarterFrameCounter % 4)}));
   // A click-wait window does not time out.
   for (int i = 0; i < 50; ++i) Frame();
-  EXPECT_EQ(w->msgState, MessageWindowState::Waiting);
+  EXPECT_EQ(w->msgState, MessageWindowState::kWaiting);
   Click();
-  EXPECT_EQ(w->msgState, MessageWindowState::Shrinking);
+  EXPECT_EQ(w->msgState, MessageWindowState::kShrinking);
   EXPECT_EQ(draws_.Of("window").at(0).style, 1);
   int frames = 0;
   while (MessageWindowTable[slot] && frames < 50) {
@@ -204,7 +204,7 @@ TEST_F(MessageTest, ATimedWindowEndsItsHoldFramesAfterItsTextAndNeverTakesTheMou
   const int32_t slot = Open("AB", 0, 6);
   ASSERT_TRUE(RunToEnd(slot));
   int frames = 0;
-  while (MessageWindowTable[slot]->msgState == MessageWindowState::Waiting) {
+  while (MessageWindowTable[slot]->msgState == MessageWindowState::kWaiting) {
     Frame();
     ++frames;
   }
@@ -216,13 +216,13 @@ TEST_F(MessageTest, ATimedWindowEndsItsHoldFramesAfterItsTextAndNeverTakesTheMou
 TEST_F(MessageTest, APauseWaitsItsFramesOnceAndARedrawDoesNotPauseAgain) {
   const int32_t slot = Open("A/30dB", 1, 5);
   MessageWindow* w = MessageWindowTable[slot];
-  while (w->msgState != MessageWindowState::Waiting) Frame();
-  EXPECT_EQ(w->waitReason, WaitReason::Pause);
+  while (w->msgState != MessageWindowState::kWaiting) Frame();
+  EXPECT_EQ(w->waitReason, WaitReason::kPause);
   EXPECT_EQ(draws_.Chars(), "A");
   EXPECT_STREQ(w->textCopy.get(), "A/30~B");
   EXPECT_TRUE(draws_.Of("sprite").empty());  // no prompt on the frame the pause began
   int frames = 0;
-  while (w->msgState == MessageWindowState::Waiting) {
+  while (w->msgState == MessageWindowState::kWaiting) {
     Frame();
     ++frames;
   }
@@ -231,7 +231,7 @@ TEST_F(MessageTest, APauseWaitsItsFramesOnceAndARedrawDoesNotPauseAgain) {
   EXPECT_EQ(draws_.Chars(), "AB");
   ASSERT_TRUE(RunToEnd(slot));
   Frame();
-  EXPECT_EQ(w->waitReason, WaitReason::TextEnded);
+  EXPECT_EQ(w->waitReason, WaitReason::kTextEnded);
   EXPECT_EQ(draws_.Chars(), "AB");
 }
 
@@ -239,7 +239,7 @@ TEST_F(MessageTest, ClicksShowThePageTurnItAndCutAPauseShort) {
   // While typing: the rest of the page at once.
   int32_t slot = Open("ABCDEF");
   MessageWindow* w = MessageWindowTable[slot];
-  while (w->msgState != MessageWindowState::Typing) Frame();
+  while (w->msgState != MessageWindowState::kTyping) Frame();
   Frame();
   Click();
   EXPECT_EQ(draws_.Chars(), "ABCDEF");
@@ -248,12 +248,12 @@ TEST_F(MessageTest, ClicksShowThePageTurnItAndCutAPauseShort) {
   // At a full page: the next page. The box holds two lines (its last line at y 34).
   slot = Open("A\nB\nC", 1, 5, 400, 64);
   w = MessageWindowTable[slot];
-  while (w->msgState != MessageWindowState::Waiting) Frame();
-  EXPECT_EQ(w->waitReason, WaitReason::PageFull);
+  while (w->msgState != MessageWindowState::kWaiting) Frame();
+  EXPECT_EQ(w->waitReason, WaitReason::kPageFull);
   EXPECT_EQ(Glyphs(), "A@10,10 c5 B@10,34 c5");
   EXPECT_EQ(draws_.Of("sprite").size(), 1u);  // the prompt at a full page too
   Click();
-  EXPECT_EQ(w->msgState, MessageWindowState::Typing);
+  EXPECT_EQ(w->msgState, MessageWindowState::kTyping);
   Frame();
   EXPECT_EQ(Glyphs(), "C@10,10 c5");
   w->Destroy(1);
@@ -261,13 +261,13 @@ TEST_F(MessageTest, ClicksShowThePageTurnItAndCutAPauseShort) {
   // During a pause: the page, and the pause is over.
   slot = Open("A/30dBC");
   w = MessageWindowTable[slot];
-  while (w->msgState != MessageWindowState::Waiting) Frame();
-  ASSERT_EQ(w->waitReason, WaitReason::Pause);
+  while (w->msgState != MessageWindowState::kWaiting) Frame();
+  ASSERT_EQ(w->waitReason, WaitReason::kPause);
   Frame({300, 300, true});
-  EXPECT_EQ(w->waitReason, WaitReason::Pause);
+  EXPECT_EQ(w->waitReason, WaitReason::kPause);
   Frame();
   EXPECT_EQ(draws_.Chars(), "ABC");
-  EXPECT_EQ(w->waitReason, WaitReason::TextEnded);
+  EXPECT_EQ(w->waitReason, WaitReason::kTextEnded);
 }
 
 TEST_F(MessageTest, AFaceSlidesInByHalvingStepsAndLeavesAccelerating) {
@@ -289,7 +289,7 @@ TEST_F(MessageTest, AFaceSlidesInByHalvingStepsAndLeavesAccelerating) {
     }
     EXPECT_EQ(slides, c.slides);
     EXPECT_EQ(w->faceX, c.rest);
-    EXPECT_EQ(w->msgState, MessageWindowState::Typing);
+    EXPECT_EQ(w->msgState, MessageWindowState::kTyping);
     // Drawn before the box, masked, in the display's format.
     EXPECT_EQ(draws_.calls.at(0).op, "masked");
     EXPECT_EQ(
@@ -392,12 +392,12 @@ TEST_F(ChoiceTest, AnsweredByTheMouse) {
   EXPECT_TRUE(draws_.Of("sprite").size() == 2u);  // the buttons, no prompt
   // A click on the text does not end the wait.
   Click();
-  EXPECT_EQ(c->msgState, MessageWindowState::Waiting);
+  EXPECT_EQ(c->msgState, MessageWindowState::kWaiting);
   // The second button (200..259 x 130..149).
   Frame({210, 135});
   Click(210, 135);
   EXPECT_EQ(result, 2);
-  EXPECT_EQ(c->msgState, MessageWindowState::Shrinking);
+  EXPECT_EQ(c->msgState, MessageWindowState::kShrinking);
   EXPECT_EQ(c->choices[0], nullptr);
   EXPECT_EQ(RunToClose(slot), 8);
   EXPECT_FALSE(MouseCursorShown());
@@ -441,8 +441,8 @@ TEST_F(ChoiceTest, ClosedEarlyByItsOpenerItHidesTheCursorAgain) {
 TEST_F(ChoiceTest, AClickTurnsAFullPageOfAQuestion) {
   const int32_t slot = OpenChoice("A\nB\nC", 1, 5, 64);
   auto* c = static_cast<ChoiceWindow*>(MessageWindowTable[slot]);
-  while (c->msgState != MessageWindowState::Waiting) Frame();
-  ASSERT_EQ(c->waitReason, WaitReason::PageFull);
+  while (c->msgState != MessageWindowState::kWaiting) Frame();
+  ASSERT_EQ(c->waitReason, WaitReason::kPageFull);
   Click();
   ASSERT_TRUE(RunToEnd(slot));
   Frame();
@@ -480,7 +480,7 @@ TEST_F(MessageTest, EveryWindowComesToAnEnd) {
     int frames = 0;
     while (MessageWindowTable[slot] && frames < 300) {
       MessageWindow* w = MessageWindowTable[slot];
-      const bool waits = w->msgState == MessageWindowState::Waiting;
+      const bool waits = w->msgState == MessageWindowState::kWaiting;
       if (c.click && waits) {
         EXPECT_FALSE(draws_.Of("window").empty()) << c.what;  // the waiting box is seen
         Click();

@@ -53,7 +53,7 @@ class AnimationTest : public vyktest::WidgetTest {
 
 TEST_F(AnimationTest, FourFramesAtPeriodThreeEndOnTheTwelfthUpdate) {
   Write({{"OITEM._OB", writers::WriteObjectSpriteFile(3, 0, {3, 2, 1, 0}, ObjectBank())},
-         {"OBD.OBC", writers::WriteObjectSpriteFile(3, 0, {3, 2, 1, 0}, ObjectBank()), writers::Pack::Raw}});
+         {"OBD.OBC", writers::WriteObjectSpriteFile(3, 0, {3, 2, 1, 0}, ObjectBank()), writers::Pack::kRaw}});
   for (const char* name : {"OITEM", "OBD"}) {
     SCOPED_TRACE(name);
     auto* parent = new Counter(WindowRoot);

@@ -10,7 +10,8 @@
 #include "gfx/display.h"
 #include "gfx/sprite.h"
 #include "gfx/spritebank.h"
-#include "tests/app/headless_fixture.h"
+#include "tests/support/headless_fixture.h"
+#include "tests/support/sprite_images.h"
 #include "tests/ui/recording_window.h"
 #include "tools/writers/objects.h"
 #include "ui/window.h"
@@ -28,17 +29,6 @@ inline void RecordReport(int32_t id, int32_t code, int32_t value, int32_t extra)
 }
 inline std::ostream& operator<<(std::ostream& o, const Report& r) {
   return o << "(" << r.id << ", " << r.code << ", " << r.value << ", " << r.extra << ")";
-}
-
-// A filled rectangle sprite of palette colour c.
-inline writers::SpriteImage Box(int w, int h, uint16_t c, int xOffset = 0, int yOffset = 0) {
-  writers::SpriteImage s;
-  s.width = w;
-  s.height = h;
-  s.xOffset = xOffset;
-  s.yOffset = yOffset;
-  s.pixels.assign(static_cast<size_t>(w) * h, c);
-  return s;
 }
 
 // Palette entry i is (i, 2i, 3i) in 6-bit channels (wrapped), entry 0 black.

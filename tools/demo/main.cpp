@@ -20,6 +20,7 @@
 #include "gfx/text.h"
 #include "platform/system.h"
 #include "tools/demo/saves.h"
+#include "tools/exit_status.h"
 #include "tools/writers/archive.h"
 #include "tools/writers/bytes.h"
 #include "tools/writers/character_sheet.h"
@@ -385,7 +386,7 @@ bool Save(const std::string& path, const std::vector<uint8_t>& bytes) { return w
 int main(int argc, char** argv) {
   if (argc != 2) {
     std::fprintf(stderr, "usage: vykdemo OUTPUT-FOLDER\n");
-    return 2;
+    return kToolUsageError;
   }
   // The save-slot writer goes through the game's own file layer.
   InstallProgram();
@@ -433,7 +434,7 @@ int main(int argc, char** argv) {
   picture("gover._bm", Notice(0x100000, 0x400000, "GAME OVER", "press a key to return to the title", 0xFF4040));
   if (!writers::WriteArchive(install, 0, items)) {
     std::fprintf(stderr, "vykdemo: cannot write data archive 0 in %s\n", install.c_str());
-    return 1;
+    return kToolFailed;
   }
 
   // The new game's character sheets (archive 1) and the master tables.
@@ -460,7 +461,7 @@ int main(int argc, char** argv) {
   ok = ok && WriteDemoSaves(install);
   if (!ok) {
     std::fprintf(stderr, "vykdemo: cannot write the data set in %s\n", root.c_str());
-    return 1;
+    return kToolFailed;
   }
   if (!OpeningMovie(disc + "/maps/sorrel.avi", root)) {
     std::fprintf(stderr, "vykdemo: ffmpeg could not make the opening movie (the title starts without it)\n");

@@ -5,7 +5,7 @@
 //   vykmovie [--mode 0|1] [--frame-by-index] FILE.avi
 //
 // The file's folder becomes the program folder. Exit code 0 when the movie played to its end or was skipped,
-// 2 for a usage error.
+// kToolUsageError for a wrong command line, kToolFailed when the window or the sound cannot start.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -21,12 +21,13 @@
 #include "sound/mixer.h"
 #include "sound/movie.h"
 #include "sound/music.h"
+#include "tools/exit_status.h"
 
 namespace {
 
 int Usage() {
   std::fprintf(stderr, "usage: vykmovie [--mode 0|1] [--frame-by-index] FILE.avi\n");
-  return 2;
+  return kToolUsageError;
 }
 
 bool SkipAsked() {
@@ -61,10 +62,10 @@ int main(int argc, char** argv) {
   plat::Startup();
   ProgramFolder = folder;
   plat::SetCurrentDirectory(folder);
-  if (!CreateMainWindow()) return 1;
+  if (!CreateMainWindow()) return kToolFailed;
   AllocWorkBlock();
   SoundEnabled = 1;
-  if (!SoundStartup()) return 1;
+  if (!SoundStartup()) return kToolFailed;
   // The parts of the game's start-up a movie needs (no archives: the cursor and the settings stay out).
   DisplayInit(640, 480, 16);
   InitMixerVolume();

@@ -1,4 +1,5 @@
-// vykdata's subcommands over the data archives and the ARJ tile sets.
+// vykdata archive, unpack, pack and unarj: the data archives and the ARJ tile sets, through the game's readers
+// and the project's archive writer.
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -54,15 +55,15 @@ int64_t UnpackedSize(const Bytes& data, uint32_t offset, uint32_t size, Bytes* o
 
 }  // namespace
 
-int VykListArchive(int argc, char** argv) {
+int VykdataArchive(int, char** argv) {
   int number;
-  if (argc != 2 || !ParseNumber(argv[1], &number)) return VykFail(kVykUsageError, "usage: vykdata list DIR N");
+  if (!ParseNumber(argv[1], &number)) return VykdataUsage("archive");
   std::string dir = argv[0];
   Bytes index, data;
   if (!ReadHostFile(dir + "/" + writers::ArchiveIndexName(number), &index))
-    return VykFail(kVykDataError, "list: cannot read " + dir + "/" + writers::ArchiveIndexName(number));
+    return VykdataFail(kToolFailed, "archive: cannot read " + dir + "/" + writers::ArchiveIndexName(number));
   if (!ReadHostFile(dir + "/" + writers::ArchiveDataName(number), &data))
-    return VykFail(kVykDataError, "list: cannot read " + dir + "/" + writers::ArchiveDataName(number));
+    return VykdataFail(kToolFailed, "archive: cannot read " + dir + "/" + writers::ArchiveDataName(number));
   std::printf("%-16s %10s %10s %10s\n", "name", "offset", "stored", "unpacked");
   Bytes scratch;
   for (size_t pos = kArchiveIndexHeaderSize; index.size() >= pos + kArchiveRecordSize; pos += kArchiveRecordSize) {
@@ -77,67 +78,65 @@ int VykListArchive(int argc, char** argv) {
       std::printf("%-16s %10u %10u %10lld\n", name, offset, size, static_cast<long long>(unpacked));
     }
   }
-  return std::fflush(stdout) == 0 ? 0 : VykFail(kVykDataError, "list: cannot write the output");
+  return std::fflush(stdout) == 0 ? 0 : VykdataFail(kToolFailed, "archive: cannot write the output");
 }
 
-int VykArchiveEntry(int argc, char** argv) {
+int VykdataUnpack(int, char** argv) {
   int number;
-  if (argc != 3 || !ParseNumber(argv[1], &number))
-    return VykFail(kVykUsageError, "usage: vykdata archive DIR N NAME");
+  if (!ParseNumber(argv[1], &number)) return VykdataUsage("unpack");
   std::string dir = argv[0];
   const char* name = argv[2];
   Bytes index, data;
   if (!ReadHostFile(dir + "/" + writers::ArchiveIndexName(number), &index) ||
       !ReadHostFile(dir + "/" + writers::ArchiveDataName(number), &data))
-    return VykFail(kVykDataError, "archive: cannot read archive " + std::to_string(number) + " in " + dir);
+    return VykdataFail(kToolFailed, "unpack: cannot read archive " + std::to_string(number) + " in " + dir);
   uint32_t offset, size;
   if (!SearchArchiveRecords(index.data(), index.size(), name, &offset, &size))
-    return VykFail(kVykDataError, std::string("archive: no entry ") + name);
-  if (size == 0) return WriteOut(nullptr, 0) ? 0 : VykFail(kVykDataError, "archive: cannot write the output");
+    return VykdataFail(kToolFailed, std::string("unpack: no entry ") + name);
+  if (size == 0) return WriteOut(nullptr, 0) ? 0 : VykdataFail(kToolFailed, "unpack: cannot write the output");
   if (offset > data.size() || size > data.size() - offset || size > kWorkHalfSize)
-    return VykFail(kVykDataError, std::string("archive: entry ") + name + " lies outside the data file");
+    return VykdataFail(kToolFailed, std::string("unpack: entry ") + name + " lies outside the data file");
   Bytes out;
   int64_t n = UnpackedSize(data, offset, size, &out);
-  if (n < 0) return VykFail(kVykDataError, std::string("archive: entry ") + name + " is damaged (or raw)");
-  return WriteOut(out.data(), static_cast<size_t>(n)) ? 0
-                                                      : VykFail(kVykDataError, "archive: cannot write the output");
+  if (n < 0) return VykdataFail(kToolFailed, std::string("unpack: entry ") + name + " is damaged (or raw)");
+  return WriteOut(out.data(), static_cast<size_t>(n))
+             ? 0
+             : VykdataFail(kToolFailed, "unpack: cannot write the output");
 }
 
-int VykArjMember(int argc, char** argv) {
-  if (argc != 1) return VykFail(kVykUsageError, "usage: vykdata arj FILE");
+int VykdataUnarj(int, char** argv) {
   Bytes file;
-  if (!ReadHostFile(argv[0], &file)) return VykFail(kVykDataError, std::string("arj: cannot read ") + argv[0]);
+  if (!ReadHostFile(argv[0], &file)) return VykdataFail(kToolFailed, std::string("unarj: cannot read ") + argv[0]);
   uint8_t* out = nullptr;
   uint32_t size = 0;
   int result = ArjUnpack(file.data(), file.size(), &out, &size);
   if (result != kArjOk)
-    return VykFail(kVykDataError, std::string("arj: ") + argv[0] + ": " + ArjResultText(result));
+    return VykdataFail(kToolFailed, std::string("unarj: ") + argv[0] + ": " + ArjResultText(result));
   bool ok = WriteOut(out, size);
   MemFree(out, size);
-  return ok ? 0 : VykFail(kVykDataError, "arj: cannot write the output");
+  return ok ? 0 : VykdataFail(kToolFailed, "unarj: cannot write the output");
 }
 
-int VykPackArchive(int argc, char** argv) {
+int VykdataPack(int argc, char** argv) {
   int number;
-  if (argc < 3 || !ParseNumber(argv[1], &number))
-    return VykFail(kVykUsageError, "usage: vykdata pack DIR N FILE...");
+  if (!ParseNumber(argv[1], &number)) return VykdataUsage("pack");
   std::vector<writers::ArchiveItem> items;
   for (int i = 2; i < argc; ++i) {
     std::string path = argv[i];
     std::string base = path.substr(path.find_last_of('/') + 1);
     if (base.empty() || base.size() >= kArchiveNameSize)
-      return VykFail(kVykUsageError, "pack: " + path + ": the name must be 1 to 15 bytes");
+      return VykdataFail(kToolUsageError, "pack: " + path + ": the name must be 1 to 15 bytes");
     writers::ArchiveItem item;
     item.name = base;
-    if (!ReadHostFile(path, &item.bytes)) return VykFail(kVykDataError, "pack: cannot read " + path);
+    if (!ReadHostFile(path, &item.bytes)) return VykdataFail(kToolFailed, "pack: cannot read " + path);
     if (item.bytes.size() > kWorkHalfSize)
-      return VykFail(kVykDataError, "pack: " + path + " is larger than the work block's 1,200,000 bytes");
-    item.stored = writers::PackEntry(item.bytes, writers::Pack::Auto);
+      return VykdataFail(kToolFailed, "pack: " + path + " is larger than the work block's 1,200,000 bytes");
+    item.stored = writers::PackEntry(item.bytes, writers::Pack::kAuto);
     if (item.stored.size() > kWorkHalfSize)
-      return VykFail(kVykDataError, "pack: " + path + " packs to more than the work block's 1,200,000 bytes");
+      return VykdataFail(kToolFailed, "pack: " + path + " packs to more than the work block's 1,200,000 bytes");
     items.push_back(std::move(item));
   }
   if (!writers::WriteArchive(argv[0], number, items))
-    return VykFail(kVykDataError, std::string("pack: cannot write archive ") + argv[1] + " in " + argv[0]);
+    return VykdataFail(kToolFailed, std::string("pack: cannot write archive ") + argv[1] + " in " + argv[0]);
   return 0;
 }

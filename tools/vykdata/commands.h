@@ -1,24 +1,34 @@
-// vykdata's subcommands kept in files of their own, and the error line they all share.
+// vykdata's commands and what they share. Each command takes the arguments after its name; main checks their
+// count against the command table (tools/vykdata/main.cpp), which also holds every usage line.
 #pragma once
 #include <string>
 
-inline constexpr int kVykUsageError = 2;
-inline constexpr int kVykDataError = 1;
+#include "tools/exit_status.h"
 
 // Writes "vykdata: MESSAGE" as one line on standard error and returns code.
-int VykFail(int code, const std::string& message);
+int VykdataFail(int code, const std::string& message);
+// Writes the command's usage line ("vykdata: usage: vykdata NAME ARGUMENTS") and returns kToolUsageError.
+int VykdataUsage(const char* command);
 
-// The data archives and the ARJ tile sets (tools/vykdata/archives.cpp).
-int VykListArchive(int argc, char** argv);
-int VykArchiveEntry(int argc, char** argv);
-int VykArjMember(int argc, char** argv);
-int VykPackArchive(int argc, char** argv);
+// Bytes (unscramble.cpp, archives.cpp): the plain bytes of a scrambled file; a data archive's index, an
+// entry unpacked, an archive packed from files; an ARJ file's first member.
+int VykdataUnscramble(int argc, char** argv);
+int VykdataArchive(int argc, char** argv);
+int VykdataUnpack(int argc, char** argv);
+int VykdataPack(int argc, char** argv);
+int VykdataUnarj(int argc, char** argv);
 
-// The master tables (tools/vykdata/tables.cpp): vykdata tables DIR lists the rows of DIR's two tables.
-int TablesCommand(int argc, char** argv);
+// Game data (tables.cpp, saves.cpp): the master tables' rows; a saved game's check and header.
+int VykdataTables(int argc, char** argv);
+int VykdataSave(int argc, char** argv);
 
-// vykdata widgets OUT.png [555|565]: a sample of each list, panel, picture, animation and gauge widget
-// (tools/vykdata/widgets.cpp).
+// Pictures (sprites.cpp, tiles.cpp, text.cpp, window.cpp, message.cpp, widgets.cpp), each written as PNG.
+int VykdataSprite(int argc, char** argv);
+int VykdataCursor(int argc, char** argv);
+int VykdataPalette(int argc, char** argv);
+int VykdataTiles(int argc, char** argv);
+int VykdataShadow(int argc, char** argv);
+int VykdataText(int argc, char** argv);
+int VykdataWindow(int argc, char** argv);
+int VykdataMessage(int argc, char** argv);
 int VykdataWidgets(int argc, char** argv);
-// Saved games (tools/vykdata/saves.cpp): vykdata save DIR N checks slot N of the program folder DIR.
-int SaveCommand(int argc, char** argv);

@@ -1,112 +1,110 @@
-// vykdata: the maintainers' inspector over the game's own readers. One subcommand per reader; an error is
-// one line on standard error and a non-zero exit.
+// vykdata: the maintainers' inspector over the game's own readers. One command per reader; an error is one
+// line on standard error and a non-zero exit (tools/exit_status.h).
+//
+// The commands follow one scheme. A command that shows a kind of data is named by that kind (archive, tables,
+// sprite, ...); a command that turns bytes into other bytes is named by what it does (unscramble, unpack,
+// pack, unarj). The arguments run from where the data is (a folder, a file, or the text itself), to what in
+// it (an archive or slot number, file names, an index), to the parameters, to the picture written; an
+// optional word comes last.
 #include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <string>
 
 #include "app/winmain.h"
-#include "base/files.h"
-#include "platform/files.h"
+#include "tools/exit_status.h"
 #include "tools/vykdata/commands.h"
-#include "tools/vykdata/sprites.h"
-#include "tools/vykdata/text.h"
-#include "tools/vykdata/tiles.h"
-#include "tools/vykdata/window.h"
 
 namespace {
 
-constexpr int kUsageError = 2;
-constexpr int kDataError = 1;
-
-int Fail(int code, const std::string& message) {
-  std::fprintf(stderr, "vykdata: %s\n", message.c_str());
-  return code;
-}
-
-// unscramble FILE: the file's bytes as the game reads them from a scrambled file.
-int Unscramble(int argc, char** argv) {
-  if (argc != 1) return Fail(kUsageError, "usage: vykdata unscramble FILE");
-  const char* path = argv[0];
-  int file = plat::OpenFile(path, plat::FileMode::Read);
-  if (file == plat::kNoFile) return Fail(kDataError, std::string("unscramble: cannot open ") + path);
-  static uint8_t stored[65536], plain[65536];
-  int code = 0;
-  for (;;) {
-    uint32_t got = 0;
-    if (!plat::ReadFile(file, stored, sizeof stored, &got)) {
-      code = Fail(kDataError, std::string("unscramble: cannot read ") + path);
-      break;
-    }
-    if (got == 0) break;
-    UnscrambleCopy(plain, stored, got);
-    if (std::fwrite(plain, 1, got, stdout) != got) {
-      code = Fail(kDataError, "unscramble: cannot write the output");
-      break;
-    }
-  }
-  plat::CloseFile(file);
-  if (code == 0 && std::fflush(stdout) != 0) code = Fail(kDataError, "unscramble: cannot write the output");
-  return code;
-}
-
 struct Command {
   const char* name;
-  const char* usage;
+  const char* arguments;
+  int fewest, most;  // argument counts; most -1: no limit
+  const char* what;
   int (*run)(int argc, char** argv);
 };
 constexpr Command kCommands[] = {
-    {"unscramble", "unscramble FILE      the unscrambled bytes of a scrambled file", Unscramble},
-    {"list", "list DIR N           the index of archive N in DIR (name, offset, stored and unpacked size)",
-     VykListArchive},
-    {"archive", "archive DIR N NAME   the unpacked entry NAME of archive N in DIR", VykArchiveEntry},
-    {"arj", "arj FILE             the first member of an ARJ archive", VykArjMember},
-    {"pack", "pack DIR N FILE...   writes archive N into DIR from the files, named by their base names",
-     VykPackArchive},
-    {"sprite", "sprite DIR LIB PAL|- INDEX OUT.png [black]\n"
-               "                       one sprite of a library (PAL -: direct colour) as PNG, on a transparent\n"
-               "                       (or black) field",
+    {"unscramble", "FILE", 1, 1, "the plain bytes of a scrambled file, on standard output", VykdataUnscramble},
+    {"archive", "DIR N", 2, 2,
+     "the index of data archive N in DIR: each entry's name, offset, stored and unpacked size", VykdataArchive},
+    {"unpack", "DIR N NAME", 3, 3, "the unpacked bytes of entry NAME of data archive N in DIR, on standard output",
+     VykdataUnpack},
+    {"pack", "DIR N FILE...", 3, -1,
+     "writes data archive N into DIR from the files, each entry named by its file's base name", VykdataPack},
+    {"unarj", "FILE", 1, 1, "the first member of an ARJ file, unpacked, on standard output", VykdataUnarj},
+    {"tables", "DIR", 1, 1, "every row of the master tables of the program folder DIR", VykdataTables},
+    {"save", "DIR N", 2, 2, "the check and the header of saved game N (1 to 11) of the program folder DIR",
+     VykdataSave},
+    {"sprite", "DIR LIB PAL|- INDEX OUT.png [black]", 5, 6,
+     "sprite INDEX of the library LIB in DIR through the palette PAL (-: direct colour), on a transparent (or\n"
+     "black) field, as PNG",
      VykdataSprite},
-    {"cursor", "cursor DIR CU PA INDEX OUT.png  one shape of a cursor set as PNG", VykdataCursor},
-    {"palette", "palette DIR PAL OUT.png  a palette as 16 x 16 swatches", VykdataPalette},
-    {"tiles", "tiles DISC NAME OUT.png  the tiles of the map tile set NAME (as a map names it) on the disc folder\n"
-              "                       DISC, 16 to a row, as PNG",
+    {"cursor", "DIR SET PAL INDEX OUT.png", 5, 5,
+     "shape INDEX of the cursor set SET in DIR through the palette PAL, as PNG", VykdataCursor},
+    {"palette", "DIR PAL OUT.png", 3, 3, "the palette PAL in DIR as 16 x 16 swatches, as PNG", VykdataPalette},
+    {"tiles", "DISC NAME OUT.png", 3, 3,
+     "the tiles of the map tile set NAME (as a map names it) on the disc folder DISC, 16 to a row, as PNG",
      VykdataTiles},
-    {"shadow", "shadow DIR LIB PAL INDEX STYLE LENGTH OUT.png\n"
-               "                       a sprite over the shadow (style 1 or 3) or reflection (2) the game builds for\n"
-               "                       it, LENGTH tenths long, as PNG",
+    {"shadow", "DIR LIB PAL INDEX STYLE LENGTH OUT.png", 7, 7,
+     "sprite INDEX of LIB over the shadow (style 1 or 3) or reflection (2) the game builds for it, LENGTH\n"
+     "tenths long, as PNG",
      VykdataShadow},
-    {"tables", "tables DIR           the rows of the master tables of the program folder DIR", TablesCommand},
-    {"save", "save DIR N           the check and header of saved game N of the program folder DIR", SaveCommand},
-    {"text", "text STRING OUT.png  the string (UTF-8) drawn outlined by the game's text drawer, as PNG", VykdataText},
-    {"window", "window OUT.png [555|565]  skinned windows with bubble tails over a wallpaper (default 565)",
-     VykdataWindow},
-    {"message", "message TEXT OUT.png [FACE.png]  a message window (UTF-8 text with control codes) in the middle\n"
-                "                       of its typing, with a face that has slid in when a picture is given",
+    {"text", "TEXT OUT.png", 2, 2, "the text (UTF-8) drawn outlined by the game's text drawer, as PNG",
+     VykdataText},
+    {"message", "TEXT [FACE.png] OUT.png", 2, 3,
+     "a message window (UTF-8 text with control codes) in the middle of its typing, with the face slid in\n"
+     "when one is given, as PNG",
      VykdataMessage},
-    {"widgets", "widgets OUT.png [555|565]  lists, sliders, panels, pictures, an animation and gauges in windows",
-     VykdataWidgets},
+    {"window", "OUT.png [555|565]", 1, 2,
+     "skinned windows with bubble tails over a wallpaper, as PNG (default 565)", VykdataWindow},
+    {"widgets", "OUT.png [555|565]", 1, 2,
+     "lists, sliders, panels, pictures, an animation and gauges in windows, as PNG (default 565)", VykdataWidgets},
 };
 
-int Usage() {
-  std::string text = "usage: vykdata COMMAND ...\n";
-  for (const Command& c : kCommands) text += std::string("  vykdata ") + c.usage + "\n";
+const Command* Find(const char* name) {
+  for (const Command& c : kCommands) {
+    if (std::strcmp(name, c.name) == 0) return &c;
+  }
+  return nullptr;
+}
+
+// Every command with its arguments and, indented below, what it gives.
+int List() {
+  std::string text = "usage: vykdata COMMAND ARGUMENTS\n";
+  for (const Command& c : kCommands) {
+    text += std::string("  vykdata ") + c.name + " " + c.arguments + "\n      ";
+    for (const char* p = c.what; *p; ++p) text += *p == '\n' ? std::string("\n      ") : std::string(1, *p);
+    text += "\n";
+  }
   std::fputs(text.c_str(), stderr);
-  return kUsageError;
+  return kToolUsageError;
 }
 
 }  // namespace
 
-int VykFail(int code, const std::string& message) { return Fail(code, message); }
+int VykdataFail(int code, const std::string& message) {
+  std::fprintf(stderr, "vykdata: %s\n", message.c_str());
+  return code;
+}
+
+int VykdataUsage(const char* command) {
+  const Command* c = Find(command);
+  return VykdataFail(kToolUsageError, std::string("usage: vykdata ") + command + " " + (c ? c->arguments : ""));
+}
 
 int main(int argc, char** argv) {
   // A closed pipe is an error to report, not a signal to die of.
   std::signal(SIGPIPE, SIG_IGN);
   // The game's readers end a broken file through the program's way out.
   InstallProgram();
-  if (argc < 2) return Usage();
-  for (const Command& c : kCommands) {
-    if (std::strcmp(argv[1], c.name) == 0) return c.run(argc - 2, argv + 2);
+  if (argc < 2) return List();
+  const Command* c = Find(argv[1]);
+  if (!c) {
+    return VykdataFail(kToolUsageError,
+                       std::string("unknown command ") + argv[1] + " (vykdata with no arguments lists them)");
   }
-  return Fail(kUsageError, std::string("unknown command ") + argv[1] + " (vykdata with no arguments lists them)");
+  const int n = argc - 2;
+  if (n < c->fewest || (c->most >= 0 && n > c->most)) return VykdataUsage(c->name);
+  return c->run(n, argv + 2);
 }

@@ -1,4 +1,4 @@
-// vykdata message TEXT OUT.png [FACE.png]: a message window caught in the middle of its typing, drawn by the
+// vykdata message TEXT [FACE.png] OUT.png: a message window caught in the middle of its typing, drawn by the
 // game's own window, text and sprite routines over a scene, as a 640 x 480 PNG. The text (UTF-8) may hold the
 // game's control codes. With a face picture (its alpha is the face mask) the face has slid in at the right
 // and the box stands to its left.
@@ -96,14 +96,15 @@ void RunFrame() {
 }  // namespace
 
 int VykdataMessage(int argc, char** argv) {
-  if (argc < 2 || argc > 3) return VykFail(kVykUsageError, "usage: vykdata message TEXT OUT.png [FACE.png]");
   const std::string text = plat::Utf8ToCp932(argv[0]);
+  const char* facePath = argc == 3 ? argv[1] : nullptr;
+  const char* out = argv[argc - 1];
   std::string codeError;
-  if (!CheckCodes(text, &codeError)) return VykFail(kVykDataError, codeError);
+  if (!CheckCodes(text, &codeError)) return VykdataFail(kToolFailed, codeError);
   PixelFormat = 16;
   InitTextSystem();
   if (TheGlyphCache.FontHandle() == plat::kNoFont)
-    return VykFail(kVykDataError, "message: no Japanese font was found");
+    return VykdataFail(kToolFailed, "message: no Japanese font was found");
 
   static uint16_t pixels[640 * 480];
   BackBufferPixels = pixels;
@@ -113,10 +114,10 @@ int VykdataMessage(int argc, char** argv) {
   WallpaperBlend = 1;
 
   int face = -1, faceWidth = 0;
-  if (argc == 3) {
+  if (facePath) {
     std::string error;
-    face = LoadFace(argv[2], &error);
-    if (face < 0) return VykFail(kVykDataError, error);
+    face = LoadFace(facePath, &error);
+    if (face < 0) return VykdataFail(kToolFailed, error);
     faceWidth = SpriteSlot.records[face][0].width;
   }
 
@@ -137,8 +138,8 @@ int VykdataMessage(int argc, char** argv) {
                                    -1, 0, 1, kNoColourOverride);
   for (int i = 0; i < 2000 && MessageWindowTable[slot]; ++i) {
     const MessageWindow* w = MessageWindowTable[slot];
-    if (w->msgState == MessageWindowState::Waiting && w->waitReason != WaitReason::Pause) break;
-    typing += w->msgState == MessageWindowState::Typing || w->msgState == MessageWindowState::Waiting;
+    if (w->msgState == MessageWindowState::kWaiting && w->waitReason != WaitReason::kPause) break;
+    typing += w->msgState == MessageWindowState::kTyping || w->msgState == MessageWindowState::kWaiting;
     RunFrame();
   }
   if (MessageWindowTable[slot]) MessageWindowTable[slot]->Destroy(1);
@@ -151,7 +152,6 @@ int VykdataMessage(int argc, char** argv) {
 
   plat::Picture picture = plat::PictureFrom16(pixels, 640, 480, 640, plat::kMasks565);
   BackBufferPixels = nullptr;
-  if (!plat::WritePng(argv[1], picture))
-    return VykFail(kVykDataError, std::string("message: cannot write ") + argv[1]);
+  if (!plat::WritePng(out, picture)) return VykdataFail(kToolFailed, std::string("message: cannot write ") + out);
   return 0;
 }

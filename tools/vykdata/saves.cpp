@@ -11,16 +11,15 @@
 #include "platform/text.h"
 #include "tools/vykdata/commands.h"
 
-int SaveCommand(int argc, char** argv) {
-  if (argc != 2) return VykFail(kVykUsageError, "usage: vykdata save DIR N");
+int VykdataSave(int, char** argv) {
   char* end = nullptr;
   long slot = std::strtol(argv[1], &end, 10);
   if (!*argv[1] || *end || slot < 1 || slot > kSaveSlotCount) {
-    return VykFail(kVykUsageError, "save: the slot is a number from 1 to 11");
+    return VykdataFail(kToolUsageError, "save: the slot is a number from 1 to 11");
   }
   plat::StartupWith(plat::BackendKind::Headless);
   if (!plat::SetCurrentDirectory(argv[0]))
-    return VykFail(kVykDataError, std::string("save: ") + argv[0] + ": not a folder");
+    return VykdataFail(kToolFailed, std::string("save: ") + argv[0] + ": not a folder");
   char why[256] = {};
   if (!ReadItemMaster(kItemMasterFile, why, sizeof why)) TreasureTable.count = 0;
   char path[kSaveSlotPathSize];
@@ -28,7 +27,7 @@ int SaveCommand(int argc, char** argv) {
   SaveHeader header{};
   SlotCheck result = VerifySaveSlot(static_cast<int>(slot), &header);
   if (result != SlotCheck::kPassed) {
-    return VykFail(kVykDataError, std::string("save: ") + path + ": refused (" + SlotCheckName(result) + ")");
+    return VykdataFail(kToolFailed, std::string("save: ") + path + ": refused (" + SlotCheckName(result) + ")");
   }
   SaveSlotRow row;
   ReadSlotRow(static_cast<int>(slot), &row);

@@ -1,7 +1,5 @@
 // vykdata sprite / cursor / palette: sprite libraries, cursor sets and palettes rendered to PNG through the
 // game's own readers and drawing.
-#include "tools/vykdata/sprites.h"
-
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -17,13 +15,9 @@
 #include "platform/headless/control.h"
 #include "platform/image.h"
 #include "platform/system.h"
+#include "tools/vykdata/commands.h"
 
 namespace {
-
-int Fail(int code, const std::string& message) {
-  std::fprintf(stderr, "vykdata: %s\n", message.c_str());
-  return code;
-}
 
 bool ReadBytes(const std::string& path, std::vector<uint8_t>* out) {
   std::ifstream in(path, std::ios::binary);
@@ -97,32 +91,36 @@ void DrawSlotSprite(int x, int y, const void* what) {
 void DrawRecord(int x, int y, const void* what) { DrawSpriteRecord(x, y, static_cast<const SpriteRecord*>(what)); }
 
 int Write(const plat::Picture& picture, const std::string& path) {
-  if (!plat::WritePng(path, picture)) return Fail(1, "cannot write " + path);
+  if (!plat::WritePng(path, picture)) return VykdataFail(kToolFailed, "cannot write " + path);
   return 0;
 }
 
 }  // namespace
 
 int VykdataSprite(int argc, char** argv) {
-  if (argc != 5 && !(argc == 6 && std::string(argv[5]) == "black")) {
-    return Fail(2, "usage: vykdata sprite DIR LIB PAL|- INDEX OUT.png [black]");
-  }
+  if (argc == 6 && std::string(argv[5]) != "black") return VykdataUsage("sprite");
   std::string dir = argv[0], lib = argv[1], pal = argv[2];
   bool direct = pal == "-";
   int index = 0;
-  if (!ParseIndex(argv[3], &index)) return Fail(2, std::string("sprite: bad index ") + argv[3]);
+  if (!ParseIndex(argv[3], &index))
+    return VykdataFail(kToolUsageError, std::string("sprite: bad index ") + argv[3]);
   std::vector<uint8_t> libBytes, palBytes;
-  if (!ReadBytes(dir + "/" + lib, &libBytes)) return Fail(1, "sprite: cannot read " + dir + "/" + lib);
-  if (!direct && !ReadBytes(dir + "/" + pal, &palBytes)) return Fail(1, "sprite: cannot read " + dir + "/" + pal);
+  if (!ReadBytes(dir + "/" + lib, &libBytes))
+    return VykdataFail(kToolFailed, "sprite: cannot read " + dir + "/" + lib);
+  if (!direct && !ReadBytes(dir + "/" + pal, &palBytes))
+    return VykdataFail(kToolFailed, "sprite: cannot read " + dir + "/" + pal);
   uint32_t length = static_cast<uint32_t>(libBytes.size());
-  if (!ValidSpriteFile(libBytes.data(), length, true, direct ? 2 : 1)) return Fail(1, "sprite: broken file " + lib);
-  if (!direct && palBytes.size() != kPaletteFileSize) return Fail(1, "sprite: " + pal + " is not 768 bytes");
+  if (!ValidSpriteFile(libBytes.data(), length, true, direct ? 2 : 1))
+    return VykdataFail(kToolFailed, "sprite: broken file " + lib);
+  if (!direct && palBytes.size() != kPaletteFileSize)
+    return VykdataFail(kToolFailed, "sprite: " + pal + " is not 768 bytes");
   StartDisplay();
   int slot = AllocSpriteSlot();
   ReadSpriteLibrary(slot, libBytes.data(), length, lib.c_str(), direct);
   if (!direct) SetSpritePalette(slot, 0, ReadPalLib(palBytes.data(), kPaletteFileSize));
   if (index >= SpriteSlot.count[slot]) {
-    return Fail(1, "sprite: " + lib + " has " + std::to_string(SpriteSlot.count[slot]) + " sprites");
+    return VykdataFail(kToolFailed,
+                       "sprite: " + lib + " has " + std::to_string(SpriteSlot.count[slot]) + " sprites");
   }
   SlotSprite what{slot, index, direct};
   int code = Write(Render(SpriteSlot.records[slot][index], DrawSlotSprite, &what, argc == 6), argv[4]);
@@ -131,21 +129,24 @@ int VykdataSprite(int argc, char** argv) {
   return code;
 }
 
-int VykdataCursor(int argc, char** argv) {
-  if (argc != 5) return Fail(2, "usage: vykdata cursor DIR CU PA INDEX OUT.png");
-  std::string dir = argv[0], cu = argv[1], pa = argv[2];
+int VykdataCursor(int, char** argv) {
+  std::string dir = argv[0], set = argv[1], pal = argv[2];
   int index = 0;
-  if (!ParseIndex(argv[3], &index)) return Fail(2, std::string("cursor: bad index ") + argv[3]);
-  std::vector<uint8_t> cuBytes, paBytes;
-  if (!ReadBytes(dir + "/" + cu, &cuBytes)) return Fail(1, "cursor: cannot read " + dir + "/" + cu);
-  if (!ReadBytes(dir + "/" + pa, &paBytes)) return Fail(1, "cursor: cannot read " + dir + "/" + pa);
-  uint32_t length = static_cast<uint32_t>(cuBytes.size());
-  if (!ValidSpriteFile(cuBytes.data(), length, false, 1)) return Fail(1, "cursor: broken file " + cu);
+  if (!ParseIndex(argv[3], &index))
+    return VykdataFail(kToolUsageError, std::string("cursor: bad index ") + argv[3]);
+  std::vector<uint8_t> setBytes, palBytes;
+  if (!ReadBytes(dir + "/" + set, &setBytes))
+    return VykdataFail(kToolFailed, "cursor: cannot read " + dir + "/" + set);
+  if (!ReadBytes(dir + "/" + pal, &palBytes))
+    return VykdataFail(kToolFailed, "cursor: cannot read " + dir + "/" + pal);
+  uint32_t length = static_cast<uint32_t>(setBytes.size());
+  if (!ValidSpriteFile(setBytes.data(), length, false, 1))
+    return VykdataFail(kToolFailed, "cursor: broken file " + set);
   StartDisplay();
-  ReadCursorSprites(cuBytes.data(), length, cu.c_str());
-  ReadCursorPalette(paBytes.data(), static_cast<uint32_t>(paBytes.size()));
+  ReadCursorSprites(setBytes.data(), length, set.c_str());
+  ReadCursorPalette(palBytes.data(), static_cast<uint32_t>(palBytes.size()));
   if (index >= MouseCursor.count) {
-    return Fail(1, "cursor: " + cu + " has " + std::to_string(MouseCursor.count) + " shapes");
+    return VykdataFail(kToolFailed, "cursor: " + set + " has " + std::to_string(MouseCursor.count) + " shapes");
   }
   const SpriteRecord& r = MouseCursor.records[index];
   int code = Write(Render(r, DrawRecord, &r, false), argv[4]);
@@ -154,12 +155,12 @@ int VykdataCursor(int argc, char** argv) {
   return code;
 }
 
-int VykdataPalette(int argc, char** argv) {
-  if (argc != 3) return Fail(2, "usage: vykdata palette DIR PAL OUT.png");
+int VykdataPalette(int, char** argv) {
   std::string dir = argv[0], pal = argv[1];
   std::vector<uint8_t> bytes;
-  if (!ReadBytes(dir + "/" + pal, &bytes)) return Fail(1, "palette: cannot read " + dir + "/" + pal);
-  if (bytes.size() != kPaletteFileSize) return Fail(1, "palette: " + pal + " is not 768 bytes");
+  if (!ReadBytes(dir + "/" + pal, &bytes))
+    return VykdataFail(kToolFailed, "palette: cannot read " + dir + "/" + pal);
+  if (bytes.size() != kPaletteFileSize) return VykdataFail(kToolFailed, "palette: " + pal + " is not 768 bytes");
   StartDisplay();
   int n = ReadPalLib(bytes.data(), kPaletteFileSize);
   // 16 x 16 swatches of 8 x 8 pixels, entry 0 top-left, in the display's 5-6-5 colours.

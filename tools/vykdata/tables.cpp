@@ -23,25 +23,15 @@ void ListItems(const char* what, const MasterTable<ItemRecord>& t) {
 
 }  // namespace
 
-int TablesCommand(int argc, char** argv) {
-  if (argc != 1) {
-    std::fprintf(stderr, "vykdata: usage: vykdata tables DIR\n");
-    return 2;
-  }
+int VykdataTables(int, char** argv) {
   plat::StartupWith(plat::BackendKind::Headless);
-  if (!plat::SetCurrentDirectory(argv[0])) {
-    std::fprintf(stderr, "vykdata: tables: %s: not a folder\n", argv[0]);
-    return 1;
-  }
+  if (!plat::SetCurrentDirectory(argv[0]))
+    return VykdataFail(kToolFailed, std::string("tables: ") + argv[0] + ": not a folder");
   char why[256] = {};
-  if (!ReadItemMaster(kItemMasterFile, why, sizeof why)) {
-    std::fprintf(stderr, "vykdata: tables: %s: %s\n", kItemMasterFile, why);
-    return 1;
-  }
-  if (!ReadAttackMaster(kAttackMasterFile, why, sizeof why)) {
-    std::fprintf(stderr, "vykdata: tables: %s: %s\n", kAttackMasterFile, why);
-    return 1;
-  }
+  if (!ReadItemMaster(kItemMasterFile, why, sizeof why))
+    return VykdataFail(kToolFailed, std::string("tables: ") + kItemMasterFile + ": " + why);
+  if (!ReadAttackMaster(kAttackMasterFile, why, sizeof why))
+    return VykdataFail(kToolFailed, std::string("tables: ") + kAttackMasterFile + ": " + why);
   std::printf("%s: weapons %d armour %d usable %d other %d boxes %d\n", kItemMasterFile, WeaponTable.count,
               ArmourTable.count, UsableTable.count, OtherTable.count, TreasureTable.count);
   for (int32_t i = 0; i < WeaponTable.count; ++i) {

@@ -1,7 +1,5 @@
 // vykdata tiles / shadow: a map tile set's tiles in a grid, and a sprite with the shadow or reflection the
 // game builds for it, through the game's own readers.
-#include "tools/vykdata/tiles.h"
-
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -54,22 +52,22 @@ uint8_t Widen6(uint8_t v) { return static_cast<uint8_t>((v & 63) * 255 / 63); }
 
 }  // namespace
 
-int VykdataTiles(int argc, char** argv) {
-  if (argc != 3) return VykFail(kVykUsageError, "usage: vykdata tiles DISC NAME OUT.png");
+int VykdataTiles(int, char** argv) {
   std::string disc = argv[0], name = argv[1];
-  if (!ValidMapChipName(name.c_str())) return VykFail(kVykUsageError, "tiles: not a plain tile-set name: " + name);
+  if (!ValidMapChipName(name.c_str()))
+    return VykdataFail(kToolUsageError, "tiles: not a plain tile-set name: " + name);
   std::string file = name;
   file.back() = 'k';
   std::string path = Find(Find(disc, "maps"), file);
   std::vector<uint8_t> image;
-  if (!ReadBytes(path, &image)) return VykFail(kVykDataError, "tiles: cannot read " + path);
+  if (!ReadBytes(path, &image)) return VykdataFail(kToolFailed, "tiles: cannot read " + path);
   uint8_t* member = nullptr;
   uint32_t size = 0;
   int result = ArjUnpack(image.data(), image.size(), &member, &size);
-  if (result != kArjOk) return VykFail(kVykDataError, "tiles: " + path + ": " + ArjResultText(result));
+  if (result != kArjOk) return VykdataFail(kToolFailed, "tiles: " + path + ": " + ArjResultText(result));
   if (const char* why = CheckMapChipFile(member, size)) {
     MemFree(member, size);
-    return VykFail(kVykDataError, "tiles: " + path + ": " + why);
+    return VykdataFail(kToolFailed, "tiles: " + path + ": " + why);
   }
   MapChipSet set;
   InitMapChipSet(&set);
@@ -89,31 +87,34 @@ int VykdataTiles(int argc, char** argv) {
   std::printf("%d tiles, %d x %d cells\n", n, set.width, set.height);
   FreeMapChipSet(&set);
   if (!plat::WritePng(argv[2], plat::PictureFrom16(canvas.data(), w, h, w, plat::kMasks555))) {
-    return VykFail(kVykDataError, std::string("tiles: cannot write ") + argv[2]);
+    return VykdataFail(kToolFailed, std::string("tiles: cannot write ") + argv[2]);
   }
   return 0;
 }
 
-int VykdataShadow(int argc, char** argv) {
-  if (argc != 7) return VykFail(kVykUsageError, "usage: vykdata shadow DIR LIB PAL INDEX STYLE LENGTH OUT.png");
+int VykdataShadow(int, char** argv) {
   std::string dir = argv[0], lib = argv[1], pal = argv[2];
   int index = 0, style = 0, length = 0;
-  if (!ParseNumber(argv[3], 0, 65535, &index)) return VykFail(kVykUsageError, std::string("shadow: bad index ") + argv[3]);
-  if (!ParseNumber(argv[4], 1, 3, &style)) return VykFail(kVykUsageError, "shadow: the style is 1, 2 or 3");
-  if (!ParseNumber(argv[5], 1, 10, &length)) return VykFail(kVykUsageError, "shadow: the length is 1 to 10");
+  if (!ParseNumber(argv[3], 0, 65535, &index))
+    return VykdataFail(kToolUsageError, std::string("shadow: bad index ") + argv[3]);
+  if (!ParseNumber(argv[4], 1, 3, &style)) return VykdataFail(kToolUsageError, "shadow: the style is 1, 2 or 3");
+  if (!ParseNumber(argv[5], 1, 10, &length)) return VykdataFail(kToolUsageError, "shadow: the length is 1 to 10");
   std::vector<uint8_t> libBytes, palBytes;
-  if (!ReadBytes(dir + "/" + lib, &libBytes)) return VykFail(kVykDataError, "shadow: cannot read " + dir + "/" + lib);
-  if (!ReadBytes(dir + "/" + pal, &palBytes)) return VykFail(kVykDataError, "shadow: cannot read " + dir + "/" + pal);
+  if (!ReadBytes(dir + "/" + lib, &libBytes))
+    return VykdataFail(kToolFailed, "shadow: cannot read " + dir + "/" + lib);
+  if (!ReadBytes(dir + "/" + pal, &palBytes))
+    return VykdataFail(kToolFailed, "shadow: cannot read " + dir + "/" + pal);
   uint32_t size = static_cast<uint32_t>(libBytes.size());
-  if (!ValidSpriteFile(libBytes.data(), size, true, 1)) return VykFail(kVykDataError, "shadow: broken file " + lib);
-  if (palBytes.size() != kPaletteFileSize) return VykFail(kVykDataError, "shadow: " + pal + " is not 768 bytes");
+  if (!ValidSpriteFile(libBytes.data(), size, true, 1))
+    return VykdataFail(kToolFailed, "shadow: broken file " + lib);
+  if (palBytes.size() != kPaletteFileSize) return VykdataFail(kToolFailed, "shadow: " + pal + " is not 768 bytes");
   ResetSpriteSlots();
   int slot = AllocSpriteSlot();
   ReadSpriteLibrary(slot, libBytes.data(), size, lib.c_str(), false);
   if (index >= SpriteSlot.count[slot]) {
     int count = SpriteSlot.count[slot];
     FreeAllSpriteSlots();
-    return VykFail(kVykDataError, "shadow: " + lib + " has " + std::to_string(count) + " sprites");
+    return VykdataFail(kToolFailed, "shadow: " + lib + " has " + std::to_string(count) + " sprites");
   }
   ClearShadowBanks();
   BuildShadowBank(slot, style, length);
@@ -153,6 +154,7 @@ int VykdataShadow(int argc, char** argv) {
               s.yOffset, style == 2 ? "reflection" : "shadow", b.width, b.height, b.xOffset, b.yOffset, b.size);
   FreeAllShadowBanks();
   FreeAllSpriteSlots();
-  if (!plat::WritePng(argv[6], out)) return VykFail(kVykDataError, std::string("shadow: cannot write ") + argv[6]);
+  if (!plat::WritePng(argv[6], out))
+    return VykdataFail(kToolFailed, std::string("shadow: cannot write ") + argv[6]);
   return 0;
 }

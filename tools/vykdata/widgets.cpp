@@ -222,17 +222,16 @@ void RemoveFolder(const std::string& folder) {
 }  // namespace
 
 int VykdataWidgets(int argc, char** argv) {
-  if (argc < 1 || argc > 2) return VykFail(kVykUsageError, "usage: vykdata widgets OUT.png [555|565]");
   plat::PixelMasks masks = plat::kMasks565;
   if (argc == 2) {
     if (std::strcmp(argv[1], "555") == 0) {
       masks = plat::kMasks555;
     } else if (std::strcmp(argv[1], "565") != 0) {
-      return VykFail(kVykUsageError, "widgets: the format is 555 or 565");
+      return VykdataFail(kToolUsageError, "widgets: the format is 555 or 565");
     }
   }
   std::string folder;
-  if (!WriteSparkleArchive(&folder)) return VykFail(kVykDataError, "widgets: cannot write a temporary archive");
+  if (!WriteSparkleArchive(&folder)) return VykdataFail(kToolFailed, "widgets: cannot write a temporary archive");
 
   plat::StartupWith(plat::BackendKind::Headless);
   plat::headless::ChooseScreenMasks(masks);
@@ -322,6 +321,7 @@ int VykdataWidgets(int argc, char** argv) {
   FreeAllSpriteSlots();
   DisplayShutdown();
   RemoveFolder(folder);
-  if (!plat::WritePng(argv[0], picture)) return VykFail(kVykDataError, std::string("widgets: cannot write ") + argv[0]);
+  if (!plat::WritePng(argv[0], picture))
+    return VykdataFail(kToolFailed, std::string("widgets: cannot write ") + argv[0]);
   return 0;
 }

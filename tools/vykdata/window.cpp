@@ -1,4 +1,6 @@
 // vykdata window: the window skin drawn by the game's own routines, as a PNG.
+#include "tools/vykdata/window.h"
+
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -6,19 +8,10 @@
 
 #include "gfx/display.h"
 #include "platform/image.h"
-#include "tools/vykdata/window.h"
+#include "tools/vykdata/commands.h"
 #include "tools/writers/wallpaper.h"
 #include "ui/wallpaper.h"
 #include "ui/window.h"
-
-namespace {
-
-int Fail(int code, const std::string& message) {
-  std::fprintf(stderr, "vykdata: %s\n", message.c_str());
-  return code;
-}
-
-}  // namespace
 
 // A scene behind the windows: sky fading into a meadow, so that the averaged wallpaper shows through.
 uint16_t VykdataScenePixel(int x, int y) {
@@ -42,16 +35,15 @@ void VykdataLoadWallpaper() {
   ReadWallpaperTile(static_cast<uint32_t>(tile.size()), "wall01._vi");
 }
 
-// window OUT.png [555|565]: two skinned windows with speech-bubble tails over the wallpaper, and the
+// vykdata window OUT.png [555|565]: two skinned windows with speech-bubble tails over the wallpaper, and the
 // wallpaper preview, on a 640 x 480 picture.
 int VykdataWindow(int argc, char** argv) {
-  if (argc < 1 || argc > 2) return Fail(2, "usage: vykdata window OUT.png [555|565]");
   PixelFormat = 16;
   if (argc == 2) {
     if (std::strcmp(argv[1], "555") == 0) {
       PixelFormat = 15;
     } else if (std::strcmp(argv[1], "565") != 0) {
-      return Fail(2, "window: the format is 555 or 565");
+      return VykdataFail(kToolUsageError, "window: the format is 555 or 565");
     }
   }
   static uint16_t pixels[640 * 480];
@@ -84,6 +76,7 @@ int VykdataWindow(int argc, char** argv) {
 
   plat::Picture picture =
       plat::PictureFrom16(pixels, 640, 480, 640, PixelFormat == 16 ? plat::kMasks565 : plat::kMasks555);
-  if (!plat::WritePng(argv[0], picture)) return Fail(1, std::string("window: cannot write ") + argv[0]);
+  if (!plat::WritePng(argv[0], picture))
+    return VykdataFail(kToolFailed, std::string("window: cannot write ") + argv[0]);
   return 0;
 }

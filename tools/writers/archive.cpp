@@ -304,7 +304,7 @@ std::vector<uint8_t> EncodeB(const MatchFinder& mf, const uint8_t* data, size_t 
 }  // namespace
 
 std::vector<uint8_t> PackEntry(const uint8_t* data, size_t size, Pack how, size_t blockInput) {
-  if (how == Pack::Raw) return std::vector<uint8_t>(data, data + size);
+  if (how == Pack::kRaw) return std::vector<uint8_t>(data, data + size);
   std::vector<uint8_t> out;
   if (size == 0) {
     MethodB b;
@@ -318,9 +318,9 @@ std::vector<uint8_t> PackEntry(const uint8_t* data, size_t size, Pack how, size_
   for (size_t start = 0; start < size; start += blockInput) {
     size_t end = std::min(size, start + blockInput);
     std::vector<uint8_t> block;
-    if (how == Pack::A) {
+    if (how == Pack::kMethodA) {
       block = EncodeA(mf, data, start, end);
-    } else if (how == Pack::B) {
+    } else if (how == Pack::kMethodB) {
       block = EncodeB(mf, data, start, end);
     } else {
       std::vector<uint8_t> a = EncodeA(mf, data, start, end);
@@ -341,7 +341,7 @@ ArchiveImage BuildArchive(const std::vector<ArchiveItem>& items) {
   ArchiveImage image;
   for (const ArchiveItem& item : items) {
     std::vector<uint8_t> stored = item.stored.empty() ? PackEntry(item.bytes, item.how) : item.stored;
-    if (item.how == Pack::Raw && item.stored.empty()) stored = item.bytes;
+    if (item.how == Pack::kRaw && item.stored.empty()) stored = item.bytes;
     uint32_t offset = stored.empty() ? 0 : static_cast<uint32_t>(image.data.size());
     index.Fixed(item.name, 15);
     index.U8(0);

@@ -55,7 +55,7 @@ class MethodB {
   void Bits(uint32_t value, uint32_t n);
   void Byte(uint8_t b) { out_.push_back(b); }
   const std::vector<uint8_t>& data() const { return out_; }
-  // Bits one more code costs, at most (for the block splitter).
+  // The bytes written so far: the marker, the codes and every flag unit reserved (whole, though not yet full).
   size_t size() const { return out_.size(); }
 
  private:
@@ -70,13 +70,13 @@ class MethodB {
 void AppendBlock(std::vector<uint8_t>* out, const std::vector<uint8_t>& data, bool more);
 
 enum class Pack {
-  Auto,  // per block the smaller of A and B
-  A,
-  B,
-  Raw,  // stored as it stands (not a packed entry)
+  kAuto,  // per block the smaller of A and B
+  kMethodA,
+  kMethodB,
+  kRaw,  // stored as it stands (not a packed entry)
 };
 
-// Packs bytes as a packed entry (or copies them for Raw). Input is cut into blocks of blockInput bytes;
+// Packs bytes as a packed entry (or copies them for kRaw). Input is cut into blocks of blockInput bytes;
 // matches reach back across blocks. An empty input gives the smallest B block.
 std::vector<uint8_t> PackEntry(const uint8_t* data, size_t size, Pack how, size_t blockInput = 32768);
 inline std::vector<uint8_t> PackEntry(const std::vector<uint8_t>& data, Pack how, size_t blockInput = 32768) {
@@ -85,11 +85,11 @@ inline std::vector<uint8_t> PackEntry(const std::vector<uint8_t>& data, Pack how
 
 struct ArchiveItem {
   ArchiveItem() = default;
-  ArchiveItem(std::string n, std::vector<uint8_t> b, Pack h = Pack::Auto, std::vector<uint8_t> s = {})
+  ArchiveItem(std::string n, std::vector<uint8_t> b, Pack h = Pack::kAuto, std::vector<uint8_t> s = {})
       : name(std::move(n)), bytes(std::move(b)), how(h), stored(std::move(s)) {}
   std::string name;  // at most 15 bytes kept (the record's name field is 16 bytes with its NUL)
   std::vector<uint8_t> bytes;
-  Pack how = Pack::Auto;
+  Pack how = Pack::kAuto;
   // Stored bytes as they stand, when not empty: the item's bytes are then ignored (hand-made streams).
   std::vector<uint8_t> stored;
 };

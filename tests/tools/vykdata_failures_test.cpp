@@ -1,0 +1,147 @@
+// Every vykdata command refuses a wrong command line (kToolUsageError) and data it cannot read, draw or write
+// (kToolFailed) with one line on standard error and nothing on standard output.
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "tests/support/support.h"
+#include "tests/tools/samples.h"
+#include "tools/exit_status.h"
+#include "tools/writers/archive.h"
+#include "tools/writers/bytes.h"
+#include "tools/writers/mapchip.h"
+#include "tools/writers/sprites.h"
+
+namespace {
+
+struct Case {
+  std::vector<std::string> args;  // "$D" stands for the test's folder, "$ARJ" for the ARJ fixtures' folder
+  int code;
+  const char* message = "";  // a part of the error line
+};
+void PrintTo(const Case& c, std::ostream* os) {
+  *os << "vykdata";
+  for (const std::string& a : c.args) *os << " " << a;
+}
+
+const Case kCases[] = {
+    // No command, or one vykdata does not have: the list of commands.
+    {{}, kToolUsageError},
+    {{"nosuchcommand"}, kToolUsageError},
+
+    {{"unscramble", "$D/missing.bin"}, kToolFailed},
+    {{"unscramble", "$D"}, kToolFailed},
+    {{"unscramble"}, kToolUsageError},
+    {{"unscramble", "a", "b"}, kToolUsageError},
+
+    // Archive 1 in $D holds a.bin.
+    {{"archive", "$D", "2"}, kToolFailed},
+    {{"archive", "$D"}, kToolUsageError},
+    {{"archive", "$D", "x"}, kToolUsageError},
+    {{"unpack", "$D", "1", "b.bin"}, kToolFailed},
+    {{"unpack", "$D", "1", "A.BIN"}, kToolFailed},
+    {{"unpack", "$D", "1"}, kToolUsageError},
+    {{"unarj", "$ARJ/text_m4.arj"}, kToolFailed},
+    {{"unarj", "$ARJ/text.bin"}, kToolFailed},
+    {{"unarj", "$D/missing.arj"}, kToolFailed},
+    {{"unarj"}, kToolUsageError},
+    {{"pack", "$D", "1"}, kToolUsageError},
+    {{"pack", "$D", "1", "$D/missing"}, kToolFailed},
+    {{"pack", "$D", "1", "$D/a_name_of_16_byt"}, kToolUsageError},
+
+    // ok._sp holds one sprite; cut._sp lacks its last byte; short._pa is 700 bytes.
+    {{"sprite", "$D", "cut._sp", "x._pa", "0", "$D/o.png"}, kToolFailed},
+    {{"sprite", "$D", "ok._sp", "short._pa", "0", "$D/o.png"}, kToolFailed},
+    {{"sprite", "$D", "ok._sp", "x._pa", "1", "$D/o.png"}, kToolFailed},
+    {{"sprite", "$D", "missing._sp", "x._pa", "0", "$D/o.png"}, kToolFailed},
+    {{"sprite", "$D", "ok._sp", "x._pa", "one", "$D/o.png"}, kToolUsageError},
+    {{"sprite", "$D", "ok._sp"}, kToolUsageError},
+    {{"palette", "$D", "short._pa", "$D/o.png"}, kToolFailed},
+    {{"cursor", "$D", "cut._sp", "x._pa", "0", "$D/o.png"}, kToolFailed},
+
+    // maps/bad.ark has a ground tile 2 of 2 tiles; maps/noarj.ark is no ARJ file.
+    {{"tiles", "$D", "bad.arj", "$D/o.png"}, kToolFailed, "a ground tile number beyond its tiles"},
+    {{"tiles", "$D", "noarj.arj", "$D/o.png"}, kToolFailed, "no ARJ main header"},
+    {{"tiles", "$D", "missing.arj", "$D/o.png"}, kToolFailed, "cannot read"},
+    {{"tiles", "$D", "../bad.arj", "$D/o.png"}, kToolUsageError, "not a plain tile-set name"},
+    {{"tiles", "$D"}, kToolUsageError, "usage"},
+
+    {{"text"}, kToolUsageError},
+    {{"text", "abc"}, kToolUsageError},
+    {{"text", "abc", "$D/out.png", "extra"}, kToolUsageError},
+    {{"text", "abc", "$D/no/such/folder/out.png"}, kToolFailed},
+
+    {{"message", "A"}, kToolUsageError},
+    {{"message", "A", "$D/none.png", "$D/a.png"}, kToolFailed},
+    {{"message", "A", "$D/no/such/dir/a.png"}, kToolFailed},
+    {{"message", "A/7c", "$D/a.png"}, kToolFailed},
+    {{"message", "/1234567890c", "$D/a.png"}, kToolFailed},
+    {{"message", "A/", "$D/a.png"}, kToolFailed},
+
+    {{"window"}, kToolUsageError},
+    {{"window", "$D/a.png", "888"}, kToolUsageError},
+    {{"window", "$D/no/such/dir/a.png"}, kToolFailed},
+
+    {{"widgets"}, kToolUsageError},
+    {{"widgets", "$D/a.png", "888"}, kToolUsageError},
+    {{"widgets", "$D/no/dir/a.png"}, kToolFailed},
+};
+
+class VykdataFailures : public ::testing::TestWithParam<Case> {
+ protected:
+  // The files the cases name, in a folder of their own.
+  static void SetUpTestSuite() {
+    folder_ = vyktest::MakeTempDir("vykdata-failures");
+    const std::string& d = folder_;
+    ASSERT_TRUE(writers::SaveFile(d + "/a.bin", {1, 2, 3}));
+    ASSERT_TRUE(writers::SaveFile(d + "/a_name_of_16_byt", {1}));
+    ASSERT_TRUE(writers::WriteArchive(d, 1, {{"a.bin", {1, 2, 3}}}));
+    std::vector<uint8_t> lib = writers::WriteSpriteFile({vyktest::TwoByTwo()}, 1);
+    ASSERT_TRUE(writers::SaveFile(d + "/ok._sp", lib));
+    lib.resize(lib.size() - 1);
+    ASSERT_TRUE(writers::SaveFile(d + "/cut._sp", lib));
+    ASSERT_TRUE(writers::SaveFile(d + "/x._pa", writers::WritePaletteFile(vyktest::RedGreen())));
+    ASSERT_TRUE(writers::SaveFile(d + "/short._pa", std::vector<uint8_t>(700)));
+    ASSERT_TRUE(writers::SaveFile(d + "/maps/bad.ark", writers::WriteMapChipArchive(vyktest::NumberedTileSet(2))));
+    ASSERT_TRUE(writers::SaveFile(d + "/maps/noarj.ark", {1, 2, 3}));
+  }
+
+  static std::vector<std::string> Arguments(const Case& c) {
+    const std::string arj = std::string(VYK_SOURCE_DIR) + "/tests/base/data/arj";
+    std::vector<std::string> out;
+    for (std::string a : c.args) {
+      if (a.rfind("$ARJ", 0) == 0) a = arj + a.substr(4);
+      if (a.rfind("$D", 0) == 0) a = folder_ + a.substr(2);
+      out.push_back(a);
+    }
+    return out;
+  }
+
+  static std::string folder_;
+};
+std::string VykdataFailures::folder_;
+
+TEST_P(VykdataFailures, FailsCleanly) {
+  const Case& c = GetParam();
+  vyktest::ToolResult r = vyktest::RunTool(VYK_VYKDATA_BINARY, Arguments(c));
+  EXPECT_EQ(r.exitCode, c.code) << r.err;
+  EXPECT_EQ(r.out, "");
+  if (c.args.empty()) {
+    EXPECT_EQ(r.err.rfind("usage: vykdata COMMAND", 0), 0u) << r.err;
+    return;
+  }
+  EXPECT_EQ(r.err.rfind("vykdata: ", 0), 0u) << r.err;
+  EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << "one line: " << r.err;
+  EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+}
+
+// Cases are named by their command and place in the table (the place tells cases of one command apart).
+std::string CaseName(const ::testing::TestParamInfo<Case>& info) {
+  return (info.param.args.empty() ? std::string("none") : info.param.args[0]) + "_" + std::to_string(info.index);
+}
+
+INSTANTIATE_TEST_SUITE_P(Commands, VykdataFailures, ::testing::ValuesIn(kCases), CaseName);
+
+}  // namespace
