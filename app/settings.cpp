@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "app/winmain.h"
+#include "base/bytereader.h"
 #include "gfx/input.h"
 #include "menu/infoline.h"
 #include "platform/registry.h"
@@ -137,7 +138,7 @@ void LoadSettings() {
   VolumeLevel = 31;
   uint8_t volume[2] = {0, 0};
   GetBinarySetting("_SynVol", volume, 2);
-  SetVolumeBase(static_cast<uint32_t>(volume[0] | volume[1] << 8));
+  SetVolumeBase(ByteReader(volume, sizeof volume).U16());
 
   uint8_t wallpaper = GetByte("_Kabegami");
   WallpaperNumber = wallpaper >= 1 && wallpaper <= 4 ? wallpaper : 1;

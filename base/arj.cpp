@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "base/backcopy.h"
+#include "base/bytereader.h"
 #include "base/memory.h"
 
 // ---- CRC-32, eight bytes a step ----
@@ -25,15 +26,12 @@ struct CrcTables {
 };
 constexpr CrcTables kCrc;
 
-inline uint32_t Le16(const uint8_t* p) { return p[0] | (static_cast<uint32_t>(p[1]) << 8); }
-inline uint32_t Le32(const uint8_t* p) { return Le16(p) | (Le16(p + 2) << 16); }
-
 }  // namespace
 
 uint32_t Crc32(const uint8_t* p, size_t n, uint32_t crc) {
   crc = ~crc;
   while (n >= 8) {
-    uint32_t a = Le32(p) ^ crc, b = Le32(p + 4);
+    uint32_t a = LoadU32LE(p) ^ crc, b = LoadU32LE(p + 4);
     crc = kCrc.t[7][a & 0xFF] ^ kCrc.t[6][(a >> 8) & 0xFF] ^ kCrc.t[5][(a >> 16) & 0xFF] ^ kCrc.t[4][a >> 24] ^
           kCrc.t[3][b & 0xFF] ^ kCrc.t[2][(b >> 8) & 0xFF] ^ kCrc.t[1][(b >> 16) & 0xFF] ^ kCrc.t[0][b >> 24];
     p += 8;
@@ -71,29 +69,43 @@ namespace {
 
 enum class HeaderRead { Ok, End, Bad };
 
-// A header at pos: signature, size, basic header, its CRC, then extended headers up to a size of 0. On Ok
-// the basic header is at *basic (size *basicSize) and *next is behind the last extended header.
+constexpr uint16_t kHeaderId = 0xEA60;  // the bytes 60 EA that open every header
+
+// A basic header at the reader's position: the id, its size, the header, its CRC. End for a size of 0 (the
+// end of the archive); on Ok the header is at *basic (size *basicSize) and the reader behind its CRC.
+HeaderRead ReadBasicHeader(ByteReader& r, const uint8_t** basic, uint32_t* basicSize) {
+  const uint32_t id = r.U16();
+  const uint32_t size = r.U16();
+  if (!r.ok() || id != kHeaderId) return HeaderRead::Bad;
+  if (size == 0) return HeaderRead::End;
+  if (size > kArjMaxHeader) return HeaderRead::Bad;
+  const uint8_t* h = r.Take(size);
+  const uint32_t crc = r.U32();
+  if (!r.ok() || Crc32(h, size) != crc) return HeaderRead::Bad;
+  *basic = h;
+  *basicSize = size;
+  return HeaderRead::Ok;
+}
+
+// A header at pos: the basic header, then extended headers up to a size of 0. On Ok the basic header is at
+// *basic (size *basicSize) and *next is behind the last extended header.
 HeaderRead ReadHeader(const uint8_t* file, size_t fileSize, size_t pos, const uint8_t** basic, uint32_t* basicSize,
                       size_t* next) {
-  if (pos > fileSize || fileSize - pos < 4) return HeaderRead::Bad;
-  if (file[pos] != 0x60 || file[pos + 1] != 0xEA) return HeaderRead::Bad;
-  uint32_t size = Le16(file + pos + 2);
-  if (size == 0) return HeaderRead::End;
-  if (size > kArjMaxHeader || fileSize - pos - 4 < size + 4u) return HeaderRead::Bad;
-  const uint8_t* h = file + pos + 4;
-  if (Crc32(h, size) != Le32(h + size)) return HeaderRead::Bad;
-  size_t p = pos + 4 + size + 4;
+  ByteReader r(file, fileSize);
+  r.Seek(pos);
+  const uint8_t* h = nullptr;
+  uint32_t size = 0;
+  const HeaderRead read = ReadBasicHeader(r, &h, &size);
+  if (read != HeaderRead::Ok) return read;
   for (;;) {
-    if (fileSize - p < 2) return HeaderRead::Bad;
-    uint32_t ext = Le16(file + p);
-    p += 2;
+    const uint32_t ext = r.U16();
+    if (!r.ok()) return HeaderRead::Bad;
     if (ext == 0) break;
-    if (fileSize - p < ext + 4u) return HeaderRead::Bad;
-    p += ext + 4;
+    r.Skip(ext + 4u);  // the extended header and its CRC
   }
   *basic = h;
   *basicSize = size;
-  *next = p;
+  *next = r.position();
   return HeaderRead::Ok;
 }
 
@@ -104,10 +116,11 @@ int ArjFindMember(const uint8_t* file, size_t fileSize, ArjMember* member) {
   if (limit > kArjSearchLimit) limit = kArjSearchLimit;
   size_t main = SIZE_MAX;
   for (size_t pos = 0; pos < limit; ++pos) {
-    if (file[pos] != 0x60 || file[pos + 1] != 0xEA || fileSize - pos < 4) continue;
-    uint32_t size = Le16(file + pos + 2);
-    if (size == 0 || size > kArjMaxHeader || fileSize - pos - 4 < size + 4u) continue;
-    if (Crc32(file + pos + 4, size) == Le32(file + pos + 4 + size)) {
+    if (file[pos] != 0x60 || file[pos + 1] != 0xEA) continue;
+    ByteReader r(file + pos, fileSize - pos);
+    const uint8_t* h;
+    uint32_t size;
+    if (ReadBasicHeader(r, &h, &size) == HeaderRead::Ok) {
       main = pos;
       break;
     }
@@ -126,14 +139,17 @@ int ArjFindMember(const uint8_t* file, size_t fileSize, ArjMember* member) {
       return kArjBadMemberHeader;
   }
   // The fixed fields run to the host data at +28; the name starts at the first-header size.
-  uint32_t first = h[0];
+  ByteReader fields(h, size);
+  const uint32_t first = fields.U8();
   if (size < 30 || first < 30 || first > size) return kArjBadMemberHeader;
   ArjMember m;
-  m.flags = h[4];
-  m.method = h[5];
-  m.packedSize = Le32(h + 12);
-  m.size = Le32(h + 16);
-  m.crc = Le32(h + 20);
+  fields.Skip(3);  // the archiver's versions and the host
+  m.flags = fields.U8();
+  m.method = fields.U8();
+  fields.Skip(6);  // the file type, a reserved byte and the date
+  m.packedSize = fields.U32();
+  m.size = fields.U32();
+  m.crc = fields.U32();
   m.dataOffset = next;
   if (fileSize - next < m.packedSize) return kArjBadMemberHeader;
   *member = m;

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "base/bytereader.h"
 #include "base/errors.h"
 #include "base/memory.h"
 #include "base/program.h"
@@ -98,11 +99,6 @@ bool MemberNameMatches(const char* entry, const char* member) {
   return member[kLibraryNameSize] == 0;
 }
 
-uint32_t ReadU32(const uint8_t* p) {
-  return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
-         static_cast<uint32_t>(p[3]) << 24;
-}
-
 // Looks the member up in the open library; the offset of its data, or false when it is not there (or its
 // offset lies past the end of the file).
 bool FindMember(int32_t handle, const char* member, uint32_t* offset) {
@@ -110,12 +106,14 @@ bool FindMember(int32_t handle, const char* member, uint32_t* offset) {
   uint32_t got = 0;
   if (!plat::ReadFile(handle, count, 4, &got) || got != 4) return false;
   int64_t length = plat::FileSize(handle);
-  uint32_t n = ReadU32(count);
+  const uint32_t n = ByteReader(count, sizeof count).U32();
   for (uint32_t i = 0; i < n; ++i) {
     uint8_t entry[kLibraryEntrySize];
     if (!plat::ReadFile(handle, entry, kLibraryEntrySize, &got) || got != kLibraryEntrySize) return false;
-    if (MemberNameMatches(reinterpret_cast<const char*>(entry), member)) {
-      *offset = ReadU32(entry + kLibraryNameSize);
+    ByteReader r(entry, sizeof entry);
+    const char* name = reinterpret_cast<const char*>(r.Take(kLibraryNameSize));
+    if (MemberNameMatches(name, member)) {
+      *offset = r.U32();
       return *offset <= length;
     }
   }

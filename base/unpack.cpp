@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "base/backcopy.h"
+#include "base/bytereader.h"
 
 namespace {
 
@@ -78,7 +79,7 @@ struct FlagReader {
       ok = false;
       return false;
     }
-    flags = static_cast<uint32_t>(ip[0]) | (static_cast<uint32_t>(ip[1]) << 8);
+    flags = LoadU16LE(ip);
     ip += 2;
     count = 16;
     return true;
@@ -192,7 +193,7 @@ int32_t ArchiveUnpack(const uint8_t** src, const uint8_t* srcEnd, uint8_t** dst,
   for (;;) {
     if (Room(p, srcEnd) < 3) break;
     const uint8_t* blockStart = p;
-    uint32_t size = static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8);
+    uint32_t size = LoadU16LE(p);
     if (p[2] == 0) {
       p = UnpackB(p + 2, srcEnd, base, op, dstEnd);
       if (!p) {
@@ -220,12 +221,10 @@ bool MatchArchiveRecord(const uint8_t* record, const char* name, uint32_t* offse
   size_t len = std::strlen(name);
   if (len > kArchiveNameSize || std::memcmp(record, name, len) != 0) return false;
   if (len < kArchiveNameSize && record[len] != 0) return false;
-  const uint8_t* p = record + kArchiveNameSize;
-  *offset = p[0] | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
-            (static_cast<uint32_t>(p[3]) << 24);
-  p += 4;
-  *size = p[0] | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
-          (static_cast<uint32_t>(p[3]) << 24);
+  ByteReader r(record, kArchiveRecordSize);
+  r.Skip(kArchiveNameSize);
+  *offset = r.U32();
+  *size = r.U32();
   return true;
 }
 

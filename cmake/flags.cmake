@@ -1,6 +1,21 @@
 # Flags shared by every target of the project.
-add_compile_options(-Wall -Wextra -fwrapv -finput-charset=UTF-8 -fexec-charset=CP932)
-if(VYK_SANITIZE)
+add_compile_options(-Wall -Wextra -fwrapv -finput-charset=UTF-8)
+if(VYK_FUZZ)
+  # The fuzz build (scripts/fuzz.sh) compiles the game's layer libraries with clang, as the fuzz targets link
+  # them. Clang has no CP932 execution character set, so there (and only there) narrow literals stay UTF-8:
+  # the readers under test do not depend on them. The game's code and the targets carry libFuzzer's coverage
+  # and the sanitizers (VYK_FUZZ_FLAGS); the platform, which no fuzzed reader reaches, is built plainly.
+  if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    message(FATAL_ERROR "VYK_FUZZ needs clang (libFuzzer): -DCMAKE_CXX_COMPILER=clang++")
+  endif()
+  # No vptr check: game classes are built without RTTI (as in the sanitizer configuration below).
+  set(VYK_FUZZ_FLAGS -O1 -fno-omit-frame-pointer -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize=vptr
+      -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+else()
+  add_compile_options(-fexec-charset=CP932)
+endif()
+if(VYK_SANITIZE AND NOT VYK_FUZZ)
   # No vptr check: game classes are built without RTTI, so code that calls them cannot check their types.
   add_compile_options(-fsanitize=address,undefined -fno-sanitize=vptr -fno-sanitize-recover=undefined
                       -fno-omit-frame-pointer)
@@ -59,6 +74,9 @@ endfunction()
 # Game code: no exceptions, no run-time type information, and the fence.
 function(vyk_game_target target)
   target_compile_options(${target} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:-fno-exceptions -fno-rtti>)
+  if(VYK_FUZZ)
+    target_compile_options(${target} PRIVATE ${VYK_FUZZ_FLAGS})
+  endif()
   vyk_fenced_target(${target})
 endfunction()
 

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "base/bytereader.h"
 #include "base/errors.h"
 #include "base/files.h"
 #include "base/memory.h"
@@ -63,49 +64,44 @@ Group MakeGroup(const char* what, MasterTable<Row>& table, const TextField (&tex
   return Group{what, sizeof(Row), texts, static_cast<int>(N), &table.count, reinterpret_cast<void**>(&table.rows)};
 }
 
-int32_t ReadI32(const uint8_t* p) {
-  return static_cast<int32_t>(uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24);
-}
-
 // Checks the whole file, then replaces the groups' tables. Nothing changes unless every group is whole.
 bool ParseGroups(const uint8_t* bytes, size_t size, Group* groups, int groupCount, char* why, size_t whySize) {
   int32_t counts[8] = {};
-  size_t starts[8] = {};
-  size_t at = 0;
+  const uint8_t* starts[8] = {};
+  ByteReader r(bytes, size);
   for (int g = 0; g < groupCount; ++g) {
     const Group& group = groups[g];
-    if (size - at < 4) {
+    const int32_t count = r.I32();
+    if (!r.ok()) {
       std::snprintf(why, whySize, "the %s count is missing (file of %zu bytes)", group.what, size);
       return false;
     }
-    int32_t count = ReadI32(bytes + at);
-    at += 4;
     if (count < 0 || count > kMaxTableRows) {
       std::snprintf(why, whySize, "the %s count %d is out of range", group.what, count);
       return false;
     }
     size_t need = size_t{group.rowSize} * static_cast<size_t>(count);
-    if (size - at < need) {
-      std::snprintf(why, whySize, "%d %s rows need %zu bytes, %zu are left", count, group.what, need, size - at);
+    if (r.remaining() < need) {
+      std::snprintf(why, whySize, "%d %s rows need %zu bytes, %zu are left", count, group.what, need, r.remaining());
       return false;
     }
-    for (int32_t r = 0; r < count; ++r) {
-      const uint8_t* row = bytes + at + size_t{group.rowSize} * r;
+    const uint8_t* rows = r.Take(need);
+    for (int32_t i = 0; i < count; ++i) {
+      const uint8_t* row = rows + size_t{group.rowSize} * i;
       for (int t = 0; t < group.textCount; ++t) {
         const TextField& f = group.texts[t];
         if (!std::memchr(row + f.from, 0, f.to - f.from)) {
-          std::snprintf(why, whySize, "%s row %d: the %s at byte %u does not end before byte %u", group.what, r,
+          std::snprintf(why, whySize, "%s row %d: the %s at byte %u does not end before byte %u", group.what, i,
                         f.what, f.from, f.to);
           return false;
         }
       }
     }
     counts[g] = count;
-    starts[g] = at;
-    at += need;
+    starts[g] = rows;
   }
-  if (at != size) {
-    std::snprintf(why, whySize, "%zu bytes follow the last group", size - at);
+  if (r.remaining() != 0) {
+    std::snprintf(why, whySize, "%zu bytes follow the last group", r.remaining());
     return false;
   }
   for (int g = 0; g < groupCount; ++g) {
@@ -116,7 +112,7 @@ bool ParseGroups(const uint8_t* bytes, size_t size, Group* groups, int groupCoun
     if (counts[g] == 0) continue;
     uint32_t n = group.rowSize * static_cast<uint32_t>(counts[g]);
     *group.rows = MemAlloc(n);
-    std::memcpy(*group.rows, bytes + starts[g], n);
+    std::memcpy(*group.rows, starts[g], n);
   }
   return true;
 }

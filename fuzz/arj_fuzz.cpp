@@ -5,14 +5,17 @@
 #include <cstdlib>
 
 #include "base/arj.h"
+#include "base/bytereader.h"
 #include "base/memory.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  if (size < 3) return 0;
-  if (data[0] & 1) {
-    uint32_t want = (data[1] | (data[2] << 8)) * 8u;
+  ByteReader in(data, size);
+  const bool raw = in.U8() & 1;
+  const uint32_t want = in.U16() * 8u;
+  if (!in.ok()) return 0;
+  if (raw) {
     uint8_t* out = static_cast<uint8_t*>(std::malloc(want ? want : 1));
-    ArjDecode(data + 3, size - 3, out, want);
+    ArjDecode(data + in.position(), in.remaining(), out, want);
     std::free(out);
     return 0;
   }

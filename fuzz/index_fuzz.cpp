@@ -6,15 +6,17 @@
 #include <string>
 #include <vector>
 
+#include "base/bytereader.h"
 #include "base/unpack.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  if (size < 1) return 0;
-  size_t len = data[0] % 24;
-  if (size < 1 + len) return 0;
-  std::string name(reinterpret_cast<const char*>(data + 1), len);
+  ByteReader in(data, size);
+  const size_t len = in.U8() % 24;
+  const char* wanted = reinterpret_cast<const char*>(in.Take(len));
+  if (!in.ok()) return 0;
+  std::string name(wanted, len);
   name = name.c_str();  // up to its first NUL, as a C name
-  std::vector<uint8_t> index(data + 1 + len, data + size);
+  std::vector<uint8_t> index(data + in.position(), data + size);
   uint32_t offset = 1, stored = 1;
   bool found = SearchArchiveRecords(index.data(), index.size(), name.c_str(), &offset, &stored);
   if (!found && (offset || stored)) std::abort();

@@ -6,21 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "base/errors.h"
-#include "base/files.h"
 #include "data/master.h"
-#include "platform/system.h"
-
-// What the table reader calls besides the parser; the parsers themselves never reach these.
-[[noreturn]] void FatalError(const char*) { std::abort(); }
-bool FileExists(const char*) { return false; }
-int32_t OpenForRead(const char*) { std::abort(); }
-void CloseFile(int32_t) {}
-int32_t SeekFile(int32_t, int32_t, int) { return -1; }
-bool ReadScrambled(void*, uint32_t, uint32_t, int32_t) { return false; }
-namespace plat {
-void Trace(const char*, ...) {}
-}  // namespace plat
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1) return 0;

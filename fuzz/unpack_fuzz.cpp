@@ -6,12 +6,14 @@
 #include <cstring>
 #include <vector>
 
+#include "base/bytereader.h"
 #include "base/unpack.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  if (size < 2) return 0;
-  size_t capacity = (data[0] | (data[1] << 8)) * 4u;
-  std::vector<uint8_t> stored(data + 2, data + size);
+  ByteReader in(data, size);
+  const size_t capacity = in.U16() * 4u;
+  if (!in.ok()) return 0;
+  std::vector<uint8_t> stored(data + in.position(), data + size);
   uint8_t* out = static_cast<uint8_t*>(std::malloc(capacity ? capacity : 1));
   const uint8_t* src = stored.data();
   uint8_t* dst = out;

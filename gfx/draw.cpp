@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstring>
 
+#include "base/bytereader.h"
 #include "gfx/blend.h"
 #include "gfx/display.h"
 #include "gfx/rlewalk.h"
@@ -14,8 +15,6 @@ uint32_t FaceMaskLength = 0;
 namespace {
 
 using namespace rlewalk;
-
-inline uint16_t Px16(const uint8_t* p) { return static_cast<uint16_t>(Rd16(p)); }
 
 const SpriteRecord* SlotRecord(int slot, int index) {
   if (slot < 0 || slot >= kSpriteSlots || index < 0 || index >= SpriteSlot.count[slot]) return nullptr;
@@ -58,28 +57,26 @@ void DrawOpaque(int x, int y, const SpriteRecord* r, int rightLimit) {
 }  // namespace
 
 bool ValidRleSprite(const uint8_t* data, uint32_t size, int32_t width, int32_t height, uint32_t pixelBytes) {
-  if (!data || size < 2 || width > kPitch) return false;
+  if (width > kPitch) return false;
   // A sprite of no size (never drawn) may still carry runs, but none with pixels.
   if (width < 0) width = 0;
   if (height < 0) height = 0;
-  uint64_t at = 2;
-  uint32_t runs = Rd16(data);
+  ByteReader r(data, size);
+  uint32_t runs = r.U16();
   uint64_t pos = 0;
   const uint64_t end = static_cast<uint64_t>(height) * kPitch;
   while (runs--) {
-    if (at + 4 > size) return false;
-    pos += Rd16(data + at);
-    uint32_t n = data[at + 2] * 4u + data[at + 3];
-    at += 4;
-    if (data[at - 1] > 3) return false;  // the rest is count % 4
+    pos += r.U16();
+    const uint32_t quarters = r.U8(), rest = r.U8();  // the count / 4 and the count % 4
+    if (!r.ok() || rest > 3) return false;
+    const uint32_t n = quarters * 4 + rest;
     if (n > 0) {
       if (pos >= end || pos % kPitch + n > static_cast<uint64_t>(width)) return false;
     }
-    at += static_cast<uint64_t>(n) * pixelBytes;
-    if (at > size) return false;
+    r.Skip(static_cast<size_t>(n) * pixelBytes);
     pos += n;
   }
-  return true;
+  return r.ok();
 }
 
 void BlitOpaque(const uint8_t* data, uint16_t* dest, const uint16_t* palette) { OpaqueThrough(data, dest, palette); }
@@ -274,7 +271,7 @@ inline void MaskPut(uint16_t* d, uint16_t s, uint32_t pos) {
 
 template <bool k565>
 void MaskRun(uint16_t* d, const uint8_t* s, uint32_t n, uint32_t pos) {
-  for (uint32_t i = 0; i < n; ++i) MaskPut<k565>(d + i, Px16(s + 2 * i), pos + i);
+  for (uint32_t i = 0; i < n; ++i) MaskPut<k565>(d + i, LoadU16LE(s + 2 * i), pos + i);
 }
 
 template <bool k565>
@@ -300,11 +297,11 @@ void DecodeSprite(int slot, int index, uint16_t* picture) {
   if (!r || !r->data || !r->palette || !picture || r->width < 1 || r->height < 1) return;
   // Each run starts at (row, column) of the 640 pitch; in the picture the rows are width apart.
   const uint8_t* p = r->data;
-  uint32_t runs = Rd16(p);
+  uint32_t runs = LoadU16LE(p);
   p += 2;
   uint64_t pos = 0;
   while (runs--) {
-    pos += Rd16(p);
+    pos += LoadU16LE(p);
     uint32_t n = p[2] * 4u + p[3];
     p += 4;
     uint16_t* d = picture + (pos / kPitch) * static_cast<uint64_t>(r->width) + pos % kPitch;

@@ -8,6 +8,7 @@
 #include <strings.h>
 
 #include "base/arj.h"
+#include "base/bytereader.h"
 #include "base/disc.h"
 #include "base/errors.h"
 #include "base/files.h"
@@ -20,19 +21,11 @@ MapChipSet* CurrentMapChipSet = nullptr;
 
 namespace {
 
-constexpr uint32_t kHeaderBytes = 4;   // the tile count
-constexpr uint32_t kSizeBytes = 8;     // width and height after the tiles
 constexpr int kVisibleColumns = 14;
 constexpr int kMapRows = 16;
 constexpr int kBattleRows = 12;
 constexpr uint8_t kTerrainSeeThrough = 0x04;  // ground tile drawn with colour 0 transparent
 constexpr uint8_t kTerrainHidden = 0x02;      // ground tile not drawn
-
-uint32_t ReadU32(const uint8_t* p) {
-  return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
-         static_cast<uint32_t>(p[3]) << 24;
-}
-uint16_t ReadU16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
 
 // The terrain byte of a cell of the current map; cells outside the map (or with no map loaded) have no bits.
 uint8_t TerrainAt(int column, int row) {
@@ -107,23 +100,22 @@ bool ValidMapChipName(const char* name) {
 }
 
 const char* CheckMapChipFile(const uint8_t* bytes, uint32_t length) {
-  if (length < kHeaderBytes) return "too short for its tile count";
-  uint64_t n = ReadU32(bytes);
-  uint64_t tilesEnd = kHeaderBytes + n * kMapChipTileBytes;
-  if (tilesEnd + kSizeBytes > length) return "too short for its tiles";
-  uint64_t w = ReadU32(bytes + tilesEnd), h = ReadU32(bytes + tilesEnd + 4);
-  uint64_t cells = w * h;  // both below 2^32: no overflow
-  uint64_t groundAt = tilesEnd + kSizeBytes;
-  if (w > 0x7FFFFFFF || h > 0x7FFFFFFF || cells > length || groundAt + cells * 32 > length) {
+  ByteReader r(bytes, length);
+  const uint64_t n = r.U32();
+  if (!r.ok()) return "too short for its tile count";
+  r.Skip(n * kMapChipTileBytes);
+  const uint64_t w = r.U32(), h = r.U32();
+  if (!r.ok()) return "too short for its tiles";
+  const uint64_t cells = w * h;  // both below 2^32: no overflow
+  if (w > 0x7FFFFFFF || h > 0x7FFFFFFF || cells > length || cells * 32 > r.remaining()) {
     return "too short for its layers";
   }
-  const uint8_t* ground = bytes + groundAt;
+  // Both layers are there: the reads below stay inside them.
   for (uint64_t i = 0; i < cells; ++i) {
-    if (ReadU16(ground + 2 * i) >= n) return "a ground tile number beyond its tiles";
+    if (r.U16() >= n) return "a ground tile number beyond its tiles";
   }
-  const uint8_t* overlay = ground + 2 * cells;
   for (uint64_t i = 0; i < cells * kOverlayDepths; ++i) {
-    uint16_t t = ReadU16(overlay + 2 * i);
+    const uint16_t t = r.U16();
     if (t != kNoOverlayTile && t >= n) return "an overlay tile number beyond its tiles";
   }
   return nullptr;
@@ -134,16 +126,18 @@ void ReadMapChipSet(MapChipSet* set, uint8_t* member, uint32_t length, const cha
     MemFree(member, length);
     BrokenSet(fileName, why);
   }
-  uint32_t n = ReadU32(member);
-  size_t tilesEnd = kHeaderBytes + static_cast<size_t>(n) * kMapChipTileBytes;
+  ByteReader r(member, length);
+  const uint32_t n = r.U32();
+  uint8_t* tiles = member + r.position();
+  r.Skip(static_cast<size_t>(n) * kMapChipTileBytes);
   set->fromFile = 1;
   set->size = length;
   set->member = member;
   set->tileCount = static_cast<int32_t>(n);
-  set->tiles = reinterpret_cast<uint16_t*>(member + kHeaderBytes);
-  set->width = static_cast<int32_t>(ReadU32(member + tilesEnd));
-  set->height = static_cast<int32_t>(ReadU32(member + tilesEnd + 4));
-  set->ground = reinterpret_cast<const uint16_t*>(member + tilesEnd + kSizeBytes);
+  set->tiles = reinterpret_cast<uint16_t*>(tiles);
+  set->width = static_cast<int32_t>(r.U32());
+  set->height = static_cast<int32_t>(r.U32());
+  set->ground = reinterpret_cast<const uint16_t*>(member + r.position());
   set->overlay = set->ground + static_cast<size_t>(set->width) * set->height;
   if (PixelFormat == 16) Convert555To565(set->tiles, n * static_cast<uint32_t>(kTilePixels));
   set->state = 1;

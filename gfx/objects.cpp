@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "base/archive.h"
+#include "base/bytereader.h"
 #include "base/errors.h"
 #include "base/memory.h"
 #include "gfx/sprite.h"
@@ -14,11 +15,6 @@ const char* const ObcNames[kObcNameCount] = {"OBD",      "OTHUN8",   "OCLOUD_L",
 
 namespace {
 
-inline uint32_t Rd32(const uint8_t* p) {
-  return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
-         (static_cast<uint32_t>(p[3]) << 24);
-}
-
 bool LeadByte(uint8_t c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
 
 [[noreturn]] void BrokenObject(const char* fileName) {
@@ -27,15 +23,17 @@ bool LeadByte(uint8_t c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <=
   FatalError(text);
 }
 
-void ReadHeader(const uint8_t* bytes, ObjectSprites* out) {
-  for (int i = 0; i < kObjectHeaderWords; ++i) out->header[i] = static_cast<int32_t>(Rd32(bytes + 4 * i));
-  out->sequenceLength = Rd32(bytes + kObjectHeaderSize);
+// The header words and the sequence length.
+void ReadHeader(ByteReader& r, ObjectSprites* out) {
+  for (int i = 0; i < kObjectHeaderWords; ++i) out->header[i] = r.I32();
+  out->sequenceLength = r.U32();
 }
 
-uint32_t* CopySequence(const uint8_t* bytes, uint32_t n) {
+// The n frame numbers of the sequence, whose bytes the caller has checked are there.
+uint32_t* CopySequence(ByteReader& r, uint32_t n) {
   if (n == 0) return nullptr;
   auto* sequence = static_cast<uint32_t*>(MemAlloc(n * 4));
-  for (uint32_t i = 0; i < n; ++i) sequence[i] = Rd32(bytes + 4 * i);
+  for (uint32_t i = 0; i < n; ++i) sequence[i] = r.U32();
   return sequence;
 }
 
@@ -72,14 +70,13 @@ void ReadObjectSpriteFile(const char* objectName, ObjectSprites* out) {
   if (!raw) {
     LoadArchiveEntry(&archive, name, kObjectArchive);
     const uint32_t length = LoadedEntrySize;
-    const uint8_t* bytes = FileBuffer;
-    if (length < kObjectSequenceOffset) BrokenObject(name);
-    ReadHeader(bytes, out);
+    ByteReader r(FileBuffer, length);
+    ReadHeader(r, out);
+    if (!r.ok()) BrokenObject(name);
     const uint32_t n = out->sequenceLength;
-    if (n > (length - kObjectSequenceOffset) / 4) BrokenObject(name);
-    const uint32_t bankAt = kObjectSequenceOffset + 4 * n;
-    out->sequence = CopySequence(bytes + kObjectSequenceOffset, n);
-    out->slot = ReadSpriteBankFromImage(bytes + bankAt, length - bankAt, name);
+    if (n > r.remaining() / 4) BrokenObject(name);
+    out->sequence = CopySequence(r, n);
+    out->slot = ReadSpriteBankFromImage(FileBuffer + r.position(), static_cast<uint32_t>(r.remaining()), name);
     return;
   }
   // A raw entry: the stored bytes are the file; read from the data file at the entry.
@@ -89,13 +86,15 @@ void ReadObjectSpriteFile(const char* objectName, ObjectSprites* out) {
   if (length < kObjectSequenceOffset || ReadFileData(&archive.file, head, sizeof head, sizeof head) != sizeof head) {
     BrokenObject(name);
   }
-  ReadHeader(head, out);
+  ByteReader header(head, sizeof head);
+  ReadHeader(header, out);
   const uint32_t n = out->sequenceLength;
   if (n > (length - kObjectSequenceOffset) / 4) BrokenObject(name);
   if (n > 0) {
     auto* stored = static_cast<uint8_t*>(MemAlloc(n * 4));
     if (ReadFileData(&archive.file, stored, n * 4, n * 4) != n * 4) BrokenObject(name);
-    out->sequence = CopySequence(stored, n);
+    ByteReader sequence(stored, n * 4);
+    out->sequence = CopySequence(sequence, n);
     MemFree(stored, n * 4);
   }
   out->slot = ReadSpriteBankFromFile(&archive.file, length - kObjectSequenceOffset - 4 * n, name);

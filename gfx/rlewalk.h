@@ -4,14 +4,13 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "base/bytereader.h"
 #include "gfx/display.h"
 #include "gfx/sprite.h"
 
 namespace rlewalk {
 
 constexpr int kPitch = kBackBufferWidth;
-
-inline uint32_t Rd16(const uint8_t* p) { return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8); }
 
 // True when the sprite at (left, top) lies wholly inside the fast-path bounds.
 inline bool Inside(int left, int top, const SpriteRecord* r) {
@@ -37,14 +36,14 @@ inline uint16_t* DestAt(int left, int top) {
 template <uint32_t kPixelBytes, class Put>
 void WalkClipped(int left, int top, const SpriteRecord* r, Put put) {
   const uint8_t* p = r->data;
-  uint32_t runs = Rd16(p);
+  uint32_t runs = LoadU16LE(p);
   p += 2;
   const int64_t right = static_cast<int64_t>(left) + r->width;
   int64_t cx = left;
   int64_t cy = top;
   uint32_t pos = 0;
   while (runs--) {
-    uint32_t skip = Rd16(p);
+    uint32_t skip = LoadU16LE(p);
     uint32_t n = p[2] * 4u + p[3];
     p += 4;
     cx += skip;
@@ -72,11 +71,11 @@ void WalkClipped(int left, int top, const SpriteRecord* r, Put put) {
 // The fast walk: the whole sprite is inside, so no pixel is tested.
 template <uint32_t kPixelBytes, class Put>
 inline void WalkFast(const uint8_t* p, uint16_t* dest, Put put) {
-  uint32_t runs = Rd16(p);
+  uint32_t runs = LoadU16LE(p);
   p += 2;
   uint16_t* d = dest;
   while (runs--) {
-    d += Rd16(p);
+    d += LoadU16LE(p);
     uint32_t n = p[2] * 4u + p[3];
     p += 4;
     put(d, p, n, static_cast<uint32_t>(d - dest));

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <utility>
 
+#include "base/bytereader.h"
 #include "base/memory.h"
 
 ShadowBankTable ShadowBank{};
@@ -20,8 +21,6 @@ constexpr uint32_t kMaxRuns = 65535;
 // Pictures larger than this (no sprite of the game comes near) get an empty record instead of a build.
 constexpr uint64_t kMaxPicturePixels = 4096u * 4096u;
 
-uint16_t Rd16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
-
 // Decodes 8-bit runs into the picture. slant 1 or 3 applies the cast shadow's edit of the skips while the runs
 // are read: style 1 moves the first run right by half and every other row start one pixel left (so the top
 // ends up about half pixels right of the bottom), style 3 moves every other row start one pixel right. The
@@ -31,14 +30,14 @@ void DecodeRuns(const uint8_t* data, uint32_t size, int width, int height, int p
   if (width <= 0 || height <= 0) return;
   std::memset(picture, kNoPixel, static_cast<size_t>(width) * height);
   if (!data || size < 2 || pitch <= 0) return;
-  uint32_t runs = Rd16(data);
+  uint32_t runs = LoadU16LE(data);
   uint64_t at = 2;
   int64_t pos = 0;
   int64_t column = 0;   // the shadow walk's column tracker
   uint32_t rowStarts = 0;
   for (uint32_t k = 0; k < runs; ++k) {
     if (at + 4 > size) return;
-    int64_t skip = Rd16(data + at);
+    int64_t skip = LoadU16LE(data + at);
     uint32_t n = data[at + 2] * 4u + data[at + 3];
     at += 4;
     if (at + n > size) n = static_cast<uint32_t>(size - at);

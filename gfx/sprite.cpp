@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "base/archive.h"
+#include "base/bytereader.h"
 #include "base/errors.h"
 #include "base/memory.h"
 #include "gfx/blend.h"
@@ -17,10 +18,6 @@ PaletteSlotTable PaletteSlot;
 MouseCursorState MouseCursor;
 
 namespace {
-
-inline uint32_t Rd16(const uint8_t* p) { return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8); }
-inline uint32_t Rd32(const uint8_t* p) { return Rd16(p) | (Rd16(p + 2) << 16); }
-inline int32_t RdI16(const uint8_t* p) { return static_cast<int16_t>(Rd16(p)); }
 
 [[noreturn]] void BrokenFile(const char* fileName) {
   char text[200];
@@ -64,20 +61,29 @@ void FreeSpriteRecords(SpriteRecord* records, int32_t count) {
   MemFree(records, static_cast<uint32_t>(count) * sizeof(SpriteRecord));
 }
 
+namespace {
+
+// The sprite count after the file header: signed in the libraries, unsigned in the cursor sets.
+int32_t ReadSpriteCount(ByteReader& r, bool signedCount) {
+  r.Skip(kSpriteFileCountOffset);
+  const int32_t n = signedCount ? r.I16() : r.U16();
+  r.Seek(kSpriteFileHeaderSize);
+  return n;
+}
+
+}  // namespace
+
 bool ValidSpriteFile(const uint8_t* bytes, uint32_t length, bool signedCount, uint32_t pixelBytes) {
-  if (!bytes || length < kSpriteFileHeaderSize) return false;
-  int32_t n = signedCount ? RdI16(bytes + kSpriteFileCountOffset)
-                          : static_cast<int32_t>(Rd16(bytes + kSpriteFileCountOffset));
-  if (n < 0) return false;
-  uint64_t at = kSpriteFileHeaderSize;
+  ByteReader r(bytes, length);
+  const int32_t n = ReadSpriteCount(r, signedCount);
+  if (!r.ok() || n < 0) return false;
   for (int32_t i = 0; i < n; ++i) {
-    if (at + kSpriteHeaderSize > length) return false;
-    uint32_t size = Rd32(bytes + at);
-    int32_t w = RdI16(bytes + at + 4), h = RdI16(bytes + at + 6);
-    at += kSpriteHeaderSize;
-    if (size > length - at || size > 0x7FFFFFFF) return false;
-    if (!ValidRleSprite(bytes + at, size, w, h, pixelBytes)) return false;
-    at += size;
+    const uint32_t size = r.U32();
+    const int32_t w = r.I16(), h = r.I16();
+    r.Skip(4);  // the offsets
+    const uint8_t* data = r.Take(size);
+    if (!r.ok() || size > 0x7FFFFFFF) return false;
+    if (!ValidRleSprite(data, size, w, h, pixelBytes)) return false;
   }
   return true;
 }
@@ -87,24 +93,20 @@ SpriteRecord* ReadSpriteRecords(const uint8_t* bytes, uint32_t length, const cha
   *count = 0;
   // First the whole file is checked, so that nothing is allocated for a file that is refused.
   if (!ValidSpriteFile(bytes, length, signedCount, pixelBytes)) BrokenFile(fileName);
-  int32_t n = signedCount ? RdI16(bytes + kSpriteFileCountOffset)
-                          : static_cast<int32_t>(Rd16(bytes + kSpriteFileCountOffset));
-  uint64_t at;
+  ByteReader in(bytes, length);
+  const int32_t n = ReadSpriteCount(in, signedCount);
   if (n == 0) return nullptr;
   auto* records = static_cast<SpriteRecord*>(MemAlloc(static_cast<uint32_t>(n) * sizeof(SpriteRecord)));
-  at = kSpriteFileHeaderSize;
   for (int32_t i = 0; i < n; ++i) {
     SpriteRecord& r = records[i];
-    const uint8_t* h = bytes + at;
-    r.size = static_cast<int32_t>(Rd32(h));
-    r.width = RdI16(h + 4);
-    r.height = RdI16(h + 6);
-    r.xOffset = RdI16(h + 8);
-    r.yOffset = RdI16(h + 10);
+    r.size = in.I32();
+    r.width = in.I16();
+    r.height = in.I16();
+    r.xOffset = in.I16();
+    r.yOffset = in.I16();
     r.palette = nullptr;
     r.data = static_cast<uint8_t*>(MemAlloc(static_cast<uint32_t>(r.size)));
-    std::memcpy(r.data, h + kSpriteHeaderSize, static_cast<size_t>(r.size));
-    at += kSpriteHeaderSize + static_cast<uint32_t>(r.size);
+    in.Bytes(r.data, static_cast<size_t>(r.size));
   }
   *count = n;
   return records;
@@ -123,13 +125,13 @@ void ReadSpriteLibrary(int slot, const uint8_t* bytes, uint32_t length, const ch
     // The runs were checked when the file was read: rewrite each pixel for the display.
     for (int32_t i = 0; i < count; ++i) {
       uint8_t* p = records[i].data;
-      uint32_t runs = Rd16(p);
+      uint32_t runs = LoadU16LE(p);
       p += 2;
       while (runs--) {
         uint32_t n = p[2] * 4u + p[3];
         p += 4;
         for (uint32_t k = 0; k < n; ++k, p += 2) {
-          uint16_t v = ConvertDirectPixel(static_cast<uint16_t>(Rd16(p)));
+          uint16_t v = ConvertDirectPixel(LoadU16LE(p));
           p[0] = static_cast<uint8_t>(v);
           p[1] = static_cast<uint8_t>(v >> 8);
         }

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "base/bytereader.h"
 #include "base/errors.h"
 #include "base/memory.h"
 #include "gfx/draw.h"
@@ -10,25 +11,24 @@
 
 namespace {
 
-inline uint32_t Rd16(const uint8_t* p) { return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8); }
-inline uint32_t Rd32(const uint8_t* p) { return Rd16(p) | (Rd16(p + 2) << 16); }
-inline int32_t RdI16(const uint8_t* p) { return static_cast<int16_t>(Rd16(p)); }
-
 [[noreturn]] void BrokenBank(const char* fileName) {
   char text[200];
   std::snprintf(text, sizeof text, "Broken File : %s", fileName ? fileName : "");
   FatalError(text);
 }
 
-// A frame header as stored: i16 width, height, x offset, y offset, u32 data size.
-void ReadFrameHeader(const uint8_t* h, SpriteRecord* r) {
-  r->width = RdI16(h);
-  r->height = RdI16(h + 2);
-  r->xOffset = RdI16(h + 4);
-  r->yOffset = RdI16(h + 6);
-  r->size = static_cast<int32_t>(Rd32(h + 8));
+// A frame header as stored: i16 width, height, x offset, y offset, u32 data size (returned as read; the
+// record keeps it as a signed size).
+uint32_t ReadFrameHeader(ByteReader& h, SpriteRecord* r) {
+  r->width = h.I16();
+  r->height = h.I16();
+  r->xOffset = h.I16();
+  r->yOffset = h.I16();
+  const uint32_t size = h.U32();
+  r->size = static_cast<int32_t>(size);
   r->palette = nullptr;
   r->data = nullptr;
+  return size;
 }
 
 // The frames become a new slot's records, drawn through the converted palette.
@@ -44,32 +44,34 @@ int KeepBank(const uint8_t* palette, SpriteRecord* records, int32_t count) {
 
 }  // namespace
 
-int ReadSpriteBankFromImage(const uint8_t* image, uint32_t length, const char* fileName) {
-  if (!image || length < kSpriteBankFramesOffset) BrokenBank(fileName);
-  const uint32_t n = Rd32(image + kSpriteBankCountOffset);
-  if (n > (length - kSpriteBankFramesOffset) / kSpriteBankFrameHeaderSize) BrokenBank(fileName);
-  // Everything is checked first, so that nothing is taken for a bank that is refused.
-  uint64_t at = kSpriteBankFramesOffset;
+bool ValidSpriteBankImage(const uint8_t* image, uint32_t length) {
+  ByteReader r(image, length);
+  r.Skip(kSpriteBankPaletteSize);
+  const uint32_t n = r.U32();
+  if (!r.ok() || n > r.remaining() / kSpriteBankFrameHeaderSize) return false;
   for (uint32_t i = 0; i < n; ++i) {
-    if (at + kSpriteBankFrameHeaderSize > length) BrokenBank(fileName);
-    SpriteRecord r;
-    ReadFrameHeader(image + at, &r);
-    at += kSpriteBankFrameHeaderSize;
-    const uint32_t size = Rd32(image + at - 4);
-    if (size > length - at || size > 0x7FFFFFFF) BrokenBank(fileName);
-    if (!ValidRleSprite(image + at, size, r.width, r.height, 1)) BrokenBank(fileName);
-    at += size;
+    SpriteRecord frame;
+    const uint32_t size = ReadFrameHeader(r, &frame);
+    const uint8_t* data = r.Take(size);
+    if (!r.ok() || size > 0x7FFFFFFF) return false;
+    if (!ValidRleSprite(data, size, frame.width, frame.height, 1)) return false;
   }
+  return true;
+}
+
+int ReadSpriteBankFromImage(const uint8_t* image, uint32_t length, const char* fileName) {
+  // Everything is checked first, so that nothing is taken for a bank that is refused.
+  if (!ValidSpriteBankImage(image, length)) BrokenBank(fileName);
+  ByteReader r(image, length);
+  r.Skip(kSpriteBankPaletteSize);
+  const uint32_t n = r.U32();
   SpriteRecord* records = nullptr;
   if (n > 0) records = static_cast<SpriteRecord*>(MemAlloc(n * static_cast<uint32_t>(sizeof(SpriteRecord))));
-  at = kSpriteBankFramesOffset;
   for (uint32_t i = 0; i < n; ++i) {
-    SpriteRecord& r = records[i];
-    ReadFrameHeader(image + at, &r);
-    at += kSpriteBankFrameHeaderSize;
-    r.data = static_cast<uint8_t*>(MemAlloc(static_cast<uint32_t>(r.size)));
-    std::memcpy(r.data, image + at, static_cast<size_t>(r.size));
-    at += static_cast<uint32_t>(r.size);
+    SpriteRecord& frame = records[i];
+    const uint32_t size = ReadFrameHeader(r, &frame);
+    frame.data = static_cast<uint8_t*>(MemAlloc(size));
+    r.Bytes(frame.data, size);
   }
   return KeepBank(image, records, static_cast<int32_t>(n));
 }
@@ -81,7 +83,8 @@ int ReadSpriteBankFromFile(FileHandle* file, uint32_t available, const char* fil
     BrokenBank(fileName);
   }
   uint32_t left = available - kSpriteBankFramesOffset;
-  const uint32_t n = Rd32(head + kSpriteBankCountOffset);
+  ByteReader count(head + kSpriteBankCountOffset, sizeof head - kSpriteBankCountOffset);
+  const uint32_t n = count.U32();
   if (n > left / kSpriteBankFrameHeaderSize) BrokenBank(fileName);
   SpriteRecord* records = nullptr;
   if (n > 0) records = static_cast<SpriteRecord*>(MemAlloc(n * static_cast<uint32_t>(sizeof(SpriteRecord))));
@@ -91,8 +94,8 @@ int ReadSpriteBankFromFile(FileHandle* file, uint32_t available, const char* fil
     if (left < sizeof h || ReadFileData(file, h, sizeof h, sizeof h) != sizeof h) BrokenBank(fileName);
     left -= sizeof h;
     SpriteRecord& r = records[i];
-    ReadFrameHeader(h, &r);
-    const uint32_t size = Rd32(h + 8);
+    ByteReader header(h, sizeof h);
+    const uint32_t size = ReadFrameHeader(header, &r);
     if (size > left || size > 0x7FFFFFFF || size < 2) BrokenBank(fileName);
     r.data = static_cast<uint8_t*>(MemAlloc(size));
     if (ReadFileData(file, r.data, size, size) != size) BrokenBank(fileName);

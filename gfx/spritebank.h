@@ -16,6 +16,9 @@ inline constexpr uint32_t kSpriteBankCountOffset = 768;
 inline constexpr uint32_t kSpriteBankFramesOffset = 772;
 inline constexpr uint32_t kSpriteBankFrameHeaderSize = 12;
 
+// True when a memory image of length bytes starts with a whole bank: what ReadSpriteBankFromImage checks before
+// it takes anything (what follows the bank is not read).
+bool ValidSpriteBankImage(const uint8_t* image, uint32_t length);
 // The bank at the start of a memory image of length bytes (what follows the bank is not read); returns the
 // new sprite slot.
 int ReadSpriteBankFromImage(const uint8_t* image, uint32_t length, const char* fileName);

@@ -1,56 +1,47 @@
-// The chunk walk of a sound effect's RIFF WAVE image. It depends on nothing but the image (a fuzz target can
-// take this file alone).
+// The chunk walk of a sound effect's RIFF WAVE image.
 #include <cstring>
 
+#include "base/bytereader.h"
 #include "sound/effects.h"
-
-namespace {
-uint16_t Le16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
-uint32_t Le32(const uint8_t* p) {
-  return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
-         static_cast<uint32_t>(p[3]) << 24;
-}
-}  // namespace
 
 bool FindWaveChunks(const uint8_t* image, uint32_t imageSize, plat::WaveFormat* format, const uint8_t** data,
                     uint32_t* size) {
   *format = plat::WaveFormat{};
   *data = nullptr;
   *size = 0;
-  if (!image || imageSize < 12 || std::memcmp(image, "RIFF", 4) != 0 || std::memcmp(image + 8, "WAVE", 4) != 0) {
-    return false;
-  }
-  uint64_t riffEnd = 8 + static_cast<uint64_t>(Le32(image + 4));
+  ByteReader r(image, imageSize);
+  const uint8_t* riff = r.Take(4);
+  const uint64_t riffEnd = 8 + static_cast<uint64_t>(r.U32());
+  const uint8_t* wave = r.Take(4);
+  if (!r.ok() || std::memcmp(riff, "RIFF", 4) != 0 || std::memcmp(wave, "WAVE", 4) != 0) return false;
   if (riffEnd <= 12) return false;
-  uint64_t walkEnd = riffEnd < imageSize ? riffEnd : imageSize;
   bool haveFormat = false, haveData = false;
-  uint64_t pos = 12;
   for (;;) {
-    if (pos + 8 > walkEnd) return false;
-    const uint8_t* chunk = image + pos;
-    uint32_t chunkSize = Le32(chunk + 4);
-    if (pos + 8 + chunkSize > imageSize) return false;  // a chunk reaching past the bytes read
-    if (!haveFormat && std::memcmp(chunk, "fmt ", 4) == 0) {
+    // A chunk's header lies inside the RIFF chunk, its bytes inside the bytes read.
+    if (r.position() + 8 > riffEnd) return false;
+    const uint8_t* id = r.Take(4);
+    const uint32_t chunkSize = r.U32();
+    const uint8_t* chunk = r.Take(chunkSize);
+    if (!r.ok()) return false;
+    if (!haveFormat && std::memcmp(id, "fmt ", 4) == 0) {
       if (chunkSize < 14) return false;
-      const uint8_t* f = chunk + 8;
-      format->formatTag = Le16(f);
-      format->channels = Le16(f + 2);
-      format->samplesPerSec = Le32(f + 4);
-      format->avgBytesPerSec = Le32(f + 8);
-      format->blockAlign = Le16(f + 12);
+      ByteReader f(chunk, chunkSize);
+      format->formatTag = f.U16();
+      format->channels = f.U16();
+      format->samplesPerSec = f.U32();
+      format->avgBytesPerSec = f.U32();
+      format->blockAlign = f.U16();
       // A 14-byte chunk has no sample size: the block align and the channels give it.
-      format->bitsPerSample = chunkSize >= 16 ? Le16(f + 14)
+      format->bitsPerSample = chunkSize >= 16 ? f.U16()
                               : format->channels ? static_cast<uint16_t>(format->blockAlign * 8 / format->channels)
                                                  : 0;
       haveFormat = true;
-    } else if (!haveData && std::memcmp(chunk, "data", 4) == 0) {
-      *data = chunk + 8;
+    } else if (!haveData && std::memcmp(id, "data", 4) == 0) {
+      *data = chunk;
       *size = chunkSize;
       haveData = true;
     }
     if (haveFormat && haveData) return true;
-    pos += 8 + static_cast<uint64_t>(chunkSize) + (chunkSize & 1);
-    if (pos >= riffEnd) return false;
+    r.Skip(chunkSize & 1);  // the pad byte after a chunk of odd size
   }
 }
-

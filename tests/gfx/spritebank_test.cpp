@@ -37,7 +37,9 @@ class SpriteBankTest : public HeadlessTest {
 TEST_F(SpriteBankTest, BothReadersGiveTheSameSlot) {
   std::vector<uint8_t> bank =
       writers::WriteSpriteBank(Palette(40), {vyktest::Box(3, 2, 1, -16, 5), vyktest::Box(1, 1, 1, 0, 0)});
+  EXPECT_TRUE(ValidSpriteBankImage(bank.data(), static_cast<uint32_t>(bank.size())));  // ends at the end
   bank.insert(bank.end(), {9, 9, 9});  // what follows a bank is not its business
+  EXPECT_TRUE(ValidSpriteBankImage(bank.data(), static_cast<uint32_t>(bank.size())));
   int a = ReadSpriteBankFromImage(bank.data(), static_cast<uint32_t>(bank.size()), "a");
   writers::SaveFile(Path("bank.bin"), bank);
   FileHandle file;
@@ -97,6 +99,8 @@ TEST_F(SpriteBankTest, BrokenBanksAreRefused) {
   };
   std::string folder = folder_;
   for (const auto& c : cases) {
+    // The check the image reader makes refuses it without ending anything.
+    EXPECT_FALSE(ValidSpriteBankImage(c.bytes.data(), static_cast<uint32_t>(c.bytes.size()))) << c.what;
     for (bool fromFile : {false, true}) {
       auto lines = vyktest::TraceOfExit([&] {
         plat::StartupWith(plat::BackendKind::Headless);

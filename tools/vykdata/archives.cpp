@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/arj.h"
+#include "base/bytereader.h"
 #include "base/memory.h"
 #include "base/unpack.h"
 #include "tools/vykdata/commands.h"
@@ -38,11 +39,6 @@ bool ParseNumber(const char* s, int* n) {
   return true;
 }
 
-uint32_t Le32(const uint8_t* p) {
-  return p[0] | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
-         (static_cast<uint32_t>(p[3]) << 24);
-}
-
 // The unpacked size of a stored entry, or -1 when it does not unpack (a raw entry, or damage).
 int64_t UnpackedSize(const Bytes& data, uint32_t offset, uint32_t size, Bytes* out) {
   if (offset > data.size() || size > data.size() - offset || size == 0) return size == 0 ? 0 : -1;
@@ -67,10 +63,10 @@ int VykdataArchive(int, char** argv) {
   std::printf("%-16s %10s %10s %10s\n", "name", "offset", "stored", "unpacked");
   Bytes scratch;
   for (size_t pos = kArchiveIndexHeaderSize; index.size() >= pos + kArchiveRecordSize; pos += kArchiveRecordSize) {
-    const uint8_t* r = index.data() + pos;
-    char name[kArchiveNameSize + 1] = {};
-    std::memcpy(name, r, kArchiveNameSize);
-    uint32_t offset = Le32(r + 16), size = Le32(r + 20);
+    ByteReader r(index.data() + pos, kArchiveRecordSize);
+    char name[kArchiveNameSize + 1];
+    r.Text(name, sizeof name, kArchiveNameSize);
+    const uint32_t offset = r.U32(), size = r.U32();
     int64_t unpacked = UnpackedSize(data, offset, size, &scratch);
     if (unpacked < 0) {
       std::printf("%-16s %10u %10u %10s\n", name, offset, size, "raw");
