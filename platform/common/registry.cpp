@@ -11,12 +11,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <mutex>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "platform/common/services.h"
 #include "platform/text.h"
 
 namespace plat {
@@ -280,15 +280,25 @@ bool MakeFolders(const std::string& file) {
 }
 
 // Reads the file; a missing file is an empty store. False when it exists but cannot be read.
+// A named pipe or any other special file is one that cannot be read (it is opened without waiting).
 bool LoadFile(const std::string& path, Store* store) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    store->clear();
-    return access(path.c_str(), F_OK) != 0;
+  store->clear();
+  int fd = detail::OpenRegularFile(path, O_RDONLY, 0);
+  if (fd < 0) return access(path.c_str(), F_OK) != 0;
+  std::string text;
+  char chunk[65536];
+  for (;;) {
+    ssize_t n = read(fd, chunk, sizeof chunk);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      close(fd);
+      return false;
+    }
+    if (n == 0) break;
+    text.append(chunk, static_cast<size_t>(n));
   }
-  std::stringstream text;
-  text << in.rdbuf();
-  *store = Parse(text.str());
+  close(fd);
+  *store = Parse(text);
   return true;
 }
 
@@ -334,7 +344,7 @@ bool Modify(Change change) {
   std::string path = FilePath();
   if (path.empty() || !MakeFolders(path)) return false;
   std::string lockPath = path + ".lock";
-  int lock = open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+  int lock = detail::OpenRegularFile(lockPath, O_RDWR | O_CREAT | O_NOFOLLOW, 0600);
   if (lock < 0) return false;
   while (flock(lock, LOCK_EX) != 0) {
     if (errno != EINTR) {

@@ -1,6 +1,7 @@
 // A file that cannot be opened, through the real start-up and shutdown (the probe program opens it from its
 // title job): the retry screen, a right click that ends the program in order, a left click that goes on.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <string>
 
@@ -85,6 +86,29 @@ TEST_F(RetryRun, LibraryMembersOpenAndAMissingOneNamesTheMember) {
   ASSERT_GE(shown, 0);
   EXPECT_EQ(missing.trace[shown], Shown("orc", "ライブラリファイルのオープンに失敗しました"));
   EXPECT_LT(vyktest::FindLine(missing.trace, "probe opened"), 0);
+}
+
+// A named pipe in place of a game file or the registry never holds the program in open(): the game file is
+// one that cannot be opened (the retry screen), the registry one that cannot be read (the run goes on).
+TEST_F(RetryRun, ANamedPipeIsAFileThatCannotBeOpened) {
+  vyktest::MakeDirs(box_.install + "/Objs");
+  ASSERT_EQ(mkfifo((box_.install + "/Objs/Vykran.Itc").c_str(), 0644), 0);
+  vyktest::RunResult pipe = Probe("read", "objs\\vykran.itc", "at ms 1500 button right down\n");
+  EXPECT_EQ(pipe.exitCode, 0) << pipe.stderrText;
+  int shown = vyktest::FindLine(pipe.trace, "retry-screen ");
+  ASSERT_GE(shown, 0);
+  EXPECT_EQ(pipe.trace[shown], Shown("objs\\vykran.itc", "読み込みオープンに失敗しました"));
+  EXPECT_LT(vyktest::FindLine(pipe.trace, "probe opened"), 0);
+
+  vyktest::WriteFile(box_.install + "/Objs/Real.dat", "12345");
+  vyktest::MakeDirs(box_.config + "/vykran");
+  ASSERT_EQ(mkfifo((box_.config + "/vykran/registry").c_str(), 0600), 0);
+  vyktest::RunResult registry = Probe("read", "objs\\real.dat", "");
+  EXPECT_EQ(registry.exitCode, 0) << registry.stderrText;
+  EXPECT_GE(vyktest::FindLine(registry.trace, "probe opened 5"), 0);
+  struct stat st;
+  ASSERT_EQ(stat((box_.config + "/vykran/registry").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISFIFO(st.st_mode)) << "the registry is not written over";
 }
 
 }  // namespace
