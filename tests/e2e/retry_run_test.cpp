@@ -111,4 +111,14 @@ TEST_F(RetryRun, ANamedPipeIsAFileThatCannotBeOpened) {
   EXPECT_TRUE(S_ISFIFO(st.st_mode)) << "the registry is not written over";
 }
 
+// A retry screen nobody answers ends at the idle limit, with the clock virtual or real.
+TEST_F(RetryRun, AnUnansweredRetryScreenEndsAtTheIdleLimitInEitherPace) {
+  for (const char* pace : {"virtual", "real"}) {
+    vyktest::RunResult r = Probe("read", "objs\\missing.dat", std::string("pace ") + pace + "\nidle-limit 300\n");
+    EXPECT_EQ(r.exitCode, 124) << pace << ": " << r.stderrText;
+    EXPECT_GE(vyktest::FindLine(r.trace, "retry-screen "), 0) << pace;
+    EXPECT_GE(vyktest::FindLine(r.trace, "headless-limit: "), 0) << pace;
+  }
+}
+
 }  // namespace
