@@ -2,6 +2,7 @@
 // title job): the retry screen, a right click that ends the program in order, a left click that goes on.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <string>
 
@@ -91,24 +92,27 @@ TEST_F(RetryRun, LibraryMembersOpenAndAMissingOneNamesTheMember) {
 // A named pipe in place of a game file or the registry never holds the program in open(): the game file is
 // one that cannot be opened (the retry screen), the registry one that cannot be read (the run goes on).
 TEST_F(RetryRun, ANamedPipeIsAFileThatCannotBeOpened) {
-  vyktest::MakeDirs(box_.install + "/Objs");
+  vyktest::WriteFile(box_.install + "/Objs/Real.dat", "12345");
+  std::string registryPath = box_.config + "/vykran/registry";
+  vyktest::MakeDirs(box_.config + "/vykran");
+  unlink(registryPath.c_str());
+  ASSERT_EQ(mkfifo(registryPath.c_str(), 0600), 0);
+  vyktest::RunResult registry = Probe("read", "objs\\real.dat", "");
+  EXPECT_EQ(registry.exitCode, 0) << registry.stderrText;
+  EXPECT_GE(vyktest::FindLine(registry.trace, "probe opened 5"), 0);
+  struct stat st;
+  ASSERT_EQ(stat(registryPath.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISFIFO(st.st_mode)) << "the registry is not written over";
+  unlink(registryPath.c_str());
+
+  unlink((box_.install + "/Objs/Vykran.Itc").c_str());  // the sandbox's own file makes way for the pipe
   ASSERT_EQ(mkfifo((box_.install + "/Objs/Vykran.Itc").c_str(), 0644), 0);
   vyktest::RunResult pipe = Probe("read", "objs\\vykran.itc", "at ms 1500 button right down\n");
   EXPECT_EQ(pipe.exitCode, 0) << pipe.stderrText;
   int shown = vyktest::FindLine(pipe.trace, "retry-screen ");
   ASSERT_GE(shown, 0);
-  EXPECT_EQ(pipe.trace[shown], Shown("objs\\vykran.itc", "読み込みオープンに失敗しました"));
+  EXPECT_EQ(pipe.trace[shown], Shown("Objs\\Vykran.Itc", "読み込みオープンに失敗しました"));  // the start's own open
   EXPECT_LT(vyktest::FindLine(pipe.trace, "probe opened"), 0);
-
-  vyktest::WriteFile(box_.install + "/Objs/Real.dat", "12345");
-  vyktest::MakeDirs(box_.config + "/vykran");
-  ASSERT_EQ(mkfifo((box_.config + "/vykran/registry").c_str(), 0600), 0);
-  vyktest::RunResult registry = Probe("read", "objs\\real.dat", "");
-  EXPECT_EQ(registry.exitCode, 0) << registry.stderrText;
-  EXPECT_GE(vyktest::FindLine(registry.trace, "probe opened 5"), 0);
-  struct stat st;
-  ASSERT_EQ(stat((box_.config + "/vykran/registry").c_str(), &st), 0);
-  EXPECT_TRUE(S_ISFIFO(st.st_mode)) << "the registry is not written over";
 }
 
 // A retry screen nobody answers ends at the idle limit, with the clock virtual or real.

@@ -6,10 +6,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <filesystem>
 #include <functional>
-#include <future>
+#include <atomic>
+#include <thread>
 #include <string>
 
 #include "platform/headless/control.h"
@@ -56,11 +56,16 @@ TEST_F(PlatformFiles, OpenModes) {
 // Runs an open on another thread; true when it came back within seconds. One that waits is released by
 // opening (and closing) both ends of the pipe, so a failing test still ends.
 bool ReturnsAtOnce(const std::string& fifo, const std::function<void()>& open) {
-  auto done = std::async(std::launch::async, open);
-  if (done.wait_for(std::chrono::seconds(3)) == std::future_status::ready) return true;
-  ::close(::open(fifo.c_str(), O_RDWR | O_NONBLOCK));
-  done.wait();
-  return false;
+  std::atomic<bool> done{false};
+  std::thread opener([&] {
+    open();
+    done = true;
+  });
+  for (int i = 0; i < 300 && !done; ++i) usleep(10000);
+  bool atOnce = done;
+  if (!atOnce) ::close(::open(fifo.c_str(), O_RDWR | O_NONBLOCK));
+  opener.join();
+  return atOnce;
 }
 
 TEST_F(PlatformFiles, SpecialFilesAreFilesThatCannotBeOpened) {

@@ -7,7 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <chrono>
+#include <ctime>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -20,6 +20,12 @@
 #include "tests/support/support.h"
 
 namespace {
+
+double Seconds() {
+  timespec t;
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+}
 
 class RegistryFile : public ::testing::Test {
  protected:
@@ -240,18 +246,18 @@ TEST_F(RegistryFile, AHeldLockIsWaitedOnForThreeSecondsAtMost) {
   ASSERT_GE(held, 0);
   ASSERT_EQ(flock(held, LOCK_EX), 0);
   testing::internal::CaptureStderr();
-  auto start = std::chrono::steady_clock::now();
+  double start = Seconds();
   bool created = true;
   key = plat::RegCreateKey("SOFTWARE\\Sorrel\\vyk_win", &created);
-  double waited = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  double waited = Seconds() - start;
   EXPECT_NE(key, 0u) << "the key reads without the lock";
   EXPECT_FALSE(created);
   EXPECT_EQ(Query(key, "V"), "\x01");
   EXPECT_GE(waited, 3.0);
   EXPECT_LT(waited, 4.5);
-  start = std::chrono::steady_clock::now();
+  start = Seconds();
   EXPECT_FALSE(plat::RegSetValue(key, "V", plat::kRegBinary, "\x02", 1));
-  EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 1.0);
+  EXPECT_LT(Seconds() - start, 1.0);
   std::string err = testing::internal::GetCapturedStderr();
   EXPECT_NE(err.find("Vykran: the settings file " + path_ + " is locked by another program"), std::string::npos)
       << err;
