@@ -111,7 +111,8 @@ TEST_F(RetryRun, ANamedPipeIsAFileThatCannotBeOpened) {
   EXPECT_EQ(pipe.exitCode, 0) << pipe.stderrText;
   int shown = vyktest::FindLine(pipe.trace, "retry-screen ");
   ASSERT_GE(shown, 0);
-  EXPECT_EQ(pipe.trace[shown], Shown("Objs\\Vykran.Itc", "読み込みオープンに失敗しました"));  // the start's own open
+  EXPECT_EQ(pipe.trace[shown],
+            Shown("Objs\\Vykran.Itc", "読み込みオープンに失敗しました"));  // the start's own open
   EXPECT_LT(vyktest::FindLine(pipe.trace, "probe opened"), 0);
 }
 

@@ -103,9 +103,9 @@ TEST_F(SettingsRun, AHeldLockOrAnUnreadableFileIsNamedAndTheGameRunsOn) {
   vyktest::MakeDirs(registry);
   vyktest::RunResult unreadable = vyktest::RunGame(box_, kRun);
   EXPECT_EQ(unreadable.exitCode, 0) << unreadable.stderrText;
-  EXPECT_NE(unreadable.stderrText.find("Vykran: the settings file " + registry +
-                                       " cannot be read: not a regular file"),
-            std::string::npos)
+  EXPECT_NE(
+      unreadable.stderrText.find("Vykran: the settings file " + registry + " cannot be read: not a regular file"),
+      std::string::npos)
       << unreadable.stderrText;
   EXPECT_GE(vyktest::FindLine(unreadable.trace, "settings-file cannot be read " + registry), 0);
 }

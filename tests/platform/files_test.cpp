@@ -6,11 +6,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <filesystem>
 #include <functional>
-#include <atomic>
-#include <thread>
 #include <string>
+#include <thread>
 
 #include "platform/headless/control.h"
 #include "platform/mmio.h"

@@ -7,8 +7,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <ctime>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <functional>
 #include <set>
@@ -299,7 +299,8 @@ TEST_F(RegistryFile, AFileThatCannotBeReadOrWrittenIsNamed) {
     std::string said = "the settings file " + folder + "/vykran/" + c.said;
     EXPECT_NE(err.find("Vykran: " + said), std::string::npos) << c.what << ": " << err;
     bool traced = false;
-    for (const std::string& line : plat::headless::TraceLines()) traced = traced || line.rfind("settings-file ", 0) == 0;
+    for (const std::string& line : plat::headless::TraceLines())
+      traced = traced || line.rfind("settings-file ", 0) == 0;
     EXPECT_TRUE(traced) << c.what;
   }
 }
