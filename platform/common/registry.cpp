@@ -27,7 +27,7 @@
 namespace plat {
 namespace {
 
-constexpr const char *kRoot = "HKEY_LOCAL_MACHINE\\";
+constexpr const char* kRoot = "HKEY_LOCAL_MACHINE\\";
 // How long a change waits for another program's lock on the file before it goes
 // on without it.
 constexpr int kLockWaitMs = 3000;
@@ -85,7 +85,7 @@ bool IsLead(unsigned char b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && 
 // A CP932 name with its ASCII letters in lower case (never a double-byte
 // character's trail byte): names that are the same but for the case of ASCII
 // letters fold to the same text.
-std::string Fold(const std::string &name) {
+std::string Fold(const std::string& name) {
   std::string out = name;
   for (size_t i = 0; i < out.size(); ++i) {
     unsigned char c = static_cast<unsigned char>(out[i]);
@@ -99,7 +99,7 @@ std::string Fold(const std::string &name) {
 }
 
 // Key paths are kept without a leading or trailing backslash.
-std::string CleanPath(const char *path) {
+std::string CleanPath(const char* path) {
   std::string p = path ? path : "";
   while (!p.empty() && p.front() == '\\') p.erase(p.begin());
   while (!p.empty() && p.back() == '\\') p.pop_back();
@@ -108,7 +108,7 @@ std::string CleanPath(const char *path) {
 
 // Tells once a run, on stderr and in the trace, that the settings file cannot
 // be read or written, and why.
-void Complain(const char *what, const std::string &path, const std::string &why) {
+void Complain(const char* what, const std::string& path, const std::string& why) {
   std::string said = std::string(what) + '\n' + path + '\n' + why;
   if (!g_said.insert(said).second) return;
   std::fprintf(stderr, "Vykran: the settings file %s %s: %s\n", path.c_str(), what, why.c_str());
@@ -119,9 +119,9 @@ void Complain(const char *what, const std::string &path, const std::string &why)
 
 std::string DefaultFilePath() {
   std::string base;
-  if (const char *xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg == '/') {
+  if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg == '/') {
     base = xdg;
-  } else if (const char *home = std::getenv("HOME"); home && *home) {
+  } else if (const char* home = std::getenv("HOME"); home && *home) {
     base = std::string(home) + "/.config";
   } else {
     return {};
@@ -131,7 +131,7 @@ std::string DefaultFilePath() {
 
 std::string FilePath() { return g_filePath.empty() ? DefaultFilePath() : g_filePath; }
 
-std::string Quote(const std::string &utf8) {
+std::string Quote(const std::string& utf8) {
   std::string out = "\"";
   for (char c : utf8) {
     if (c == '"' || c == '\\') out += '\\';
@@ -142,7 +142,7 @@ std::string Quote(const std::string &utf8) {
 
 // A CP932 text that reads back byte for byte from its UTF-8 form, without
 // control characters.
-bool Printable(const std::string &cp932, std::string *utf8) {
+bool Printable(const std::string& cp932, std::string* utf8) {
   for (char c : cp932) {
     if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) return false;
   }
@@ -150,7 +150,7 @@ bool Printable(const std::string &cp932, std::string *utf8) {
   return Utf8ToCp932(*utf8) == cp932;
 }
 
-std::string HexBytes(const std::string &data) {
+std::string HexBytes(const std::string& data) {
   std::string out;
   char hex[4];
   for (size_t i = 0; i < data.size(); ++i) {
@@ -161,7 +161,7 @@ std::string HexBytes(const std::string &data) {
   return out;
 }
 
-const char *kFileHeader[] = {
+const char* kFileHeader[] = {
     "; The registry of Vykran and its setup program. One [key] section per "
     "key, one value per line:",
     ";   \"name\"=\"text\"        a string value (stored with its terminating "
@@ -174,7 +174,7 @@ const char *kFileHeader[] = {
 };
 
 // The line of a value; false when its name cannot be written.
-bool ValueLine(const Value &v, std::string *out) {
+bool ValueLine(const Value& v, std::string* out) {
   std::string name;
   if (!Printable(v.name, &name)) return false;
   *out = Quote(name) + "=";
@@ -193,10 +193,10 @@ bool ValueLine(const Value &v, std::string *out) {
   return true;
 }
 
-std::string Serialise(const Store &store) {
+std::string Serialise(const Store& store) {
   std::string out;
   size_t total = 0;
-  for (const std::string &line : store.lines) total += line.size() + 1;
+  for (const std::string& line : store.lines) total += line.size() + 1;
   out.reserve(total);
   for (size_t i = 0; i < store.lines.size(); ++i) {
     if (i) out += '\n';
@@ -206,7 +206,7 @@ std::string Serialise(const Store &store) {
 }
 
 // Reads a quoted text at *pos; false when it is not one.
-bool ParseQuoted(const std::string &line, size_t *pos, std::string *out) {
+bool ParseQuoted(const std::string& line, size_t* pos, std::string* out) {
   size_t i = *pos;
   if (i >= line.size() || line[i] != '"') return false;
   out->clear();
@@ -224,7 +224,7 @@ bool ParseQuoted(const std::string &line, size_t *pos, std::string *out) {
   return false;
 }
 
-bool ParseHex(const std::string &text, std::string *out) {
+bool ParseHex(const std::string& text, std::string* out) {
   out->clear();
   out->reserve(text.size() / 3 + 1);
   int digits = 0;
@@ -247,24 +247,32 @@ bool ParseHex(const std::string &text, std::string *out) {
   return true;
 }
 
-bool ParseValue(const std::string &line, Value *v) {
+// The CP932 form of a text of the file; ASCII is the same in both and needs no conversion.
+std::string FromFile(const std::string& utf8) {
+  for (char c : utf8) {
+    if (static_cast<unsigned char>(c) >= 0x80) return Utf8ToCp932(utf8);
+  }
+  return utf8;
+}
+
+bool ParseValue(const std::string& line, Value* v) {
   size_t pos = 0;
   std::string name;
   if (!ParseQuoted(line, &pos, &name) || pos >= line.size() || line[pos] != '=') return false;
   std::string rest = line.substr(pos + 1);
-  v->name = Utf8ToCp932(name);
+  v->name = FromFile(name);
   std::string text;
   size_t at = 0;
   if (ParseQuoted(rest, &at, &text)) {
     v->type = kRegString;
-    v->data = Utf8ToCp932(text) + '\0';
+    v->data = FromFile(text) + '\0';
     return true;
   }
   if (rest.compare(0, 4, "str:") == 0) {
     at = 4;
     if (!ParseQuoted(rest, &at, &text)) return false;
     v->type = kRegString;
-    v->data = Utf8ToCp932(text);
+    v->data = FromFile(text);
     return true;
   }
   if (rest.compare(0, 4, "hex:") == 0) {
@@ -274,7 +282,7 @@ bool ParseValue(const std::string &line, Value *v) {
   if (rest.compare(0, 4, "hex(") == 0) {
     size_t close = rest.find("):");
     if (close == std::string::npos || close == 4) return false;
-    char *end = nullptr;
+    char* end = nullptr;
     unsigned long type = std::strtoul(rest.c_str() + 4, &end, 16);
     if (end != rest.c_str() + close) return false;
     v->type = static_cast<uint32_t>(type);
@@ -285,9 +293,9 @@ bool ParseValue(const std::string &line, Value *v) {
 
 // Builds the index from the lines. Lines that do not parse are kept but hold
 // nothing: a hand-edited file never stops the program.
-void Index(Store *store) {
+void Index(Store* store) {
   store->keys.clear();
-  Store::KeyIndex *current = nullptr;
+  Store::KeyIndex* current = nullptr;
   const std::string root = Fold(kRoot);
   for (size_t i = 0; i < store->lines.size(); ++i) {
     std::string line = store->lines[i];
@@ -299,7 +307,7 @@ void Index(Store *store) {
     if (line[0] == '[') {
       current = nullptr;
       if (line.back() != ']') continue;
-      std::string path = Utf8ToCp932(line.substr(1, line.size() - 2));
+      std::string path = FromFile(line.substr(1, line.size() - 2));
       if (path.size() < root.size() || Fold(path.substr(0, root.size())) != root) continue;
       path = CleanPath(path.c_str() + root.size());
       current = &store->keys[Fold(path)];
@@ -315,7 +323,7 @@ void Index(Store *store) {
   }
 }
 
-void ParseText(const std::string &text, Store *store) {
+void ParseText(const std::string& text, Store* store) {
   store->lines.clear();
   size_t from = 0;
   for (;;) {
@@ -330,33 +338,33 @@ void ParseText(const std::string &text, Store *store) {
   Index(store);
 }
 
-Store::KeyIndex *FindKey(Store &store, const std::string &path) {
+Store::KeyIndex* FindKey(Store& store, const std::string& path) {
   auto it = store.keys.find(Fold(path));
   return it == store.keys.end() ? nullptr : &it->second;
 }
 
-const Value *FindValue(const Store::KeyIndex &key, const std::string &name) {
+const Value* FindValue(const Store::KeyIndex& key, const std::string& name) {
   auto it = key.values.find(Fold(name));
   return it == key.values.end() ? nullptr : &it->second.value;
 }
 
 // Inserts lines before line `at` (at most the number of lines) and indexes the
 // store again.
-void InsertLines(Store &store, size_t at, const std::vector<std::string> &lines) {
+void InsertLines(Store& store, size_t at, const std::vector<std::string>& lines) {
   store.lines.insert(store.lines.begin() + static_cast<std::ptrdiff_t>(at), lines.begin(), lines.end());
   Index(&store);
 }
 
 // Where lines go at the end of the file: before the empty line that a final
 // line feed leaves.
-size_t EndOfText(const Store &store) {
+size_t EndOfText(const Store& store) {
   size_t n = store.lines.size();
   return n && store.lines.back().empty() ? n - 1 : n;
 }
 
 // Adds the key's section at the end of the file (a new file starts with the
 // note on its form). False when its path cannot be written.
-bool AddKey(Store &store, const std::string &path) {
+bool AddKey(Store& store, const std::string& path) {
   std::string utf8;
   if (!Printable(path, &utf8)) return false;
   std::vector<std::string> add;
@@ -376,17 +384,17 @@ bool AddKey(Store &store, const std::string &path) {
 // Sets the value: its line is written anew, or a line is added to the end of
 // the key's last section. False when nothing changes (or its name cannot be
 // written).
-bool SetInStore(Store &store, const std::string &path, const Value &value) {
+bool SetInStore(Store& store, const std::string& path, const Value& value) {
   std::string line;
   if (!ValueLine(value, &line)) return false;
-  Store::KeyIndex *key = FindKey(store, path);
+  Store::KeyIndex* key = FindKey(store, path);
   if (!key) {
     if (!AddKey(store, path)) return false;
     key = FindKey(store, path);
   }
   auto it = key->values.find(Fold(value.name));
   if (it != key->values.end()) {
-    Store::Entry &e = it->second;
+    Store::Entry& e = it->second;
     if (e.value.type == value.type && e.value.data == value.data) return false;
     store.lines[e.line] = line;
     e.value.type = value.type;
@@ -399,7 +407,7 @@ bool SetInStore(Store &store, const std::string &path, const Value &value) {
   return true;
 }
 
-bool MakeFolders(const std::string &file) {
+bool MakeFolders(const std::string& file) {
   for (size_t slash = file.find('/', 1); slash != std::string::npos; slash = file.find('/', slash + 1)) {
     std::string folder = file.substr(0, slash);
     if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
@@ -414,7 +422,7 @@ bool MakeFolders(const std::string &file) {
 // missing file is an empty store. False when it exists but cannot be read (a
 // named pipe or any other special file included: the file is opened without
 // waiting).
-bool LoadFile(const std::string &path, const Store **store) {
+bool LoadFile(const std::string& path, const Store** store) {
   static const Store kEmpty;
   struct stat st;
   if (stat(path.c_str(), &st) != 0 && errno == ENOENT) {
@@ -463,7 +471,7 @@ bool LoadFile(const std::string &path, const Store **store) {
   return true;
 }
 
-bool SaveFile(const std::string &path, const Store &store) {
+bool SaveFile(const std::string& path, const Store& store) {
   std::string text = Serialise(store);
   std::string temp = path + ".XXXXXX";
   std::vector<char> name(temp.begin(), temp.end());
@@ -501,7 +509,7 @@ bool SaveFile(const std::string &path, const Store &store) {
 // Takes the lock on the file, waiting at most kLockWaitMs for another program
 // to let it go (not at all once a wait has run out, until the lock is free
 // again). False when it stays held.
-bool TakeLock(int lock, const std::string &path) {
+bool TakeLock(int lock, const std::string& path) {
   int waited = 0, wait = g_lockGaveUp ? 0 : kLockWaitMs;
   for (;;) {
     if (flock(lock, LOCK_EX | LOCK_NB) == 0) {
@@ -549,7 +557,7 @@ bool Modify(Change change) {
     close(lock);
     return false;
   }
-  const Store *loaded = nullptr;
+  const Store* loaded = nullptr;
   bool ok = LoadFile(path, &loaded);
   if (ok) {
     Store store = *loaded;
@@ -574,7 +582,7 @@ bool Modify(Change change) {
 }
 
 // The store as it is now (valid until the next change).
-bool Snapshot(const Store **store) {
+bool Snapshot(const Store** store) {
   if (g_memory) {
     *store = &g_memoryStore;
     return true;
@@ -583,12 +591,12 @@ bool Snapshot(const Store **store) {
   return !path.empty() && LoadFile(path, store);
 }
 
-const std::string *HandlePath(RegKey key) {
+const std::string* HandlePath(RegKey key) {
   if (key == 0 || key > g_handles.size() || g_handles[key - 1].empty()) return nullptr;
   return &g_handles[key - 1];
 }
 
-RegKey NewHandle(const std::string &path) {
+RegKey NewHandle(const std::string& path) {
   for (size_t i = 0; i < g_handles.size(); ++i) {
     if (g_handles[i].empty()) {
       g_handles[i] = path;
@@ -599,19 +607,19 @@ RegKey NewHandle(const std::string &path) {
   return static_cast<RegKey>(g_handles.size());
 }
 
-bool HasKey(const std::string &p) {
-  const Store *store = nullptr;
+bool HasKey(const std::string& p) {
+  const Store* store = nullptr;
   if (!Snapshot(&store)) return false;
   return store->keys.count(Fold(p)) != 0;
 }
 
 }  // namespace
 
-RegKey RegCreateKey(const char *path, bool *created) {
+RegKey RegCreateKey(const char* path, bool* created) {
   std::lock_guard<std::mutex> guard(g_lock);
   std::string p = CleanPath(path);
   bool isNew = false;
-  bool ok = !p.empty() && Modify([&](Store &store) {
+  bool ok = !p.empty() && Modify([&](Store& store) {
     if (FindKey(store, p)) return false;
     if (!AddKey(store, p)) return false;
     isNew = true;
@@ -624,20 +632,20 @@ RegKey RegCreateKey(const char *path, bool *created) {
   return !p.empty() && HasKey(p) ? NewHandle(p) : 0;
 }
 
-RegKey RegOpenKey(const char *path) {
+RegKey RegOpenKey(const char* path) {
   std::lock_guard<std::mutex> guard(g_lock);
   std::string p = CleanPath(path);
   if (p.empty() || !HasKey(p)) return 0;
   return NewHandle(p);
 }
 
-bool RegQueryValue(RegKey key, const char *name, void *buffer, uint32_t *length, uint32_t *type) {
+bool RegQueryValue(RegKey key, const char* name, void* buffer, uint32_t* length, uint32_t* type) {
   std::lock_guard<std::mutex> guard(g_lock);
-  const std::string *path = HandlePath(key);
-  const Store *store = nullptr;
+  const std::string* path = HandlePath(key);
+  const Store* store = nullptr;
   if (!path || !name || !length || !Snapshot(&store)) return false;
   auto k = store->keys.find(Fold(*path));
-  const Value *v = k != store->keys.end() ? FindValue(k->second, name) : nullptr;
+  const Value* v = k != store->keys.end() ? FindValue(k->second, name) : nullptr;
   if (!v) return false;
   uint32_t capacity = *length;
   *length = static_cast<uint32_t>(v->data.size());
@@ -647,15 +655,15 @@ bool RegQueryValue(RegKey key, const char *name, void *buffer, uint32_t *length,
   return true;
 }
 
-bool RegSetValue(RegKey key, const char *name, uint32_t type, const void *data, uint32_t length) {
+bool RegSetValue(RegKey key, const char* name, uint32_t type, const void* data, uint32_t length) {
   std::lock_guard<std::mutex> guard(g_lock);
-  const std::string *path = HandlePath(key);
+  const std::string* path = HandlePath(key);
   if (!path || !name || (!data && length)) return false;
   std::string p = *path;
-  Value value{name, type, length ? std::string(static_cast<const char *>(data), length) : std::string()};
+  Value value{name, type, length ? std::string(static_cast<const char*>(data), length) : std::string()};
   std::string line;
   if (!ValueLine(value, &line)) return false;
-  return Modify([&](Store &store) { return SetInStore(store, p, value); });
+  return Modify([&](Store& store) { return SetInStore(store, p, value); });
 }
 
 void RegCloseKey(RegKey key) {
@@ -663,7 +671,7 @@ void RegCloseKey(RegKey key) {
   if (HandlePath(key)) g_handles[key - 1].clear();
 }
 
-void UseRegistryFile(const std::string &path) {
+void UseRegistryFile(const std::string& path) {
   std::lock_guard<std::mutex> guard(g_lock);
   g_memory = false;
   g_filePath = path;
