@@ -3,8 +3,9 @@
 //
 // The store is one text file per user, $XDG_CONFIG_HOME/vykran/registry (else ~/.config/vykran/registry),
 // shared by the game and setup and readable by a person (docs/architecture.md gives its form). Every change
-// rewrites it whole under a lock: a temporary file beside it, flushed, then renamed over it. Tests use an
-// in-memory store instead.
+// rewrites it whole under a lock (waited on for 3 seconds at most): a temporary file beside it, flushed, then
+// renamed over it, with every line the change does not set kept as it was. Tests use an in-memory store
+// instead.
 #pragma once
 #include <cstdint>
 #include <string>

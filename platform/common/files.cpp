@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/backend.h"
+#include "platform/common/services.h"
 #include "platform/system.h"
 
 namespace plat {
@@ -82,6 +83,29 @@ bool IsRegular(int fd) {
   return fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
 }
 
+}  // namespace
+
+namespace detail {
+
+// Opens without waiting: a named pipe, a device or a socket in place of a file would otherwise hold open()
+// until someone opens its other end. Anything but a regular file is a file that cannot be opened.
+int OpenRegularFile(const std::string& host, int flags, unsigned mode) {
+  int fd;
+  do {
+    fd = open(host.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, mode);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return -1;
+  if (!IsRegular(fd) || fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
+    close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+}  // namespace detail
+
+namespace {
+
 bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 
 }  // namespace
@@ -107,7 +131,7 @@ int OpenFile(std::string_view gamePath, FileMode mode) {
   std::string host;
   if (gamePath.empty() || !ResolvePath(gamePath, &host)) return kNoFile;
   if (OpenFault(host)) return kNoFile;
-  int flags = O_CLOEXEC;
+  int flags = 0;
   switch (mode) {
     case FileMode::Read:
       flags |= O_RDONLY;
@@ -119,15 +143,8 @@ int OpenFile(std::string_view gamePath, FileMode mode) {
       flags |= O_RDWR | O_CREAT;
       break;
   }
-  int fd;
-  do {
-    fd = open(host.c_str(), flags, 0644);
-  } while (fd < 0 && errno == EINTR);
+  int fd = detail::OpenRegularFile(host, flags, 0644);
   if (fd < 0) return kNoFile;
-  if (!IsRegular(fd)) {
-    close(fd);
-    return kNoFile;
-  }
   NoteWriteBudget(fd, mode == FileMode::Read ? -1 : WriteBudgetFor(host));
   return fd;
 }

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <string>
 
+#include "platform/common/services.h"
 #include "platform/files.h"
 
 namespace plat {
@@ -20,10 +21,10 @@ struct MmioFile {
 MmioFile* MmioOpen(std::string_view gamePath) {
   std::string host;
   if (!ResolvePath(gamePath, &host)) return nullptr;
-  int fd = ::open(host.c_str(), O_RDONLY | O_CLOEXEC);
+  int fd = detail::OpenRegularFile(host, O_RDONLY, 0);
   if (fd < 0) return nullptr;
   struct stat st;
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > INT32_MAX) {
+  if (fstat(fd, &st) != 0 || st.st_size > INT32_MAX) {
     ::close(fd);
     return nullptr;
   }

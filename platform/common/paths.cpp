@@ -205,14 +205,14 @@ bool ResolvePath(std::string_view gamePath, std::string* hostPath) {
     std::string next = (out == "/") ? out + part : out + "/" + part;
     if (!missing && part != "..") {
       struct stat st;
+      // The exact spelling first; else, of the names that differ from it only in case, the first in byte
+      // order ("FILE.TXT" before "File.txt" before "file.txt"), whatever order the folder lists them in.
       if (stat(next.c_str(), &st) != 0) {
         std::string found;
         if (DIR* dir = opendir(out.c_str())) {
           while (dirent* e = readdir(dir)) {
-            if (strcasecmp(e->d_name, part.c_str()) == 0) {
-              found = e->d_name;
-              if (std::strcmp(e->d_name, part.c_str()) == 0) break;
-            }
+            if (strcasecmp(e->d_name, part.c_str()) != 0) continue;
+            if (found.empty() || std::strcmp(e->d_name, found.c_str()) < 0) found = e->d_name;
           }
           closedir(dir);
         }

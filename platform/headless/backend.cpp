@@ -4,6 +4,7 @@
 // the environment, the state it keeps (the trace, the presents, the screen's masks) and every hook.
 #include <cstdio>
 #include <cstdlib>
+#include <deque>
 #include <fstream>
 #include <mutex>
 #include <sstream>
@@ -19,10 +20,13 @@
 namespace plat::headless {
 namespace {
 
+// The trace lines kept for TraceLines: the latest ones only, so a long run's memory stays flat.
+constexpr size_t kKeptTraceLines = 50000;
+
 struct State {
   std::mutex lock;
   int unansweredInARow = 0;
-  std::vector<std::string> trace;
+  std::deque<std::string> trace;  // the last kKeptTraceLines lines
   uint32_t presents = 0;
   bool echo = false;
   bool masksChosen = false;
@@ -131,6 +135,7 @@ class HeadlessBackend : public detail::Backend {
   void Traced(const std::string& line) override {
     State& s = S();
     std::lock_guard<std::mutex> guard(s.lock);
+    if (s.trace.size() == kKeptTraceLines) s.trace.pop_front();
     s.trace.push_back(line);
     if (s.echo) std::fprintf(stderr, "trace: %s\n", line.c_str());
   }
@@ -214,7 +219,7 @@ bool SnapDisplay(const std::string& path) {
 std::vector<std::string> TraceLines() {
   State& s = S();
   std::lock_guard<std::mutex> guard(s.lock);
-  return s.trace;
+  return std::vector<std::string>(s.trace.begin(), s.trace.end());
 }
 
 void ClearTrace() {

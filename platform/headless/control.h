@@ -21,7 +21,8 @@ void QueueAnswer(BoxAnswer answer);
 bool Apply(const std::string& command, std::string* error);
 // Moves the virtual clock on.
 void AdvanceClock(uint32_t ms);
-// Every trace line of this run (without the time stamps), also when no trace file is named.
+// The trace lines of this run (without the time stamps), also when no trace file is named: the last 50,000,
+// so that a long run's memory stays bounded.
 std::vector<std::string> TraceLines();
 void ClearTrace();
 // Also writes every trace line to stderr as "trace: LINE" (death tests read what a dying process showed).

@@ -233,13 +233,14 @@ void RunDueSteps() {
 }
 
 void CheckIdleLimit() {
+  // The limit holds in real pace too (counted on the clock, which then follows real time): a run nobody
+  // answers ends either way.
   uint32_t now = ClockNow();
-  bool real = RealPace();
   bool over;
   {
     Script& s = S();
     std::lock_guard<std::mutex> guard(s.lock);
-    over = s.loaded && s.steps.empty() && !real && now - s.lastStepTime > s.idleLimit;
+    over = s.loaded && s.steps.empty() && now - s.lastStepTime > s.idleLimit;
   }
   if (over) {
     Trace("headless-limit: the script ended long ago");

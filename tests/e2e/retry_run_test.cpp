@@ -1,6 +1,8 @@
 // A file that cannot be opened, through the real start-up and shutdown (the probe program opens it from its
 // title job): the retry screen, a right click that ends the program in order, a left click that goes on.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <string>
 
@@ -85,6 +87,43 @@ TEST_F(RetryRun, LibraryMembersOpenAndAMissingOneNamesTheMember) {
   ASSERT_GE(shown, 0);
   EXPECT_EQ(missing.trace[shown], Shown("orc", "ライブラリファイルのオープンに失敗しました"));
   EXPECT_LT(vyktest::FindLine(missing.trace, "probe opened"), 0);
+}
+
+// A named pipe in place of a game file or the registry never holds the program in open(): the game file is
+// one that cannot be opened (the retry screen), the registry one that cannot be read (the run goes on).
+TEST_F(RetryRun, ANamedPipeIsAFileThatCannotBeOpened) {
+  vyktest::WriteFile(box_.install + "/Objs/Real.dat", "12345");
+  std::string registryPath = box_.config + "/vykran/registry";
+  vyktest::MakeDirs(box_.config + "/vykran");
+  unlink(registryPath.c_str());
+  ASSERT_EQ(mkfifo(registryPath.c_str(), 0600), 0);
+  vyktest::RunResult registry = Probe("read", "objs\\real.dat", "");
+  EXPECT_EQ(registry.exitCode, 0) << registry.stderrText;
+  EXPECT_GE(vyktest::FindLine(registry.trace, "probe opened 5"), 0);
+  struct stat st;
+  ASSERT_EQ(stat(registryPath.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISFIFO(st.st_mode)) << "the registry is not written over";
+  unlink(registryPath.c_str());
+
+  unlink((box_.install + "/Objs/Vykran.Itc").c_str());  // the sandbox's own file makes way for the pipe
+  ASSERT_EQ(mkfifo((box_.install + "/Objs/Vykran.Itc").c_str(), 0644), 0);
+  vyktest::RunResult pipe = Probe("read", "objs\\vykran.itc", "at ms 1500 button right down\n");
+  EXPECT_EQ(pipe.exitCode, 0) << pipe.stderrText;
+  int shown = vyktest::FindLine(pipe.trace, "retry-screen ");
+  ASSERT_GE(shown, 0);
+  EXPECT_EQ(pipe.trace[shown],
+            Shown("Objs\\Vykran.Itc", "読み込みオープンに失敗しました"));  // the start's own open
+  EXPECT_LT(vyktest::FindLine(pipe.trace, "probe opened"), 0);
+}
+
+// A retry screen nobody answers ends at the idle limit, with the clock virtual or real.
+TEST_F(RetryRun, AnUnansweredRetryScreenEndsAtTheIdleLimitInEitherPace) {
+  for (const char* pace : {"virtual", "real"}) {
+    vyktest::RunResult r = Probe("read", "objs\\missing.dat", std::string("pace ") + pace + "\nidle-limit 300\n");
+    EXPECT_EQ(r.exitCode, 124) << pace << ": " << r.stderrText;
+    EXPECT_GE(vyktest::FindLine(r.trace, "retry-screen "), 0) << pace;
+    EXPECT_GE(vyktest::FindLine(r.trace, "headless-limit: "), 0) << pace;
+  }
 }
 
 }  // namespace

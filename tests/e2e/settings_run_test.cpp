@@ -1,7 +1,11 @@
 // The settings file across real runs of the game: defaults on the first start, kept afterwards, the volume
 // base and the wallpaper written back at exit, and left alone by a run without sound.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <unistd.h>
 
+#include <filesystem>
 #include <string>
 
 #include "platform/text.h"
@@ -75,6 +79,35 @@ TEST_F(SettingsRun, DefaultsOnFirstStartKeptAfterwardsAndTwoValuesWrittenBack) {
   std::string safe = Registry();
   EXPECT_TRUE(Has(safe, "\"_SynVol\"=hex:40")) << "a run without sound leaves the stored volume";
   EXPECT_TRUE(Has(safe, "\"_Kabegami\"=hex:01"));
+}
+
+// Another program holding the registry's lock, or a registry that cannot be read, never stops the start: the
+// game runs on and stderr names the file and why.
+TEST_F(SettingsRun, AHeldLockOrAnUnreadableFileIsNamedAndTheGameRunsOn) {
+  Run();
+  std::string registry = box_.config + "/vykran/registry";
+  int held = open((registry + ".lock").c_str(), O_RDWR);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(flock(held, LOCK_EX), 0);
+  vyktest::RunResult locked = vyktest::RunGame(box_, kRun);
+  flock(held, LOCK_UN);
+  close(held);
+  EXPECT_EQ(locked.exitCode, 0) << locked.stderrText;
+  EXPECT_GE(vyktest::FindLine(locked.trace, "window-destroyed"), 0);
+  EXPECT_NE(locked.stderrText.find("Vykran: the settings file " + registry + " is locked by another program"),
+            std::string::npos)
+      << locked.stderrText;
+  EXPECT_GE(vyktest::FindLine(locked.trace, "settings-file locked " + registry), 0);
+
+  std::filesystem::remove(registry);
+  vyktest::MakeDirs(registry);
+  vyktest::RunResult unreadable = vyktest::RunGame(box_, kRun);
+  EXPECT_EQ(unreadable.exitCode, 0) << unreadable.stderrText;
+  EXPECT_NE(
+      unreadable.stderrText.find("Vykran: the settings file " + registry + " cannot be read: not a regular file"),
+      std::string::npos)
+      << unreadable.stderrText;
+  EXPECT_GE(vyktest::FindLine(unreadable.trace, "settings-file cannot be read " + registry), 0);
 }
 
 }  // namespace

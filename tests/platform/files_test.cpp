@@ -1,13 +1,20 @@
 // Open files of the platform: modes, the injected faults, copying.
 #include "platform/files.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <atomic>
 #include <filesystem>
+#include <functional>
 #include <string>
+#include <thread>
 
 #include "platform/headless/control.h"
+#include "platform/mmio.h"
+#include "platform/registry.h"
 #include "platform/system.h"
 #include "tests/support/support.h"
 
@@ -44,6 +51,65 @@ TEST_F(PlatformFiles, OpenModes) {
     plat::CloseFile(f);
   }
   EXPECT_TRUE(std::filesystem::exists(root_ + "/new.dat"));
+}
+
+// Runs an open on another thread; true when it came back within seconds. One that waits is released by
+// opening (and closing) both ends of the pipe, so a failing test still ends.
+bool ReturnsAtOnce(const std::string& fifo, const std::function<void()>& open) {
+  std::atomic<bool> done{false};
+  std::thread opener([&] {
+    open();
+    done = true;
+  });
+  for (int i = 0; i < 300 && !done; ++i) usleep(10000);
+  bool atOnce = done;
+  if (!atOnce) ::close(::open(fifo.c_str(), O_RDWR | O_NONBLOCK));
+  opener.join();
+  return atOnce;
+}
+
+TEST_F(PlatformFiles, SpecialFilesAreFilesThatCannotBeOpened) {
+  std::string fifo = root_ + "/Vykran01.sav";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+  struct Case {
+    const char* what;
+    std::function<bool()> opens;
+  };
+  auto open = [](const std::string& path, plat::FileMode mode) {
+    int f = plat::OpenFile(path, mode);
+    plat::CloseFile(f);
+    return f != plat::kNoFile;
+  };
+  const Case cases[] = {
+      {"read", [&] { return open(fifo, plat::FileMode::Read); }},
+      {"create", [&] { return open(fifo, plat::FileMode::CreateWrite); }},
+      {"read-write", [&] { return open(fifo, plat::FileMode::OpenReadWrite); }},
+      {"read by a case-blind name", [&] { return open(root_ + "/VYKRAN01.SAV", plat::FileMode::Read); }},
+      {"a device", [&] { return open("/dev/null", plat::FileMode::Read); }},
+      {"multimedia",
+       [&] {
+         plat::MmioFile* m = plat::MmioOpen(fifo);
+         plat::MmioClose(m);
+         return m != nullptr;
+       }},
+      {"registry",
+       [&] {
+         plat::UseRegistryFile(fifo);
+         plat::RegKey key = plat::RegCreateKey("SOFTWARE\\Sorrel\\vyk_win", nullptr);
+         plat::RegCloseKey(key);
+         plat::UseMemoryRegistry();
+         return key != 0;
+       }},
+  };
+  for (const Case& c : cases) {
+    bool opened = true;
+    EXPECT_TRUE(ReturnsAtOnce(fifo, [&] { opened = c.opens(); })) << c.what << " waits on the pipe";
+    EXPECT_FALSE(opened) << c.what;
+  }
+  struct stat st;
+  ASSERT_EQ(stat(fifo.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISFIFO(st.st_mode)) << "the pipe is left as it was";
+  EXPECT_FALSE(plat::FileExists(fifo));
 }
 
 TEST_F(PlatformFiles, ReadWriteSeekAndSize) {

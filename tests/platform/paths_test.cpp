@@ -1,7 +1,9 @@
 // The resolver from game paths to host paths, and the names that would leave a folder.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "platform/drives.h"
 #include "platform/files.h"
@@ -41,6 +43,42 @@ TEST(Resolver, GamePathsBecomeHostPaths) {
     }
   }
   plat::ClearDrives();
+}
+
+// Names that differ only in case: the exact spelling, else the first in byte order, whichever order the
+// files were made in (and so whichever order the folder lists them in).
+TEST(Resolver, NamesThatDifferOnlyInCaseResolveTheSameWayEveryTime) {
+  plat::StartupWith(plat::BackendKind::Headless);
+  std::string root = vyktest::MakeTempDir("resolve-case");
+  struct Case {
+    std::vector<std::string> files;
+    std::string asked;
+    std::string opens;  // the file whose bytes the open reads
+  };
+  const Case cases[] = {
+      {{"VYKRAN01.SAV", "vykran01.sav"}, "Vykran01.sav", "VYKRAN01.SAV"},
+      {{"vykran01.sav", "VYKRAN01.SAV"}, "vykran01.sav", "vykran01.sav"},  // the exact spelling
+      {{"file.txt", "File.TXT", "FILE.txt", "fILE.TXT", "FILE.TXT"}, "file.TXT", "FILE.TXT"},
+      {{"b.dat", "B.DAT", "B.dat", "b.DAT"}, "b.Dat", "B.DAT"},
+      {{"Objs/enemy.enc", "OBJS/enemy.enc", "objs/enemy.enc"}, "oBJS\\Enemy.Enc", "OBJS/enemy.enc"},
+      {{"Objs/Enemy.Enc", "OBJS/enemy.enc"}, "Objs\\ENEMY.ENC", "Objs/Enemy.Enc"},  // the exact folder
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    for (bool reversed : {false, true}) {
+      std::string folder = root + "/" + std::to_string(n++);
+      std::vector<std::string> files = c.files;
+      if (reversed) std::reverse(files.begin(), files.end());
+      for (const std::string& f : files) vyktest::WriteFile(folder + "/" + f, f);
+      int file = plat::OpenFile(folder + "/" + c.asked, plat::FileMode::Read);
+      ASSERT_NE(file, plat::kNoFile) << c.asked;
+      char bytes[64] = {};
+      uint32_t got = 0;
+      plat::ReadFile(file, bytes, sizeof bytes, &got);
+      plat::CloseFile(file);
+      EXPECT_EQ(std::string(bytes, got), c.opens) << c.asked << (reversed ? " (made in reverse)" : "");
+    }
+  }
 }
 
 TEST(Resolver, NamesThatLeaveAFolder) {

@@ -1,18 +1,31 @@
 // The registry store: the shared text file and the in-memory store.
 #include "platform/registry.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
+#include <functional>
 #include <set>
 #include <string>
 
+#include "platform/headless/control.h"
 #include "platform/system.h"
 #include "platform/text.h"
 #include "tests/support/support.h"
 
 namespace {
+
+double Seconds() {
+  timespec t;
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+}
 
 class RegistryFile : public ::testing::Test {
  protected:
@@ -163,6 +176,133 @@ TEST_F(RegistryFile, GarbageNeverBreaksTheStore) {
     }
   }
   EXPECT_EQ(opened, 200);
+}
+
+TEST_F(RegistryFile, ARewriteChangesOnlyTheLinesOfTheValuesItSets) {
+  vyktest::WriteFile(path_,
+                     "; my own notes\r\n"
+                     "garbage line\n"
+                     "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Sorrel\\vyk_win]\n"
+                     "\"_SynVol\"=hex:00,10\n"
+                     "  ; an indented comment\n"
+                     "\"_synvol\"=hex:00,20\n"
+                     "\"Broken\"=hex:1,zz\n"
+                     "[HKEY_CURRENT_USER\\Other]\n"
+                     "\"Elsewhere\"=hex:01\n"
+                     "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Sorrel\\Setup]\n"
+                     "\"Path\"=\"/home/player\"");  // no line feed at the end
+  bool created = true;
+  plat::RegKey game = plat::RegCreateKey("SOFTWARE\\Sorrel\\vyk_win", &created);
+  EXPECT_FALSE(created);
+  EXPECT_EQ(Query(game, "_SynVol"), std::string("\x00\x20", 2)) << "the later spelling counts";
+  EXPECT_TRUE(plat::RegSetValue(game, "_SynVol", plat::kRegBinary, "\xff\x7f", 2));
+  EXPECT_TRUE(plat::RegSetValue(game, "New", plat::kRegBinary, "\x01", 1));
+  plat::RegKey setup = plat::RegCreateKey("SOFTWARE\\Sorrel\\Setup", nullptr);
+  EXPECT_TRUE(plat::RegSetValue(setup, "Other", plat::kRegBinary, "\x02", 1));
+  plat::RegKey fresh = plat::RegCreateKey("SOFTWARE\\Sorrel\\Fresh", &created);
+  EXPECT_TRUE(created);
+  EXPECT_EQ(vyktest::ReadFile(path_),
+            "; my own notes\r\n"
+            "garbage line\n"
+            "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Sorrel\\vyk_win]\n"
+            "\"_SynVol\"=hex:00,10\n"
+            "  ; an indented comment\n"
+            "\"_SynVol\"=hex:ff,7f\n"
+            "\"New\"=hex:01\n"
+            "\"Broken\"=hex:1,zz\n"
+            "[HKEY_CURRENT_USER\\Other]\n"
+            "\"Elsewhere\"=hex:01\n"
+            "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Sorrel\\Setup]\n"
+            "\"Path\"=\"/home/player\"\n"
+            "\"Other\"=hex:02\n"
+            "\n"
+            "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Sorrel\\Fresh]\n");
+  EXPECT_EQ(Query(game, "_synvol"), "\xff\x7f");
+  plat::RegCloseKey(game);
+  plat::RegCloseKey(setup);
+  plat::RegCloseKey(fresh);
+}
+
+TEST_F(RegistryFile, AValueChangedByAnotherProgramIsReadAgain) {
+  plat::RegKey key = plat::RegCreateKey("SOFTWARE\\Sorrel\\vyk_win", nullptr);
+  plat::RegSetValue(key, "V", plat::kRegBinary, "\x01", 1);
+  EXPECT_EQ(Query(key, "V"), "\x01");
+  std::string text = vyktest::ReadFile(path_);
+  text.replace(text.find("\"V\"=hex:01"), 10, "\"V\"=hex:02");
+  vyktest::WriteFile(path_ + ".new", text);
+  ASSERT_EQ(std::rename((path_ + ".new").c_str(), path_.c_str()), 0);  // as the other program writes it
+  EXPECT_EQ(Query(key, "V"), "\x02");
+  plat::RegCloseKey(key);
+}
+
+// Another program holding the lock delays a change by 3 seconds at most; the values still read, the change is
+// not stored, and stderr and the trace say why. Later changes do not wait again until the lock is free.
+TEST_F(RegistryFile, AHeldLockIsWaitedOnForThreeSecondsAtMost) {
+  plat::StartupWith(plat::BackendKind::Headless);
+  plat::RegKey key = plat::RegCreateKey("SOFTWARE\\Sorrel\\vyk_win", nullptr);
+  ASSERT_TRUE(plat::RegSetValue(key, "V", plat::kRegBinary, "\x01", 1));
+  plat::RegCloseKey(key);
+  int held = open((path_ + ".lock").c_str(), O_RDWR);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(flock(held, LOCK_EX), 0);
+  testing::internal::CaptureStderr();
+  double start = Seconds();
+  bool created = true;
+  key = plat::RegCreateKey("SOFTWARE\\Sorrel\\vyk_win", &created);
+  double waited = Seconds() - start;
+  EXPECT_NE(key, 0u) << "the key reads without the lock";
+  EXPECT_FALSE(created);
+  EXPECT_EQ(Query(key, "V"), "\x01");
+  EXPECT_GE(waited, 3.0);
+  EXPECT_LT(waited, 4.5);
+  start = Seconds();
+  EXPECT_FALSE(plat::RegSetValue(key, "V", plat::kRegBinary, "\x02", 1));
+  EXPECT_LT(Seconds() - start, 1.0);
+  std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("Vykran: the settings file " + path_ + " is locked by another program"), std::string::npos)
+      << err;
+  EXPECT_GE(vyktest::FindLine(plat::headless::TraceLines(), "settings-file locked " + path_), 0);
+  flock(held, LOCK_UN);
+  close(held);
+  EXPECT_TRUE(plat::RegSetValue(key, "V", plat::kRegBinary, "\x02", 1)) << "the lock is free again";
+  EXPECT_EQ(Query(key, "V"), "\x02");
+  plat::RegCloseKey(key);
+}
+
+// A settings file that cannot be read or written is named on stderr and in the trace, with the reason.
+TEST_F(RegistryFile, AFileThatCannotBeReadOrWrittenIsNamed) {
+  plat::StartupWith(plat::BackendKind::Headless);
+  struct Case {
+    const char* what;
+    std::function<void(const std::string& folder)> make;  // the folder of the file
+    const char* said;
+  };
+  const Case cases[] = {
+      {"a named pipe", [](const std::string& f) { mkfifo((f + "/vykran/registry").c_str(), 0600); },
+       "registry cannot be read: not a regular file"},
+      {"a folder", [](const std::string& f) { vyktest::MakeDirs(f + "/vykran/registry"); },
+       "registry cannot be read: not a regular file"},
+      {"a file in place of the folder", [](const std::string& f) { vyktest::WriteFile(f + "/vykran", "x"); },
+       "registry cannot be written: its lock "},
+  };
+  for (const Case& c : cases) {
+    std::string folder = vyktest::MakeTempDir("registry-bad");
+    vyktest::MakeDirs(folder);
+    if (std::string(c.what) != "a file in place of the folder") vyktest::MakeDirs(folder + "/vykran");
+    c.make(folder);
+    plat::UseRegistryFile(folder + "/vykran/registry");
+    plat::headless::ClearTrace();
+    testing::internal::CaptureStderr();
+    plat::RegKey key = plat::RegCreateKey("SOFTWARE\\Sorrel\\vyk_win", nullptr);
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(key, 0u) << c.what;
+    std::string said = "the settings file " + folder + "/vykran/" + c.said;
+    EXPECT_NE(err.find("Vykran: " + said), std::string::npos) << c.what << ": " << err;
+    bool traced = false;
+    for (const std::string& line : plat::headless::TraceLines())
+      traced = traced || line.rfind("settings-file ", 0) == 0;
+    EXPECT_TRUE(traced) << c.what;
+  }
 }
 
 TEST_F(RegistryFile, WritesLeaveOnlyTheFileAndItsLock) {
