@@ -61,7 +61,7 @@ enum class PathKind { Missing, File, Link, Other };
 // The kind of the name's own entry and, when given, its modification in seconds since the epoch.
 PathKind ExaminePath(std::string_view gamePath, int64_t* modified = nullptr);
 // Takes the exclusive lock named by the game path (its lock file is created when missing, never through a
-// link), waiting while another process holds it; kNoFile when it cannot be taken. UnlockFile gives it up
+// link: a link found there is removed first), waiting while another process holds it; kNoFile when it cannot be taken. UnlockFile gives it up
 // (so does the end of the process).
 int LockFile(std::string_view gamePath);
 void UnlockFile(int lock);

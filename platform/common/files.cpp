@@ -326,9 +326,13 @@ int LockFile(std::string_view gamePath) {
   if (gamePath.empty() || !ResolvePath(gamePath, &host)) return kNoFile;
   if (OpenFault(host)) return kNoFile;
   int fd;
-  do {
-    fd = open(host.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0600);
-  } while (fd < 0 && errno == EINTR);
+  for (int attempt = 0;; ++attempt) {
+    do {
+      fd = open(host.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0600);
+    } while (fd < 0 && errno == EINTR);
+    // A link planted as the lock is nobody's lock: it goes, and the lock is made afresh.
+    if (fd >= 0 || errno != ELOOP || attempt > 0 || unlink(host.c_str()) != 0) break;
+  }
   if (fd < 0) return kNoFile;
   int r = -1;
   if (IsRegular(fd)) {

@@ -231,6 +231,13 @@ TEST_F(SaveSlotTest, ASaveNeverWritesThroughOrCopiesALink) {
   ASSERT_EQ(lstat(SlotFile(4).c_str(), &st), 0);
   EXPECT_TRUE(S_ISREG(st.st_mode)) << "the link was replaced by the new saved game";
   EXPECT_EQ(VerifySaveSlot(4, nullptr), SlotCheck::kPassed);
+
+  ASSERT_EQ(symlink(victim.c_str(), Path("save/Vykran05.lck").c_str()), 0);
+  WriteGood(5, 4);
+  EXPECT_EQ(vyktest::ReadFile(victim), words) << "the lock that was a link";
+  ASSERT_EQ(lstat(Path("save/Vykran05.lck").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISREG(st.st_mode));
+  EXPECT_EQ(VerifySaveSlot(5, nullptr), SlotCheck::kPassed);
 }
 
 // The backup is as private as the slot it keeps: a copy never opens a private saved game to others.
