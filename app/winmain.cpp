@@ -66,8 +66,12 @@ int CreateMainWindow() {
   RegisteredMessageId = plat::RegisterMessageName("Vykran");
   plat::WindowDesc desc{kWindowClass, kWindowTitle, true, true};
   if (!plat::CreateMainWindow(desc)) return 0;
-  // The class is ours now: a second start finds it and raises this window instead.
-  plat::ClaimWindowClass(kWindowClass);
+  // The class is ours now: a second start finds it and raises this window instead. A game that claimed it
+  // first while this one was starting is raised the same way, and this one ends.
+  if (!plat::ClaimWindowClass(kWindowClass) && plat::WindowClassRunning(kWindowClass)) {
+    plat::RaiseRunningWindow(kWindowClass);
+    return 0;
+  }
   plat::ShowMainWindow();
   MainWindow = 1;
   AllocWorkBlock();

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "base/bytereader.h"
 #include "base/errors.h"
@@ -221,6 +222,22 @@ int32_t OpenForRead(const char* name) { return OpenRawRetrying(name, plat::FileM
 
 int32_t CreateForWrite(const char* name) {
   return OpenRawRetrying(name, plat::FileMode::CreateWrite, kWriteOpenFailed);
+}
+
+int32_t CreateUniqueForWrite(const char* name, char* created, size_t size) {
+  for (;;) {
+    std::string made;
+    int32_t handle = RawNameAllowed(name) ? plat::CreateUniqueFile(name, &made) : kNoHandle;
+    if (handle != kNoHandle && made.size() < size) {
+      std::memcpy(created, made.c_str(), made.size() + 1);
+      return handle;
+    }
+    if (handle != kNoHandle) {
+      plat::CloseFile(handle);
+      plat::RemoveFile(made);
+    }
+    if (!RetryOpen(name, kWriteOpenFailed)) QuitProgram();
+  }
 }
 
 int32_t OpenReadWrite(const char* name) {

@@ -51,6 +51,9 @@ bool CopyProgramFile(const char* from, const char* to);
 int32_t OpenForRead(const char* name);
 int32_t CreateForWrite(const char* name);  // truncates
 int32_t OpenReadWrite(const char* name);   // creates when missing
+// A new file beside the name, named after it with a unique ending (plat::CreateUniqueFile: never an existing
+// file, never through a link); its name goes to created (size bytes).
+int32_t CreateUniqueForWrite(const char* name, char* created, size_t size);
 // True when the file can be opened for reading.
 bool FileExists(const char* path);
 void CloseFile(int32_t handle);

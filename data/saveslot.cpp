@@ -21,9 +21,43 @@ constexpr const char* kBackupNumber = "避";
 
 bool ValidSlot(int slot) { return slot >= 1 && slot <= kBackupSlot; }
 
-// The temporary file a save is built in, beside its slot.
+// The temporary files a save is built in, beside its slot: this name with a unique ending.
 void SaveTempPath(char* buffer, size_t size, int slot) {
   std::snprintf(buffer, size, "save\\Vykran%02d.tmp", slot);
+}
+
+// The lock a save of the slot holds from start to end.
+void SaveLockPath(char* buffer, size_t size, int slot) {
+  std::snprintf(buffer, size, "save\\Vykran%02d.lck", slot);
+}
+
+// Holds a slot's lock for its scope.
+class SlotLock {
+ public:
+  explicit SlotLock(int slot) {
+    char path[kSaveSlotPathSize];
+    SaveLockPath(path, sizeof path, slot);
+    fd_ = plat::LockFile(path);
+  }
+  ~SlotLock() { plat::UnlockFile(fd_); }
+  SlotLock(const SlotLock&) = delete;
+  SlotLock& operator=(const SlotLock&) = delete;
+  bool held() const { return fd_ != plat::kNoFile; }
+
+ private:
+  int fd_;
+};
+
+// Removes what a save of the slot killed half way left behind: its temporary files, and the copies a
+// backup into it was writing. Only under the slot's lock, when no other save of it can be running.
+void RemoveSaveLitter(int slot) {
+  char name[kSaveSlotPathSize];
+  std::snprintf(name, sizeof name, "Vykran%02d.tmp", slot);
+  plat::RemoveFilesStartingWith(kSaveFolder, name);
+  std::snprintf(name, sizeof name, ".Vykran%02d.sav.copy-", slot);
+  plat::RemoveFilesStartingWith(kSaveFolder, name);
+  // Copies named after no file come from backups of earlier versions: only a backup copies in this folder.
+  if (slot == kBackupSlot) plat::RemoveFilesStartingWith(kSaveFolder, ".copy-");
 }
 
 bool IsPlainChar(char c) {
@@ -67,8 +101,16 @@ bool WriteSlotFile(int slot, const SaveHeader& header, const SaveBlockWriter& bl
     plat::Trace("save-slot %d failed: no save folder", slot);
     return false;
   }
+  // One save of a slot at a time, whichever program makes it.
+  SlotLock lock(slot);
+  if (!lock.held()) {
+    plat::Trace("save-slot %d failed: lock", slot);
+    return false;
+  }
+  RemoveSaveLitter(slot);
 
-  int32_t file = CreateForWrite(temp);
+  char made[kSaveSlotPathSize + 16];
+  int32_t file = CreateUniqueForWrite(temp, made, sizeof made);
   StartWriteSum(file);
   bool ok = WriteScrambled(&header, sizeof header, 1, file);
   for (int b = 0; ok && b < kSaveBlocks; ++b) ok = blocks.write(file, b, blocks.context);
@@ -81,16 +123,19 @@ bool WriteSlotFile(int slot, const SaveHeader& header, const SaveBlockWriter& bl
   CloseFile(file);
   const char* step = ok ? nullptr : "write";
 
-  if (ok && slot != kBackupSlot && SaveSlotExists(slot)) {
-    ok = plat::CopyFile(path, backup);
+  // Only a regular file is kept in the backup: a slot that is a link is replaced, never copied.
+  if (ok && slot != kBackupSlot && plat::ExaminePath(path) == plat::PathKind::File) {
+    SlotLock backupLock(kBackupSlot);
+    if (backupLock.held()) RemoveSaveLitter(kBackupSlot);
+    ok = backupLock.held() && plat::BackupFile(path, backup);
     if (!ok) step = "backup";
   }
   if (ok) {
-    ok = plat::ReplaceFile(temp, path);
+    ok = plat::ReplaceFile(made, path);
     if (!ok) step = "rename";
   }
   if (!ok) {
-    plat::RemoveFile(temp);
+    plat::RemoveFile(made);
     plat::Trace("save-slot %d failed: %s", slot, step);
     return false;
   }
@@ -112,6 +157,10 @@ const char* SlotCheckName(SlotCheck result) {
       return "bad-sum";
     case SlotCheck::kBadZone:
       return "bad-zone";
+    case SlotCheck::kNotAFile:
+      return "not-a-file";
+    case SlotCheck::kUnreadable:
+      return "unreadable";
   }
   return "?";
 }
@@ -131,12 +180,25 @@ bool IsPlainName(const char* field, size_t n) {
   return true;
 }
 
+namespace {
+
+SlotCheck Refused(int slot, SlotCheck result) {
+  plat::Trace("save-slot %d check %s", slot, SlotCheckName(result));
+  return result;
+}
+
+}  // namespace
+
 SlotCheck VerifySaveSlot(int slot, SaveHeader* header) {
   if (!ValidSlot(slot)) return SlotCheck::kMissing;
   char path[kSaveSlotPathSize];
   SaveSlotPath(path, sizeof path, slot);
+  plat::PathKind kind = plat::ExaminePath(path);
+  if (kind == plat::PathKind::Missing) return SlotCheck::kMissing;
+  // A link could make the game read any file of the player's; a slot is only ever a file of its own.
+  if (kind != plat::PathKind::File) return Refused(slot, SlotCheck::kNotAFile);
   int32_t file = plat::OpenFile(path, plat::FileMode::Read);
-  if (file == kNoHandle) return SlotCheck::kMissing;
+  if (file == kNoHandle) return Refused(slot, SlotCheck::kUnreadable);
   SlotCheck result = SlotCheck::kPassed;
   int64_t length = plat::FileSize(file);
   if (length < static_cast<int64_t>(MinimumSaveBytes()) || length > 0x7FFFFFFF) result = SlotCheck::kShort;
@@ -216,13 +278,15 @@ void FormatSlotRow(int slot, const SaveHeader& header, int64_t modified, SaveSlo
 
 void ReadSlotRow(int slot, SaveSlotRow* row) {
   *row = SaveSlotRow{};
-  if (!SaveSlotExists(slot)) return;
-  // A header that is not there whole shows as far as it goes (the rest cleared); loading it is refused.
-  SaveHeader header;
-  ReadSaveHeader(slot, &header);
+  if (!ValidSlot(slot)) return;
   char path[kSaveSlotPathSize];
   SaveSlotPath(path, sizeof path, slot);
   int64_t modified = 0;
-  plat::FileModifiedTime(path, &modified);
+  plat::PathKind kind = plat::ExaminePath(path, &modified);
+  if (kind == plat::PathKind::Missing) return;
+  // A header that is not there whole shows as far as it goes (the rest cleared); a slot that cannot be read
+  // or is no file of its own shows with a cleared header. Loading either is refused with the notice.
+  SaveHeader header{};
+  if (kind == plat::PathKind::File) ReadSaveHeader(slot, &header);
   FormatSlotRow(slot, header, modified, row);
 }

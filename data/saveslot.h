@@ -55,16 +55,21 @@ struct SaveBlockWriter {
   void* context;
 };
 
-// The slot file core: the header, the blocks and the trailer go to a temporary file beside the slot, every
-// write checked, the trailer summed while writing; the file is flushed to the disk; then an existing slot
-// file is copied over the backup slot (unless slot is the backup itself) and the temporary file renamed over
-// the slot. On any failure the temporary file is removed and the slot and the backup are left as they were.
-// Creates the "save" folder when it is missing. True when the slot holds the new game.
+// The slot file core: the whole save holds the slot's lock ("save\VykranNN.lck"), so saves of one slot by
+// two programs take turns; it first removes the temporary files a killed save of the slot left. The header,
+// the blocks and the trailer go to a new temporary file beside the slot ("save\VykranNN.tmp-xxxxxx",
+// created exclusively, never through a link), every write checked, the trailer summed while writing; the
+// file is flushed to the disk; then an existing slot file that is a regular file is copied over the backup
+// slot (unless slot is the backup itself; under the backup's lock, keeping the slot's permissions) and the
+// temporary file renamed over the slot (a slot that is a link is replaced, never copied). On any failure the
+// temporary file is removed and the slot and the backup are left as they were. Creates the "save" folder
+// when it is missing. True when the slot holds the new game.
 bool WriteSlotFile(int slot, const SaveHeader& header, const SaveBlockWriter& blocks);
 
 // ---- checking and loading ----
 
-enum class SlotCheck { kPassed, kMissing, kShort, kBadSum, kBadZone };
+// kNotAFile: the slot's name is a link or a folder; kUnreadable: the file is there but cannot be opened.
+enum class SlotCheck { kPassed, kMissing, kShort, kBadSum, kBadZone, kNotAFile, kUnreadable };
 const char* SlotCheckName(SlotCheck result);
 // The test a slot must pass before it is loaded: the file holds at least a saved game's fixed part, every
 // byte could be read, the trailer equals the sum, and the header's zone name is a zone name. Shows nothing;
@@ -98,7 +103,8 @@ struct SaveSlotRow {
 // name stays as stored: copy it into 33 bytes to show it). False when the file cannot be opened (the header
 // is cleared) or is shorter than a header (the bytes it lacks are cleared).
 bool ReadSaveHeader(int slot, SaveHeader* header);
-// The row of slot n from its file's header (through the unscrambling reader) and modification time.
+// The row of slot n from its file's header (through the unscrambling reader) and modification time. A slot
+// that is there but cannot be read, or is a link or a folder, is present with a cleared header.
 void ReadSlotRow(int slot, SaveSlotRow* row);
 // The same from a header and a modification time (seconds since the epoch).
 void FormatSlotRow(int slot, const SaveHeader& header, int64_t modified, SaveSlotRow* row);

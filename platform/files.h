@@ -45,6 +45,26 @@ void CloseFile(int file);
 // Copies one file over another (replacing it whole: the copy is written beside the target and renamed over
 // it). False when the source cannot be read or the copy cannot be written.
 bool CopyFile(std::string_view fromGamePath, std::string_view toGamePath);
+// Copies a file as its backup: like CopyFile, but only a regular file is copied (never through a link) and
+// the copy takes the permissions of the file it copies.
+bool BackupFile(std::string_view fromGamePath, std::string_view toGamePath);
+// Creates a new empty file for writing beside the game path, named after it with a unique ending
+// ("NAME-xxxxxx"): exclusively, so never an existing file and never through a link. The faults of the game
+// path apply to it (open, write, write-after). The new file's game path goes to *createdGamePath; kNoFile
+// when no file can be created.
+int CreateUniqueFile(std::string_view gamePath, std::string* createdGamePath);
+// Removes the files and links of a folder whose names begin with the prefix (exactly, case and all); never
+// a folder. The count removed.
+int RemoveFilesStartingWith(std::string_view gameFolder, std::string_view prefix);
+// What a name is, without following a link.
+enum class PathKind { Missing, File, Link, Other };
+// The kind of the name's own entry and, when given, its modification in seconds since the epoch.
+PathKind ExaminePath(std::string_view gamePath, int64_t* modified = nullptr);
+// Takes the exclusive lock named by the game path (its lock file is created when missing, never through a
+// link: a link found there is removed first), waiting while another process holds it; kNoFile when it cannot be taken. UnlockFile gives it up
+// (so does the end of the process).
+int LockFile(std::string_view gamePath);
+void UnlockFile(int lock);
 // Flushes an open file's data to the disk; false when it cannot.
 bool SyncFile(int file);
 // Renames a file over another (replacing it at once, as a whole; both in one folder), then flushes the folder.

@@ -3,11 +3,15 @@
 // opened, a file whose writes fail at once or after some bytes, as on a full disk, a rename that fails).
 #include "platform/files.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <map>
 #include <mutex>
 #include <string>
@@ -200,18 +204,20 @@ void CloseFile(int file) {
   close(file);
 }
 
-bool CopyFile(std::string_view fromGamePath, std::string_view toGamePath) {
-  std::string target;
-  if (toGamePath.empty() || !ResolvePath(toGamePath, &target)) return false;
-  int from = OpenFile(fromGamePath, FileMode::Read);
-  if (from < 0) return false;
+namespace {
+
+// Copies the open file from over the host file target through a unique temporary file beside it (hidden,
+// named after the target) renamed into place. The copy takes the mode given, or the target's own (a new
+// file: read and write for its owner, read for others) when mode is -1. Closes from.
+bool CopyOver(int from, const std::string& target, int mode) {
   if (OpenFault(target)) {
     CloseFile(from);
     return false;
   }
   size_t slash = target.rfind('/');
   std::string folder = HostFolder(target);
-  std::string temp = (slash == std::string::npos ? std::string() : target.substr(0, slash + 1)) + ".copy-XXXXXX";
+  std::string temp = (slash == std::string::npos ? std::string() : target.substr(0, slash + 1)) + "." +
+                     target.substr(slash == std::string::npos ? 0 : slash + 1) + ".copy-XXXXXX";
   std::vector<char> name(temp.begin(), temp.end());
   name.push_back(0);
   int to = mkostemp(name.data(), O_CLOEXEC);
@@ -228,10 +234,9 @@ bool CopyFile(std::string_view fromGamePath, std::string_view toGamePath) {
     ok = WriteFile(to, chunk, got, nullptr);
   }
   CloseFile(from);
-  // The copy takes the permissions of the file it replaces (a new file: read and write for its owner,
-  // read for others), not the private mode of the temporary file.
   struct stat st;
-  fchmod(to, stat(target.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0644);
+  if (mode < 0) mode = stat(target.c_str(), &st) == 0 ? static_cast<int>(st.st_mode & 07777) : 0644;
+  fchmod(to, static_cast<mode_t>(mode));
   ok = ok && fsync(to) == 0;
   ok = close(to) == 0 && ok;
   if (ok) ok = rename(name.data(), target.c_str()) == 0;
@@ -241,6 +246,128 @@ bool CopyFile(std::string_view fromGamePath, std::string_view toGamePath) {
   }
   SyncFolder(folder);
   return true;
+}
+
+// The folder part of a game path as given, with its separator ("" for a bare name).
+std::string_view GameFolderPart(std::string_view gamePath) {
+  size_t cut = gamePath.find_last_of("\\/");
+  return cut == std::string_view::npos ? std::string_view() : gamePath.substr(0, cut + 1);
+}
+
+}  // namespace
+
+bool CopyFile(std::string_view fromGamePath, std::string_view toGamePath) {
+  std::string target;
+  if (toGamePath.empty() || !ResolvePath(toGamePath, &target)) return false;
+  int from = OpenFile(fromGamePath, FileMode::Read);
+  if (from < 0) return false;
+  // The copy takes the permissions of the file it replaces, not the private mode of the temporary file.
+  return CopyOver(from, target, -1);
+}
+
+bool BackupFile(std::string_view fromGamePath, std::string_view toGamePath) {
+  std::string source, target;
+  if (fromGamePath.empty() || toGamePath.empty()) return false;
+  if (!ResolvePath(fromGamePath, &source) || !ResolvePath(toGamePath, &target)) return false;
+  if (OpenFault(source)) return false;
+  int from;
+  do {
+    from = open(source.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+  } while (from < 0 && errno == EINTR);
+  if (from < 0) return false;
+  struct stat st;
+  if (fstat(from, &st) != 0 || !S_ISREG(st.st_mode)) {
+    close(from);
+    return false;
+  }
+  return CopyOver(from, target, static_cast<int>(st.st_mode & 07777));
+}
+
+int CreateUniqueFile(std::string_view gamePath, std::string* createdGamePath) {
+  std::string nominal;
+  if (gamePath.empty() || !ResolvePath(gamePath, &nominal)) return kNoFile;
+  if (OpenFault(nominal)) return kNoFile;
+  static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    uint64_t bits = 0;
+    if (getrandom(&bits, sizeof bits, 0) != static_cast<ssize_t>(sizeof bits)) return kNoFile;
+    std::string ending = "-";
+    for (int i = 0; i < 6; ++i, bits /= 36) ending += kLetters[bits % 36];
+    int fd;
+    do {
+      fd = open((nominal + ending).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0 && errno == EEXIST) continue;
+    if (fd < 0) return kNoFile;
+    NoteWriteBudget(fd, WriteBudgetFor(nominal));
+    // The name keeps the folder part as the caller gave it; the new part is spelt exactly as created.
+    size_t slash = nominal.rfind('/');
+    *createdGamePath = std::string(GameFolderPart(gamePath)) +
+                       nominal.substr(slash == std::string::npos ? 0 : slash + 1) + ending;
+    return fd;
+  }
+  return kNoFile;
+}
+
+int RemoveFilesStartingWith(std::string_view gameFolder, std::string_view prefix) {
+  std::string folder;
+  if (prefix.empty() || !ResolvePath(gameFolder.empty() ? std::string_view(".") : gameFolder, &folder)) return 0;
+  DIR* dir = opendir(folder.c_str());
+  if (!dir) return 0;
+  std::vector<std::string> doomed;
+  while (dirent* e = readdir(dir)) {
+    if (std::string_view(e->d_name).substr(0, prefix.size()) != prefix) continue;
+    std::string host = folder + "/" + e->d_name;
+    struct stat st;
+    if (lstat(host.c_str(), &st) == 0 && !S_ISDIR(st.st_mode)) doomed.push_back(host);
+  }
+  closedir(dir);
+  int removed = 0;
+  for (const std::string& host : doomed) removed += unlink(host.c_str()) == 0 ? 1 : 0;
+  if (removed > 0) SyncFolder(folder);
+  return removed;
+}
+
+PathKind ExaminePath(std::string_view gamePath, int64_t* modified) {
+  std::string host;
+  if (gamePath.empty() || !ResolvePath(gamePath, &host)) return PathKind::Missing;
+  struct stat st;
+  if (lstat(host.c_str(), &st) != 0) return PathKind::Missing;
+  if (modified) *modified = static_cast<int64_t>(st.st_mtime);
+  if (S_ISLNK(st.st_mode)) return PathKind::Link;
+  return S_ISREG(st.st_mode) ? PathKind::File : PathKind::Other;
+}
+
+int LockFile(std::string_view gamePath) {
+  std::string host;
+  if (gamePath.empty() || !ResolvePath(gamePath, &host)) return kNoFile;
+  if (OpenFault(host)) return kNoFile;
+  int fd;
+  for (int attempt = 0;; ++attempt) {
+    do {
+      fd = open(host.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0600);
+    } while (fd < 0 && errno == EINTR);
+    // A link planted as the lock is nobody's lock: it goes, and the lock is made afresh.
+    if (fd >= 0 || errno != ELOOP || attempt > 0 || unlink(host.c_str()) != 0) break;
+  }
+  if (fd < 0) return kNoFile;
+  int r = -1;
+  if (IsRegular(fd)) {
+    do {
+      r = flock(fd, LOCK_EX);
+    } while (r != 0 && errno == EINTR);
+  }
+  if (r != 0) {
+    close(fd);
+    return kNoFile;
+  }
+  return fd;
+}
+
+void UnlockFile(int lock) {
+  if (lock < 0) return;
+  flock(lock, LOCK_UN);
+  close(lock);
 }
 
 bool SyncFile(int file) {

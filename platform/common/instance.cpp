@@ -1,6 +1,9 @@
 // Single instance by window class: a local socket per user and class. Only a peer of the same user is
-// answered; a socket left by a crashed run is recognised (nobody accepts on it) and replaced.
+// answered; a socket left by a crashed run is recognised (nobody accepts on it) and replaced. Requests are
+// served side by side, so an idle client cannot keep the others waiting.
 #include <fcntl.h>
+#include <time.h>
+#include <poll.h>
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -14,6 +17,7 @@
 #include <cstring>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/backend.h"
 #include "platform/window.h"
@@ -24,18 +28,46 @@ namespace {
 std::atomic<bool> g_raisePending{false};
 std::string* g_claimedSocket = nullptr;  // unlinked at exit; never freed (the listener may still run)
 
-std::string SocketFolder() {
-  if (const char* run = std::getenv("XDG_RUNTIME_DIR"); run && *run) {
-    struct stat st;
-    if (stat(run, &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == geteuid()) return run;
-  }
-  std::string folder = "/tmp/vykran-" + std::to_string(geteuid());
-  mkdir(folder.c_str(), 0700);
+// A folder we may keep the socket in: a real folder (not a link), ours, and one we can write to.
+bool FolderIsOurs(const std::string& folder, bool makePrivate) {
   struct stat st;
-  // The folder must be ours, a real folder and private; otherwise nothing is trusted there.
-  if (lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != geteuid()) return {};
-  if ((st.st_mode & 0077) != 0) chmod(folder.c_str(), 0700);
-  return folder;
+  if (lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != geteuid()) return false;
+  if (makePrivate && (st.st_mode & 0077) != 0 && chmod(folder.c_str(), 0700) != 0) return false;
+  return access(folder.c_str(), W_OK | X_OK) == 0;
+}
+
+// Says once per run which folder holds the socket when it is not the usual one.
+void SayFolder(const std::string& folder, const char* why) {
+  static std::atomic<bool> said{false};
+  if (said.exchange(true)) return;
+  Trace("instance-folder %s (%s)", folder.c_str(), why);
+  std::fprintf(stderr, "Vykran: the single-instance socket is in %s (%s)\n", folder.c_str(), why);
+}
+
+// $XDG_RUNTIME_DIR when it is a folder of ours we may write to; otherwise a private folder of our own under
+// $TMPDIR (or /tmp): "vykran-UID", or when that is taken by somebody else or is no folder, the first of
+// "vykran-UID-1" to "vykran-UID-9" that is ours or can be made. Every start of this user walks the same
+// names, so all of them meet in one folder.
+std::string SocketFolder() {
+  const char* why = nullptr;
+  if (const char* run = std::getenv("XDG_RUNTIME_DIR"); run && *run) {
+    if (FolderIsOurs(run, false)) return run;
+    why = "XDG_RUNTIME_DIR cannot be used";
+  }
+  std::string base = "/tmp";
+  if (const char* tmp = std::getenv("TMPDIR"); tmp && *tmp == '/') base = tmp;
+  std::string stem = base + "/vykran-" + std::to_string(geteuid());
+  for (int n = 0; n < 10; ++n) {
+    std::string folder = n == 0 ? stem : stem + "-" + std::to_string(n);
+    mkdir(folder.c_str(), 0700);
+    if (!FolderIsOurs(folder, true)) {
+      why = "the usual folders cannot be used";
+      continue;
+    }
+    if (why) SayFolder(folder, why);
+    return folder;
+  }
+  return {};
 }
 
 std::string SocketPath(const char* className) {
@@ -94,28 +126,90 @@ bool Request(const char* className, const char* word) {
   return ok;
 }
 
+// One client's request: its line so far and when it must have come.
+struct Client {
+  int fd;
+  int64_t deadline;  // NowMs() when it is dropped
+  std::string line;
+};
+
+// Answers a request line; false when the line is not whole yet.
+bool Answer(Client& c) {
+  size_t end = c.line.find('\n');
+  if (end == std::string::npos && c.line.size() < 31) return false;
+  std::string word = c.line.substr(0, end);
+  if (word.rfind("raise", 0) == 0) {
+    g_raisePending = true;
+  } else if (word.rfind("close", 0) == 0) {
+    PostEvent(Event{EventType::Close});
+  }
+  (void)!send(c.fd, "ok\n", 3, MSG_NOSIGNAL | MSG_DONTWAIT);
+  return true;
+}
+
+int64_t NowMs() {
+  timespec ts{};
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+}
+
+// Serves every client at once: an idle one only holds its own place, dropped after 2 s (and the oldest
+// when kMaxClients wait), so it never keeps another from its answer.
 void Serve(int listener) {
+  constexpr size_t kMaxClients = 32;
+  constexpr int64_t kPatienceMs = 2000;
+  std::vector<Client> clients;
   for (;;) {
-    int fd = accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
-    if (fd < 0) {
-      if (errno == EINTR) continue;
-      return;
+    std::vector<pollfd> fds;
+    fds.push_back({listener, POLLIN, 0});
+    for (const Client& c : clients) fds.push_back({c.fd, POLLIN, 0});
+    int64_t now = NowMs();
+    int wait = -1;
+    for (const Client& c : clients) {
+      int64_t left = c.deadline - now;
+      int ms = left < 0 ? 0 : static_cast<int>(left) + 1;
+      if (wait < 0 || ms < wait) wait = ms;
     }
-    if (PeerIsUs(fd)) {
-      timeval tv{2, 0};
-      setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
-      char buf[32] = {};
-      ssize_t n = read(fd, buf, sizeof buf - 1);
-      if (n > 0) {
-        if (std::strncmp(buf, "raise", 5) == 0) {
-          g_raisePending = true;
-        } else if (std::strncmp(buf, "close", 5) == 0) {
-          PostEvent(Event{EventType::Close});
+    int ready = poll(fds.data(), fds.size(), wait);
+    if (ready < 0 && errno != EINTR) return;
+    now = NowMs();
+    std::vector<Client> kept;
+    for (size_t i = 0; i < clients.size(); ++i) {
+      Client& c = clients[i];
+      bool done = false;
+      if (ready > 0 && (fds[i + 1].revents & (POLLIN | POLLHUP | POLLERR))) {
+        char buf[32];
+        ssize_t n = recv(c.fd, buf, sizeof buf, MSG_DONTWAIT);
+        if (n > 0) {
+          c.line.append(buf, static_cast<size_t>(n));
+          done = Answer(c);
+        } else if (n == 0 || (errno != EAGAIN && errno != EINTR)) {
+          done = true;
         }
-        (void)!write(fd, "ok\n", 3);
+      }
+      if (!done && now >= c.deadline) done = true;
+      if (done) {
+        close(c.fd);
+      } else {
+        kept.push_back(std::move(c));
       }
     }
-    close(fd);
+    clients = std::move(kept);
+    if (ready > 0 && (fds[0].revents & POLLIN)) {
+      int fd = accept4(listener, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+      if (fd >= 0 && !PeerIsUs(fd)) {
+        close(fd);
+      } else if (fd >= 0) {
+        if (clients.size() >= kMaxClients) {
+          close(clients.front().fd);
+          clients.erase(clients.begin());
+        }
+        clients.push_back({fd, now + kPatienceMs, {}});
+      } else if (errno != EINTR && errno != EAGAIN && errno != ECONNABORTED && errno != EMFILE &&
+                 errno != ENFILE) {
+        return;
+      }
+    }
   }
 }
 
@@ -163,7 +257,7 @@ bool ClaimWindowClass(const char* className) {
     mode_t old = umask(0177);
     bool bound = listener >= 0 && bind(listener, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
     umask(old);
-    if (bound && listen(listener, 4) == 0) {
+    if (bound && listen(listener, 64) == 0) {
       g_claimedSocket = new std::string(path);
       std::atexit(UnlinkClaimedSocket);
       std::thread(Serve, listener).detach();

@@ -4,11 +4,14 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -86,6 +89,13 @@ class SaveSlotTest : public HeadlessTest {
   static bool Exists(const std::string& path) {
     struct stat st;
     return stat(path.c_str(), &st) == 0;
+  }
+  // The names in the save folder, sorted.
+  std::vector<std::string> SaveFolderNames() const {
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(Path("save"))) names.push_back(e.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
   }
   void Put(int slot, const std::string& bytes) {
     vyktest::MakeDirs(Path("save"));
@@ -188,11 +198,127 @@ TEST_F(SaveSlotTest, AFailedSaveLeavesTheOldSlotAndTheBackupWhole) {
     EXPECT_EQ(ReadSlot(3), slot);
     EXPECT_EQ(ReadSlot(kBackupSlot), c.backupIsOldSlot ? slot : backup);
     EXPECT_FALSE(Exists(Path("save/Vykran03.tmp")));
+    EXPECT_EQ(SaveFolderNames(),
+              (std::vector<std::string>{"Vykran03.lck", "Vykran03.sav", "Vykran11.lck", "Vykran11.sav"}))
+        << "no temporary file is left";
   }
   // The disk has room again: the same save goes through.
   FakeBlocks f = MinimalFakes(9);
   EXPECT_TRUE(WriteSlotFile(3, Header("07", "other", 9), f.Writer()));
   EXPECT_EQ(ReadSlot(kBackupSlot), slot);
+}
+
+// Links planted where a save writes: at the name the temporary file once had, and as the slot itself. The
+// files they point to stay as they were, and nothing of theirs reaches the backup.
+TEST_F(SaveSlotTest, ASaveNeverWritesThroughOrCopiesALink) {
+  const std::string victim = Path("victim.dat"), words = "the player's own file";
+  vyktest::WriteFile(victim, words);
+  WriteGood(kBackupSlot, 1);
+  const std::string backup = ReadSlot(kBackupSlot);
+
+  ASSERT_EQ(symlink(victim.c_str(), Path("save/Vykran03.tmp").c_str()), 0);
+  WriteGood(3, 2);
+  EXPECT_EQ(vyktest::ReadFile(victim), words) << "the planted temporary file";
+  EXPECT_EQ(VerifySaveSlot(3, nullptr), SlotCheck::kPassed);
+  struct stat st;
+  ASSERT_EQ(lstat(SlotFile(3).c_str(), &st), 0);
+  EXPECT_TRUE(S_ISREG(st.st_mode)) << "the slot is a file of its own";
+
+  ASSERT_EQ(symlink(victim.c_str(), SlotFile(4).c_str()), 0);
+  WriteGood(4, 3);
+  EXPECT_EQ(vyktest::ReadFile(victim), words) << "the slot that was a link";
+  EXPECT_EQ(ReadSlot(kBackupSlot), backup) << "a slot that is a link is never copied into the backup";
+  ASSERT_EQ(lstat(SlotFile(4).c_str(), &st), 0);
+  EXPECT_TRUE(S_ISREG(st.st_mode)) << "the link was replaced by the new saved game";
+  EXPECT_EQ(VerifySaveSlot(4, nullptr), SlotCheck::kPassed);
+
+  ASSERT_EQ(symlink(victim.c_str(), Path("save/Vykran05.lck").c_str()), 0);
+  WriteGood(5, 4);
+  EXPECT_EQ(vyktest::ReadFile(victim), words) << "the lock that was a link";
+  ASSERT_EQ(lstat(Path("save/Vykran05.lck").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISREG(st.st_mode));
+  EXPECT_EQ(VerifySaveSlot(5, nullptr), SlotCheck::kPassed);
+}
+
+// The backup is as private as the slot it keeps: a copy never opens a private saved game to others.
+TEST_F(SaveSlotTest, TheBackupKeepsTheSlotsPermissions) {
+  struct Case {
+    const char* name;
+    mode_t slotMode;
+    bool backupThere;  // a backup readable by all is there before the save
+  };
+  const Case cases[] = {
+      {"a private slot over a backup readable by all", 0600, true},
+      {"a private slot, no backup yet", 0600, false},
+      {"a slot its group may read", 0640, true},
+      {"a slot all may read over a private backup", 0644, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteGood(3, 1);
+    unlink(SlotFile(kBackupSlot).c_str());
+    if (c.backupThere) {
+      WriteGood(kBackupSlot, 2);
+      chmod(SlotFile(kBackupSlot).c_str(), c.slotMode == 0644 ? 0600 : 0644);
+    }
+    chmod(SlotFile(3).c_str(), c.slotMode);
+    const std::string old = ReadSlot(3);
+    WriteGood(3, 4);
+    EXPECT_EQ(ReadSlot(kBackupSlot), old);
+    struct stat st;
+    ASSERT_EQ(stat(SlotFile(kBackupSlot).c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, c.slotMode);
+  }
+}
+
+// Two programs saving one slot at once take turns: every save goes through and leaves a slot (and a backup)
+// that passes its check, and no temporary file is left behind.
+TEST_F(SaveSlotTest, TwoProgramsSavingOneSlotTakeTurns) {
+  constexpr int kSaves = 60;
+  WriteGood(3, 1);
+  pid_t children[2];
+  for (int i = 0; i < 2; ++i) {
+    children[i] = fork();
+    ASSERT_GE(children[i], 0);
+    if (children[i] == 0) {
+      int bad = 0;
+      FakeBlocks f = MinimalFakes(static_cast<uint8_t>(20 + i));
+      for (int n = 0; n < kSaves; ++n) {
+        if (!WriteSlotFile(3, Header("07", i == 0 ? "first" : "second", 5), f.Writer())) ++bad;
+        if (VerifySaveSlot(3, nullptr) != SlotCheck::kPassed) ++bad;
+      }
+      _exit(bad > 100 ? 100 : bad);
+    }
+  }
+  for (pid_t child : children) {
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "failed saves and broken slots seen";
+  }
+  EXPECT_EQ(VerifySaveSlot(3, nullptr), SlotCheck::kPassed);
+  EXPECT_EQ(VerifySaveSlot(kBackupSlot, nullptr), SlotCheck::kPassed);
+  EXPECT_EQ(SaveFolderNames(), (std::vector<std::string>{"Vykran03.lck", "Vykran03.sav", "Vykran11.lck", "Vykran11.sav"}));
+}
+
+// A save killed half way leaves its temporary file, or the copy a backup was writing. The next save of that
+// slot removes them; what another slot's save may be writing at that moment stays.
+TEST_F(SaveSlotTest, ASaveRemovesWhatAKilledSaveOfItsSlotLeft) {
+  WriteGood(3, 1);
+  WriteGood(4, 2);
+  const std::vector<std::string> litter = {"Vykran03.tmp", "Vykran03.tmp-k1ll3d", ".Vykran11.sav.copy-AbC123",
+                                           ".copy-Xy9Z01"};
+  const std::vector<std::string> others = {"Vykran04.tmp-w0rk1n", ".Vykran04.sav.copy-Qq1234"};
+  for (const std::string& name : litter) vyktest::WriteFile(Path("save/" + name), "half a save");
+  for (const std::string& name : others) vyktest::WriteFile(Path("save/" + name), "still being written");
+  ASSERT_EQ(symlink(Path("victim.dat").c_str(), Path("save/Vykran03.tmp-l1nk3d").c_str()), 0);
+  WriteGood(3, 3);
+  EXPECT_EQ(SaveFolderNames(),
+            (std::vector<std::string>{".Vykran04.sav.copy-Qq1234", "Vykran03.lck", "Vykran03.sav",
+                                      "Vykran04.lck", "Vykran04.sav", "Vykran04.tmp-w0rk1n", "Vykran11.lck",
+                                      "Vykran11.sav"}));
+  EXPECT_EQ(VerifySaveSlot(3, nullptr), SlotCheck::kPassed);
+  EXPECT_EQ(VerifySaveSlot(kBackupSlot, nullptr), SlotCheck::kPassed);
 }
 
 TEST_F(SaveSlotTest, TheCheckRefusesShortBrokenAndMisnamedSlots) {
@@ -273,6 +399,61 @@ TEST_F(SaveSlotTest, ARefusedSlotIsNeverArmedForRestoring) {
   EXPECT_STREQ(MapState.destination, "13");
   EXPECT_STREQ(MapState.nextFieldMap, "");
   EXPECT_EQ(FieldPaused, 0);
+}
+
+// A slot whose name is a link or a folder, or a file that cannot be read, is shown in its row and refused
+// with the damaged-slot notice when chosen: never loaded, never silently left out.
+TEST_F(SaveSlotTest, ASlotThatIsNoFileOfItsOwnOrCannotBeReadIsShownAndRefused) {
+  WriteGood(1, 5, "13");
+  vyktest::WriteFile(Path("elsewhere.sav"), ReadSlot(1));
+  struct Case {
+    const char* name;
+    int (*make)(const std::string& slot, const std::string& folder);
+    SlotCheck expected;
+    bool needsNonRoot = false;
+  };
+  const Case cases[] = {
+      {"a link to a good saved game",
+       [](const std::string& slot, const std::string& folder) {
+         return symlink((folder + "/elsewhere.sav").c_str(), slot.c_str());
+       },
+       SlotCheck::kNotAFile},
+      {"a dangling link",
+       [](const std::string& slot, const std::string& folder) {
+         return symlink((folder + "/gone.sav").c_str(), slot.c_str());
+       },
+       SlotCheck::kNotAFile},
+      {"a folder", [](const std::string& slot, const std::string&) { return mkdir(slot.c_str(), 0755); },
+       SlotCheck::kNotAFile},
+      {"a file nobody may read",
+       [](const std::string& slot, const std::string& folder) {
+         vyktest::WriteFile(slot, vyktest::ReadFile(folder + "/elsewhere.sav"));
+         return chmod(slot.c_str(), 0);
+       },
+       SlotCheck::kUnreadable, true},
+  };
+  AnswerNotices(4);
+  int notices = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(SlotFile(2));
+    ASSERT_EQ(c.make(SlotFile(2), folder_), 0);
+    if (c.needsNonRoot && geteuid() == 0) {
+      std::printf("skipped \"%s\": root reads every file\n", c.name);
+      continue;
+    }
+    EXPECT_EQ(VerifySaveSlot(2, nullptr), c.expected);
+    SaveSlotRow row;
+    ReadSlotRow(2, &row);
+    EXPECT_TRUE(row.present) << "the row is there to be chosen";
+    EXPECT_STREQ(row.number, " 2");
+    EXPECT_STREQ(row.name, "") << "nothing of another file is shown";
+    EXPECT_FALSE(CheckSaveSlot(2));
+    EXPECT_EQ(RestoreSlot, 0);
+    std::vector<std::string> shown = Lines("retry-screen ");
+    ASSERT_EQ(shown.size(), static_cast<size_t>(++notices));
+    EXPECT_NE(shown.back().find(Utf8("このセーブデータは使用できません。")), std::string::npos);
+  }
 }
 
 TEST_F(SaveSlotTest, SlotExistence) {

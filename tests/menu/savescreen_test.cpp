@@ -143,4 +143,22 @@ TEST_F(SaveScreenTest, TheLoadWindowListsTheBackupAndCannotChooseEmptySlots) {
   EXPECT_EQ(panel->FindChild(kLoadPanelId + 3), nullptr);
 }
 
+// A slot that is there but cannot be read (a dangling link) is a row to choose, showing nothing of a
+// header; choosing it brings the damaged-slot notice (tests/data/saveslot_test.cpp).
+TEST_F(SaveScreenTest, AnUnreadableSlotIsARowOfTheLoadWindow) {
+  ASSERT_EQ(symlink((folder_ + "/gone.sav").c_str(), (folder_ + "/save/Vykran03.sav").c_str()), 0);
+  OpenLoadScreen();
+  Window* panel = WindowRoot->FindChild(kLoadPanelId);
+  ASSERT_NE(panel, nullptr);
+  Window* row = panel->FindChild(kLoadPanelId + 3);
+  ASSERT_NE(row, nullptr) << "the slot is not left out";
+  EXPECT_EQ(row->localY, SlotRowY(3));
+  std::vector<std::string> labels = LabelTexts(row);
+  ASSERT_GE(labels.size(), 4u);
+  EXPECT_EQ(labels[0], " 3");
+  EXPECT_EQ(labels[1], "");
+  EXPECT_EQ(labels[2], "  0");
+  EXPECT_EQ(labels[3], "000:00");
+}
+
 }  // namespace
