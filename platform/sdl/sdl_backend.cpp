@@ -90,9 +90,11 @@ class SdlBackend final : public detail::Backend {
                        BoxIcon icon) override {
     BoxAnswer answer = FallbackAnswer(buttons);
     bool ran = false;
-    Call([&] { ran = RunMessageBox(text, caption, buttons, icon, &answer); });
+    std::string why = "the window system is gone";
+    Call([&] { ran = RunMessageBox(text, caption, buttons, icon, &answer, &why); });
     if (!ran) {
-      std::fprintf(stderr, "Vykran: %s: %s\n", caption.c_str(), text.c_str());
+      std::fprintf(stderr, "Vykran: %s: %s\n(the message box could not be shown: %s)\n", caption.c_str(),
+                   text.c_str(), why.c_str());
       answer = FallbackAnswer(buttons);
     }
     detail::TraceMessageBox(caption, text, answer, ran ? "" : " (not shown)");
@@ -466,7 +468,7 @@ class SdlBackend final : public detail::Backend {
   }
 
   bool RunMessageBox(const std::string& text, const std::string& caption, BoxButtons buttons, BoxIcon icon,
-                     BoxAnswer* answer) {
+                     BoxAnswer* answer, std::string* why) {
     SDL_MessageBoxButtonData list[2];
     int count = 0;
     auto add = [&](Uint32 flags, BoxAnswer id, const char8_t* label) {
@@ -495,6 +497,7 @@ class SdlBackend final : public detail::Backend {
     if (window_) SDL_SetWindowMouseRect(window_, nullptr);
     int hit = -1;
     int result = SDL_ShowMessageBox(&data, &hit);
+    if (result != 0) *why = SDL_GetError();  // SDL's error is this thread's: taken before anything else runs
     if (window_) {
       // The box took the focus from the window and gave it back: that is no loss of activation for the game
       // (which would give up the screen for it). The window is drawn again.

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "platform/backend.h"
+#include "platform/dialog.h"
 #include "platform/input.h"
 #include "platform/system.h"
 #include "platform/window.h"
@@ -443,5 +444,36 @@ TEST(SdlInProcess, MouseMapsOntoThePictureAndWarpsBack) {
   EXPECT_EXIT(InChild([&] { MouseChecks(x.Display()); }), ::testing::ExitedWithCode(0), "");
 }
 
-}  // namespace
+// A message box SDL cannot show (no window system for it: SDL's dummy video driver, no display) still tells
+// the player: its text on stderr, with SDL's own reason beside it, and the answer that goes no further.
+TEST(SdlInProcess, AMessageBoxThatCannotBeShownPrintsSdlsReason) {
+  EXPECT_EXIT(InChild([] {
+                unsetenv("DISPLAY");
+                unsetenv("WAYLAND_DISPLAY");
+                setenv("SDL_VIDEODRIVER", "dummy", 1);
+                plat::StartupWith(plat::BackendKind::Sdl);
+                ASSERT_EQ(plat::CurrentBackend(), plat::BackendKind::Sdl);
+                std::string errPath = vyktest::MakeTempDir("sdlbox") + "/stderr";
+                std::fflush(stderr);
+                int saved = dup(2);
+                int fd = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+                dup2(fd, 2);
+                close(fd);
+                plat::BoxAnswer answer = plat::MessageBox("Go on?", "Caption", plat::BoxButtons::YesNo,
+                                                          plat::BoxIcon::None, plat::BoxOwner::None);
+                std::fflush(stderr);
+                dup2(saved, 2);
+                close(saved);
+                EXPECT_EQ(answer, plat::BoxAnswer::No);
+                std::string err = vyktest::ReadFile(errPath);
+                const std::string head = "Vykran: Caption: Go on?\n(the message box could not be shown: ";
+                ASSERT_EQ(err.compare(0, head.size(), head), 0) << err;
+                ASSERT_GT(err.size(), head.size() + 3) << err;
+                EXPECT_EQ(err.substr(err.size() - 2), ")\n") << err;
+                EXPECT_EQ(err.find("the window system is gone"), std::string::npos) << err;
+                EXPECT_EQ(err.find('\n', head.size()), err.size() - 1) << err;
+              }),
+              ::testing::ExitedWithCode(0), "");
+}
 
+}  // namespace
