@@ -316,6 +316,7 @@ void PlayAvi(const char* path, int mode) {
   AviMovie.period = MovieFramePeriod(info.rate, info.scale);
   AviMovie.frameCount = info.frameCount;
   AviMovie.startFlag = 1;
+  AviMovie.shownFrame = -1;
   plat::Trace("movie-open %s %dx%d %lld frames %lld/%lld fps frame-by-index", path, info.width, info.height,
               static_cast<long long>(info.frameCount), static_cast<long long>(info.rate),
               static_cast<long long>(info.scale));
@@ -346,9 +347,17 @@ int UpdateAvi(Surface surface, int x, int y) {
   }
   if (AviMovie.period != 0) {
     int64_t frame = (now - AviMovie.startTime) / AviMovie.period;
+    if (frame <= AviMovie.shownFrame) {
+      // The frame on screen is still the one due: sleep until the next one's time, as every frame loop does.
+      uint32_t due = AviMovie.startTime + static_cast<uint32_t>((AviMovie.shownFrame + 1) * AviMovie.period);
+      plat::Sleep(due - now);
+      now = plat::Millis();
+      frame = (now - AviMovie.startTime) / AviMovie.period;
+    }
     if (frame < AviMovie.frameCount) {
       // A frame that cannot be decoded ends the movie; it is not drawn.
       if (TakeAviPicture(frame)) {
+        AviMovie.shownFrame = frame;
         DrawFrameOnto(surface, x, y, 72, true);
         return 2;
       }
