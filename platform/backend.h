@@ -83,6 +83,9 @@ class Backend {
 
   // Every trace line (without its time stamp), as it is written: a backend may keep or show them.
   virtual void Traced(const std::string& line) { (void)line; }
+
+  // The backend was installed by the program's own start-up (Startup), not by a test (StartupWith).
+  virtual void ProgramStarted() {}
 };
 
 // The backend of a process that uses the layer before any start-up, and of a start whose display cannot open.
@@ -90,12 +93,13 @@ inline constexpr BackendKind kFallbackBackend = BackendKind::Headless;
 
 Backend& Current();
 bool Installed();
-// Which backends there are (platform/backends.cpp): the kind VYKRAN_PLATFORM and the display ask for, and a
-// new backend of a kind (the fallback backend when that one cannot start).
+// Which backends there are (platform/backends.cpp): the kind VYKRAN_PLATFORM and the display ask for (with
+// neither, the process ends with status 1 and one line on stderr), and a new backend of a kind. When that one
+// cannot start, the fallback backend stands in if `mayFallBack`; else the process ends with status 1.
 BackendKind BackendAskedFor();
-std::unique_ptr<Backend> MakeBackend(BackendKind kind);
+std::unique_ptr<Backend> MakeBackend(BackendKind kind, bool mayFallBack);
 std::unique_ptr<Backend> MakeHeadlessBackend();
-// Null when this build has no SDL backend or no display can be opened.
+// Null when this build has no SDL backend or no display can be opened (one line on stderr says why).
 std::unique_ptr<Backend> MakeSdlBackend();
 
 // Shared state that backends feed.

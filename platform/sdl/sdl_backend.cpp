@@ -678,7 +678,7 @@ std::unique_ptr<Backend> MakeSdlBackend() {
   auto backend = std::make_unique<sdl::SdlBackend>();
   std::string why;
   if (!backend->Start(&why)) {
-    std::fprintf(stderr, "Vykran: SDL cannot open the display (%s); running headless\n", why.c_str());
+    std::fprintf(stderr, "Vykran: SDL cannot open the display (%s)\n", why.c_str());
     return nullptr;
   }
   return backend;
