@@ -12,6 +12,9 @@ namespace plat {
 namespace {
 
 std::array<std::atomic<bool>, 256> g_keys{};
+// A press not yet read down: a press and release between two reads (a click whose two halves arrive together)
+// still reads down once.
+std::array<std::atomic<bool>, 256> g_unseenPress{};
 std::atomic<int> g_cursorX{320}, g_cursorY{240};
 struct Clip {
   bool on = false;
@@ -25,6 +28,7 @@ namespace detail {
 
 void ResetInputState() {
   for (auto& k : g_keys) k = false;
+  for (auto& k : g_unseenPress) k = false;
   g_cursorX = 320;
   g_cursorY = 240;
   g_clip = Clip{};
@@ -32,7 +36,9 @@ void ResetInputState() {
 }
 
 void SetKeyState(int key, bool down) {
-  if (key >= 0 && key < 256) g_keys[key] = down;
+  if (key < 0 || key >= 256) return;
+  if (down && !g_keys[key]) g_unseenPress[key] = true;
+  g_keys[key] = down;
 }
 // The system keeps the cursor on the 640 x 480 screen, wherever the pointer is reported.
 void SetCursorState(int x, int y) {
@@ -44,11 +50,16 @@ void SetCursorState(int x, int y) {
 
 bool KeyIsDown(int key) {
   detail::Current().Poll();
-  return key >= 0 && key < 256 && g_keys[key];
+  if (key < 0 || key >= 256) return false;
+  bool unseen = g_unseenPress[key].exchange(false);
+  return g_keys[key] || unseen;
 }
 
 void ReleaseKey(int key) {
-  if (key >= 0 && key < 256) g_keys[key] = false;
+  if (key >= 0 && key < 256) {
+    g_keys[key] = false;
+    g_unseenPress[key] = false;
+  }
   PostEvent(Event{EventType::KeyUp, static_cast<uint32_t>(key)});
 }
 

@@ -44,12 +44,46 @@ TEST_F(InputTest, ButtonStatesFollowTheKeysAndButtons) {
   }
 }
 
-TEST_F(InputTest, APressAndReleaseBetweenTwoPollsIsNotSeen) {
-  PollInput();
-  Apply("button left down");
-  Apply("button left up");
-  PollInput();
-  EXPECT_EQ(InputState.left, kButtonUp);
+// A click whose press and release arrive between two polls (a tap on a touchpad, a synthesised click) is
+// seen: pressed at the next poll, released at the one after, for every key and button the buttons read.
+TEST_F(InputTest, APressAndReleaseBetweenTwoPollsIsSeenOnce) {
+  struct Case {
+    const char* name;
+    bool right;
+  };
+  const Case cases[] = {{"button left", false}, {"button right", true}, {"key SPACE", false},
+                        {"key RETURN", false},  {"key ESCAPE", true}};
+  for (const Case& c : cases) {
+    ResetInput();
+    PollInput();
+    Apply(std::string(c.name) + " down");
+    Apply(std::string(c.name) + " up");
+    PollInput();
+    EXPECT_EQ(c.right ? InputState.right : InputState.left, kButtonPressed) << c.name;
+    EXPECT_EQ(c.right ? InputState.left : InputState.right, kButtonUp) << c.name;
+    PollInput();
+    EXPECT_EQ(c.right ? InputState.right : InputState.left, kButtonReleased) << c.name;
+    PollInput();
+    EXPECT_EQ(c.right ? InputState.right : InputState.left, kButtonUp) << c.name;
+  }
+}
+
+// The raw key state: a quick press reads down exactly once; a held key reads down until it is released, and
+// a synthesised release wipes a press nobody read.
+TEST_F(InputTest, AQuickPressReadsDownOnceAndAHeldOneUntilItsRelease) {
+  Apply("key F1 down");
+  Apply("key F1 up");
+  EXPECT_TRUE(plat::KeyIsDown(plat::kKeyF1));
+  EXPECT_FALSE(plat::KeyIsDown(plat::kKeyF1));
+  Apply("key F2 down");
+  EXPECT_TRUE(plat::KeyIsDown(plat::kKeyF2));
+  EXPECT_TRUE(plat::KeyIsDown(plat::kKeyF2));
+  Apply("key F2 up");
+  EXPECT_FALSE(plat::KeyIsDown(plat::kKeyF2));
+  Apply("key F3 down");
+  Apply("key F3 up");
+  plat::ReleaseKey(plat::kKeyF3);
+  EXPECT_FALSE(plat::KeyIsDown(plat::kKeyF3));
 }
 
 TEST_F(InputTest, CursorIsClampedByTheSystemAndThePoll) {

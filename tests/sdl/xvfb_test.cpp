@@ -476,4 +476,28 @@ TEST(SdlInProcess, AMessageBoxThatCannotBeShownPrintsSdlsReason) {
               ::testing::ExitedWithCode(0), "");
 }
 
+// A click whose press and release come together (xdotool click) is seen by the game's next read.
+void ClickChecks(const std::string& display) {
+  ASSERT_TRUE(OpenSdlWindow(display));
+  ShowHalves(0, 0, true);
+  RunTool(display, {"xdotool", "mousemove", "800", "600"});
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_FALSE(plat::KeyIsDown(plat::kKeyLButton));
+  ASSERT_EQ(RunTool(display, {"xdotool", "click", "1"}), 0);
+  bool seen = false;
+  for (int i = 0; i < 100 && !seen; ++i) {
+    seen = plat::KeyIsDown(plat::kKeyLButton);
+    if (!seen) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  EXPECT_TRUE(seen) << "the click was never seen";
+  EXPECT_FALSE(plat::KeyIsDown(plat::kKeyLButton)) << "a click reads down once";
+}
+
+TEST(SdlInProcess, AClickWhoseHalvesComeTogetherIsSeen) {
+  NEED_TOOL("xdotool", "xdotool");
+  Xvfb x("1600x1200x24");
+  NEED_XVFB(x);
+  EXPECT_EXIT(InChild([&] { ClickChecks(x.Display()); }), ::testing::ExitedWithCode(0), "");
+}
+
 }  // namespace
