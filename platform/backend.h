@@ -137,7 +137,8 @@ void ForceRealAudio(bool on);
 bool RealAudioForced();
 
 // The SDL audio output: one callback that mixes every playing buffer (MixAudio). `leadFrames` receives the
-// frames one callback takes. False when neither a device nor SDL's dummy driver can be opened.
+// frames one callback takes. False when no device can be opened, or only SDL's dummy driver (which makes no
+// sound).
 bool OpenSdlAudio(int rate, int channels, uint32_t* leadFrames);
 void CloseSdlAudio();
 

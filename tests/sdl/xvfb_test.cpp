@@ -236,8 +236,9 @@ std::string FindWindowNamed(const std::string& display, const std::string& name)
 }
 
 std::map<std::string, std::string> SdlEnv(const std::string& display) {
+  // SDL's disk driver plays at a device's pace into nothing: a sound device, without a sound card.
   return {{"VYKRAN_PLATFORM", "sdl"}, {"DISPLAY", display}, {"SDL_VIDEODRIVER", "x11"},
-          {"SDL_AUDIODRIVER", "dummy"}};
+          {"SDL_AUDIODRIVER", "disk"}, {"SDL_DISKAUDIOFILE", "/dev/null"}};
 }
 
 TEST(SdlGame, AltF4EndsTheGameInOrder) {
