@@ -237,9 +237,11 @@ bool OpenStream(const char* path) {
   return true;
 }
 
-void PlayStream(const char* path, int mode) {
+// `name` is the movie as the game names it (the form the notice shows the player, as every file notice does);
+// `path` the one opened.
+void PlayStream(const char* name, const char* path, int mode) {
   MovieMode = static_cast<uint8_t>(mode);
-  std::snprintf(g_retryText, sizeof g_retryText, "ファイル[%s]の", path);
+  std::snprintf(g_retryText, sizeof g_retryText, "ファイル[%s]の", name);
   PrepareCaptions(path);
   StopAllEffects();
   if (!plat::MovieEngineReady()) MovieFailureExit();
@@ -520,7 +522,7 @@ void PlayMovie(const char* name, int mode) {
     PlayAvi(path, mode);
     return;
   }
-  PlayStream(path, mode);
+  PlayStream(name, path, mode);
 }
 
 int UpdateMovieFrame(Surface surface, int x, int y) {

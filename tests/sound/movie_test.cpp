@@ -551,6 +551,9 @@ TEST_F(MovieTest, AStreamThatCannotBeOpenedShowsTheRetryScreenAndGivingUpEndsThe
           "missing.avi]の | 再生に失敗しました |  | リトライは左クリック、終了する場合は右クリックしてください")),
       std::string::npos)
       << lines[at];
+  // The movie as the game names it, not the host path it was looked for at.
+  EXPECT_EQ(lines[at], plat::Cp932ToUtf8("retry-screen ファイル[movies\\missing.avi]の | 再生に失敗しました |  | "
+                                         "リトライは左クリック、終了する場合は右クリックしてください"));
   EXPECT_EQ(lines.back(), "exit 0");
 }
 
