@@ -72,15 +72,18 @@ class SdlBackend final : public detail::Backend {
     return made;
   }
   void DestroyWindow() override { Call([this] { CloseWindow(); }); }
+  // A full-screen window gives up the screen by iconifying; a window in windowed mode stays where it is, beside
+  // the program that took the focus (the game stops all the same).
   void Minimise() override {
     Post([this] {
-      if (window_) SDL_MinimizeWindow(window_);
+      if (window_ && !windowed_) SDL_MinimizeWindow(window_);
     });
   }
   void Show() override {
     Post([this] {
       if (!window_) return;
       SDL_ShowWindow(window_);
+      if (windowed_ && !framed_) LeaveRoomForTheFrame();
       if (SDL_GetWindowFlags(window_) & SDL_WINDOW_MINIMIZED) SDL_RestoreWindow(window_);
       SDL_RaiseWindow(window_);
       redraw_ = true;
@@ -420,8 +423,7 @@ class SdlBackend final : public detail::Backend {
       flags |= SDL_WINDOW_RESIZABLE;
       // Twice the picture, or the largest whole multiple that the desktop has room for.
       if (SDL_GetDisplayUsableBounds(0, &bounds) == 0) {
-        int scale = 2;
-        while (scale > 1 && (kPictureWidth * scale > bounds.w || kPictureHeight * scale > bounds.h)) --scale;
+        int scale = WindowedScale(bounds.w, bounds.h, 0, 0);
         w = kPictureWidth * scale;
         h = kPictureHeight * scale;
       }
@@ -437,7 +439,6 @@ class SdlBackend final : public detail::Backend {
       std::fprintf(stderr, "Vykran: the window cannot be created: %s\n", SDL_GetError());
       return false;
     }
-    if (windowed) SDL_SetWindowMinimumSize(window_, kPictureWidth / 2, kPictureHeight / 2);
     // Frame pacing is the game's own: the renderer never waits for the vertical blank as well.
     renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
     if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
@@ -447,6 +448,11 @@ class SdlBackend final : public detail::Backend {
       window_ = nullptr;
       return false;
     }
+    // After the renderer: SDL's GL renderer may make the window again, and a size limit set on the first one
+    // would never reach the window manager.
+    windowed_ = windowed;
+    framed_ = false;
+    if (windowed) SDL_SetWindowMinimumSize(window_, kPictureWidth / 2, kPictureHeight / 2);
     SDL_RendererInfo info;
     const char* name = SDL_GetRendererInfo(renderer_, &info) == 0 ? info.name : "?";
     int winW, winH, outW, outH;
@@ -455,6 +461,25 @@ class SdlBackend final : public detail::Backend {
     redraw_ = true;
     Render();
     return true;
+  }
+
+  // The window manager's frame is known once the window is shown: a window whose frame does not fit on the
+  // usable desktop with it takes the next smaller multiple, centred again.
+  void LeaveRoomForTheFrame() {
+    int top = 0, left = 0, bottom = 0, right = 0;
+    if (SDL_GetWindowBordersSize(window_, &top, &left, &bottom, &right) != 0) return;
+    framed_ = true;
+    SDL_Rect bounds;
+    if (SDL_GetDisplayUsableBounds(SDL_GetWindowDisplayIndex(window_), &bounds) != 0) return;
+    int scale = WindowedScale(bounds.w, bounds.h, left + right, top + bottom);
+    int w = 0, h = 0;
+    SDL_GetWindowSize(window_, &w, &h);
+    if (w <= kPictureWidth * scale && h <= kPictureHeight * scale) return;
+    SDL_SetWindowSize(window_, kPictureWidth * scale, kPictureHeight * scale);
+    SDL_SetWindowPosition(window_, bounds.x + left + (bounds.w - left - right - kPictureWidth * scale) / 2,
+                          bounds.y + top + (bounds.h - top - bottom - kPictureHeight * scale) / 2);
+    Trace("sdl-window-fitted %dx%d frame %d %d %d %d", kPictureWidth * scale, kPictureHeight * scale, top, left,
+          bottom, right);
   }
 
   void CloseWindow() {
@@ -650,6 +675,8 @@ class SdlBackend final : public detail::Backend {
   bool screenChanged_ = false;
   bool redraw_ = false;
   bool focused_ = false;
+  bool windowed_ = false;
+  bool framed_ = false;  // the window manager's frame was taken into account
   Clip clip_;
   uint8_t pressedAs_[SDL_NUM_SCANCODES] = {};
 };

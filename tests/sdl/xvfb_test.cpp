@@ -501,4 +501,38 @@ TEST(SdlInProcess, AClickWhoseHalvesComeTogetherIsSeen) {
   EXPECT_EXIT(InChild([&] { ClickChecks(x.Display()); }), ::testing::ExitedWithCode(0), "");
 }
 
+// What reaches the window manager when the game gives up the screen: a full-screen window asks to be iconified
+// (WM_CHANGE_STATE to the root window); a window in windowed mode stays where it is. In windowed mode the window
+// tells the window manager its minimum size, half the picture.
+void GiveUpChecks(const std::string& display, bool windowed) {
+  if (windowed) setenv("VYKRAN_WINDOWED", "1", 1);
+  ASSERT_TRUE(OpenSdlWindow(display));
+  ShowHalves(0, 0, true);
+  std::string id;
+  ASSERT_EQ(RunTool(display, {"xdotool", "search", "--sync", "--name", "The Saga of Vykran"}, &id), 0);
+  id = id.substr(0, id.find('\n'));
+  std::string hints;
+  RunTool(display, {"xprop", "-id", id, "WM_NORMAL_HINTS"}, &hints);
+  EXPECT_EQ(hints.find("program specified minimum size: 320 by 240") != std::string::npos, windowed) << hints;
+  std::string seen;
+  std::thread watch([&] { RunTool(display, {"stdbuf", "-oL", "xev", "-root", "-event", "substructure"}, &seen, 3); });
+  std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+  plat::MinimiseMainWindow();
+  watch.join();
+  EXPECT_EQ(seen.find("WM_CHANGE_STATE") != std::string::npos, !windowed) << seen;
+  EXPECT_TRUE(plat::MainWindowMinimised());  // the game stops all the same
+}
+
+TEST(SdlInProcess, OnlyAFullScreenWindowIconifiesToGiveUpTheScreen) {
+  NEED_TOOL("xdotool", "xdotool");
+  NEED_TOOL("xprop", "x11-utils");
+  NEED_TOOL("xev", "x11-utils");
+  for (bool windowed : {false, true}) {
+    Xvfb x("1280x960x24");
+    NEED_XVFB(x);
+    EXPECT_EXIT(InChild([&] { GiveUpChecks(x.Display(), windowed); }), ::testing::ExitedWithCode(0), "")
+        << (windowed ? "windowed" : "full screen");
+  }
+}
+
 }  // namespace
