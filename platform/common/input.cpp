@@ -12,9 +12,12 @@ namespace plat {
 namespace {
 
 std::array<std::atomic<bool>, 256> g_keys{};
-// A press not yet read down: a press and release between two reads (a click whose two halves arrive together)
-// still reads down once.
+// A press not yet read down. A quick one (released within one frame of the game's 30 a second: a click whose two
+// halves arrive together, a touchpad tap) still reads down once after its release; a longer press released
+// before anyone read it is gone with its release, as a held key always was.
+constexpr uint32_t kQuickPressMs = 33;
 std::array<std::atomic<bool>, 256> g_unseenPress{};
+std::array<std::atomic<uint32_t>, 256> g_pressedAt{};
 std::atomic<int> g_cursorX{320}, g_cursorY{240};
 struct Clip {
   bool on = false;
@@ -37,7 +40,12 @@ void ResetInputState() {
 
 void SetKeyState(int key, bool down) {
   if (key < 0 || key >= 256) return;
-  if (down && !g_keys[key]) g_unseenPress[key] = true;
+  if (down && !g_keys[key]) {
+    g_pressedAt[key] = Current().Millis();
+    g_unseenPress[key] = true;
+  } else if (!down && g_keys[key] && Current().Millis() - g_pressedAt[key] > kQuickPressMs) {
+    g_unseenPress[key] = false;
+  }
   g_keys[key] = down;
 }
 // The system keeps the cursor on the 640 x 480 screen, wherever the pointer is reported.

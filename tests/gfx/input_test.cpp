@@ -68,13 +68,21 @@ TEST_F(InputTest, APressAndReleaseBetweenTwoPollsIsSeenOnce) {
   }
 }
 
-// The raw key state: a quick press reads down exactly once; a held key reads down until it is released, and
-// a synthesised release wipes a press nobody read.
+// The raw key state: a press released within one frame (33 ms) reads down exactly once, a longer one released
+// before it was read is gone as before; a held key reads down until it is released, and a synthesised release
+// wipes a press nobody read.
 TEST_F(InputTest, AQuickPressReadsDownOnceAndAHeldOneUntilItsRelease) {
-  Apply("key F1 down");
-  Apply("key F1 up");
-  EXPECT_TRUE(plat::KeyIsDown(plat::kKeyF1));
-  EXPECT_FALSE(plat::KeyIsDown(plat::kKeyF1));
+  struct Case {
+    uint32_t heldMs;
+    bool seen;
+  };
+  for (const Case& c : {Case{0, true}, Case{33, true}, Case{34, false}, Case{100, false}}) {
+    Apply("key F1 down");
+    plat::headless::AdvanceClock(c.heldMs);
+    Apply("key F1 up");
+    EXPECT_EQ(plat::KeyIsDown(plat::kKeyF1), c.seen) << c.heldMs << " ms";
+    EXPECT_FALSE(plat::KeyIsDown(plat::kKeyF1)) << c.heldMs << " ms";
+  }
   Apply("key F2 down");
   EXPECT_TRUE(plat::KeyIsDown(plat::kKeyF2));
   EXPECT_TRUE(plat::KeyIsDown(plat::kKeyF2));
