@@ -104,6 +104,9 @@ std::unique_ptr<Backend> MakeSdlBackend();
 
 // Shared state that backends feed.
 void SetKeyState(int key, bool down);
+// The same at a moment of the backend's own event clock (the time the window system stamped on the event, so a
+// press's length does not depend on when it was handled); SetKeyState takes Millis().
+void SetKeyStateAt(int key, bool down, uint32_t whenMs);
 void SetCursorState(int x, int y);
 void NoteWindowMinimised(bool minimised);
 // Applies a raise request from another instance (main thread, from Poll).

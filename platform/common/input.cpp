@@ -38,12 +38,14 @@ void ResetInputState() {
   g_cursorShown = true;
 }
 
-void SetKeyState(int key, bool down) {
+void SetKeyState(int key, bool down) { SetKeyStateAt(key, down, Current().Millis()); }
+
+void SetKeyStateAt(int key, bool down, uint32_t whenMs) {
   if (key < 0 || key >= 256) return;
   if (down && !g_keys[key]) {
-    g_pressedAt[key] = Current().Millis();
+    g_pressedAt[key] = whenMs;
     g_unseenPress[key] = true;
-  } else if (!down && g_keys[key] && Current().Millis() - g_pressedAt[key] > kQuickPressMs) {
+  } else if (!down && g_keys[key] && whenMs - g_pressedAt[key] > kQuickPressMs) {
     g_unseenPress[key] = false;
   }
   g_keys[key] = down;

@@ -276,7 +276,7 @@ class SdlBackend final : public detail::Backend {
         int x = 0, y = 0;
         CursorFromWindow(e.button.x, e.button.y, &x, &y);
         bool down = e.type == SDL_MOUSEBUTTONDOWN;
-        detail::SetKeyState(key, down);
+        detail::SetKeyStateAt(key, down, e.button.timestamp);
         PostEvent(Event{down ? EventType::ButtonDown : EventType::ButtonUp, static_cast<uint32_t>(key), x, y});
         break;
       }
@@ -317,8 +317,8 @@ class SdlBackend final : public detail::Backend {
       case SDL_WINDOWEVENT_FOCUS_LOST:
         focused_ = false;
         // Buttons released elsewhere are never reported here: they read as up from now on.
-        detail::SetKeyState(kKeyLButton, false);
-        detail::SetKeyState(kKeyRButton, false);
+        detail::SetKeyStateAt(kKeyLButton, false, SDL_GetTicks());
+        detail::SetKeyStateAt(kKeyRButton, false, SDL_GetTicks());
         detail::NoteSurfacesLost();  // another program has the screen now
         PostEvent(Event{EventType::NcActivate, 0});
         PostEvent(Event{EventType::ActivateApp, 0});
@@ -353,7 +353,7 @@ class SdlBackend final : public detail::Backend {
         break;
       }
     }
-    detail::SetKeyState(key, anyDown);
+    detail::SetKeyStateAt(key, anyDown, k.timestamp);
     bool system = IsSystemKey(sc, (k.keysym.mod & KMOD_ALT) != 0);
     EventType type = system ? (down ? EventType::SysKeyDown : EventType::SysKeyUp)
                             : (down ? EventType::KeyDown : EventType::KeyUp);
