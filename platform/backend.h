@@ -83,6 +83,9 @@ class Backend {
 
   // Every trace line (without its time stamp), as it is written: a backend may keep or show them.
   virtual void Traced(const std::string& line) { (void)line; }
+
+  // The backend was installed by the program's own start-up (Startup), not by a test (StartupWith).
+  virtual void ProgramStarted() {}
 };
 
 // The backend of a process that uses the layer before any start-up, and of a start whose display cannot open.
@@ -90,16 +93,20 @@ inline constexpr BackendKind kFallbackBackend = BackendKind::Headless;
 
 Backend& Current();
 bool Installed();
-// Which backends there are (platform/backends.cpp): the kind VYKRAN_PLATFORM and the display ask for, and a
-// new backend of a kind (the fallback backend when that one cannot start).
+// Which backends there are (platform/backends.cpp): the kind VYKRAN_PLATFORM and the display ask for (with
+// neither, the process ends with status 1 and one line on stderr), and a new backend of a kind. When that one
+// cannot start, the fallback backend stands in if `mayFallBack`; else the process ends with status 1.
 BackendKind BackendAskedFor();
-std::unique_ptr<Backend> MakeBackend(BackendKind kind);
+std::unique_ptr<Backend> MakeBackend(BackendKind kind, bool mayFallBack);
 std::unique_ptr<Backend> MakeHeadlessBackend();
-// Null when this build has no SDL backend or no display can be opened.
+// Null when this build has no SDL backend or no display can be opened (one line on stderr says why).
 std::unique_ptr<Backend> MakeSdlBackend();
 
 // Shared state that backends feed.
 void SetKeyState(int key, bool down);
+// The same at a moment of the backend's own event clock (the time the window system stamped on the event, so a
+// press's length does not depend on when it was handled); SetKeyState takes Millis().
+void SetKeyStateAt(int key, bool down, uint32_t whenMs);
 void SetCursorState(int x, int y);
 void NoteWindowMinimised(bool minimised);
 // Applies a raise request from another instance (main thread, from Poll).
@@ -133,7 +140,8 @@ void ForceRealAudio(bool on);
 bool RealAudioForced();
 
 // The SDL audio output: one callback that mixes every playing buffer (MixAudio). `leadFrames` receives the
-// frames one callback takes. False when neither a device nor SDL's dummy driver can be opened.
+// frames one callback takes. False when no device can be opened, or only SDL's dummy driver (which makes no
+// sound).
 bool OpenSdlAudio(int rate, int channels, uint32_t* leadFrames);
 void CloseSdlAudio();
 

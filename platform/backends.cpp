@@ -15,13 +15,23 @@ BackendKind BackendAskedFor() {
   const char* x = std::getenv("DISPLAY");
   const char* w = std::getenv("WAYLAND_DISPLAY");
   if ((x && *x) || (w && *w)) return BackendKind::Sdl;
-  std::fprintf(stderr, "Vykran: no display (DISPLAY and WAYLAND_DISPLAY are unset); running headless\n");
-  return BackendKind::Headless;
+  // A game nobody can see and nobody drives would run for good: a run without a window is asked for by name.
+  std::fprintf(stderr,
+               "Vykran: no display (DISPLAY and WAYLAND_DISPLAY are unset); VYKRAN_PLATFORM=headless runs "
+               "without one\n");
+  std::exit(1);
 }
 
-std::unique_ptr<Backend> MakeBackend(BackendKind kind) {
+std::unique_ptr<Backend> MakeBackend(BackendKind kind, bool mayFallBack) {
   std::unique_ptr<Backend> backend;
-  if (kind == BackendKind::Sdl) backend = MakeSdlBackend();
+  if (kind == BackendKind::Sdl) {
+    backend = MakeSdlBackend();
+    if (!backend && !mayFallBack) {
+      std::fprintf(stderr, "Vykran: no window can be opened; VYKRAN_PLATFORM=headless runs without one\n");
+      std::exit(1);
+    }
+    if (!backend) std::fprintf(stderr, "Vykran: running headless\n");
+  }
   if (!backend) backend = MakeHeadlessBackend();
   return backend;
 }

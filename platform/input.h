@@ -17,7 +17,8 @@ enum Key : uint8_t {
   kKeyF11, kKeyF12, kKeyNumLock = 0x90,
 };
 
-// Whether a key or mouse button is down now.
+// Whether a key or mouse button is down now. A press released within 33 ms (one frame) and before it was read
+// reads down once.
 bool KeyIsDown(int key);
 // A synthesised key release: the key reads as up until it is pressed again.
 void ReleaseKey(int key);

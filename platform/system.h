@@ -8,8 +8,9 @@ namespace plat {
 
 enum class BackendKind { Headless, Sdl };
 
-// Installs the backend named by VYKRAN_PLATFORM ("headless" or "sdl"; by default sdl when a display is present,
-// else headless). The first call of every program that uses the layer.
+// Installs the backend named by VYKRAN_PLATFORM ("headless" or "sdl"; by default sdl when a display is present).
+// Without a display and without VYKRAN_PLATFORM, or when the SDL window system cannot be opened, the process
+// ends with status 1 and one line on stderr. The first call of every program that uses the layer.
 void Startup();
 // Installs the given backend (tests call this for a fresh headless platform).
 void StartupWith(BackendKind kind);

@@ -237,9 +237,11 @@ bool OpenStream(const char* path) {
   return true;
 }
 
-void PlayStream(const char* path, int mode) {
+// `name` is the movie as the game names it (the form the notice shows the player, as every file notice does);
+// `path` the one opened.
+void PlayStream(const char* name, const char* path, int mode) {
   MovieMode = static_cast<uint8_t>(mode);
-  std::snprintf(g_retryText, sizeof g_retryText, "ファイル[%s]の", path);
+  std::snprintf(g_retryText, sizeof g_retryText, "ファイル[%s]の", name);
   PrepareCaptions(path);
   StopAllEffects();
   if (!plat::MovieEngineReady()) MovieFailureExit();
@@ -316,6 +318,7 @@ void PlayAvi(const char* path, int mode) {
   AviMovie.period = MovieFramePeriod(info.rate, info.scale);
   AviMovie.frameCount = info.frameCount;
   AviMovie.startFlag = 1;
+  AviMovie.shownFrame = -1;
   plat::Trace("movie-open %s %dx%d %lld frames %lld/%lld fps frame-by-index", path, info.width, info.height,
               static_cast<long long>(info.frameCount), static_cast<long long>(info.rate),
               static_cast<long long>(info.scale));
@@ -346,9 +349,17 @@ int UpdateAvi(Surface surface, int x, int y) {
   }
   if (AviMovie.period != 0) {
     int64_t frame = (now - AviMovie.startTime) / AviMovie.period;
+    if (frame <= AviMovie.shownFrame) {
+      // The frame on screen is still the one due: sleep until the next one's time, as every frame loop does.
+      uint32_t due = AviMovie.startTime + static_cast<uint32_t>((AviMovie.shownFrame + 1) * AviMovie.period);
+      plat::Sleep(due - now);
+      now = plat::Millis();
+      frame = (now - AviMovie.startTime) / AviMovie.period;
+    }
     if (frame < AviMovie.frameCount) {
       // A frame that cannot be decoded ends the movie; it is not drawn.
       if (TakeAviPicture(frame)) {
+        AviMovie.shownFrame = frame;
         DrawFrameOnto(surface, x, y, 72, true);
         return 2;
       }
@@ -511,7 +522,7 @@ void PlayMovie(const char* name, int mode) {
     PlayAvi(path, mode);
     return;
   }
-  PlayStream(path, mode);
+  PlayStream(name, path, mode);
 }
 
 int UpdateMovieFrame(Surface surface, int x, int y) {

@@ -85,6 +85,7 @@ struct AviMovieState {
   uint32_t period = 0;  // milliseconds per frame
   int64_t frameCount = 0;
   uint32_t startTime = 0;
+  int64_t shownFrame = -1;  // the frame drawn last (-1: none yet)
 };
 extern AviMovieState AviMovie;
 

@@ -12,6 +12,12 @@ namespace plat {
 namespace {
 
 std::array<std::atomic<bool>, 256> g_keys{};
+// A press not yet read down. A quick one (released within one frame of the game's 30 a second: a click whose two
+// halves arrive together, a touchpad tap) still reads down once after its release; a longer press released
+// before anyone read it is gone with its release, as a held key always was.
+constexpr uint32_t kQuickPressMs = 33;
+std::array<std::atomic<bool>, 256> g_unseenPress{};
+std::array<std::atomic<uint32_t>, 256> g_pressedAt{};
 std::atomic<int> g_cursorX{320}, g_cursorY{240};
 struct Clip {
   bool on = false;
@@ -25,14 +31,24 @@ namespace detail {
 
 void ResetInputState() {
   for (auto& k : g_keys) k = false;
+  for (auto& k : g_unseenPress) k = false;
   g_cursorX = 320;
   g_cursorY = 240;
   g_clip = Clip{};
   g_cursorShown = true;
 }
 
-void SetKeyState(int key, bool down) {
-  if (key >= 0 && key < 256) g_keys[key] = down;
+void SetKeyState(int key, bool down) { SetKeyStateAt(key, down, Current().Millis()); }
+
+void SetKeyStateAt(int key, bool down, uint32_t whenMs) {
+  if (key < 0 || key >= 256) return;
+  if (down && !g_keys[key]) {
+    g_pressedAt[key] = whenMs;
+    g_unseenPress[key] = true;
+  } else if (!down && g_keys[key] && whenMs - g_pressedAt[key] > kQuickPressMs) {
+    g_unseenPress[key] = false;
+  }
+  g_keys[key] = down;
 }
 // The system keeps the cursor on the 640 x 480 screen, wherever the pointer is reported.
 void SetCursorState(int x, int y) {
@@ -44,11 +60,16 @@ void SetCursorState(int x, int y) {
 
 bool KeyIsDown(int key) {
   detail::Current().Poll();
-  return key >= 0 && key < 256 && g_keys[key];
+  if (key < 0 || key >= 256) return false;
+  bool unseen = g_unseenPress[key].exchange(false);
+  return g_keys[key] || unseen;
 }
 
 void ReleaseKey(int key) {
-  if (key >= 0 && key < 256) g_keys[key] = false;
+  if (key >= 0 && key < 256) {
+    g_keys[key] = false;
+    g_unseenPress[key] = false;
+  }
   PostEvent(Event{EventType::KeyUp, static_cast<uint32_t>(key)});
 }
 

@@ -27,17 +27,26 @@ bool Installed() { return g_backend != nullptr; }
 
 }  // namespace detail
 
-void StartupWith(BackendKind kind) {
+namespace {
+
+void Install(BackendKind kind, bool mayFallBack) {
   if (g_backend) detail::CloseAudioAtExit();  // a fresh platform has no timers and no sound device
   detail::ReopenTrace();
   detail::ResetWindowState();
   detail::ResetInputState();
   if (g_backend) CloseDisplay();
   g_backend.reset();
-  g_backend = detail::MakeBackend(kind);
+  g_backend = detail::MakeBackend(kind, mayFallBack);
 }
 
-void Startup() { StartupWith(detail::BackendAskedFor()); }
+}  // namespace
+
+void StartupWith(BackendKind kind) { Install(kind, true); }
+
+void Startup() {
+  Install(detail::BackendAskedFor(), false);
+  g_backend->ProgramStarted();
+}
 
 BackendKind CurrentBackend() { return detail::Current().Kind(); }
 

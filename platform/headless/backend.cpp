@@ -67,6 +67,7 @@ class HeadlessBackend : public detail::Backend {
     CheckIdleLimit();
   }
   void Poll() override { RunDueSteps(); }
+  void ProgramStarted() override { LimitRunWithoutScript(); }
   bool CreateWindow(const WindowDesc&) override { return !Has(Fault::Window); }
   void DestroyWindow() override {}
   void Minimise() override {}

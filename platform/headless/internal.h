@@ -54,6 +54,8 @@ void ResetScript();
 void RunDueSteps();
 // Ends the run (exit code 124) once the script has run out and the idle limit has passed.
 void CheckIdleLimit();
+// A program's run without a script: it ends at the idle limit counted from now, as one whose script ran out.
+void LimitRunWithoutScript();
 // The next queued message-box answer; false when none is queued.
 bool TakeAnswer(BoxAnswer* answer);
 

@@ -30,6 +30,7 @@ struct Script {
   std::mutex lock;
   std::deque<Step> steps;
   bool loaded = false;
+  bool scriptless = false;  // a program's run without a script: limited all the same
   uint32_t lastStepTime = 1000;
   uint32_t idleLimit = kIdleLimitMs;
   std::deque<BoxAnswer> answers;
@@ -205,6 +206,7 @@ void ResetScript() {
   std::lock_guard<std::mutex> guard(s.lock);
   s.steps.clear();
   s.loaded = false;
+  s.scriptless = false;
   s.lastStepTime = 1000;
   s.idleLimit = kIdleLimitMs;
   s.answers.clear();
@@ -236,16 +238,33 @@ void CheckIdleLimit() {
   // The limit holds in real pace too (counted on the clock, which then follows real time): a run nobody
   // answers ends either way.
   uint32_t now = ClockNow();
-  bool over;
+  bool over, scriptless;
+  uint32_t limit;
   {
     Script& s = S();
     std::lock_guard<std::mutex> guard(s.lock);
     over = s.loaded && s.steps.empty() && now - s.lastStepTime > s.idleLimit;
+    scriptless = s.scriptless;
+    limit = s.idleLimit;
   }
   if (over) {
-    Trace("headless-limit: the script ended long ago");
+    if (scriptless) {
+      Trace("headless-limit: no script, and %u ms have passed", limit);
+    } else {
+      Trace("headless-limit: the script ended long ago");
+    }
     ExitProcess(124);
   }
+}
+
+void LimitRunWithoutScript() {
+  uint32_t now = ClockNow();
+  Script& s = S();
+  std::lock_guard<std::mutex> guard(s.lock);
+  if (s.loaded) return;
+  s.loaded = true;
+  s.scriptless = true;
+  s.lastStepTime = now;
 }
 
 bool TakeAnswer(BoxAnswer* answer) {

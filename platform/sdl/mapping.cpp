@@ -107,4 +107,13 @@ bool IsSystemKey(int scancode, bool altHeld) {
   return altHeld || scancode == SDL_SCANCODE_LALT || scancode == SDL_SCANCODE_RALT;
 }
 
+int WindowedScale(int usableWidth, int usableHeight, int frameWidth, int frameHeight) {
+  int scale = 2;
+  while (scale > 1 && (kPictureWidth * scale + frameWidth > usableWidth ||
+                       kPictureHeight * scale + frameHeight > usableHeight)) {
+    --scale;
+  }
+  return scale;
+}
+
 }  // namespace plat::sdl

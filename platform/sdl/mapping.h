@@ -23,6 +23,10 @@ void OutputToPicture(const Viewport& view, int ox, int oy, int* px, int* py);
 // A picture pixel to the output pixel at its centre (clamped to the picture first).
 void PictureToOutput(const Viewport& view, int px, int py, int* ox, int* oy);
 
+// The scale of a window in windowed mode: twice the picture, or the largest whole multiple (at least 1) that
+// fits the usable desktop together with the window manager's frame (its left + right and top + bottom).
+int WindowedScale(int usableWidth, int usableHeight, int frameWidth, int frameHeight);
+
 // The game's key code for an SDL scancode (SDL's numbering, which is the USB usage id); 0 when the game has
 // no use for the key. The number pad follows NumLock: digits when it is on, the movement keys when off.
 int KeyForScancode(int scancode, bool numLock);

@@ -1,8 +1,10 @@
-// The SDL audio output: one device, one callback that pulls every playing buffer through the mixer. Where no
-// audio device can be opened, SDL's dummy driver stands in, so that the cursors still move in real time.
+// The SDL audio output: one device, one callback that pulls every playing buffer through the mixer. A device
+// that makes no sound is no device: SDL's dummy driver counts as a device that failed to open, so the game's
+// own handling of a missing sound device runs.
 #include <SDL.h>
 
 #include <cstdlib>
+#include <cstring>
 
 #include "platform/audio.h"
 #include "platform/backend.h"
@@ -31,6 +33,12 @@ bool TryOpen(int rate, int channels, uint32_t* leadFrames) {
   // SDL converts the mixer's format to the device's own when they differ.
   g_device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
   if (g_device == 0) return false;
+  const char* driver = SDL_GetCurrentAudioDriver();
+  if (driver && std::strcmp(driver, "dummy") == 0) {
+    SDL_CloseAudioDevice(g_device);
+    g_device = 0;
+    return false;
+  }
   *leadFrames = have.samples;
   SDL_PauseAudioDevice(g_device, 0);
   return true;
@@ -45,8 +53,7 @@ bool OpenSdlAudio(int rate, int channels, uint32_t* leadFrames) {
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     g_subsystem = false;
   }
-  SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
-  return TryOpen(rate, channels, leadFrames);
+  return false;
 }
 
 void CloseSdlAudio() {

@@ -72,15 +72,18 @@ class SdlBackend final : public detail::Backend {
     return made;
   }
   void DestroyWindow() override { Call([this] { CloseWindow(); }); }
+  // A full-screen window gives up the screen by iconifying; a window in windowed mode stays where it is, beside
+  // the program that took the focus (the game stops all the same).
   void Minimise() override {
     Post([this] {
-      if (window_) SDL_MinimizeWindow(window_);
+      if (window_ && !windowed_) SDL_MinimizeWindow(window_);
     });
   }
   void Show() override {
     Post([this] {
       if (!window_) return;
       SDL_ShowWindow(window_);
+      if (windowed_ && !framed_) LeaveRoomForTheFrame();
       if (SDL_GetWindowFlags(window_) & SDL_WINDOW_MINIMIZED) SDL_RestoreWindow(window_);
       SDL_RaiseWindow(window_);
       redraw_ = true;
@@ -90,9 +93,11 @@ class SdlBackend final : public detail::Backend {
                        BoxIcon icon) override {
     BoxAnswer answer = FallbackAnswer(buttons);
     bool ran = false;
-    Call([&] { ran = RunMessageBox(text, caption, buttons, icon, &answer); });
+    std::string why = "the window system is gone";
+    Call([&] { ran = RunMessageBox(text, caption, buttons, icon, &answer, &why); });
     if (!ran) {
-      std::fprintf(stderr, "Vykran: %s: %s\n", caption.c_str(), text.c_str());
+      std::fprintf(stderr, "Vykran: %s: %s\n(the message box could not be shown: %s)\n", caption.c_str(),
+                   text.c_str(), why.c_str());
       answer = FallbackAnswer(buttons);
     }
     detail::TraceMessageBox(caption, text, answer, ran ? "" : " (not shown)");
@@ -271,7 +276,7 @@ class SdlBackend final : public detail::Backend {
         int x = 0, y = 0;
         CursorFromWindow(e.button.x, e.button.y, &x, &y);
         bool down = e.type == SDL_MOUSEBUTTONDOWN;
-        detail::SetKeyState(key, down);
+        detail::SetKeyStateAt(key, down, e.button.timestamp);
         PostEvent(Event{down ? EventType::ButtonDown : EventType::ButtonUp, static_cast<uint32_t>(key), x, y});
         break;
       }
@@ -312,8 +317,8 @@ class SdlBackend final : public detail::Backend {
       case SDL_WINDOWEVENT_FOCUS_LOST:
         focused_ = false;
         // Buttons released elsewhere are never reported here: they read as up from now on.
-        detail::SetKeyState(kKeyLButton, false);
-        detail::SetKeyState(kKeyRButton, false);
+        detail::SetKeyStateAt(kKeyLButton, false, SDL_GetTicks());
+        detail::SetKeyStateAt(kKeyRButton, false, SDL_GetTicks());
         detail::NoteSurfacesLost();  // another program has the screen now
         PostEvent(Event{EventType::NcActivate, 0});
         PostEvent(Event{EventType::ActivateApp, 0});
@@ -348,7 +353,7 @@ class SdlBackend final : public detail::Backend {
         break;
       }
     }
-    detail::SetKeyState(key, anyDown);
+    detail::SetKeyStateAt(key, anyDown, k.timestamp);
     bool system = IsSystemKey(sc, (k.keysym.mod & KMOD_ALT) != 0);
     EventType type = system ? (down ? EventType::SysKeyDown : EventType::SysKeyUp)
                             : (down ? EventType::KeyDown : EventType::KeyUp);
@@ -418,8 +423,7 @@ class SdlBackend final : public detail::Backend {
       flags |= SDL_WINDOW_RESIZABLE;
       // Twice the picture, or the largest whole multiple that the desktop has room for.
       if (SDL_GetDisplayUsableBounds(0, &bounds) == 0) {
-        int scale = 2;
-        while (scale > 1 && (kPictureWidth * scale > bounds.w || kPictureHeight * scale > bounds.h)) --scale;
+        int scale = WindowedScale(bounds.w, bounds.h, 0, 0);
         w = kPictureWidth * scale;
         h = kPictureHeight * scale;
       }
@@ -435,7 +439,6 @@ class SdlBackend final : public detail::Backend {
       std::fprintf(stderr, "Vykran: the window cannot be created: %s\n", SDL_GetError());
       return false;
     }
-    if (windowed) SDL_SetWindowMinimumSize(window_, kPictureWidth / 2, kPictureHeight / 2);
     // Frame pacing is the game's own: the renderer never waits for the vertical blank as well.
     renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
     if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
@@ -445,6 +448,11 @@ class SdlBackend final : public detail::Backend {
       window_ = nullptr;
       return false;
     }
+    // After the renderer: SDL's GL renderer may make the window again, and a size limit set on the first one
+    // would never reach the window manager.
+    windowed_ = windowed;
+    framed_ = false;
+    if (windowed) SDL_SetWindowMinimumSize(window_, kPictureWidth / 2, kPictureHeight / 2);
     SDL_RendererInfo info;
     const char* name = SDL_GetRendererInfo(renderer_, &info) == 0 ? info.name : "?";
     int winW, winH, outW, outH;
@@ -453,6 +461,25 @@ class SdlBackend final : public detail::Backend {
     redraw_ = true;
     Render();
     return true;
+  }
+
+  // The window manager's frame is known once the window is shown: a window whose frame does not fit on the
+  // usable desktop with it takes the next smaller multiple, centred again.
+  void LeaveRoomForTheFrame() {
+    int top = 0, left = 0, bottom = 0, right = 0;
+    if (SDL_GetWindowBordersSize(window_, &top, &left, &bottom, &right) != 0) return;
+    framed_ = true;
+    SDL_Rect bounds;
+    if (SDL_GetDisplayUsableBounds(SDL_GetWindowDisplayIndex(window_), &bounds) != 0) return;
+    int scale = WindowedScale(bounds.w, bounds.h, left + right, top + bottom);
+    int w = 0, h = 0;
+    SDL_GetWindowSize(window_, &w, &h);
+    if (w <= kPictureWidth * scale && h <= kPictureHeight * scale) return;
+    SDL_SetWindowSize(window_, kPictureWidth * scale, kPictureHeight * scale);
+    SDL_SetWindowPosition(window_, bounds.x + left + (bounds.w - left - right - kPictureWidth * scale) / 2,
+                          bounds.y + top + (bounds.h - top - bottom - kPictureHeight * scale) / 2);
+    Trace("sdl-window-fitted %dx%d frame %d %d %d %d", kPictureWidth * scale, kPictureHeight * scale, top, left,
+          bottom, right);
   }
 
   void CloseWindow() {
@@ -466,7 +493,7 @@ class SdlBackend final : public detail::Backend {
   }
 
   bool RunMessageBox(const std::string& text, const std::string& caption, BoxButtons buttons, BoxIcon icon,
-                     BoxAnswer* answer) {
+                     BoxAnswer* answer, std::string* why) {
     SDL_MessageBoxButtonData list[2];
     int count = 0;
     auto add = [&](Uint32 flags, BoxAnswer id, const char8_t* label) {
@@ -495,6 +522,7 @@ class SdlBackend final : public detail::Backend {
     if (window_) SDL_SetWindowMouseRect(window_, nullptr);
     int hit = -1;
     int result = SDL_ShowMessageBox(&data, &hit);
+    if (result != 0) *why = SDL_GetError();  // SDL's error is this thread's: taken before anything else runs
     if (window_) {
       // The box took the focus from the window and gave it back: that is no loss of activation for the game
       // (which would give up the screen for it). The window is drawn again.
@@ -647,6 +675,8 @@ class SdlBackend final : public detail::Backend {
   bool screenChanged_ = false;
   bool redraw_ = false;
   bool focused_ = false;
+  bool windowed_ = false;
+  bool framed_ = false;  // the window manager's frame was taken into account
   Clip clip_;
   uint8_t pressedAs_[SDL_NUM_SCANCODES] = {};
 };
@@ -675,7 +705,7 @@ std::unique_ptr<Backend> MakeSdlBackend() {
   auto backend = std::make_unique<sdl::SdlBackend>();
   std::string why;
   if (!backend->Start(&why)) {
-    std::fprintf(stderr, "Vykran: SDL cannot open the display (%s); running headless\n", why.c_str());
+    std::fprintf(stderr, "Vykran: SDL cannot open the display (%s)\n", why.c_str());
     return nullptr;
   }
   return backend;

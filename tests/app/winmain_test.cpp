@@ -7,9 +7,11 @@
 
 #include "app/winmain.h"
 #include "gfx/display.h"
+#include "platform/backend.h"
 #include "platform/headless/control.h"
 #include "platform/input.h"
 #include "platform/system.h"
+#include "platform/text.h"
 #include "platform/window.h"
 #include "tests/support/support.h"
 
@@ -45,6 +47,37 @@ TEST_F(WinMainTest, SafeSwitch) {
     EXPECT_EQ(SafeMode, c.safe ? 1 : 0) << (c.line ? c.line : "(null)");
     EXPECT_EQ(SoundEnabled, c.safe ? 0 : 1);
   }
+}
+
+// A sound device that makes no sound (SDL's dummy driver) is a device that failed: the game asks whether to go
+// on without sound, and No ends the start. SDL's disk driver stands for a device that plays.
+TEST_F(WinMainTest, ASoundDeviceThatMakesNoSoundAsksWhetherToGoOn) {
+  const std::string box = plat::Cp932ToUtf8(
+      "msgbox ヴォルネからのお知らせ | Wave演奏処理の初期化に失敗しました。\\n他のアプリケーションでWaveデバイスが"
+      "\\n使用中の可能性があります。\\nこのまま続ける場合、BGMは演奏できません。\\nよろしいですか？ -> no");
+  struct Case {
+    const char* driver;
+    bool asked;
+  };
+  std::string out = vyktest::MakeTempDir("nosound") + "/device.raw";
+  for (const Case& c : {Case{"dummy", true}, Case{"disk", false}}) {
+    setenv("SDL_AUDIODRIVER", c.driver, 1);
+    setenv("SDL_DISKAUDIOFILE", out.c_str(), 1);
+    plat::detail::ForceRealAudio(true);
+    plat::StartupWith(plat::BackendKind::Headless);
+    SoundEnabled = 1;
+    plat::headless::QueueAnswer(plat::BoxAnswer::No);
+    EXPECT_EQ(SoundStartup(), !c.asked) << c.driver;
+    std::vector<std::string> lines = plat::headless::TraceLines();
+    EXPECT_EQ(vyktest::FindLine(lines, "audio-device-failed") >= 0, c.asked) << c.driver;
+    EXPECT_EQ(vyktest::FindLine(lines, "audio-device 22050 16 2") >= 0, !c.asked) << c.driver;
+    EXPECT_EQ(vyktest::FindLine(lines, box) >= 0, c.asked) << c.driver;
+    EXPECT_EQ(SoundEnabled, c.asked ? 0 : 1) << c.driver;
+    plat::detail::ForceRealAudio(false);
+    plat::StartupWith(plat::BackendKind::Headless);  // closes the device and the music timer
+  }
+  unsetenv("SDL_AUDIODRIVER");
+  unsetenv("SDL_DISKAUDIOFILE");
 }
 
 TEST_F(WinMainTest, AltKeysMinimiseOrAreSwallowed) {

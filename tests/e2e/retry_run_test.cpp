@@ -73,6 +73,30 @@ TEST_F(RetryRun, LeftClickAfterTheFileAppearsGoesOn) {
   EXPECT_GT(vyktest::FindLine(r.trace, "exit 0", opened), opened);
 }
 
+// A click whose press and release come in one frame (a touchpad tap) answers the notice like a longer one.
+TEST_F(RetryRun, AClickWithinOneFrameAnswers) {
+  vyktest::WriteFile(box_.install + "/Objs/Later.dat", "12345");
+  struct Case {
+    const char* button;
+    const char* answer;
+    bool opened;
+  };
+  for (const Case& c : {Case{"left", "retry", true}, Case{"right", "give-up", false}}) {
+    std::string b = c.button;
+    vyktest::RunResult r = Probe("retrying", "objs\\later.dat",
+                                 "at ms 2000 clear-fault open:objs/later.dat\n"
+                                 "at ms 2100 button " + b + " down\n"
+                                 "at ms 2100 button " + b + " up\n",
+                                 {{"VYKRAN_FAULTS", "open:objs/later.dat"}});
+    EXPECT_EQ(r.exitCode, 0) << c.button << r.stderrText;
+    int shown = vyktest::FindLine(r.trace, "retry-screen ");
+    ASSERT_GE(shown, 0) << c.button;
+    EXPECT_GT(vyktest::FindLine(r.trace, std::string("retry-screen-answer ") + c.answer, shown), shown) << c.button;
+    EXPECT_EQ(vyktest::FindLine(r.trace, "probe opened 5") > shown, c.opened) << c.button;
+    EXPECT_LT(vyktest::FindLine(r.trace, "headless-limit"), 0) << c.button;
+  }
+}
+
 TEST_F(RetryRun, LibraryMembersOpenAndAMissingOneNamesTheMember) {
   writers::SaveFile(box_.install + "/objs/Enemy.Enc",
                     writers::BuildLibrary({{"GOBLIN", {1, 2, 3}}, {"Slime", {4, 5}}}));

@@ -36,6 +36,52 @@ TEST_F(StartupTest, WithoutADiscCancelEndsBeforeAnyWindow) {
   EXPECT_EQ(r.trace.back(), "exit 0");
 }
 
+// With nobody to see the game and nobody to drive it, it does not start: one line says why, status 1.
+TEST_F(StartupTest, WithoutADisplayTheGameSaysSoAndEndsUnlessHeadlessIsAskedFor) {
+  Disc();
+  struct Case {
+    const char* platform;
+    const char* display;
+    const char* says;
+  } cases[] = {
+      {"", "", "Vykran: no display (DISPLAY and WAYLAND_DISPLAY are unset); VYKRAN_PLATFORM=headless runs "
+               "without one\n"},
+      {"", ":9999", "Vykran: no window can be opened; VYKRAN_PLATFORM=headless runs without one\n"},
+      {"sdl", ":9999", "Vykran: no window can be opened; VYKRAN_PLATFORM=headless runs without one\n"},
+  };
+  for (const Case& c : cases) {
+    auto r = RunGame(box, "", {}, {{"VYKRAN_PLATFORM", c.platform}, {"DISPLAY", c.display},
+                                   {"SDL_VIDEODRIVER", *c.display ? "x11" : ""}});
+    EXPECT_EQ(r.exitCode, 1) << c.platform << " " << c.display;
+    EXPECT_NE(r.stderrText.find(c.says), std::string::npos) << r.stderrText;
+    EXPECT_EQ(FindLine(r.trace, "window-created"), -1);
+  }
+}
+
+// A headless run without a script ends at the idle limit like one whose script ran out: 600,000 virtual
+// milliseconds after the start (the clock starts at 1,000), here on a retry screen nobody answers.
+TEST_F(StartupTest, AHeadlessRunWithoutAScriptEndsAtItsIdleLimit) {
+  vyktest::WriteFile(box.disc + "/vyk_win.cd1", "1");
+  std::string trace = box.root + "/noscript.txt";
+  int pid = vyktest::StartProgram(VYK_PROBE_BINARY, box, "", trace, {},
+                                  {{"VYKRAN_SCRIPT", ""}, {"VYKPROBE_HOW", "retrying"},
+                                   {"VYKPROBE_FILE", "objs\\missing.dat"}});
+  EXPECT_EQ(vyktest::WaitGame(pid), 124);
+  std::vector<std::string> lines = vyktest::ReadTrace(trace);
+  EXPECT_GE(FindLine(lines, "retry-screen "), 0);
+  EXPECT_GE(FindLine(lines, "headless-limit: no script, and 600000 ms have passed"), 0);
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines.back(), "exit 124");
+  // The moment: the first sleep of the retry screen's wait (10 ms) that passes 601,000.
+  std::string raw = vyktest::ReadFile(trace);
+  size_t at = raw.find(" headless-limit");
+  ASSERT_NE(at, std::string::npos);
+  size_t start = raw.rfind('\n', at);
+  long when = std::stol(raw.substr(start == std::string::npos ? 0 : start + 1));
+  EXPECT_GT(when, 601000);
+  EXPECT_LE(when, 601010);
+}
+
 TEST_F(StartupTest, AStartFromACdDriveIsRefusedEvenWithADisc) {
   Disc();
   auto env = box.Env();

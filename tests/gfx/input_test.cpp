@@ -44,12 +44,54 @@ TEST_F(InputTest, ButtonStatesFollowTheKeysAndButtons) {
   }
 }
 
-TEST_F(InputTest, APressAndReleaseBetweenTwoPollsIsNotSeen) {
-  PollInput();
-  Apply("button left down");
-  Apply("button left up");
-  PollInput();
-  EXPECT_EQ(InputState.left, kButtonUp);
+// A click whose press and release arrive between two polls (a tap on a touchpad, a synthesised click) is
+// seen: pressed at the next poll, released at the one after, for every key and button the buttons read.
+TEST_F(InputTest, APressAndReleaseBetweenTwoPollsIsSeenOnce) {
+  struct Case {
+    const char* name;
+    bool right;
+  };
+  const Case cases[] = {{"button left", false}, {"button right", true}, {"key SPACE", false},
+                        {"key RETURN", false},  {"key ESCAPE", true}};
+  for (const Case& c : cases) {
+    ResetInput();
+    PollInput();
+    Apply(std::string(c.name) + " down");
+    Apply(std::string(c.name) + " up");
+    PollInput();
+    EXPECT_EQ(c.right ? InputState.right : InputState.left, kButtonPressed) << c.name;
+    EXPECT_EQ(c.right ? InputState.left : InputState.right, kButtonUp) << c.name;
+    PollInput();
+    EXPECT_EQ(c.right ? InputState.right : InputState.left, kButtonReleased) << c.name;
+    PollInput();
+    EXPECT_EQ(c.right ? InputState.right : InputState.left, kButtonUp) << c.name;
+  }
+}
+
+// The raw key state: a press released within one frame (33 ms) reads down exactly once, a longer one released
+// before it was read is gone as before; a held key reads down until it is released, and a synthesised release
+// wipes a press nobody read.
+TEST_F(InputTest, AQuickPressReadsDownOnceAndAHeldOneUntilItsRelease) {
+  struct Case {
+    uint32_t heldMs;
+    bool seen;
+  };
+  for (const Case& c : {Case{0, true}, Case{33, true}, Case{34, false}, Case{100, false}}) {
+    Apply("key F1 down");
+    plat::headless::AdvanceClock(c.heldMs);
+    Apply("key F1 up");
+    EXPECT_EQ(plat::KeyIsDown(plat::kKeyF1), c.seen) << c.heldMs << " ms";
+    EXPECT_FALSE(plat::KeyIsDown(plat::kKeyF1)) << c.heldMs << " ms";
+  }
+  Apply("key F2 down");
+  EXPECT_TRUE(plat::KeyIsDown(plat::kKeyF2));
+  EXPECT_TRUE(plat::KeyIsDown(plat::kKeyF2));
+  Apply("key F2 up");
+  EXPECT_FALSE(plat::KeyIsDown(plat::kKeyF2));
+  Apply("key F3 down");
+  Apply("key F3 up");
+  plat::ReleaseKey(plat::kKeyF3);
+  EXPECT_FALSE(plat::KeyIsDown(plat::kKeyF3));
 }
 
 TEST_F(InputTest, CursorIsClampedByTheSystemAndThePoll) {

@@ -12,6 +12,22 @@ using plat::sdl::OutputToPicture;
 using plat::sdl::PictureToOutput;
 using plat::sdl::Viewport;
 
+// Windowed mode: twice the picture when it fits the usable desktop with the window manager's frame, else the
+// picture's own size; the edges pinned to the pixel (a 25-pixel title bar on a 1280 x 960 desktop among them).
+TEST(WindowedScale, TwiceThePictureOnlyWhereItFitsWithTheFrame) {
+  struct Case {
+    int usableW, usableH, frameW, frameH, scale;
+  } cases[] = {
+      {1280, 960, 0, 0, 2},    {1280, 960, 0, 25, 1},  {1280, 985, 0, 25, 2},  {1280, 984, 0, 25, 1},
+      {1282, 985, 2, 25, 2},   {1281, 985, 2, 25, 1},  {1920, 1050, 2, 27, 2}, {1366, 728, 0, 28, 1},
+      {640, 480, 0, 0, 1},     {400, 300, 2, 25, 1},   {0, 0, 0, 0, 1},        {3840, 2100, 4, 30, 2},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(plat::sdl::WindowedScale(c.usableW, c.usableH, c.frameW, c.frameH), c.scale)
+        << c.usableW << "x" << c.usableH << " frame " << c.frameW << "x" << c.frameH;
+  }
+}
+
 TEST(FitPicture, WholeMultiplesCentredElseLargestFourByThree) {
   struct Case {
     int w, h;

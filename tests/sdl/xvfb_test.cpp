@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "platform/backend.h"
+#include "platform/dialog.h"
 #include "platform/input.h"
 #include "platform/system.h"
 #include "platform/window.h"
@@ -235,8 +236,9 @@ std::string FindWindowNamed(const std::string& display, const std::string& name)
 }
 
 std::map<std::string, std::string> SdlEnv(const std::string& display) {
+  // SDL's disk driver plays at a device's pace into nothing: a sound device, without a sound card.
   return {{"VYKRAN_PLATFORM", "sdl"}, {"DISPLAY", display}, {"SDL_VIDEODRIVER", "x11"},
-          {"SDL_AUDIODRIVER", "dummy"}};
+          {"SDL_AUDIODRIVER", "disk"}, {"SDL_DISKAUDIOFILE", "/dev/null"}};
 }
 
 TEST(SdlGame, AltF4EndsTheGameInOrder) {
@@ -443,5 +445,94 @@ TEST(SdlInProcess, MouseMapsOntoThePictureAndWarpsBack) {
   EXPECT_EXIT(InChild([&] { MouseChecks(x.Display()); }), ::testing::ExitedWithCode(0), "");
 }
 
-}  // namespace
+// A message box SDL cannot show (no window system for it: SDL's dummy video driver, no display) still tells
+// the player: its text on stderr, with SDL's own reason beside it, and the answer that goes no further.
+TEST(SdlInProcess, AMessageBoxThatCannotBeShownPrintsSdlsReason) {
+  EXPECT_EXIT(InChild([] {
+                unsetenv("DISPLAY");
+                unsetenv("WAYLAND_DISPLAY");
+                setenv("SDL_VIDEODRIVER", "dummy", 1);
+                plat::StartupWith(plat::BackendKind::Sdl);
+                ASSERT_EQ(plat::CurrentBackend(), plat::BackendKind::Sdl);
+                std::string errPath = vyktest::MakeTempDir("sdlbox") + "/stderr";
+                std::fflush(stderr);
+                int saved = dup(2);
+                int fd = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+                dup2(fd, 2);
+                close(fd);
+                plat::BoxAnswer answer = plat::MessageBox("Go on?", "Caption", plat::BoxButtons::YesNo,
+                                                          plat::BoxIcon::None, plat::BoxOwner::None);
+                std::fflush(stderr);
+                dup2(saved, 2);
+                close(saved);
+                EXPECT_EQ(answer, plat::BoxAnswer::No);
+                std::string err = vyktest::ReadFile(errPath);
+                const std::string head = "Vykran: Caption: Go on?\n(the message box could not be shown: ";
+                ASSERT_EQ(err.compare(0, head.size(), head), 0) << err;
+                ASSERT_GT(err.size(), head.size() + 3) << err;
+                EXPECT_EQ(err.substr(err.size() - 2), ")\n") << err;
+                EXPECT_EQ(err.find("the window system is gone"), std::string::npos) << err;
+                EXPECT_EQ(err.find('\n', head.size()), err.size() - 1) << err;
+              }),
+              ::testing::ExitedWithCode(0), "");
+}
 
+// A click whose press and release come together (xdotool click) is seen by the game's next read.
+void ClickChecks(const std::string& display) {
+  ASSERT_TRUE(OpenSdlWindow(display));
+  ShowHalves(0, 0, true);
+  RunTool(display, {"xdotool", "mousemove", "800", "600"});
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_FALSE(plat::KeyIsDown(plat::kKeyLButton));
+  ASSERT_EQ(RunTool(display, {"xdotool", "click", "1"}), 0);
+  bool seen = false;
+  for (int i = 0; i < 100 && !seen; ++i) {
+    seen = plat::KeyIsDown(plat::kKeyLButton);
+    if (!seen) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  EXPECT_TRUE(seen) << "the click was never seen";
+  EXPECT_FALSE(plat::KeyIsDown(plat::kKeyLButton)) << "a click reads down once";
+}
+
+TEST(SdlInProcess, AClickWhoseHalvesComeTogetherIsSeen) {
+  NEED_TOOL("xdotool", "xdotool");
+  Xvfb x("1600x1200x24");
+  NEED_XVFB(x);
+  EXPECT_EXIT(InChild([&] { ClickChecks(x.Display()); }), ::testing::ExitedWithCode(0), "");
+}
+
+// What reaches the window manager when the game gives up the screen: a full-screen window asks to be iconified
+// (WM_CHANGE_STATE to the root window); a window in windowed mode stays where it is. In windowed mode the window
+// tells the window manager its minimum size, half the picture.
+void GiveUpChecks(const std::string& display, bool windowed) {
+  if (windowed) setenv("VYKRAN_WINDOWED", "1", 1);
+  ASSERT_TRUE(OpenSdlWindow(display));
+  ShowHalves(0, 0, true);
+  std::string id;
+  ASSERT_EQ(RunTool(display, {"xdotool", "search", "--sync", "--name", "The Saga of Vykran"}, &id), 0);
+  id = id.substr(0, id.find('\n'));
+  std::string hints;
+  RunTool(display, {"xprop", "-id", id, "WM_NORMAL_HINTS"}, &hints);
+  EXPECT_EQ(hints.find("program specified minimum size: 320 by 240") != std::string::npos, windowed) << hints;
+  std::string seen;
+  std::thread watch([&] { RunTool(display, {"stdbuf", "-oL", "xev", "-root", "-event", "substructure"}, &seen, 3); });
+  std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+  plat::MinimiseMainWindow();
+  watch.join();
+  EXPECT_EQ(seen.find("WM_CHANGE_STATE") != std::string::npos, !windowed) << seen;
+  EXPECT_TRUE(plat::MainWindowMinimised());  // the game stops all the same
+}
+
+TEST(SdlInProcess, OnlyAFullScreenWindowIconifiesToGiveUpTheScreen) {
+  NEED_TOOL("xdotool", "xdotool");
+  NEED_TOOL("xprop", "x11-utils");
+  NEED_TOOL("xev", "x11-utils");
+  for (bool windowed : {false, true}) {
+    Xvfb x("1280x960x24");
+    NEED_XVFB(x);
+    EXPECT_EXIT(InChild([&] { GiveUpChecks(x.Display(), windowed); }), ::testing::ExitedWithCode(0), "")
+        << (windowed ? "windowed" : "full screen");
+  }
+}
+
+}  // namespace

@@ -394,6 +394,28 @@ TEST_F(MovieTest, FrameByIndexPathChoosesTheFrameByTheClockAndEndsWithZero) {
   for (int16_t v : plat::headless::CapturedAudio()) ASSERT_EQ(v, 0);
 }
 
+// A loop that only steps the movie (as the title's does) is paced by it: each call sleeps until its frame's
+// time, every frame is drawn once at its moment, and the movie ends on time, also on a virtual clock.
+TEST_F(MovieTest, FrameByIndexPathSleepsUntilEachFrameAndEndsOnTime) {
+  UseDirectShowMovies = 0;
+  PlayMovie("movies\\msvideo1.avi", 0);
+  ASSERT_EQ(AviMovie.period, 66u);
+  ASSERT_EQ(AviMovie.frameCount, 21);
+  uint32_t start = plat::Millis();
+  std::vector<uint32_t> at;
+  int r;
+  while ((r = UpdateMovieFrame(BackBuffer, 8, 80)) == 2 && at.size() < 1000) {
+    // Each frame's own colour (MS Video 1 keeps every level of the fixtures but the lowest, 8, of frame 13).
+    int level = Level(static_cast<int>(at.size()));
+    if (level != 8) EXPECT_EQ(Shown(20, 20), To565Level(level, 0, 0)) << "frame " << at.size();
+    at.push_back(plat::Millis() - start);
+  }
+  EXPECT_EQ(r, 0);
+  ASSERT_EQ(at.size(), 21u);
+  for (size_t k = 0; k < at.size(); ++k) EXPECT_EQ(at[k], 66 * k) << "frame " << k;
+  EXPECT_EQ(plat::Millis() - start, 66u * 21);  // the end is found at the moment frame 21 would be due
+}
+
 TEST_F(MovieTest, FrameByIndexPathFailuresLeaveNothingOpen) {
   UseDirectShowMovies = 0;
   for (const char* name : {"movies\\missing.avi", "..\\movies\\msvideo1.avi", "movies"}) {
@@ -529,6 +551,9 @@ TEST_F(MovieTest, AStreamThatCannotBeOpenedShowsTheRetryScreenAndGivingUpEndsThe
           "missing.avi]の | 再生に失敗しました |  | リトライは左クリック、終了する場合は右クリックしてください")),
       std::string::npos)
       << lines[at];
+  // The movie as the game names it, not the host path it was looked for at.
+  EXPECT_EQ(lines[at], plat::Cp932ToUtf8("retry-screen ファイル[movies\\missing.avi]の | 再生に失敗しました |  | "
+                                         "リトライは左クリック、終了する場合は右クリックしてください"));
   EXPECT_EQ(lines.back(), "exit 0");
 }
 

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 
 #include "platform/image.h"
@@ -47,6 +48,26 @@ TEST(VykMovie, PlaysAFixtureFullScreenWithItsSound) {
     peak = std::max(peak, std::abs(static_cast<int16_t>(static_cast<uint8_t>(bytes[i]) |
                                                         static_cast<uint8_t>(bytes[i + 1]) << 8)));
   EXPECT_GT(peak, 3500);
+}
+
+// A relative path with a folder plays like an absolute one, on both paths (the frame-by-index path paced by
+// the clock: each of its 21 frames once).
+TEST(VykMovie, PlaysAMovieNamedByARelativePathWithAFolder) {
+  vyktest::Sandbox box("vykmovie-relative");
+  vyktest::MakeDirs(box.install + "/movies");
+  vyktest::WriteFile(box.install + "/movies/msvideo1.avi", vyktest::ReadFile(kFixtures + "msvideo1.avi"));
+  std::string relative =
+      std::filesystem::relative(box.install + "/movies/msvideo1.avi", std::filesystem::current_path()).string();
+  ASSERT_EQ(relative.front() == '/', false);
+  ASSERT_NE(relative.find('/'), std::string::npos);
+  for (const char* how : {"stream", "--frame-by-index"}) {
+    std::vector<std::string> args{relative};
+    if (std::string(how) != "stream") args.insert(args.begin(), how);
+    vyktest::RunResult r = vyktest::RunProgram(VYK_MOVIE_BINARY, box, "", args);
+    ASSERT_EQ(r.exitCode, 0) << how << r.stderrText;
+    EXPECT_LT(vyktest::FindLine(r.trace, "retry-screen"), 0) << how;
+    EXPECT_GE(vyktest::FindLine(r.trace, "vykmovie frames 21"), 0) << how;
+  }
 }
 
 }  // namespace

@@ -365,7 +365,9 @@ bool OpeningMovie(const std::string& out, const std::string& work) {
     int x = -200 + n * 10;
     if (x > 40) x = 40;
     Text(&c, x, 60, "VYKRAN", 3.0, 3.0, 0xF0E0A0);
-    TextCentred(&c, w / 2, 150, "OPENING MOVIE (any key skips)", 1.0, 1.0, 0xC0C0FF);
+    // The keys the title's opening movie stops for: Escape, Enter and either mouse button.
+    TextCentred(&c, w / 2, 146, "OPENING MOVIE", 1.0, 1.0, 0xC0C0FF);
+    TextCentred(&c, w / 2, 164, "Esc, Enter or a click skips", 1.0, 1.0, 0xC0C0FF);
     for (uint32_t p : c.rgb) {
       uint8_t px[3] = {static_cast<uint8_t>(p >> 16), static_cast<uint8_t>(p >> 8), static_cast<uint8_t>(p)};
       std::fwrite(px, 1, 3, f);

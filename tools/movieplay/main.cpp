@@ -53,10 +53,12 @@ int main(int argc, char** argv) {
     }
   }
   if (!file) return Usage();
-  std::string path = file;
+  // The program folder is absolute: a relative one would be taken again from inside itself once it is the
+  // current directory.
+  std::string path = file[0] == '/' ? file : plat::CurrentDirectory() + "/" + file;
   size_t cut = path.rfind('/');
-  std::string folder = cut == std::string::npos ? plat::CurrentDirectory() : path.substr(0, cut);
-  std::string name = cut == std::string::npos ? path : path.substr(cut + 1);
+  std::string folder = cut == 0 ? "/" : path.substr(0, cut);
+  std::string name = path.substr(cut + 1);
 
   InstallProgram();
   plat::Startup();
