@@ -146,7 +146,15 @@ inline const uint8_t* UnpackB(const uint8_t* ip, const uint8_t* srcEnd, uint8_t*
         return r.ip;
       }
       if (off == 1) {
-        uint32_t n = r.Bit() ? ((r.Bits(4) << 8) | r.Byte()) : r.Bits(4);
+        // A long count is 4 bits, then a byte, read in that order: the bits may fetch a flag word from the
+        // input first.
+        uint32_t n;
+        if (r.Bit()) {
+          uint32_t high = r.Bits(4);
+          n = (high << 8) | r.Byte();
+        } else {
+          n = r.Bits(4);
+        }
         uint32_t value = r.Byte();
         n += 14;
         if (!r.ok || n > Room(op, end)) {

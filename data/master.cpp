@@ -23,48 +23,22 @@ namespace {
 // No master file comes near this; a larger one is broken.
 constexpr uint32_t kMaxMasterFileSize = 16u << 20;
 
-// A text field that must end within bytes [from, to) of its row.
-struct TextField {
-  uint16_t from, to;
-  const char* what;
-};
-
-// One group of a file: its row size, its text fields, and where its rows go.
+// One group of a file: its row size and where its rows go.
 struct Group {
   const char* what;
   uint32_t rowSize;
-  const TextField* texts;
-  int textCount;
   int32_t* count;
   void** rows;
 };
 
-constexpr TextField kWeaponTexts[] = {{0, 10, "id"},
-                                      {12, 60, "name"},
-                                      {94, 110, "attribute 1"},
-                                      {110, 126, "attribute 2"},
-                                      {126, 142, "attribute 3"}};
-constexpr TextField kItemTexts[] = {{0, 11, "id"},
-                                    {12, 60, "name"},
-                                    {60, 80, "description"},
-                                    {80, 108, "description"},
-                                    {112, 128, "attribute 1"},
-                                    {128, 144, "attribute 2"},
-                                    {144, 160, "attribute 3"}};
-constexpr TextField kTreasureTexts[] = {{4, 16, "item id"}};
-constexpr TextField kAttackTexts[] = {
-    {0, 13, "code"}, {14, 46, "name"}, {46, kAttackDescriptionEnd, "description"}};
-constexpr TextField kMagicTexts[] = {{0, 12, "code"}, {14, 94, "name"}, {94, kMagicDescriptionEnd, "description"}};
-constexpr TextField kSkillTexts[] = {{0, 12, "code"},           {12, 92, "name"},
-                                     {92, 112, "description"},  {112, 132, "description"},
-                                     {132, 152, "description"}, {152, 160, "description"}};
-
-template <class Row, size_t N>
-Group MakeGroup(const char* what, MasterTable<Row>& table, const TextField (&texts)[N]) {
-  return Group{what, sizeof(Row), texts, static_cast<int>(N), &table.count, reinterpret_cast<void**>(&table.rows)};
+template <class Row>
+Group MakeGroup(const char* what, MasterTable<Row>& table) {
+  return Group{what, sizeof(Row), &table.count, reinterpret_cast<void**>(&table.rows)};
 }
 
-// Checks the whole file, then replaces the groups' tables. Nothing changes unless every group is whole.
+// Checks that the file is whole groups, then replaces the groups' tables. Nothing changes unless every group is
+// whole. The rows' bytes are taken as they are: their texts are fixed-width fields, read up to their NUL or
+// their field's end.
 bool ParseGroups(const uint8_t* bytes, size_t size, Group* groups, int groupCount, char* why, size_t whySize) {
   int32_t counts[8] = {};
   const uint8_t* starts[8] = {};
@@ -86,17 +60,6 @@ bool ParseGroups(const uint8_t* bytes, size_t size, Group* groups, int groupCoun
       return false;
     }
     const uint8_t* rows = r.Take(need);
-    for (int32_t i = 0; i < count; ++i) {
-      const uint8_t* row = rows + size_t{group.rowSize} * i;
-      for (int t = 0; t < group.textCount; ++t) {
-        const TextField& f = group.texts[t];
-        if (!std::memchr(row + f.from, 0, f.to - f.from)) {
-          std::snprintf(why, whySize, "%s row %d: the %s at byte %u does not end before byte %u", group.what, i,
-                        f.what, f.from, f.to);
-          return false;
-        }
-      }
-    }
     counts[g] = count;
     starts[g] = rows;
   }
@@ -172,16 +135,15 @@ bool ReadMaster(const char* path, bool (*parse)(const uint8_t*, size_t, char*, s
 }  // namespace
 
 bool ParseItemMaster(const uint8_t* bytes, size_t size, char* why, size_t whySize) {
-  Group groups[] = {MakeGroup("weapon", WeaponTable, kWeaponTexts), MakeGroup("armour", ArmourTable, kItemTexts),
-                    MakeGroup("usable item", UsableTable, kItemTexts),
-                    MakeGroup("other item", OtherTable, kItemTexts),
-                    MakeGroup("treasure box", TreasureTable, kTreasureTexts)};
+  Group groups[] = {MakeGroup("weapon", WeaponTable), MakeGroup("armour", ArmourTable),
+                    MakeGroup("usable item", UsableTable), MakeGroup("other item", OtherTable),
+                    MakeGroup("treasure box", TreasureTable)};
   return ParseGroups(bytes, size, groups, 5, why, whySize);
 }
 
 bool ParseAttackMaster(const uint8_t* bytes, size_t size, char* why, size_t whySize) {
-  Group groups[] = {MakeGroup("attack", AttackTable, kAttackTexts), MakeGroup("magic", MagicTable, kMagicTexts),
-                    MakeGroup("skill", SkillTable, kSkillTexts)};
+  Group groups[] = {MakeGroup("attack", AttackTable), MakeGroup("magic", MagicTable),
+                    MakeGroup("skill", SkillTable)};
   return ParseGroups(bytes, size, groups, 3, why, whySize);
 }
 
@@ -222,6 +184,21 @@ void FreeMasterTables() {
   FreeTable(AttackTable);
   FreeTable(MagicTable);
   FreeTable(SkillTable);
+}
+
+size_t FieldLength(const char* field, size_t n) {
+  const void* nul = std::memchr(field, 0, n);
+  return nul ? static_cast<size_t>(static_cast<const char*>(nul) - field) : n;
+}
+
+std::string_view AttackDescription(const AttackRecord& row) {
+  const char* text = reinterpret_cast<const char*>(&row) + offsetof(AttackRecord, description);
+  return {text, FieldLength(text, kAttackDescriptionEnd - offsetof(AttackRecord, description))};
+}
+
+std::string_view MagicDescription(const MagicRecord& row) {
+  const char* text = reinterpret_cast<const char*>(&row) + offsetof(MagicRecord, description);
+  return {text, FieldLength(text, kMagicDescriptionEnd - offsetof(MagicRecord, description))};
 }
 
 bool FieldEquals(const char* field, size_t n, const char* text) {
@@ -266,9 +243,9 @@ bool FindItemRecord(const char* id, int32_t* itemClass, int32_t* row) {
 
 int32_t FindWeaponIndex(const char* id) { return FindRow(WeaponTable, &WeaponRecord::id, id); }
 
-const char* GetWeaponName(const char* id) {
+std::string_view GetWeaponName(const char* id) {
   int32_t r = FindWeaponIndex(id);
-  return r < 0 ? nullptr : WeaponTable.rows[r].name;
+  return r < 0 ? std::string_view() : FieldText(WeaponTable.rows[r].name);
 }
 
 int32_t GetWeaponAttack(const char* id) {
@@ -280,17 +257,17 @@ int32_t FindAttackRecord(const char* code) { return FindRow(AttackTable, &Attack
 int32_t FindMagicRecord(const char* code) { return FindRow(MagicTable, &MagicRecord::code, code); }
 int32_t FindSkillRecord(const char* code) { return FindRow(SkillTable, &SkillRecord::code, code); }
 
-const char* FindAttackName(const char* code) {
+std::string_view FindAttackName(const char* code) {
   int32_t r = FindAttackRecord(code);
-  return r < 0 ? nullptr : AttackTable.rows[r].name;
+  return r < 0 ? std::string_view() : FieldText(AttackTable.rows[r].name);
 }
 
-const char* FindMagicName(const char* code) {
+std::string_view FindMagicName(const char* code) {
   int32_t r = FindMagicRecord(code);
-  return r < 0 ? nullptr : MagicTable.rows[r].name;
+  return r < 0 ? std::string_view() : FieldText(MagicTable.rows[r].name);
 }
 
-const char* FindTechniqueName(const char* code) {
+std::string_view FindTechniqueName(const char* code) {
   int32_t r = FindSkillRecord(code);
-  return r < 0 ? nullptr : SkillTable.rows[r].name;
+  return r < 0 ? std::string_view() : FieldText(SkillTable.rows[r].name);
 }

@@ -2,10 +2,15 @@
 //
 // Every row is held exactly as the file stores it (little-endian, no padding): the structs below are the file
 // layout, so a row is copied in and out whole, and the bytes no field names travel with it untouched.
+//
+// The texts (ids, codes, names, descriptions, attribute ids) are fixed-width fields: a text ends at its first
+// NUL or at the end of its field, and one that fills its field has no NUL. Read them through FieldText (or
+// the description readers below), never as NUL-terminated strings.
 #pragma once
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 static_assert(std::endian::native == std::endian::little, "the record layouts are little-endian");
 
@@ -64,7 +69,7 @@ static_assert(offsetof(ItemRecord, price) == 108 && offsetof(ItemRecord, attribu
 static_assert(offsetof(ItemRecord, amounts) == 160 && offsetof(ItemRecord, notForSale) == 172);
 
 // An attack, a special technique or an enemy attack. The description may run on to byte 129, over the
-// recovery delay; tables keep it shorter, and a reader takes it as ending at its NUL.
+// recovery delay: AttackDescription reads it.
 struct AttackRecord {
   char code[13];
   uint8_t family;
@@ -88,9 +93,10 @@ static_assert(offsetof(AttackRecord, gaugeValue) == 130 && offsetof(AttackRecord
 static_assert(offsetof(AttackRecord, intNeed) == 134 && offsetof(AttackRecord, dexNeed) == 136);
 static_assert(offsetof(AttackRecord, power) == 138 && offsetof(AttackRecord, hitBonus) == 140);
 static_assert(offsetof(AttackRecord, range) == 144);
-inline constexpr size_t kAttackDescriptionEnd = 130;  // the description's NUL lies before this byte
+inline constexpr size_t kAttackDescriptionEnd = 130;  // the description ends at its NUL or before this byte
 
-// A spell. The description may run on to byte 145, over the recovery delay (as with attacks).
+// A spell. The description may run on to byte 145, over the recovery delay (as with attacks):
+// MagicDescription reads it.
 struct MagicRecord {
   char code[12];
   uint8_t school;  // 0..5; above 5 no school. Also the spell's element.
@@ -156,18 +162,30 @@ extern MasterTable<SkillRecord> SkillTable;
 // The largest row count a group may give; more is a broken table.
 inline constexpr int32_t kMaxTableRows = 32767;
 
-// Reads both files into the eight tables; a file that does not hold a whole, well-formed table is the fatal
-// error naming it.
+// Reads both files into the eight tables; a file that does not hold whole groups is the fatal error naming it.
 void LoadMasterTables();
 void FreeMasterTables();
 
-// Parses an item file's (or an attack file's) unscrambled bytes and, when the whole file is well formed,
-// replaces its tables. False, with a one-line reason and no table changed, when it is not.
+// Parses an item file's (or an attack file's) unscrambled bytes and, when the file holds whole groups (every
+// count in range, every row inside the file, nothing after the last group), replaces its tables. False, with a
+// one-line reason and no table changed, when it does not. The rows' bytes are not checked: every text reads
+// as a fixed-width field whatever it holds.
 bool ParseItemMaster(const uint8_t* bytes, size_t size, char* why, size_t whySize);
 bool ParseAttackMaster(const uint8_t* bytes, size_t size, char* why, size_t whySize);
 // Reads a master file through the unscrambling reader and parses it as ParseItemMaster/ParseAttackMaster do.
 bool ReadItemMaster(const char* path, char* why, size_t whySize);
 bool ReadAttackMaster(const char* path, char* why, size_t whySize);
+
+// The length of a text field of n bytes: up to its first NUL, or n when the text fills the field.
+size_t FieldLength(const char* field, size_t n);
+// A text field as a view of its text (without the NUL).
+template <size_t N>
+std::string_view FieldText(const char (&field)[N]) {
+  return {field, FieldLength(field, N)};
+}
+// The descriptions that run on over the recovery delay: bytes 46 to 129 of an attack, 94 to 145 of a spell.
+std::string_view AttackDescription(const AttackRecord& row);
+std::string_view MagicDescription(const MagicRecord& row);
 
 // Compares a NUL-terminated text with a fixed field of n bytes that ends at its first NUL or at its end.
 bool FieldEquals(const char* field, size_t n, const char* text);
@@ -179,12 +197,14 @@ bool FieldEquals(const char (&field)[N], const char* text) {
 // Weapons, armour, usable, other, in that order; the first exact match. False (class and row -1) when none.
 bool FindItemRecord(const char* id, int32_t* itemClass, int32_t* row);
 int32_t FindWeaponIndex(const char* id);
-const char* GetWeaponName(const char* id);
+// The name lookups answer the row's name as a view of its field; a view with a null data() when no row has
+// the id.
+std::string_view GetWeaponName(const char* id);
 int32_t GetWeaponAttack(const char* id);
 int32_t FindAttackRecord(const char* code);
 int32_t FindMagicRecord(const char* code);
 int32_t FindSkillRecord(const char* code);
-const char* FindAttackName(const char* code);
-const char* FindMagicName(const char* code);
+std::string_view FindAttackName(const char* code);
+std::string_view FindMagicName(const char* code);
 // Searches the skill table.
-const char* FindTechniqueName(const char* code);
+std::string_view FindTechniqueName(const char* code);

@@ -64,12 +64,6 @@ bool IsPlainChar(char c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
 }
 
-// Length of a NUL-terminated text in a field of n bytes; n when it has no NUL.
-size_t FieldLength(const char* field, size_t n) {
-  const void* nul = std::memchr(field, 0, n);
-  return nul ? static_cast<size_t>(static_cast<const char*>(nul) - field) : n;
-}
-
 }  // namespace
 
 uint32_t MinimumSaveBytes() {

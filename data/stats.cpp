@@ -54,23 +54,31 @@ constexpr const char* kSchoolPrefixes[kSchools] = {"MF", "MI", "MT", "MA", "ML",
 constexpr int32_t kFamilies[kRosterSize] = {1, 7, 4, 0, 3, 7, 5, 6, 2, 0, 0, 0};
 
 // The three attributes of an equipment piece with their amounts, by the layout of the table the piece is
-// found in (weapons and armour; usable and other items have none).
+// found in (weapons and armour; usable and other items have none). The ids are copied out of their fields
+// with a NUL after them (an id may fill its 16 bytes).
+constexpr size_t kAttributeIdSize = sizeof WeaponRecord::attributes[0];
+static_assert(sizeof ItemRecord::attributes[0] == kAttributeIdSize);
 struct Attributes {
   int32_t itemClass = -1;
-  const char* ids[3] = {};
+  char ids[3][kAttributeIdSize + 1] = {};
   int32_t amounts[3] = {};
 };
+
+void CopyAttributes(Attributes& a, const char (&ids)[3][kAttributeIdSize], const int32_t (&amounts)[3]) {
+  for (int i = 0; i < 3; ++i) {
+    std::memcpy(a.ids[i], ids[i], FieldLength(ids[i], kAttributeIdSize));
+    a.amounts[i] = amounts[i];
+  }
+}
 
 Attributes AttributesOf(const char* id) {
   Attributes a;
   int32_t row = -1;
   if (!id[0] || !FindItemRecord(id, &a.itemClass, &row)) return a;
   if (a.itemClass == kItemWeapon) {
-    const WeaponRecord& w = WeaponTable.rows[row];
-    for (int i = 0; i < 3; ++i) a.ids[i] = w.attributes[i], a.amounts[i] = w.amounts[i];
+    CopyAttributes(a, WeaponTable.rows[row].attributes, WeaponTable.rows[row].amounts);
   } else if (a.itemClass == kItemArmour) {
-    const ItemRecord& r = ArmourTable.rows[row];
-    for (int i = 0; i < 3; ++i) a.ids[i] = r.attributes[i], a.amounts[i] = r.amounts[i];
+    CopyAttributes(a, ArmourTable.rows[row].attributes, ArmourTable.rows[row].amounts);
   } else {
     a.itemClass = -1;
   }

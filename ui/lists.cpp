@@ -27,6 +27,17 @@ void SpriteBox(int32_t bank, int32_t index, int32_t x, int32_t y, int32_t* left,
   *bottom = *top + (r ? r->height : 0);
 }
 
+// A sprite's size at the window position (x, y), its offsets not counted (empty when the sprite does not
+// exist).
+void SpriteSizeBox(int32_t bank, int32_t index, int32_t x, int32_t y, int32_t* left, int32_t* top, int32_t* right,
+                   int32_t* bottom) {
+  const SpriteRecord* r = UiSpriteRecord(bank, index);
+  *left = x;
+  *top = y;
+  *right = x + (r ? r->width : 0);
+  *bottom = y + (r ? r->height : 0);
+}
+
 // Row text colours: 5-5-5, 5-6-5.
 constexpr uint16_t kRowGrey[2] = {0x3DEF, 0x7BCF};
 constexpr uint16_t kRowLightGrey[2] = {0x6F7B, 0xDEDB};
@@ -251,7 +262,8 @@ void ItemList::Destroy(uint32_t flags) {
 
 StepButton::StepButton(Window* parent, int32_t bx, int32_t by, int32_t b, int32_t i, int32_t c)
     : Window(parent, -1, bx, by, WindowState::Shown), bank(b), index(i), code(c), pressed(0), holdCount(0) {
-  SpriteBox(bank, index, x, y, &left, &top, &right, &bottom);
+  // The arrow's hit box (and so the slider's layout) is the sprite's size at the button's position.
+  SpriteSizeBox(bank, index, x, y, &left, &top, &right, &bottom);
 }
 
 int32_t StepButton::HitTest() { return PointerIn(left, top, right, bottom) ? 1 : 0; }

@@ -131,6 +131,25 @@ std::vector<Case> HandCases() {
     cases.push_back(
         {"B runs and a 13-bit copy", Blocks({b.data()}), (std::string(29, 'q') + w + w.substr(0, 269))});
   }
+  // A long run's count is 4 flag bits, then a byte. When the flag unit runs out within those 4 bits, the next
+  // flag word lies before the count's byte: 0, 13, 14 and 15 literals first put the fetch before the count's
+  // first, fourth, third and second bit.
+  for (int literals : {0, 13, 14, 15}) {
+    MethodB b;
+    std::string want;
+    for (int i = 0; i < literals; ++i) {
+      b.Literal(static_cast<uint8_t>('a' + i));
+      want += static_cast<char>('a' + i);
+    }
+    b.LongRun(0xA5C, 'v');
+    b.End();
+    want += std::string(0xA5C + 14, 'v');
+    cases.push_back({literals == 0    ? "B long run, flag word before its count's first bit"
+                     : literals == 13 ? "B long run, flag word before its count's fourth bit"
+                     : literals == 14 ? "B long run, flag word before its count's third bit"
+                                      : "B long run, flag word before its count's second bit",
+                     Blocks({b.data()}), want});
+  }
   // Lazy flag fetch: six literals and the two flags of an 8-bit copy empty the first unit; the offset byte
   // comes before the next flag word, which the length code needs.
   cases.push_back({"B flag word fetched lazily",

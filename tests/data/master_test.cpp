@@ -139,6 +139,105 @@ TEST_F(MasterTables, RowsComeBackFieldByFieldAndByteForByte) {
   EXPECT_STREQ(sr.line4, "四");
 }
 
+// A text that fills its field has no NUL: it reads to the field's end and no further (each field below is
+// filled with its own character, and the byte after it is never 0). Lookups find an id or a code that fills
+// its field, and not one a character longer.
+TEST_F(MasterTables, TextsThatFillTheirFieldsReadToTheFieldsEnd) {
+  auto fill = [](size_t n, char c) { return std::string(n, c); };
+  std::string sword;
+  for (int i = 0; i < 24; ++i) sword += "剣";  // 48 bytes of double-byte characters
+  WeaponRow w{.id = fill(10, 'i'),
+              .name = sword,
+              .kind = 7,
+              .price = 0x41414141,
+              .attributes = {fill(16, 'a'), fill(16, 'b'), fill(16, 'c')},
+              .extra = {{142, {'X', 'X'}}}};
+  ItemRow armour{.id = fill(11, 'j'),
+                 .name = fill(48, 'n'),
+                 .line1 = fill(20, 'l'),
+                 .line2 = fill(28, 'm'),
+                 .icon = 9,
+                 .price = 0x41414141,
+                 .attributes = {fill(16, 'a'), fill(16, 'b'), fill(16, 'c')},
+                 .amounts = {0x41414141, 0, 0}};
+  TreasureRow box{.state = 1, .itemId = fill(12, 't')};
+  // The descriptions run on over the recovery delay: 82 + 2 bytes of an attack, 48 + 4 of a spell.
+  AttackRow atk{.code = fill(13, 'k'),
+                .name = fill(32, 'n'),
+                .description = fill(82, 'd'),
+                .family = 3,
+                .recoveryDelay = 0x6565,
+                .gaugeValue = 0x4141};
+  AttackRow shortText{.code = "SPC2", .description = "説明", .recoveryDelay = 0x4141};
+  MagicRow mag{.code = fill(12, 'k'),
+               .name = fill(80, 'n'),
+               .description = fill(48, 'd'),
+               .requiredEquipment = fill(10, 'q'),
+               .school = 1,
+               .recoveryDelay = 0x6565,
+               .intNeed = 0x4141,
+               .power = 0x4141,
+               .extra = {{144, {'f', 'f'}}}};
+  SkillRow skill{.code = fill(12, 'k'),
+                 .name = fill(80, 'n'),
+                 .lines = {fill(20, 'x'), fill(20, 'y'), fill(20, 'z'), fill(8, 'w')}};
+  SkillRow next{.code = "A_NEXT"};
+  ASSERT_NO_FATAL_FAILURE(InstallTables({.weapons = {w}, .armour = {armour}, .boxes = {box, box}},
+                                        {.attacks = {atk, shortText}, .magic = {mag}, .skills = {skill, next}}));
+
+  const WeaponRecord& wr = WeaponTable.rows[0];
+  const ItemRecord& ar = ArmourTable.rows[0];
+  const SkillRecord& sr = SkillTable.rows[0];
+  struct Case {
+    const char* what;
+    std::string_view text;
+    std::string want;
+  } cases[] = {
+      {"weapon id", FieldText(wr.id), w.id},
+      {"weapon name", FieldText(wr.name), sword},
+      {"weapon attribute 1", FieldText(wr.attributes[0]), w.attributes[0]},
+      {"weapon attribute 3", FieldText(wr.attributes[2]), w.attributes[2]},
+      {"armour id", FieldText(ar.id), armour.id},
+      {"armour name", FieldText(ar.name), armour.name},
+      {"armour first line", FieldText(ar.line1), armour.line1},
+      {"armour second line", FieldText(ar.line2), armour.line2},
+      {"armour attribute 3", FieldText(ar.attributes[2]), armour.attributes[2]},
+      {"box item", FieldText(TreasureTable.rows[0].itemId), box.itemId},
+      {"attack code", FieldText(AttackTable.rows[0].code), atk.code},
+      {"attack name", FieldText(AttackTable.rows[0].name), atk.name},
+      {"attack description", AttackDescription(AttackTable.rows[0]), atk.description + "ee"},
+      {"short attack description", AttackDescription(AttackTable.rows[1]), "説明"},
+      {"magic code", FieldText(MagicTable.rows[0].code), mag.code},
+      {"magic name", FieldText(MagicTable.rows[0].name), mag.name},
+      {"magic description", MagicDescription(MagicTable.rows[0]), mag.description + "eeff"},
+      {"magic equipment", FieldText(MagicTable.rows[0].requiredEquipment), mag.requiredEquipment},
+      {"skill code", FieldText(sr.code), skill.code},
+      {"skill name", FieldText(sr.name), skill.name},
+      {"skill line 1", FieldText(sr.lines[0]), skill.lines[0]},
+      {"skill line 3", FieldText(sr.lines[2]), skill.lines[2]},
+      {"skill line 4", FieldText(sr.line4), skill.lines[3]},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.text, c.want) << c.what;
+
+  int32_t itemClass = -1, row = -1;
+  EXPECT_TRUE(FindItemRecord(w.id.c_str(), &itemClass, &row));
+  EXPECT_EQ(itemClass, kItemWeapon);
+  EXPECT_TRUE(FindItemRecord(armour.id.c_str(), &itemClass, &row));
+  EXPECT_EQ(itemClass, kItemArmour);
+  EXPECT_FALSE(FindItemRecord((w.id + "i").c_str(), nullptr, nullptr));
+  EXPECT_FALSE(FindItemRecord((armour.id + "j").c_str(), nullptr, nullptr));
+  EXPECT_EQ(GetWeaponName(w.id.c_str()), sword);
+  EXPECT_EQ(FindAttackRecord(atk.code.c_str()), 0);
+  EXPECT_EQ(FindAttackRecord((atk.code + "k").c_str()), -1);
+  EXPECT_EQ(FindAttackName(atk.code.c_str()), atk.name);
+  EXPECT_EQ(FindMagicRecord(mag.code.c_str()), 0);
+  EXPECT_EQ(FindMagicRecord((mag.code + "k").c_str()), -1);
+  EXPECT_EQ(FindMagicName(mag.code.c_str()), mag.name);
+  EXPECT_EQ(FindSkillRecord(skill.code.c_str()), 0);
+  EXPECT_EQ(FindSkillRecord((skill.code + "k").c_str()), -1);
+  EXPECT_EQ(FindTechniqueName(skill.code.c_str()), skill.name);
+}
+
 TEST_F(MasterTables, FindsTakeTheFirstExactMatchInSearchOrder) {
   InstallTables({.weapons = {WeaponRow{.id = "0AXE"}, WeaponRow{.id = "DUP", .name = "weapon", .attack = 12}},
                  .armour = {ItemRow{.id = "DUP"}, ItemRow{.id = "AHELM"}},
@@ -160,19 +259,19 @@ TEST_F(MasterTables, FindsTakeTheFirstExactMatchInSearchOrder) {
   }
   EXPECT_EQ(FindWeaponIndex("DUP"), 1);
   EXPECT_EQ(FindWeaponIndex("AHELM"), -1);
-  EXPECT_STREQ(GetWeaponName("DUP"), "weapon");
-  EXPECT_EQ(GetWeaponName("AHELM"), nullptr);
+  EXPECT_EQ(GetWeaponName("DUP"), "weapon");
+  EXPECT_EQ(GetWeaponName("AHELM").data(), nullptr);
   EXPECT_EQ(GetWeaponAttack("DUP"), 12);
   EXPECT_EQ(GetWeaponAttack("IPOT"), 0);
   EXPECT_EQ(FindAttackRecord("ATK1"), 0);
   EXPECT_EQ(FindAttackRecord("atk1"), -1);
   EXPECT_EQ(FindMagicRecord("MF_BLAS"), 0);
   EXPECT_EQ(FindSkillRecord("A_LUCK"), 0);
-  EXPECT_STREQ(FindAttackName("ATK1"), "攻撃");
-  EXPECT_STREQ(FindMagicName("MF_BLAS"), "炎");
-  EXPECT_STREQ(FindTechniqueName("A_LUCK"), "幸運");  // the skill table
-  EXPECT_EQ(FindTechniqueName("ATK1"), nullptr);
-  EXPECT_EQ(FindMagicName("nothing"), nullptr);
+  EXPECT_EQ(FindAttackName("ATK1"), "攻撃");
+  EXPECT_EQ(FindMagicName("MF_BLAS"), "炎");
+  EXPECT_EQ(FindTechniqueName("A_LUCK"), "幸運");  // the skill table
+  EXPECT_EQ(FindTechniqueName("ATK1").data(), nullptr);
+  EXPECT_EQ(FindMagicName("nothing").data(), nullptr);
 }
 
 TEST_F(MasterTables, EmptyGroupsAllocateNothingAndFindNothing) {
@@ -181,10 +280,10 @@ TEST_F(MasterTables, EmptyGroupsAllocateNothingAndFindNothing) {
   EXPECT_EQ(TreasureTable.count, 0);
   EXPECT_FALSE(FindItemRecord("0AXE", nullptr, nullptr));
   EXPECT_EQ(FindAttackRecord("SPC1"), -1);
-  EXPECT_EQ(FindMagicName("MF_BLAS"), nullptr);
+  EXPECT_EQ(FindMagicName("MF_BLAS").data(), nullptr);
 }
 
-// A file that does not hold whole, well-formed groups is refused with its reason, and no table changes.
+// A file that does not hold whole groups is refused with its reason, and no table changes.
 TEST_F(MasterTables, BrokenFilesAreRefusedWithTheirReason) {
   InstallTables({.weapons = {WeaponRow{.id = "0KEEP"}}});
   std::vector<uint8_t> good =
@@ -209,8 +308,6 @@ TEST_F(MasterTables, BrokenFilesAreRefusedWithTheirReason) {
       {"bytes after the last group", trailing, "1 bytes follow the last group"},
       {"a count missing", noCounts, "the armour count is missing"},
       {"empty file", {}, "the weapon count is missing"},
-      {"id without its NUL", with(4, std::vector<uint8_t>(10, 'A')), "weapon row 0: the id at byte 0"},
-      {"name without its NUL", with(4 + 12, std::vector<uint8_t>(48, 'N')), "weapon row 0: the name at byte 12"},
   };
   for (const Case& c : cases) {
     char why[256] = {};
@@ -219,14 +316,6 @@ TEST_F(MasterTables, BrokenFilesAreRefusedWithTheirReason) {
     ASSERT_EQ(WeaponTable.count, 1) << c.what;
     EXPECT_STREQ(WeaponTable.rows[0].id, "0KEEP") << c.what;
   }
-  std::vector<uint8_t> attacks = AttackMasterPlain({.attacks = {AttackRow{.code = "SPC1"}}}).data();
-  attacks.at(4 + 46 + 81) = 'x';  // fill the description up to the recovery delay, then past it
-  for (size_t i = 4 + 46; i < 4 + 130; ++i) attacks.at(i) = 'd';
-  char why[256] = {};
-  EXPECT_FALSE(ParseAttackMaster(attacks.data(), attacks.size(), why, sizeof why));
-  EXPECT_NE(std::string(why).find("attack row 0: the description at byte 46 does not end before byte 130"),
-            std::string::npos)
-      << why;
 }
 
 // The loader reads the stored (scrambled) files from the program folder.

@@ -237,6 +237,26 @@ TEST_F(Learning, SchoolsMagicTechniquesAndSkillsFollowTheEquipment) {
   EXPECT_EQ(r.skills[0][kSkillFlagByte], 0);
 }
 
+// Ids that fill their fields: a weapon id of 10 characters and armour attributes of 16 still count (a skill
+// code is cut to what its slot holds).
+TEST_F(Learning, EquipmentWhoseIdsFillTheirFieldsStillCounts) {
+  FreeMasterTables();
+  InstallTables(
+      {.weapons = {WeaponRow{.id = "0123456789", .attributes = {"STR+", "", ""}, .amounts = {5, 0, 0}}},
+       .armour = {ItemRow{.id = "ABCDEFGHIJK",
+                          .attributes = {"MI" + std::string(14, 'i'), "K_" + std::string(14, 'k'), ""}}}},
+      {.magic = {MagicRow{.code = "MI_ICE", .school = 1}}});
+  CharacterRecord& r = R(0);
+  std::memset(r.equipment, 0, sizeof r.equipment);
+  SetId(r.equipment[0], "0123456789");
+  SetId(r.equipment[2], "ABCDEFGHIJK");
+  RecomputeCharacter(1);
+  EXPECT_EQ(r.str, 150);
+  EXPECT_EQ(r.schools[1], 2u);
+  EXPECT_EQ(Codes(r.magic, kMagicSlots), "MI_ICE");
+  EXPECT_EQ(Codes(r.skills, kSkillSlots), "K_kkkkkk");
+}
+
 TEST_F(Learning, TechniquesNeedTheirStatsAndTheRecordsFamily) {
   // Record 8 learns family 2; records 3 and 9 to 11 learn none this way and keep their codes.
   R(8).baseStr = 0;

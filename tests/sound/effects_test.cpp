@@ -22,6 +22,11 @@ class EffectsTest : public SoundTest {
     for (auto* v : EffectVoices.voices) n += v != nullptr;
     return n;
   }
+  static int Playing() {
+    int n = 0;
+    for (auto* v : EffectVoices.voices) n += v && plat::SoundBufferPlaying(v);
+    return n;
+  }
 };
 
 TEST_F(EffectsTest, NinePlaysInOneFrameTakeTheEightVoicesAndDropTheNinth) {
@@ -30,14 +35,24 @@ TEST_F(EffectsTest, NinePlaysInOneFrameTakeTheEightVoicesAndDropTheNinth) {
     EXPECT_EQ(PlaySoundEffect("hit"), 1);
     EXPECT_EQ(EffectVoices.counter, static_cast<uint32_t>((i + 1) % 8));  // the ring advances, then takes
   }
+  EXPECT_EQ(Playing(), 8);
   plat::SoundBuffer* first = EffectVoices.voices[1];
   EXPECT_EQ(PlaySoundEffect("hit"), 0);
   EXPECT_EQ(EffectVoices.voices[1], first);
-  // Played to their end, the voices are free again: the next play takes the next voice of the ring.
+  // Played to their end, the voices are free again: the next play takes the next voice of the ring, and it is
+  // the one voice heard. (The finished buffer is released first, so the new one may take its address.)
   plat::Sleep(150);
+  EXPECT_EQ(Playing(), 0);
+  plat::headless::CaptureAudio(true);
   EXPECT_EQ(PlaySoundEffect("hit"), 1);
   EXPECT_EQ(EffectVoices.counter, 1u);
-  EXPECT_NE(EffectVoices.voices[1], first);
+  ASSERT_NE(EffectVoices.voices[1], nullptr);
+  EXPECT_TRUE(plat::SoundBufferPlaying(EffectVoices.voices[1]));
+  EXPECT_EQ(Playing(), 1);
+  plat::Sleep(1);
+  auto out = plat::headless::CapturedAudio();
+  ASSERT_GE(out.size(), 4u);
+  EXPECT_EQ(std::vector<int16_t>(out.begin(), out.begin() + 4), (std::vector<int16_t>{1000, -1000, 1000, -1000}));
 }
 
 TEST_F(EffectsTest, NamesAreLowerCasedAndAliased) {

@@ -47,6 +47,48 @@ TEST(VykdataTables, ListsTheRowsOfTablesOurWriterWrote) {
   }
 }
 
+// Texts that fill their fields (no NUL) are listed whole, and what follows each field is not part of them.
+TEST(VykdataTables, ListsTextsThatFillTheirFields) {
+  std::string dir = vyktest::MakeTempDir("vykdata-full");
+  std::string sword;
+  for (int i = 0; i < 24; ++i) sword += "剣";  // 48 bytes
+  std::string swordUtf8;
+  for (int i = 0; i < 24; ++i) swordUtf8 += U8(u8"剣");
+  TreasureRow box{.state = 65, .count = 66, .itemId = std::string(12, 't')};
+  ASSERT_TRUE(WriteMasterTables(
+      dir,
+      {.weapons = {WeaponRow{.id = std::string(10, 'i'),
+                             .name = sword,
+                             .kind = 65,
+                             .icon = 66,
+                             .price = 7,
+                             .attributes = {std::string(16, 'a'), std::string(16, 'b'), std::string(16, 'c')},
+                             .amounts = {1, 2, 3},
+                             .extra = {{142, {'X', 'X'}}}}},
+       .armour = {ItemRow{.id = std::string(11, 'j'), .name = std::string(48, 'n'), .line1 = "l", .icon = 65}},
+       .boxes = {box, box}},
+      {.attacks = {AttackRow{
+           .code = std::string(13, 'k'), .name = std::string(32, 'n'), .description = "d", .family = 65}},
+       .magic = {MagicRow{.code = std::string(12, 'k'),
+                          .name = std::string(80, 'n'),
+                          .requiredEquipment = std::string(10, 'q'),
+                          .school = 65,
+                          .power = 0x4141}},
+       .skills = {SkillRow{.code = std::string(12, 'k'), .name = std::string(80, 'n'), .lines = {"x"}}}}));
+  ToolRun r = Vykdata("tables " + dir);
+  ASSERT_EQ(r.code, 0) << r.err;
+  for (const std::string& want : std::vector<std::string>{
+           "weapon 0 iiiiiiiiii kind 65 icon 66 price 7",
+           "attributes [aaaaaaaaaaaaaaaa 1] [bbbbbbbbbbbbbbbb 2] [cccccccccccccccc 3] \"" + swordUtf8 + "\"\n",
+           "armour 0 jjjjjjjjjjj icon 65", "\"" + std::string(48, 'n') + "\"\n",
+           "box 0 state 65 count 66 item tttttttttttt\n", "box 1 state 65 count 66 item tttttttttttt\n",
+           "attack 0 kkkkkkkkkkkkk family 65", "\"" + std::string(32, 'n') + "\"\n",
+           "magic 0 kkkkkkkkkkkk school 65 INT 0 needs [qqqqqqqqqq] power 16705",
+           "skill 0 kkkkkkkkkkkk \"" + std::string(80, 'n') + "\"\n"}) {
+    EXPECT_NE(r.out.find(want), std::string::npos) << want << "\n" << r.out;
+  }
+}
+
 TEST(VykdataTables, RefusesATableWithABadCount) {
   std::string dir = vyktest::MakeTempDir("vykdata-bad");
   ASSERT_TRUE(WriteMasterTables(dir, {}, {}));

@@ -101,6 +101,41 @@ TEST_F(ListTest, PressesOnTheTrackPageAndTheButtonsStep) {
   EXPECT_EQ(list->firstRow, 0);
 }
 
+// The arrows' hit boxes are their sprites' size at their positions, whatever offsets the sprites carry, and
+// the track lies between them: a list at (300, 20) whose arrow sprites (16 x 16) are drawn 6 right and 5
+// down of their positions has its up arrow at 500..515 x 20..35, the thumb's track from y 36 and the down
+// arrow at 500..515 x 318..333.
+TEST_F(ListTest, TheArrowsHitBoxesAreTheirSpritesSize) {
+  int arrows = Bank({vyktest::Box(16, 16, 1, 6, 5), vyktest::Box(16, 20, 2), vyktest::Box(16, 16, 3, 6, 5),
+                     vyktest::Box(200, 16, 4), vyktest::Box(16, 16, 5)});
+  ItemList* offsetList = new ItemList(WindowRoot, 402, 300, 20, 8, 200, arrows, arrows, 3, RecordRow);
+  offsetList->AttachSlider(9, 200, 0, 1, 262, 0, arrows, 0, 1, 2);
+  Slider* slider = offsetList->slider;
+  EXPECT_EQ(slider->thumb->trackStart, 36);
+  EXPECT_EQ(slider->downButton->top, 36 + 20 + 262);
+  EXPECT_EQ(slider->right, 516);
+  EXPECT_EQ(slider->bottom, 334);
+  struct Case {
+    const char* what;
+    int x, y;
+    int first;  // the top row after the click, from row 10 of 30 (the thumb over y 155..174)
+  } cases[] = {
+      {"up arrow, first pixel", 500, 20, 9},     {"up arrow, last pixel", 515, 35, 9},
+      {"right of the up arrow", 516, 28, 10},    {"below the up arrow: the track", 508, 36, 5},
+      {"down arrow, first pixel", 500, 318, 11}, {"down arrow, last pixel", 515, 333, 11},
+      {"below the down arrow", 508, 334, 10},    {"above the down arrow: the track", 508, 317, 15},
+  };
+  for (const Case& c : cases) {
+    offsetList->Clear();
+    for (int i = 0; i < 30; ++i) offsetList->AddRow(i, -1, kTexts[i % 10], 0);
+    offsetList->ScrollBy(10);
+    slider->SetValue(offsetList->firstRow);
+    ASSERT_EQ(slider->thumb->top, 36 + 262 * 10 / 22);
+    Click(c.x, c.y);
+    EXPECT_EQ(offsetList->firstRow, c.first) << c.what;
+  }
+}
+
 TEST_F(ListTest, DraggingTheThumbToTheEndShowsTheLastRows) {
   Fill(10);  // range 2
   vyktest::ResetInputAt(308, 120);

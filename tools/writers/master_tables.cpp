@@ -21,9 +21,9 @@ class Row {
     U16(at + 2, v >> 16);
   }
   void I32(size_t at, int32_t v) { U32(at, static_cast<uint32_t>(v)); }
-  // A text from `from`, cut so that its NUL still lies before `to`.
+  // A text in its field [from, to), cut at the field's end: a text that fills the field has no NUL.
   void Text(size_t from, size_t to, const std::string& s) {
-    for (size_t i = 0; i < s.size() && from + i + 1 < to; ++i) U8(from + i, static_cast<uint8_t>(s[i]));
+    for (size_t i = 0; i < s.size() && from + i < to; ++i) U8(from + i, static_cast<uint8_t>(s[i]));
   }
   void Apply(const std::vector<Patch>& patches) {
     for (const Patch& p : patches) {
@@ -102,7 +102,7 @@ Bytes AttackRowBytes(const AttackRow& a) {
   r.Text(0, 13, a.code);
   r.U8(13, a.family);
   r.Text(14, 46, a.name);
-  r.Text(46, 128, a.description);  // ends before the recovery delay
+  r.Text(46, 128, a.description);  // up to the recovery delay
   r.I16(128, a.recoveryDelay);
   r.I16(130, a.gaugeValue);
   r.I16(132, a.strNeed);
@@ -121,7 +121,7 @@ Bytes MagicRowBytes(const MagicRow& m) {
   r.U8(12, m.school);
   r.U8(13, m.index);
   r.Text(14, 94, m.name);
-  r.Text(94, 142, m.description);  // ends before the recovery delay
+  r.Text(94, 142, m.description);  // up to the recovery delay
   r.I16(142, m.recoveryDelay);
   r.I16(146, m.intNeed);
   r.Text(148, 158, m.requiredEquipment);

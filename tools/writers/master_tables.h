@@ -1,6 +1,7 @@
 // The master tables "Objs\Vykran.Itc" (items) and "Objs\Vykran.Atc" (attacks, magic, skills): groups of an
 // i32 row count and the rows, every byte scrambled. Rows are written field by field at their offsets; the
-// bytes no field names are written as 0 (or as given in `extra`).
+// bytes no field names are written as 0 (or as given in `extra`). A text is cut at its field's end, so one
+// as long as its field fills it without a NUL.
 #pragma once
 #include <cstdint>
 #include <string>
