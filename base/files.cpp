@@ -63,7 +63,7 @@ int32_t OpenRawRetrying(const char* name, plat::FileMode mode, const char* failu
   for (;;) {
     int32_t handle = OpenRaw(name, mode);
     if (handle != kNoHandle) return handle;
-    if (!RetryOpen(name, failure)) QuitProgram();
+    if (!RetryOpen(name, failure)) QuitProgramWithError();
   }
 }
 
@@ -316,7 +316,7 @@ int32_t OpenLibraryMember(const char* library, const char* member) {
       return handle;
     }
     CloseFile(handle);
-    if (!RetryOpen(wanted, kLibraryFailed)) QuitProgram();
+    if (!RetryOpen(wanted, kLibraryFailed)) QuitProgramWithError();
   }
 }
 

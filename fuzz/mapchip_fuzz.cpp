@@ -22,6 +22,7 @@
 // What the chip-set and shadow code calls besides the code under test.
 [[noreturn]] void FatalError(const char*) { std::abort(); }
 [[noreturn]] void QuitProgram() { std::abort(); }
+[[noreturn]] void QuitProgramWithError() { std::abort(); }
 bool RetryScreen(const char*, const char*, const char*, const char*) { return false; }
 uint8_t* ArjLoad(const char*, uint32_t*) { std::abort(); }
 std::string DiscRoot;

@@ -6,10 +6,13 @@
 #include <thread>
 
 #include "app/winmain.h"
+#include "base/files.h"
+#include "base/memory.h"
 #include "gfx/display.h"
 #include "platform/headless/control.h"
 #include "platform/input.h"
 #include "platform/system.h"
+#include "platform/text.h"
 #include "platform/window.h"
 #include "tests/support/support.h"
 
@@ -118,6 +121,41 @@ TEST_F(WinMainTest, AltF4AndOutsideCloseLeaveInOrder) {
     });
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines.back(), "exit 0") << command;
+  }
+}
+
+TEST_F(WinMainTest, EachWayOutEndsWithItsStatus) {
+  struct Case {
+    const char* what;
+    void (*body)();
+    int status;
+    const char* shown;  // the start of the trace line that announces the way out ("" for none)
+  } cases[] = {
+      {"the player's way out", [] { QuitProgram(); }, 0, ""},
+      {"the way out of an error", [] { QuitProgramWithError(); }, 1, ""},
+      {"memory that ran out", [] { MemAlloc(0xFFFFFFFFu); }, 1, "msgbox ラノヴァを終了します。 | メモリが足りません。"},
+      {"a retry screen given up",
+       [] {
+         plat::headless::LoadScript("at ms " + std::to_string(plat::Millis() + 20) + " button right down\n", nullptr);
+         OpenForRead("no-such-file.dat");
+       },
+       1, "retry-screen-answer give-up"},
+  };
+  for (const Case& c : cases) {
+    auto body = [&] {
+      SetUp();
+      c.body();
+    };
+    auto lines = c.status == 0 ? vyktest::TraceOfExit(body) : vyktest::TraceOfErrorExit(body);
+    ASSERT_FALSE(lines.empty()) << c.what;
+    int shown = -1;
+    if (*c.shown) {
+      shown = vyktest::FindLine(lines, plat::Cp932ToUtf8(c.shown));
+      EXPECT_GE(shown, 0) << c.what;
+    }
+    // The same shutdown on every way out: the display is released before the process ends.
+    EXPECT_GT(vyktest::FindLine(lines, "display-closed", shown), shown) << c.what;
+    EXPECT_EQ(lines.back(), "exit " + std::to_string(c.status)) << c.what;
   }
 }
 

@@ -102,7 +102,8 @@ TEST_F(SettingsRun, AStartThatStopsBeforeReadingTheSettingsLeavesTheFileByteForB
     ASSERT_FALSE(r.trace.empty()) << c.what;
     EXPECT_GE(vyktest::FindLine(r.trace, c.ending), 0) << c.what;
     EXPECT_LT(vyktest::FindLine(r.trace, "title saves"), 0) << c.what;
-    EXPECT_EQ(r.trace.back().rfind("exit ", 0), 0u) << c.what;
+    EXPECT_EQ(r.exitCode, 1) << c.what;
+    EXPECT_EQ(r.trace.back(), "exit 1") << c.what;
     EXPECT_EQ(Registry(), before) << c.what;
   }
 }

@@ -39,9 +39,18 @@ TEST_F(StartupTest, AStartFromACdDriveIsRefusedEvenWithADisc) {
   Disc();
   auto env = box.Env();
   auto r = RunGame(box, "", {}, {{"VYKRAN_HOME", box.disc}});
-  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.exitCode, 1) << "the game could not start";
   EXPECT_GE(FindLine(r.trace, "msgbox " + U("ラノヴァからのお知らせ") + " | " + U("ラノヴァはＣＤドライブ上")), 0);
   EXPECT_EQ(FindLine(r.trace, "window-created"), -1);
+}
+
+TEST_F(StartupTest, AWindowThatCannotBeMadeEndsWithTheErrorStatus) {
+  Disc();
+  auto r = RunGame(box, "", {}, {{"VYKRAN_FAULTS", "window"}});
+  EXPECT_EQ(r.exitCode, 1) << r.stderrText;
+  EXPECT_EQ(FindLine(r.trace, "window-created"), -1);
+  ASSERT_FALSE(r.trace.empty());
+  EXPECT_EQ(r.trace.back(), "exit 1");
 }
 
 TEST_F(StartupTest, TitleRunsUntilAltF4ThenShutsDownOnce) {

@@ -106,7 +106,7 @@ TEST_F(SpriteBankTest, BrokenBanksAreRefused) {
   std::string folder = folder_;
   for (const auto& c : cases) {
     for (bool fromFile : {false, true}) {
-      auto lines = vyktest::TraceOfExit([&] {
+      auto lines = vyktest::TraceOfErrorExit([&] {
         plat::StartupWith(plat::BackendKind::Headless);
         ProgramFolder = folder;
         plat::SetCurrentDirectory(folder);

@@ -517,7 +517,7 @@ TEST_F(MovieTest, DamagedDataEndsTheMovieOnBothPaths) {
 }
 
 TEST_F(MovieTest, AStreamThatCannotBeOpenedShowsTheRetryScreenAndGivingUpEndsTheProgram) {
-  auto lines = vyktest::TraceOfExit([&] {
+  auto lines = vyktest::TraceOfErrorExit([&] {
     SetUp();
     GiveUpRetries();
     PlayMovie("movies\\missing.avi", 0);
@@ -529,11 +529,11 @@ TEST_F(MovieTest, AStreamThatCannotBeOpenedShowsTheRetryScreenAndGivingUpEndsThe
           "missing.avi]の | 再生に失敗しました |  | リトライは左クリック、終了する場合は右クリックしてください")),
       std::string::npos)
       << lines[at];
-  EXPECT_EQ(lines.back(), "exit 0");
+  EXPECT_EQ(lines.back(), "exit 1");
 }
 
 TEST_F(MovieTest, NoMovieEngineIsTheMovieFailureExit) {
-  auto lines = vyktest::TraceOfExit([&] {
+  auto lines = vyktest::TraceOfErrorExit([&] {
     SetUp();
     plat::headless::InjectFault("movie-engine");
     PlayMovie("movies\\msvideo1.avi", 0);
@@ -542,7 +542,7 @@ TEST_F(MovieTest, NoMovieEngineIsTheMovieFailureExit) {
       lines, plat::Cp932ToUtf8("msgbox ヴォルネからのお知らせ | ムービーの再生が出来ません。\\n"
                                "Indeo Video及びDirectX Mediaの\\nインストールを行ってください。 -> "));
   EXPECT_GE(at, 0);
-  EXPECT_EQ(lines.back(), "exit 0");
+  EXPECT_EQ(lines.back(), "exit 1");
 }
 
 }  // namespace

@@ -5,7 +5,7 @@
 //   vykmovie [--mode 0|1] [--frame-by-index] FILE.avi
 //
 // The file's folder becomes the program folder. Exit code 0 when the movie played to its end or was skipped,
-// 2 for a usage error.
+// 1 after an error (no window, the movie failure exit, a retry screen given up), 2 for a usage error.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
