@@ -108,8 +108,12 @@ intptr_t MainWindowProc(uint32_t message, uint32_t wparam) {
       plat::PostQuit();
       break;
     case kMsgPaint:
-    case kMsgActivateApp:
       RecoverSurfaces();
+      break;
+    case kMsgActivateApp:
+      // Only the program's activation ends the minimised state: the deactivation that follows a focus loss
+      // (another program became active) leaves the game stopped until it is shown again.
+      if (wparam != 0) RecoverSurfaces();
       break;
     case kMsgNcActivate:
       if (wparam == 0 && GameRunning) {

@@ -88,6 +88,30 @@ TEST_F(WinMainTest, FocusLossMinimisesOnlyOnceTheGameRuns) {
   EXPECT_EQ(WindowMinimised, 0);
 }
 
+TEST_F(WinMainTest, OnlyAPaintOrAnActivationEndsTheMinimisedState) {
+  struct Case {
+    const char* what;
+    uint32_t message, wparam;
+    bool leaves;
+  } cases[] = {
+      {"another program became active", kMsgActivateApp, 0, false},
+      {"the window lost activation", kMsgNcActivate, 0, false},
+      {"the window gained activation", kMsgNcActivate, 1, false},
+      {"the program became active", kMsgActivateApp, 1, true},
+      {"the window was painted", kMsgPaint, 0, true},
+  };
+  for (const Case& c : cases) {
+    WindowMinimised = 1;
+    MainWindowProc(c.message, c.wparam);
+    EXPECT_EQ(WindowMinimised, c.leaves ? 0 : 1) << c.what;
+  }
+  // Both messages of a focus loss, through the pump: the game stays stopped.
+  WindowMinimised = 0;
+  ASSERT_TRUE(plat::headless::Apply("focus lost", nullptr));
+  PumpMessages();
+  EXPECT_EQ(WindowMinimised, 1);
+}
+
 TEST_F(WinMainTest, NumLockReleasesTheDirections) {
   const int held[] = {plat::kKeyUp, plat::kKeyRight, plat::kKeyLeft, plat::kKeyDown, plat::kKeyNumpad8,
                       plat::kKeyNumpad6, plat::kKeyNumpad4, plat::kKeyNumpad2};
