@@ -18,6 +18,10 @@ uint32_t SettingsKey = 0;
 
 namespace {
 
+// Set once the open key's values have been read into the game: until then the game's volume base and
+// wallpaper are start values, not the player's, and nothing is written back.
+bool g_settingsRead = false;
+
 struct Comment {
   const char* name;
   const char* text;
@@ -112,6 +116,7 @@ void WriteDefaultSettings() {
 }
 
 void OpenSettingsKey() {
+  g_settingsRead = false;
   bool created = false;
   SettingsKey = plat::RegCreateKey(kSettingsKeyPath, &created);
   if (created) {
@@ -127,6 +132,7 @@ void OpenSettingsKey() {
 void CloseSettingsKey() {
   if (SettingsKey) plat::RegCloseKey(SettingsKey);
   SettingsKey = 0;
+  g_settingsRead = false;
 }
 
 void LoadSettings() {
@@ -153,9 +159,13 @@ void LoadSettings() {
   uint8_t install = 0;
   ReadInstallByte(&install);
   InstallKind = install == 1 || install == 2 ? install : 2;
+  g_settingsRead = true;
 }
 
 void SaveSettings() {
+  // A start that stopped before the settings were read (a fatal error, a retry screen given up) leaves them
+  // as they are stored.
+  if (!g_settingsRead) return;
   // With sound off (/SAFE, or no sound device) the mixer keeps no volume base: the stored one stays, so
   // that the next start with sound is not silent.
   if (SoundEnabled) {

@@ -17,7 +17,8 @@ void OpenSettingsKey();
 void CloseSettingsKey();
 // Reads the settings into the game's globals (at game start-up).
 void LoadSettings();
-// Writes the volume base and the wallpaper number back (at game shutdown).
+// Writes the volume base and the wallpaper number back (at game shutdown); nothing when the open key's
+// settings were never read.
 void SaveSettings();
 
 // True when the value was read. A binary value is read into a buffer cleared first (a missing value is 0);

@@ -37,6 +37,8 @@ constexpr const char* kNoticeCaption = "ラノヴァからのお知らせ";
 bool g_leaving = false;
 std::atomic<bool> g_quitting{false};
 std::atomic<std::thread::id> g_quittingThread{};
+// The status the process ends with: an error on any thread's way out makes it the error status.
+std::atomic<int> g_exitStatus{kExitPlayerLeft};
 
 }  // namespace
 
@@ -110,8 +112,12 @@ intptr_t MainWindowProc(uint32_t message, uint32_t wparam) {
       plat::PostQuit();
       break;
     case kMsgPaint:
-    case kMsgActivateApp:
       RecoverSurfaces();
+      break;
+    case kMsgActivateApp:
+      // Only the program's activation ends the minimised state: the deactivation that follows a focus loss
+      // (another program became active) leaves the game stopped until it is shown again.
+      if (wparam != 0) RecoverSurfaces();
       break;
     case kMsgNcActivate:
       if (wparam == 0 && GameRunning) {
@@ -251,18 +257,19 @@ void ShutdownGameOnce() {
   ShutdownDone = 1;
 }
 
-[[noreturn]] void ShutDownAndExit() {
+[[noreturn]] void ShutDownAndExit(int status) {
+  if (status != kExitPlayerLeft) g_exitStatus = status;
   bool expected = false;
   if (!g_quitting.compare_exchange_strong(expected, true)) {
     // Already leaving: on the same thread (a fatal error inside the shutdown) end now; another thread waits
     // for the first to end the process.
-    if (g_quittingThread.load() == std::this_thread::get_id()) plat::ExitProcess(0);
+    if (g_quittingThread.load() == std::this_thread::get_id()) plat::ExitProcess(g_exitStatus);
     plat::ParkThread();
   }
   g_quittingThread = std::this_thread::get_id();
   if (MovieOpen) CloseMovie();
   ShutdownGameOnce();
-  plat::ExitProcess(0);
+  plat::ExitProcess(g_exitStatus);
 }
 
 }  // namespace
@@ -282,19 +289,19 @@ int WinMain(const char* commandLine) {
   ProgramFolder = cut == std::string::npos ? path : path.substr(0, cut);
   plat::SetCurrentDirectory(ProgramFolder);
   DiscLocator(&Drives, -1);
-  if (RefuseCdStart()) return 0;
+  if (RefuseCdStart()) return kExitError;
   while (DiscLocator(&Drives, -1) == -1) {
     plat::BoxAnswer answer = plat::MessageBox("ラノヴァのＣＤを入れてください。", kNoticeCaption,
                                               plat::BoxButtons::RetryCancel, plat::BoxIcon::Stop,
                                               plat::BoxOwner::None);
-    if (answer == plat::BoxAnswer::Cancel) return 0;
+    if (answer == plat::BoxAnswer::Cancel) return kExitPlayerLeft;
   }
-  if (!CreateMainWindow()) return 0;
+  if (!CreateMainWindow()) return kExitError;
   SavedImeStatus = GetImeStatus();
   if (SavedImeStatus != -1) EnableIme(false);
   ParseCommandLine(commandLine);
   AllocWallpaper();
-  if (!SoundStartup()) return 0;
+  if (!SoundStartup()) return kExitPlayerLeft;  // the player chose not to go on without sound
   GameStartup();
   PumpMessages();
   RunJobs();
@@ -305,5 +312,5 @@ int WinMain(const char* commandLine) {
   ShutdownMovieEngine();
   PumpMessages();
   ShutdownSound();
-  return 0;
+  return kExitPlayerLeft;
 }

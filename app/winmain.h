@@ -12,7 +12,9 @@ extern int32_t SavedImeStatus;
 extern uint8_t GameRunning;
 inline constexpr const char* kWindowClass = "Sorrel";
 
-// The entry: always returns 0.
+// The entry; returns the process's exit status: 0 when the player left (the Quit job, Cancel on the insert-disc
+// box, No to going on without sound, or a second start that raised the first), 1 when the game could not start
+// (no window, or a program folder on a CD drive).
 int WinMain(const char* commandLine);
 int CreateMainWindow();
 // Handles one message of the main window; returns what the window procedure answers.

@@ -65,7 +65,7 @@ void FindArchiveEntry(ArchiveFile* archive, const char* name, int number) {
     if (found) return;
     char line1[kRetryLineMax + 32];
     std::snprintf(line1, sizeof line1, "ファイル[%.16s]の", name);
-    if (!RetryScreen(line1, kRetryOpenFailedLine, "", kRetryClickLine)) QuitProgram();
+    if (!RetryScreen(line1, kRetryOpenFailedLine, "", kRetryClickLine)) QuitProgramWithError();
   }
 }
 
@@ -75,7 +75,7 @@ void OpenArchiveEntry(ArchiveFile* archive, const char* name, int number) {
   if (archive->size == 0) return;
   char dataName[32];
   std::snprintf(dataName, sizeof dataName, "vyk_dat%d.lib", number);
-  if (!OpenFileRetrying(&archive->file, dataName)) QuitProgram();
+  if (!OpenFileRetrying(&archive->file, dataName)) QuitProgramWithError();
   if (archive->offset > 0x7FFFFFFFu || !SeekFileHandle(&archive->file, static_cast<int32_t>(archive->offset), 0))
     EntryError(number, name, "entry offset outside the data file");
 }

@@ -28,7 +28,7 @@ uint8_t *ArjLoad(const char *name, uint32_t *length) {
     char line1[600];
     std::snprintf(line1, sizeof line1, "[%s]", name);
     if (!RetryScreen(line1, kRetryOpenFailedLine, "", kRetryClickLine)) {
-      QuitProgram();
+      QuitProgramWithError();
     }
   }
   int64_t size = plat::FileSize(file);

@@ -49,7 +49,7 @@ int ShowErrorBox(const char* text) { return Box("Error", text ? text : "Unknown"
 
 void FatalError(const char* text) {
   Box("致命的なエラーです。", text ? text : "不明");
-  QuitProgram();
+  QuitProgramWithError();
 }
 
 const char* ResultCodeName(int32_t code) {

@@ -42,7 +42,7 @@ void CopyName(char (&out)[80], const char* name) { FitRetryLine(out, sizeof out,
 
 // The retry screen for a file that cannot be opened: the name, what failed, and how to answer.
 bool RetryOpen(const char* name, const char* failure) {
-  char line[kRetryLineMax * 2];
+  char line[kMaxFilePath + 32];  // the whole name: the line's fitting keeps the name's end
   std::snprintf(line, sizeof line, kNameLine, name ? name : "");
   return RetryScreen(line, failure, "", kRetryClickLine);
 }
@@ -65,7 +65,7 @@ int32_t OpenRawRetrying(const char* name, plat::FileMode mode, const char* failu
   for (;;) {
     int32_t handle = OpenRaw(name, mode);
     if (handle != kNoHandle) return handle;
-    if (!RetryOpen(name, failure)) QuitProgram();
+    if (!RetryOpen(name, failure)) QuitProgramWithError();
   }
 }
 
@@ -331,19 +331,68 @@ int32_t OpenLibraryMember(const char* library, const char* member) {
       return handle;
     }
     CloseFile(handle);
-    if (!RetryOpen(wanted, kLibraryFailed)) QuitProgram();
+    if (!RetryOpen(wanted, kLibraryFailed)) QuitProgramWithError();
   }
 }
 
 // ---- notice lines ----
 
+namespace {
+
+// The bytes of the character at t[i]: 2 for a lead byte followed by its trail byte, else 1.
+size_t CharBytes(const char* t, size_t i) { return IsLeadByte(static_cast<uint8_t>(t[i])) && t[i + 1] ? 2 : 1; }
+
+// Where the path in brackets lies: the first '[' and the last separator ('\\' or '/') before the ']' that
+// closes it. Only whole characters are looked at, so a trail byte 0x5C is never taken for a separator. False
+// when the line has no such path (no brackets, or no folder in them).
+bool FindBracketedPath(const char* t, size_t* open, size_t* separator) {
+  size_t o = SIZE_MAX, s = SIZE_MAX;
+  for (size_t i = 0; t[i]; i += CharBytes(t, i)) {
+    if (o == SIZE_MAX) {
+      if (t[i] == '[') o = i;
+    } else if (t[i] == ']') {
+      if (s == SIZE_MAX) return false;
+      *open = o;
+      *separator = s;
+      return true;
+    } else if (t[i] == '\\' || t[i] == '/') {
+      s = i;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
 void FitRetryLine(char* out, size_t outSize, const char* text) {
   if (!out || outSize == 0) return;
   size_t limit = outSize - 1 < kRetryLineMax ? outSize - 1 : kRetryLineMax;
-  size_t n = 0;
   const char* t = text ? text : "";
+  size_t length = std::strlen(t);
+  size_t open = 0, separator = 0;
+  constexpr size_t kMark = sizeof kRetryCutMark - 1;
+  if (length > limit && FindBracketedPath(t, &open, &separator)) {
+    size_t head = open + 1;            // the text up to and with the '['
+    size_t tail = length - separator;  // the last separator, the name, the ']' and what follows
+    if (head + kMark + tail <= limit) {
+      // The folder keeps its end: from the first whole character after which the rest fits.
+      size_t room = limit - head - kMark - tail;
+      size_t from = head;
+      while (separator - from > room) from += CharBytes(t, from);
+      size_t n = 0;
+      std::memcpy(out, t, head);
+      n += head;
+      std::memcpy(out + n, kRetryCutMark, kMark);
+      n += kMark;
+      std::memcpy(out + n, t + from, length - from);
+      n += length - from;
+      out[n] = 0;
+      return;
+    }
+  }
+  size_t n = 0;
   while (t[n]) {
-    size_t step = IsLeadByte(static_cast<uint8_t>(t[n])) && t[n + 1] ? 2 : 1;
+    size_t step = CharBytes(t, n);
     if (n + step > limit) break;
     n += step;
   }

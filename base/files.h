@@ -101,5 +101,10 @@ inline constexpr const char* kRetryClickLine = "リトライは左クリック�
 // The retry screen itself is the program's (base/program.h: RetryScreen).
 // The notice's x for a line of len bytes: centred at 8 pixels per byte.
 inline int RetryLineX(size_t len) { return 320 - 4 * static_cast<int>(len); }
-// Copies a notice line, cut to kRetryLineMax bytes without splitting a double-byte character.
+// The mark that stands for the folders a notice line left out: "…" (two bytes).
+inline constexpr const char kRetryCutMark[] = "…";
+// Copies a notice line, cut to kRetryLineMax bytes (or what the buffer holds) without splitting a double-byte
+// character. A line that names a path in brackets ("ファイル[folder\name]の") keeps the file's name and the
+// text after the bracket whole: the folder part gives way from its start, and the cut mark stands where it was
+// cut ("ファイル[…r\name]の"). A line without such a path, or whose name alone is too long, keeps its start.
 void FitRetryLine(char* out, size_t outSize, const char* text);

@@ -22,7 +22,7 @@ uint32_t RoundBlockSize(uint32_t size) { return (size + 15u) & ~15u; }
 void OutOfMemory() {
   plat::MessageBox("メモリが足りません。", "ラノヴァを終了します。", plat::BoxButtons::Ok, plat::BoxIcon::None,
                    plat::BoxOwner::None);
-  QuitProgram();
+  QuitProgramWithError();
 }
 
 uint8_t* AllocMemBlock(MemBlock* block, uint32_t size) {

@@ -20,7 +20,7 @@ void SetNextJob(JobId job) { NextJob = job; }
 namespace {
 
 // The stand-ins of a process that has no program around it.
-void ExitWithoutProgram() {
+void ExitWithoutProgram(int) {
   std::fputs("the program's way out is not installed: ending with status 1\n", stderr);
   plat::ExitProcess(1);
 }
@@ -43,8 +43,13 @@ void InstallProgramHooks(const ProgramHooks& hooks) {
 }
 
 void QuitProgram() {
-  g_hooks.quit();
-  plat::ExitProcess(1);  // a way out that came back
+  g_hooks.quit(kExitPlayerLeft);
+  plat::ExitProcess(kExitError);  // a way out that came back
+}
+
+void QuitProgramWithError() {
+  g_hooks.quit(kExitError);
+  plat::ExitProcess(kExitError);
 }
 
 void ShutdownGame() { g_hooks.shutdown(); }

@@ -7,8 +7,8 @@
 // The program's services that lower layers call but only the program can carry out: the way out, the
 // shutdown, the message pump, the wait while minimised, the lost-surface check and restore, and the retry screen.
 // The program installs them once at start-up (InstallProgramHooks); the calls below go through them. Before that
-// (a tool that never installs them), the way out ends the process with status 1, the retry screen gives up, and
-// the others do nothing.
+// (a tool that never installs them), either way out ends the process with status 1, the retry screen gives up,
+// and the others do nothing.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -53,8 +53,12 @@ void SetNextJob(JobId job);
 
 // ---- the program's services ----
 
+// The process's exit status: 0 when the player chose to leave, 1 after an error the game cannot go on from.
+inline constexpr int kExitPlayerLeft = 0;
+inline constexpr int kExitError = 1;
+
 struct ProgramHooks {
-  void (*quit)();  // never returns
+  void (*quit)(int status);  // shuts down and ends the process with the status; never returns
   void (*shutdown)();
   int (*pumpMessages)();
   void (*waitWhileMinimised)();
@@ -65,8 +69,12 @@ struct ProgramHooks {
 // Installs the program's services; a null member keeps its stand-in.
 void InstallProgramHooks(const ProgramHooks& hooks);
 
-// Shuts the game down once and ends the process.
+// The orderly way out the player chose (Alt+F4, the window closed): shuts the game down once and ends the
+// process with status 0.
 [[noreturn]] void QuitProgram();
+// The same way out after an error (a fatal error, memory that ran out, a retry screen given up): the process
+// ends with status 1.
+[[noreturn]] void QuitProgramWithError();
 // Runs the game's shutdown once (the settings saved, the display, input and sound released) and marks it
 // done, without ending the process.
 void ShutdownGame();

@@ -159,7 +159,7 @@ void LoadMapChipSet(const char* name, MapChipSet* set) {
     std::snprintf(line1, sizeof line1, "[%s]", path.c_str());
     for (;;) {
       if (!RetryScreen(line1, kRetryOpenFailedLine, "", kRetryClickLine)) {
-        QuitProgram();
+        QuitProgramWithError();
       }
     }
   }

@@ -214,7 +214,7 @@ void ReleaseStream() {
   plat::MessageBox("ムービーの再生が出来ません。\nIndeo Video及びDirectX Mediaの\nインストールを行ってください。",
                    "ヴォルネからのお知らせ", plat::BoxButtons::Ok, plat::BoxIcon::None,
                    plat::BoxOwner::ActiveWindow);
-  plat::ExitProcess(0);
+  plat::ExitProcess(kExitError);
 }
 
 // ---- the stream path ----
@@ -247,7 +247,7 @@ void PlayStream(const char* name, const char* path, int mode) {
   if (!plat::MovieEngineReady()) MovieFailureExit();
   ReleaseStream();
   while (!OpenStream(path)) {
-    if (!RetryScreen(g_retryText, kRetryLine2, "", kRetryClickLine)) QuitProgram();
+    if (!RetryScreen(g_retryText, kRetryLine2, "", kRetryClickLine)) QuitProgramWithError();
   }
   MoviePlayer.paused = 0;
   MoviePlayer.started = 1;

@@ -109,7 +109,7 @@ TEST_F(JobLoopTest, AJobThatChoosesNothingIsFatal) {
     void (*title)();
   } cases[] = {{SilentTitle}, {EightTitle}};
   for (const Case& c : cases) {
-    auto lines = vyktest::TraceOfExit([&] {
+    auto lines = vyktest::TraceOfErrorExit([&] {
       plat::StartupWith(plat::BackendKind::Headless);
       JobTable.title = c.title;
       RunJobs();
@@ -117,7 +117,7 @@ TEST_F(JobLoopTest, AJobThatChoosesNothingIsFatal) {
     int box = vyktest::FindLine(
         lines, "msgbox " + plat::Cp932ToUtf8("致命的なエラーです。") + " | Next Job Not Decided.");
     EXPECT_GE(box, 0);
-    EXPECT_EQ(lines.back(), "exit 0");
+    EXPECT_EQ(lines.back(), "exit 1");
   }
 }
 

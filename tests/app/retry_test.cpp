@@ -151,6 +151,47 @@ TEST_F(RetryTest, LinesAreCentredAndCutToTheScreen) {
   }
 }
 
+TEST_F(RetryTest, APathInBracketsKeepsItsFileNameWholeAndGivesUpTheFolder) {
+  EXPECT_EQ(std::string(kRetryCutMark), "\x81\x63");  // "…" in CP932
+  const std::string open = "ファイル[", close = "]の";  // 9 and 3 bytes
+  const std::string a = std::string(80, 'a'), b = std::string(80, 'b'), n = std::string(80, 'n');
+  std::string wide;  // 40 double-byte characters
+  for (int i = 0; i < 40; ++i) wide += "あ";
+  struct Case {
+    const char* what;
+    std::string text;
+    size_t size;  // the output buffer
+    std::string shown;
+  } cases[] = {
+      {"80 bytes stay whole", open + "/" + a.substr(0, 61) + "\\x.avi" + close, 81,
+       open + "/" + a.substr(0, 61) + "\\x.avi" + close},
+      {"81 bytes: the folder gives way from its start", open + "/" + a.substr(0, 62) + "\\x.avi" + close, 81,
+       open + "…" + a.substr(0, 60) + "\\x.avi" + close},
+      {"a buffer of 80 holds 79", open + "/" + a.substr(0, 62) + "\\x.avi" + close, 80,
+       open + "…" + a.substr(0, 59) + "\\x.avi" + close},
+      {"the movie's path: host folders, then the game's separator",
+       open + "/" + b.substr(0, 70) + "/movies\\missing.avi" + close, 81,
+       open + "…" + b.substr(0, 47) + "/movies\\missing.avi" + close},
+      {"a double-byte character at the cut is left out whole", open + "/" + wide + "\\xy.avi" + close, 81,
+       open + "…" + wide.substr(0, 58) + "\\xy.avi" + close},
+      {"a trail byte 0x5C is no separator", open + a + "\\表.avi" + close, 81,
+       open + "…" + a.substr(0, 59) + "\\表.avi" + close},
+      {"a name too long for the line keeps the line's start", open + "/d\\" + n.substr(0, 70) + close, 81,
+       (open + "/d\\" + n).substr(0, 80)},
+      {"a name without a folder keeps the line's start", open + n.substr(0, 75) + close, 81,
+       (open + n).substr(0, 80)},
+      {"text after the bracket too long keeps the line's start", open + "/a\\b" + close + std::string(80, 'z'), 81,
+       (open + "/a\\b" + close + std::string(80, 'z')).substr(0, 80)},
+  };
+  for (const Case& c : cases) {
+    char out[kRetryLineMax + 1];
+    std::memset(out, 'Z', sizeof out);
+    FitRetryLine(out, c.size, c.text.c_str());
+    EXPECT_EQ(std::string(out), c.shown) << c.what;
+    EXPECT_LE(std::strlen(out), c.size - 1) << c.what;
+  }
+}
+
 TEST_F(RetryTest, OpenFileRetryingNamesTheFileAndGivesUpOnRightClick) {
   Script("at ms 1100 button left down\nat ms 1150 button left up\nat ms 1200 button right down\n");
   FileHandle file;

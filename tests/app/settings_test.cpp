@@ -211,6 +211,32 @@ TEST_F(SettingsTest, SaveWritesTheVolumeBaseAndWallpaperBack) {
   EXPECT_EQ(Stored("_Kabegami"), "\x03");
 }
 
+TEST_F(SettingsTest, NothingIsWrittenBackBeforeTheSettingsWereRead) {
+  OpenSettingsKey();
+  StoreBinary("_SynVol", {0xE8, 0x03});
+  StoreBinary("_Kabegami", {0x03});
+  // The start stopped before the settings were read: the game's values are their start values.
+  SetVolumeBase(65535);
+  WallpaperNumber = 1;
+  SaveSettings();
+  EXPECT_EQ(Stored("_SynVol"), "\xE8\x03");
+  EXPECT_EQ(Stored("_Kabegami"), "\x03");
+  // Read, then changed: the changes are written.
+  LoadSettings();
+  SetVolumeBase(4660);
+  WallpaperNumber = 2;
+  SaveSettings();
+  EXPECT_EQ(Stored("_SynVol"), "\x34\x12");
+  EXPECT_EQ(Stored("_Kabegami"), "\x02");
+  // A key opened again has not been read yet.
+  Restart();
+  SetVolumeBase(65535);
+  WallpaperNumber = 4;
+  SaveSettings();
+  EXPECT_EQ(Stored("_SynVol"), "\x34\x12");
+  EXPECT_EQ(Stored("_Kabegami"), "\x02");
+}
+
 TEST_F(SettingsTest, WithSoundOffTheStoredVolumeBaseStays) {
   OpenSettingsKey();
   StoreBinary("_SynVol", {0x34, 0x12});

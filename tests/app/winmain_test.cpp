@@ -6,6 +6,8 @@
 #include <thread>
 
 #include "app/winmain.h"
+#include "base/files.h"
+#include "base/memory.h"
 #include "gfx/display.h"
 #include "platform/backend.h"
 #include "platform/headless/control.h"
@@ -118,6 +120,30 @@ TEST_F(WinMainTest, FocusLossMinimisesOnlyOnceTheGameRuns) {
   EXPECT_EQ(WindowMinimised, 0);
 }
 
+TEST_F(WinMainTest, OnlyAPaintOrAnActivationEndsTheMinimisedState) {
+  struct Case {
+    const char* what;
+    uint32_t message, wparam;
+    bool leaves;
+  } cases[] = {
+      {"another program became active", kMsgActivateApp, 0, false},
+      {"the window lost activation", kMsgNcActivate, 0, false},
+      {"the window gained activation", kMsgNcActivate, 1, false},
+      {"the program became active", kMsgActivateApp, 1, true},
+      {"the window was painted", kMsgPaint, 0, true},
+  };
+  for (const Case& c : cases) {
+    WindowMinimised = 1;
+    MainWindowProc(c.message, c.wparam);
+    EXPECT_EQ(WindowMinimised, c.leaves ? 0 : 1) << c.what;
+  }
+  // Both messages of a focus loss, through the pump: the game stays stopped.
+  WindowMinimised = 0;
+  ASSERT_TRUE(plat::headless::Apply("focus lost", nullptr));
+  PumpMessages();
+  EXPECT_EQ(WindowMinimised, 1);
+}
+
 TEST_F(WinMainTest, NumLockReleasesTheDirections) {
   const int held[] = {plat::kKeyUp, plat::kKeyRight, plat::kKeyLeft, plat::kKeyDown, plat::kKeyNumpad8,
                       plat::kKeyNumpad6, plat::kKeyNumpad4, plat::kKeyNumpad2};
@@ -151,6 +177,41 @@ TEST_F(WinMainTest, AltF4AndOutsideCloseLeaveInOrder) {
     });
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines.back(), "exit 0") << command;
+  }
+}
+
+TEST_F(WinMainTest, EachWayOutEndsWithItsStatus) {
+  struct Case {
+    const char* what;
+    void (*body)();
+    int status;
+    const char* shown;  // the start of the trace line that announces the way out ("" for none)
+  } cases[] = {
+      {"the player's way out", [] { QuitProgram(); }, 0, ""},
+      {"the way out of an error", [] { QuitProgramWithError(); }, 1, ""},
+      {"memory that ran out", [] { MemAlloc(0xFFFFFFFFu); }, 1, "msgbox ラノヴァを終了します。 | メモリが足りません。"},
+      {"a retry screen given up",
+       [] {
+         plat::headless::LoadScript("at ms " + std::to_string(plat::Millis() + 20) + " button right down\n", nullptr);
+         OpenForRead("no-such-file.dat");
+       },
+       1, "retry-screen-answer give-up"},
+  };
+  for (const Case& c : cases) {
+    auto body = [&] {
+      SetUp();
+      c.body();
+    };
+    auto lines = c.status == 0 ? vyktest::TraceOfExit(body) : vyktest::TraceOfErrorExit(body);
+    ASSERT_FALSE(lines.empty()) << c.what;
+    int shown = -1;
+    if (*c.shown) {
+      shown = vyktest::FindLine(lines, plat::Cp932ToUtf8(c.shown));
+      EXPECT_GE(shown, 0) << c.what;
+    }
+    // The same shutdown on every way out: the display is released before the process ends.
+    EXPECT_GT(vyktest::FindLine(lines, "display-closed", shown), shown) << c.what;
+    EXPECT_EQ(lines.back(), "exit " + std::to_string(c.status)) << c.what;
   }
 }
 

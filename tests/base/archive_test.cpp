@@ -32,11 +32,11 @@ class ArchiveTest : public HeadlessTest {
   }
   Bytes Loaded() const { return Bytes(FileBuffer, FileBuffer + LoadedEntrySize); }
 
-  // Runs body in a child that must end through the program's exit; the trace's
-  // message-box lines.
+  // Runs body in a child that must end through the program's way out of an error
+  // (status 1); the trace's message-box lines.
   std::vector<std::string> ExitBoxes(const std::function<void()> &body, const std::string &script = "") {
     std::string folder = folder_;
-    auto lines = vyktest::TraceOfExit([&] {
+    auto lines = vyktest::TraceOfErrorExit([&] {
       plat::StartupWith(plat::BackendKind::Headless);
       ProgramFolder = folder;
       plat::SetCurrentDirectory(folder);

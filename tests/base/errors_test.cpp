@@ -59,7 +59,7 @@ TEST(FatalExitTest, FatalTexts) {
       {"Locking Surface", static_cast<int32_t>(0x12345678), "UNKNOWN ERROR - Locking Surface"},
   };
   for (const Case& c : cases) {
-    auto lines = vyktest::TraceOfExit([&] {
+    auto lines = vyktest::TraceOfErrorExit([&] {
       plat::StartupWith(plat::BackendKind::Headless);
       if (c.code == 1)
         FatalError(c.text);
@@ -70,7 +70,7 @@ TEST(FatalExitTest, FatalTexts) {
         "msgbox " + plat::Cp932ToUtf8("致命的なエラーです。") + " | " + plat::Cp932ToUtf8(c.shown) + " -> ok";
     ASSERT_GE(lines.size(), 2u);
     EXPECT_EQ(lines.front(), want + " (default)");
-    EXPECT_EQ(lines.back(), "exit 0");
+    EXPECT_EQ(lines.back(), "exit 1");
   }
 }
 

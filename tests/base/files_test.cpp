@@ -109,7 +109,7 @@ TEST_F(FilesTest, WholeFileReadLargerThanTheBufferIsFatal) {
   };
   for (Case c : {Case{0, "ReadFileData : File Too Large [objs\\ten.dat] 10 > 9"},
                  Case{10, "ReadFileData : Buffer Too Small [objs\\ten.dat] 10 > 9"}}) {
-    std::vector<std::string> lines = vyktest::TraceOfExit([&] {
+    std::vector<std::string> lines = vyktest::TraceOfErrorExit([&] {
       plat::StartupWith(plat::BackendKind::Headless);
       FileHandle file;
       if (!OpenFileHandle(&file, "objs\\ten.dat")) std::exit(4);
@@ -220,8 +220,8 @@ TEST_F(LibraryTest, MembersAreFoundIgnoringCase) {
 
 TEST_F(LibraryTest, MissingMemberShowsTheRetryScreenAndRightClickEndsTheProgram) {
   Script("at ms 1100 button right down\n");
-  EXPECT_EXIT(FirstByte("goblinx"), ::testing::ExitedWithCode(0), "");
-  EXPECT_EXIT(FirstByte("ABCDEFGHIJKLMNOPQ"), ::testing::ExitedWithCode(0), "");
+  EXPECT_EXIT(FirstByte("goblinx"), ::testing::ExitedWithCode(1), "");
+  EXPECT_EXIT(FirstByte("ABCDEFGHIJKLMNOPQ"), ::testing::ExitedWithCode(1), "");
 }
 
 TEST_F(LibraryTest, HugeCountOnAShortFileStopsAtItsEnd) {
@@ -231,7 +231,7 @@ TEST_F(LibraryTest, HugeCountOnAShortFileStopsAtItsEnd) {
   lib.U32(24);
   writers::SaveFile(Path("objs/Broken.Enc"), lib.data());
   Script("at ms 1100 button right down\n");
-  EXPECT_EXIT(OpenLibraryMember("objs\\Broken.Enc", "Slime"), ::testing::ExitedWithCode(0), "");
+  EXPECT_EXIT(OpenLibraryMember("objs\\Broken.Enc", "Slime"), ::testing::ExitedWithCode(1), "");
 }
 
 TEST_F(LibraryTest, LibraryThatCannotBeOpenedRetriesUntilItOpens) {

@@ -44,7 +44,7 @@ TEST_F(DisplayRun, RefusedModeRunsAtTwiceTheSize) {
 
 TEST_F(DisplayRun, AScreenOfAnotherDepthIsFatal) {
   auto r = RunGame(box, "", {}, {{"VYKRAN_FAULTS", "depth-24"}});
-  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.exitCode, 1);
   int box = -1;
   for (size_t i = 0; i < r.trace.size(); ++i) {
     if (r.trace[i].find("DD OK - Current Color Depth : 16bit") != std::string::npos) box = static_cast<int>(i);

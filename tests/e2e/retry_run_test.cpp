@@ -1,5 +1,6 @@
 // A file that cannot be opened, through the real start-up and shutdown (the probe program opens it from its
-// title job): the retry screen, a right click that ends the program in order, a left click that goes on.
+// title job): the retry screen, a right click that ends the program in order with the error status, a left
+// click that goes on.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -34,7 +35,7 @@ class RetryRun : public ::testing::Test {
 
 TEST_F(RetryRun, RightClickEndsTheProgramInOrder) {
   vyktest::RunResult r = Probe("read", "objs\\missing.dat", "at ms 1500 button right down\n");
-  EXPECT_EQ(r.exitCode, 0) << r.stderrText;
+  EXPECT_EQ(r.exitCode, 1) << r.stderrText;
   int shown = vyktest::FindLine(r.trace, "retry-screen ");
   ASSERT_GE(shown, 0);
   EXPECT_EQ(r.trace[shown], Shown("objs\\missing.dat", "読み込みオープンに失敗しました"));
@@ -44,7 +45,7 @@ TEST_F(RetryRun, RightClickEndsTheProgramInOrder) {
   // The way out: the game's shutdown, then the sound, then the exit.
   int display = vyktest::FindLine(r.trace, "display-closed", answer);
   int sound = vyktest::FindLine(r.trace, "timer-stopped", answer);  // the music timer, in ShutdownSound
-  int exit = vyktest::FindLine(r.trace, "exit 0", answer);
+  int exit = vyktest::FindLine(r.trace, "exit 1", answer);
   EXPECT_GT(display, answer);
   EXPECT_GT(sound, display);
   EXPECT_GT(exit, sound);
@@ -106,7 +107,7 @@ TEST_F(RetryRun, LibraryMembersOpenAndAMissingOneNamesTheMember) {
 
   vyktest::RunResult missing =
       Probe("member", "objs\\Enemy.Enc", "at ms 1500 button right down\n", {{"VYKPROBE_MEMBER", "orc"}});
-  EXPECT_EQ(missing.exitCode, 0);
+  EXPECT_EQ(missing.exitCode, 1);
   int shown = vyktest::FindLine(missing.trace, "retry-screen ");
   ASSERT_GE(shown, 0);
   EXPECT_EQ(missing.trace[shown], Shown("orc", "ライブラリファイルのオープンに失敗しました"));

@@ -27,7 +27,7 @@ TEST(RetryText, TheNoticeOfAMissingFileIsReadable) {
   vyktest::RunResult r =
       vyktest::RunProgram(VYK_PROBE_BINARY, box, "at ms 1400 snap " + png + "\nat ms 1500 button right down\n", {},
                           {{"VYKPROBE_HOW", "read"}, {"VYKPROBE_FILE", "objs\\missing.dat"}});
-  EXPECT_EQ(r.exitCode, 0) << r.stderrText;
+  EXPECT_EQ(r.exitCode, 1) << r.stderrText;
   ASSERT_GE(vyktest::FindLine(r.trace, "retry-screen "), 0);
   ASSERT_GE(vyktest::FindLine(r.trace, "snap " + png), 0);
   plat::Picture picture;

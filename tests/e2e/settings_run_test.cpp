@@ -1,11 +1,13 @@
 // The settings file across real runs of the game: defaults on the first start, kept afterwards, the volume
-// base and the wallpaper written back at exit, and left alone by a run without sound.
+// base and the wallpaper written back at exit, and left alone by a run without sound or one that stopped
+// before it read them.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
 #include <unistd.h>
 
 #include <filesystem>
+#include <map>
 #include <string>
 
 #include "platform/text.h"
@@ -108,6 +110,35 @@ TEST_F(SettingsRun, AHeldLockOrAnUnreadableFileIsNamedAndTheGameRunsOn) {
       std::string::npos)
       << unreadable.stderrText;
   EXPECT_GE(vyktest::FindLine(unreadable.trace, "settings-file cannot be read " + registry), 0);
+}
+
+TEST_F(SettingsRun, AStartThatStopsBeforeReadingTheSettingsLeavesTheFileByteForByte) {
+  Run();
+  Edit("_SynVol", "hex:e8,03");  // 1000
+  Edit("_Kabegami", "hex:03");
+  const std::string before = Registry();
+  struct Case {
+    const char* what;
+    const char* faults;
+    std::string script;
+    std::string ending;  // the trace line that shows how the start stopped
+  } cases[] = {
+      {"the display's primary surface cannot be made", "display-primary", "",
+       plat::Cp932ToUtf8("msgbox 致命的なエラーです。 | ")},
+      // Both notices of the missing index (the file, then the entry) given up with a right click.
+      {"data archive 0 is missing and the player gives up", "open:vyk_dat0.hdr",
+       "at ms 1500 button right down\nat ms 1600 button right up\nat ms 1700 button right down\n",
+       "retry-screen-answer give-up"},
+  };
+  for (const Case& c : cases) {
+    vyktest::RunResult r = vyktest::RunGame(box_, c.script, {}, {{"VYKRAN_FAULTS", c.faults}});
+    ASSERT_FALSE(r.trace.empty()) << c.what;
+    EXPECT_GE(vyktest::FindLine(r.trace, c.ending), 0) << c.what;
+    EXPECT_LT(vyktest::FindLine(r.trace, "title saves"), 0) << c.what;
+    EXPECT_EQ(r.exitCode, 1) << c.what;
+    EXPECT_EQ(r.trace.back(), "exit 1") << c.what;
+    EXPECT_EQ(Registry(), before) << c.what;
+  }
 }
 
 }  // namespace

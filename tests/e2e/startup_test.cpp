@@ -86,9 +86,18 @@ TEST_F(StartupTest, AStartFromACdDriveIsRefusedEvenWithADisc) {
   Disc();
   auto env = box.Env();
   auto r = RunGame(box, "", {}, {{"VYKRAN_HOME", box.disc}});
-  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.exitCode, 1) << "the game could not start";
   EXPECT_GE(FindLine(r.trace, "msgbox " + U("ラノヴァからのお知らせ") + " | " + U("ラノヴァはＣＤドライブ上")), 0);
   EXPECT_EQ(FindLine(r.trace, "window-created"), -1);
+}
+
+TEST_F(StartupTest, AWindowThatCannotBeMadeEndsWithTheErrorStatus) {
+  Disc();
+  auto r = RunGame(box, "", {}, {{"VYKRAN_FAULTS", "window"}});
+  EXPECT_EQ(r.exitCode, 1) << r.stderrText;
+  EXPECT_EQ(FindLine(r.trace, "window-created"), -1);
+  ASSERT_FALSE(r.trace.empty());
+  EXPECT_EQ(r.trace.back(), "exit 1");
 }
 
 TEST_F(StartupTest, TitleRunsUntilAltF4ThenShutsDownOnce) {
@@ -161,6 +170,30 @@ TEST_F(StartupTest, AltTabMinimisesUntilTheWindowIsShownAgain) {
   ASSERT_GE(minimised, 0);
   EXPECT_GT(FindLine(r.trace, "restore", minimised), minimised);
   EXPECT_EQ(r.trace.back(), "exit 0");
+}
+
+// The title presents frames until the window loses the focus (or is left with Alt+Tab); then not one frame
+// until the window is shown and activated again, and from then on the frames go on.
+TEST_F(StartupTest, NoFrameIsPresentedAfterAFocusLossUntilTheWindowIsActiveAgain) {
+  Disc();
+  for (const char* leave : {"focus lost", "key alt+TAB down"}) {
+    auto r = RunGame(box, std::string("at ms 3000 ") + leave + "\nat ms 60000 focus gained\nat ms 61000 key alt+F4 down\n");
+    EXPECT_EQ(r.exitCode, 0) << leave;
+    int title = FindLine(r.trace, "title saves");
+    int minimised = FindLine(r.trace, "minimise");
+    ASSERT_GE(title, 0) << leave;
+    ASSERT_GT(minimised, title) << leave;
+    int restored = FindLine(r.trace, "restore", minimised);
+    ASSERT_GT(restored, minimised) << leave;
+    auto presents = [&](int from, int to) {
+      int n = 0;
+      for (int i = from; i < to; ++i) n += r.trace[i].rfind("present ", 0) == 0;
+      return n;
+    };
+    EXPECT_GT(presents(title, minimised), 0) << leave;
+    EXPECT_EQ(presents(minimised, restored), 0) << leave;
+    EXPECT_GT(presents(restored, static_cast<int>(r.trace.size())), 0) << leave;
+  }
 }
 
 TEST_F(StartupTest, ASecondStartRaisesTheFirstAndEnds) {

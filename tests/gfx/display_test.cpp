@@ -169,7 +169,7 @@ TEST(DisplayFatal, FailuresNameTheirStep) {
           plat::headless::InjectFault(c.fault);
           DisplayInit(640, 480, 16);
         },
-        ::testing::ExitedWithCode(0), c.text)
+        ::testing::ExitedWithCode(1), c.text)
         << c.fault;
   }
 }

@@ -306,7 +306,7 @@ TEST_P(FadeTest, FailedLockIsFatal) {
         plat::headless::InjectFault("display-lock");
         SurfaceFadeToBlack(s, s, nullptr, 3);
       },
-      ::testing::ExitedWithCode(0), "GENERIC - Locking Surface");
+      ::testing::ExitedWithCode(1), "GENERIC - Locking Surface");
   ReleaseSurface(s);
 }
 

@@ -461,9 +461,10 @@ class MapChipLoadTest : public HeadlessTest {
     plat::ClearDrives();
     HeadlessTest::TearDown();
   }
+  // The body must end through the way out of an error (status 1): the trace's boxes and retry screens.
   std::vector<std::string> ExitBoxes(const std::function<void()>& body, const std::string& script = "") {
     std::string folder = folder_;
-    auto lines = vyktest::TraceOfExit([&] {
+    auto lines = vyktest::TraceOfErrorExit([&] {
       plat::StartupWith(plat::BackendKind::Headless);
       plat::ClearDrives();
       plat::SetDrive('q', folder, plat::kDriveCdrom);

@@ -135,7 +135,7 @@ TEST_F(ObjectFileTest, ASequenceThatDoesNotFitIsRefused) {
   std::string folder = folder_;
   for (const auto& c : cases) {
     ASSERT_TRUE(writers::WriteArchive(folder, kObjectArchive, {{c.entry, c.bytes, c.how}}));
-    auto lines = vyktest::TraceOfExit([&] {
+    auto lines = vyktest::TraceOfErrorExit([&] {
       plat::StartupWith(plat::BackendKind::Headless);
       ProgramFolder = folder;
       plat::SetCurrentDirectory(folder);

@@ -153,7 +153,7 @@ TEST(SlotDeath, OutOfSpriteSlot) {
         for (int i = 0; i < 254; ++i) SpriteSlot.taken[AllocSpriteSlot()] = 1;
         AllocSpriteSlot();
       },
-      ::testing::ExitedWithCode(0), "Out Of Sprite Slot");
+      ::testing::ExitedWithCode(1), "Out Of Sprite Slot");
 }
 
 TEST(SlotDeath, OutOfPaletteSlot) {
@@ -166,7 +166,7 @@ TEST(SlotDeath, OutOfPaletteSlot) {
           ReadPalLib(writers::WritePaletteFile(OneRed(i)).data(), 768);  // 64 palettes that differ
         }
       },
-      ::testing::ExitedWithCode(0), "Out of Palette Slot");
+      ::testing::ExitedWithCode(1), "Out of Palette Slot");
 }
 
 TEST(SlotDeath, PaletteOfTheWrongSize) {
@@ -178,7 +178,7 @@ TEST(SlotDeath, PaletteOfTheWrongSize) {
         DieQuietly();
         ReadPalLib(bytes.data(), 767);
       },
-      ::testing::ExitedWithCode(0), "LoadPalLib");
+      ::testing::ExitedWithCode(1), "LoadPalLib");
 }
 
 // Broken libraries: every one is refused with the file's name, before anything is drawn from it.
@@ -213,7 +213,7 @@ TEST(SlotDeath, BrokenLibrariesAreRefused) {
           DieQuietly();
           ReadSpriteLibrary(AllocSpriteSlot(), c.bytes.data(), c.bytes.size(), "broken._sp", false);
         },
-        ::testing::ExitedWithCode(0), "Broken File : broken._sp")
+        ::testing::ExitedWithCode(1), "Broken File : broken._sp")
         << c.what;
   }
 }

@@ -102,7 +102,7 @@ TEST_F(SpriteBankTest, BrokenBanksAreRefused) {
     // The check the image reader makes refuses it without ending anything.
     EXPECT_FALSE(ValidSpriteBankImage(c.bytes.data(), static_cast<uint32_t>(c.bytes.size()))) << c.what;
     for (bool fromFile : {false, true}) {
-      auto lines = vyktest::TraceOfExit([&] {
+      auto lines = vyktest::TraceOfErrorExit([&] {
         plat::StartupWith(plat::BackendKind::Headless);
         ProgramFolder = folder;
         plat::SetCurrentDirectory(folder);

@@ -265,7 +265,7 @@ TEST_F(ScreenTest, AShortPictureIsTheFatalErrorNamingIt) {
         plat::headless::EchoTrace(true);
         LoadFullScreenPicture("cut._bm", pixels.data());
       },
-      ::testing::ExitedWithCode(0), "cut._bm is not a whole picture");
+      ::testing::ExitedWithCode(1), "cut._bm is not a whole picture");
 }
 
 }  // namespace

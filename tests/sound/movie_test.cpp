@@ -539,7 +539,7 @@ TEST_F(MovieTest, DamagedDataEndsTheMovieOnBothPaths) {
 }
 
 TEST_F(MovieTest, AStreamThatCannotBeOpenedShowsTheRetryScreenAndGivingUpEndsTheProgram) {
-  auto lines = vyktest::TraceOfExit([&] {
+  auto lines = vyktest::TraceOfErrorExit([&] {
     SetUp();
     GiveUpRetries();
     PlayMovie("movies\\missing.avi", 0);
@@ -554,11 +554,11 @@ TEST_F(MovieTest, AStreamThatCannotBeOpenedShowsTheRetryScreenAndGivingUpEndsThe
   // The movie as the game names it, not the host path it was looked for at.
   EXPECT_EQ(lines[at], plat::Cp932ToUtf8("retry-screen ファイル[movies\\missing.avi]の | 再生に失敗しました |  | "
                                          "リトライは左クリック、終了する場合は右クリックしてください"));
-  EXPECT_EQ(lines.back(), "exit 0");
+  EXPECT_EQ(lines.back(), "exit 1");
 }
 
 TEST_F(MovieTest, NoMovieEngineIsTheMovieFailureExit) {
-  auto lines = vyktest::TraceOfExit([&] {
+  auto lines = vyktest::TraceOfErrorExit([&] {
     SetUp();
     plat::headless::InjectFault("movie-engine");
     PlayMovie("movies\\msvideo1.avi", 0);
@@ -567,7 +567,7 @@ TEST_F(MovieTest, NoMovieEngineIsTheMovieFailureExit) {
       lines, plat::Cp932ToUtf8("msgbox ヴォルネからのお知らせ | ムービーの再生が出来ません。\\n"
                                "Indeo Video及びDirectX Mediaの\\nインストールを行ってください。 -> "));
   EXPECT_GE(at, 0);
-  EXPECT_EQ(lines.back(), "exit 0");
+  EXPECT_EQ(lines.back(), "exit 1");
 }
 
 }  // namespace

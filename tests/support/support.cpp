@@ -264,7 +264,9 @@ ToolResult RunTool(const std::string& binary, const std::vector<std::string>& ar
   return r;
 }
 
-std::vector<std::string> TraceOfExit(const std::function<void()>& body) {
+namespace {
+
+std::vector<std::string> TraceOfExitWith(const std::function<void()>& body, int status) {
   std::string trace = MakeTempDir("exit") + "/trace";
   EXPECT_EXIT(
       {
@@ -272,9 +274,15 @@ std::vector<std::string> TraceOfExit(const std::function<void()>& body) {
         body();
         std::exit(3);  // the body was to end the program
       },
-      ::testing::ExitedWithCode(0), "");
+      ::testing::ExitedWithCode(status), "");
   return ReadTrace(trace);
 }
+
+}  // namespace
+
+std::vector<std::string> TraceOfExit(const std::function<void()>& body) { return TraceOfExitWith(body, 0); }
+
+std::vector<std::string> TraceOfErrorExit(const std::function<void()>& body) { return TraceOfExitWith(body, 1); }
 
 int FindLine(const std::vector<std::string>& trace, const std::string& prefix, int from) {
   for (int i = from < 0 ? 0 : from; i < static_cast<int>(trace.size()); ++i) {

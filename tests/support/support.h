@@ -56,9 +56,12 @@ int StartProgram(const std::string& binary, const Sandbox& box, const std::strin
 int WaitGame(int pid);
 std::vector<std::string> ReadTrace(const std::string& path);
 
-// Runs the body in a child process that must leave through the program's orderly exit (code 0), and gives
-// back the trace the child wrote. The body starts its own platform (the trace file is named before it runs).
+// Runs the body in a child process that must leave through the program's way out the player chose (status 0),
+// and gives back the trace the child wrote. The body starts its own platform (the trace file is named before
+// it runs).
 std::vector<std::string> TraceOfExit(const std::function<void()>& body);
+// The same for a body that must leave through the way out of an error (status 1).
+std::vector<std::string> TraceOfErrorExit(const std::function<void()>& body);
 
 // True when some line of the trace begins with the prefix; the index of the first such line, or -1.
 int FindLine(const std::vector<std::string>& trace, const std::string& prefix, int from = 0);

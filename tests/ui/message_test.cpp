@@ -140,7 +140,7 @@ TEST_F(MessageTest, BadControlCodesEndTheProgram) {
           const int32_t slot = Open(c.text);
           for (int i = 0; i < 40 && MessageWindowTable[slot]; ++i) Frame();
         },
-        ::testing::ExitedWithCode(0), c.error);
+        ::testing::ExitedWithCode(1), c.error);
   }
   // Nine digits are still a number.
   const int32_t slot = Open("/000000005cA");

@@ -293,7 +293,7 @@ TEST_F(WallpaperSettingTest, AnEntryOfAnotherSizeIsRefused) {
   } cases[] = {{kWallpaperFileSize + 64, "wall01._vi"}, {kWallpaperFileSize - 2, "wall01._vi"}};
   for (auto c : cases) {
     std::string folder = folder_;
-    auto lines = vyktest::TraceOfExit([&] {
+    auto lines = vyktest::TraceOfErrorExit([&] {
       plat::StartupWith(plat::BackendKind::Headless);
       ProgramFolder = folder;
       plat::SetCurrentDirectory(folder);
@@ -305,7 +305,7 @@ TEST_F(WallpaperSettingTest, AnEntryOfAnotherSizeIsRefused) {
     int box = vyktest::FindLine(lines, "msgbox ");
     ASSERT_GE(box, 0) << c.size;
     EXPECT_NE(lines[box].find(c.name), std::string::npos) << lines[box];
-    EXPECT_EQ(lines.back(), "exit 0");
+    EXPECT_EQ(lines.back(), "exit 1");
   }
 }
 
@@ -345,14 +345,14 @@ TEST(WallpaperTest, TheTileConvertsOnA565Display) {
 }
 
 TEST(WallpaperTest, AnEntryOfTheWrongSizeIsFatal) {
-  auto lines = vyktest::TraceOfExit([] {
+  auto lines = vyktest::TraceOfErrorExit([] {
     plat::StartupWith(plat::BackendKind::Headless);
     AllocWallpaper();
     ReadWallpaperTile(kWallpaperFileSize - 2, "wall02._vi");
   });
   ASSERT_GE(lines.size(), 2u);
   EXPECT_NE(lines.front().find("Invalid Wallpaper File wall02._vi"), std::string::npos) << lines.front();
-  EXPECT_EQ(lines.back(), "exit 0");
+  EXPECT_EQ(lines.back(), "exit 1");
 }
 
 }  // namespace

@@ -5,7 +5,8 @@
 //   vykmovie [--mode 0|1] [--frame-by-index] FILE.avi
 //
 // The file's folder becomes the program folder. Exit code 0 when the movie played to its end or was skipped,
-// kToolUsageError for a wrong command line, kToolFailed when the window or the sound cannot start.
+// kToolUsageError for a wrong command line; kToolFailed after an error (no window, the movie failure exit,
+// a retry screen given up).
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
