@@ -75,8 +75,8 @@ TEST(VykdataTables, ListsTextsThatFillTheirFields) {
                           .school = 65,
                           .power = 0x4141}},
        .skills = {SkillRow{.code = std::string(12, 'k'), .name = std::string(80, 'n'), .lines = {"x"}}}}));
-  ToolRun r = Vykdata("tables " + dir);
-  ASSERT_EQ(r.code, 0) << r.err;
+  vyktest::ToolResult r = Tables(dir);
+  ASSERT_EQ(r.exitCode, 0) << r.err;
   for (const std::string& want : std::vector<std::string>{
            "weapon 0 iiiiiiiiii kind 65 icon 66 price 7",
            "attributes [aaaaaaaaaaaaaaaa 1] [bbbbbbbbbbbbbbbb 2] [cccccccccccccccc 3] \"" + swordUtf8 + "\"\n",

@@ -69,6 +69,7 @@ TEST(VykMovie, PlaysAMovieNamedByARelativePathWithAFolder) {
     EXPECT_LT(vyktest::FindLine(r.trace, "retry-screen"), 0) << how;
     EXPECT_GE(vyktest::FindLine(r.trace, "vykmovie frames 21"), 0) << how;
   }
+}
 
 // A movie that is not there, in a program folder whose path is longer than a notice line: the retry notice names
 // the file whole, the folder gives way from its start (the line is exactly the screen's 80 bytes wide).
