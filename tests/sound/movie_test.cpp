@@ -517,18 +517,23 @@ TEST_F(MovieTest, DamagedDataEndsTheMovieOnBothPaths) {
 }
 
 TEST_F(MovieTest, AStreamThatCannotBeOpenedShowsTheRetryScreenAndGivingUpEndsTheProgram) {
+  // The notice names the movie by its whole path, whose length is the checkout's: a program folder inside a
+  // folder longer than the notice line makes the line the same wherever the tests run.
+  const std::string deep = std::string(60, 'd') + "-the-program-folder";
   auto lines = vyktest::TraceOfErrorExit([&] {
     SetUp();
+    ProgramFolder = folder_ + "/" + deep;
     GiveUpRetries();
     PlayMovie("movies\\missing.avi", 0);
   });
   int at = vyktest::FindLine(lines, plat::Cp932ToUtf8("retry-screen ファイル["));
   ASSERT_GE(at, 0);
-  EXPECT_NE(
-      lines[at].find(plat::Cp932ToUtf8(
-          "missing.avi]の | 再生に失敗しました |  | リトライは左クリック、終了する場合は右クリックしてください")),
-      std::string::npos)
-      << lines[at];
+  // "ファイル[", the cut mark, the folder's last 54 bytes and "\\missing.avi]の": the screen's 80 bytes.
+  const std::string line1 = "ファイル[…" + deep.substr(deep.size() - 47) + "\\movies\\missing.avi]の";
+  ASSERT_EQ(line1.size(), 80u);
+  EXPECT_EQ(lines[at],
+            plat::Cp932ToUtf8("retry-screen " + line1 +
+                              " | 再生に失敗しました |  | リトライは左クリック、終了する場合は右クリックしてください"));
   EXPECT_EQ(lines.back(), "exit 1");
 }
 
