@@ -539,8 +539,12 @@ TEST_F(MovieTest, DamagedDataEndsTheMovieOnBothPaths) {
 }
 
 TEST_F(MovieTest, AStreamThatCannotBeOpenedShowsTheRetryScreenAndGivingUpEndsTheProgram) {
+  // The notice names the movie by its whole path, whose length is the checkout's: a program folder inside a
+  // folder longer than the notice line makes the line the same wherever the tests run.
+  const std::string deep = std::string(60, 'd') + "-the-program-folder";
   auto lines = vyktest::TraceOfErrorExit([&] {
     SetUp();
+    ProgramFolder = folder_ + "/" + deep;
     GiveUpRetries();
     PlayMovie("movies\\missing.avi", 0);
   });

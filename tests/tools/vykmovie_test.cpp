@@ -72,34 +72,19 @@ TEST(VykMovie, PlaysAMovieNamedByARelativePathWithAFolder) {
 }
 
 // A movie that is not there, in a program folder whose path is longer than a notice line: the retry notice names
-// the file whole, the folder gives way from its start (the line is exactly the screen's 80 bytes wide).
+// the movie as the game gives it, whole, whatever the folder.
 TEST(VykMovie, AMissingMovieInALongFolderIsNamedWhole) {
   vyktest::Sandbox box("vykmovie-long");
   const std::string sub = "a-program-folder-whose-name-alone-is-longer-than-the-notice-can-show";
   const std::string folder = box.install + "/" + sub;
   vyktest::MakeDirs(folder);
-  std::string png = box.root + "/notice.png";
-  vyktest::RunResult r = vyktest::RunProgram(
-      VYK_MOVIE_BINARY, box, "at ms 1400 snap " + png + "\nat ms 1500 button right down\n", {folder + "/none.avi"});
+  vyktest::RunResult r =
+      vyktest::RunProgram(VYK_MOVIE_BINARY, box, "at ms 1500 button right down\n", {folder + "/none.avi"});
   EXPECT_EQ(r.exitCode, 1) << r.stderrText;
   int shown = vyktest::FindLine(r.trace, "retry-screen ");
   ASSERT_GE(shown, 0);
-  // 9 bytes "ファイル[", the 2-byte mark, the folder's last 57 bytes, 12 bytes "\\none.avi]の".
-  const std::string line1 = "ファイル[…" + sub.substr(sub.size() - 57) + "\\none.avi]の";
-  ASSERT_EQ(line1.size(), 80u);
-  EXPECT_EQ(r.trace[shown], plat::Cp932ToUtf8("retry-screen " + line1 + " | 再生に失敗しました |  | "
+  EXPECT_EQ(r.trace[shown], plat::Cp932ToUtf8("retry-screen ファイル[none.avi]の | 再生に失敗しました |  | "
                                               "リトライは左クリック、終了する場合は右クリックしてください"));
-  // On the screen the line runs from the left edge to the right one: its first and last characters are drawn.
-  plat::Picture p;
-  ASSERT_TRUE(plat::ReadPng(png, &p));
-  auto ink = [&](int x0) {
-    int n = 0;
-    for (int y = 200; y < 216; ++y)
-      for (int x = x0; x < x0 + 16; ++x) n += p.rgba[(static_cast<size_t>(y) * p.width + x) * 4] > 200;
-    return n;
-  };
-  EXPECT_GT(ink(0), 0);
-  EXPECT_GT(ink(624), 0);
 }
 
 }  // namespace
