@@ -72,7 +72,7 @@ int CreateMainWindow() {
   // first while this one was starting is raised the same way, and this one ends.
   if (!plat::ClaimWindowClass(kWindowClass) && plat::WindowClassRunning(kWindowClass)) {
     plat::RaiseRunningWindow(kWindowClass);
-    return 0;
+    return -1;
   }
   plat::ShowMainWindow();
   MainWindow = 1;
@@ -296,7 +296,9 @@ int WinMain(const char* commandLine) {
                                               plat::BoxOwner::None);
     if (answer == plat::BoxAnswer::Cancel) return kExitPlayerLeft;
   }
-  if (!CreateMainWindow()) return kExitError;
+  int window = CreateMainWindow();
+  if (window < 0) return kExitPlayerLeft;  // another game claimed the class first and was raised
+  if (window == 0) return kExitError;
   SavedImeStatus = GetImeStatus();
   if (SavedImeStatus != -1) EnableIme(false);
   ParseCommandLine(commandLine);

@@ -133,7 +133,7 @@ TEST_F(RetryRun, ANamedPipeIsAFileThatCannotBeOpened) {
   unlink((box_.install + "/Objs/Vykran.Itc").c_str());  // the sandbox's own file makes way for the pipe
   ASSERT_EQ(mkfifo((box_.install + "/Objs/Vykran.Itc").c_str(), 0644), 0);
   vyktest::RunResult pipe = Probe("read", "objs\\vykran.itc", "at ms 1500 button right down\n");
-  EXPECT_EQ(pipe.exitCode, 0) << pipe.stderrText;
+  EXPECT_EQ(pipe.exitCode, 1) << pipe.stderrText;  // giving up on the retry screen is an error exit
   int shown = vyktest::FindLine(pipe.trace, "retry-screen ");
   ASSERT_GE(shown, 0);
   EXPECT_EQ(pipe.trace[shown],
