@@ -12,7 +12,7 @@
 
 namespace {
 
-[[noreturn]] void QuitIsAFinding() {
+[[noreturn]] void QuitIsAFinding(int) {
   std::fputs("fuzz: the game's way out was taken for an input its check accepted\n", stderr);
   std::abort();
 }
