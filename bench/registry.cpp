@@ -1,5 +1,6 @@
-// The registry file: a start that opens the settings key and reads its values from a file of N values, and one
-// query of a file that has not changed. Goal: 100,000 values cost well under 100 ms to start.
+// The registry file: a start that opens the settings key and reads its values from a file of N values, one
+// query of a file that has not changed, and one change of a value (the file written anew, flushed and
+// renamed). Goal: 100,000 values cost well under 100 ms to start.
 #include "platform/registry.h"
 
 #include <benchmark/benchmark.h>
@@ -67,5 +68,23 @@ void BM_RegistryQuery(benchmark::State& state) {
   unlink(path.c_str());
 }
 BENCHMARK(BM_RegistryQuery)->Unit(benchmark::kMicrosecond);
+
+// One value set to a new value in a file of 100,000: the lock, the look at the file, the line changed in place,
+// the file written whole to a temporary file, flushed and renamed over it.
+void BM_RegistryChange(benchmark::State& state) {
+  std::string path = MakeRegistry(100000);
+  plat::UseRegistryFile(path);
+  plat::RegKey key = plat::RegOpenKey(kKey);
+  uint8_t value = 0;
+  for (auto _ : state) {
+    ++value;
+    benchmark::DoNotOptimize(plat::RegSetValue(key, "V050000", plat::kRegBinary, &value, 1));
+  }
+  plat::RegCloseKey(key);
+  plat::UseMemoryRegistry();
+  unlink(path.c_str());
+  unlink((path + ".lock").c_str());
+}
+BENCHMARK(BM_RegistryChange)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -17,7 +17,9 @@
 #include <mutex>
 #include <set>
 #include <string>
+#include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "platform/common/services.h"
@@ -43,20 +45,36 @@ struct Value {
 // they hold. A change rewrites only the lines of the values it sets (or adds
 // lines); comments, lines that do not parse, other roots' sections and earlier
 // spellings of a value stay as they were, in place.
+//
+// The lines are spans of one text: the file's bytes as they were read, then
+// each line written since. Reading a file costs one copy of it and no
+// allocation per line; a value's name and data are read from its line when it
+// is asked for.
 struct Store {
-  struct Entry {
-    size_t line;  // the line that sets the value (the last one, when several do)
-    Value value;
+  struct Span {
+    size_t offset;
+    size_t length;
+  };
+  // A value of a key: the hash of its folded name and the line that sets it
+  // (the last one, when several do).
+  struct Slot {
+    uint64_t hash;
+    size_t line;
   };
   struct KeyIndex {
-    std::string path;                               // as first spelled
-    size_t end = 0;                                 // a new value goes after this line: the last one of the
-                                                    // key's last section
-    std::unordered_map<std::string, Entry> values;  // by folded name
+    std::string path;         // as first spelled
+    size_t end = 0;           // a new value goes after this line: the last one of the key's last section
+    std::vector<Slot> slots;  // open addressing: a power of two in size, at most half full
+    size_t used = 0;
   };
-  std::vector<std::string> lines;                  // split at '\n'; a text ending in '\n' ends with an empty line
+  std::string text;
+  std::vector<Span> lines;                         // split at '\n'; a text ending in '\n' ends with an empty line
   std::unordered_map<std::string, KeyIndex> keys;  // by folded path
+
+  std::string_view Line(size_t i) const { return {text.data() + lines[i].offset, lines[i].length}; }
 };
+
+constexpr size_t kFreeSlot = SIZE_MAX;
 
 std::mutex g_lock;
 bool g_memory = false;
@@ -196,44 +214,54 @@ bool ValueLine(const Value& v, std::string* out) {
 std::string Serialise(const Store& store) {
   std::string out;
   size_t total = 0;
-  for (const std::string& line : store.lines) total += line.size() + 1;
+  for (const Store::Span& line : store.lines) total += line.length + 1;
   out.reserve(total);
   for (size_t i = 0; i < store.lines.size(); ++i) {
     if (i) out += '\n';
-    out += store.lines[i];
+    out += store.Line(i);
   }
   return out;
 }
 
-// Reads a quoted text at *pos; false when it is not one.
-bool ParseQuoted(const std::string& line, size_t* pos, std::string* out) {
+// A line without the blanks around it (and a carriage return at its end).
+std::string_view Trimmed(std::string_view line) {
+  while (!line.empty() && (line.back() == '\r' || line.back() == ' ' || line.back() == '\t')) line.remove_suffix(1);
+  size_t b = line.find_first_not_of(" \t");
+  return b == std::string_view::npos ? std::string_view() : line.substr(b);
+}
+
+// Reads a quoted text at *pos (into out, unless it is null); false when it is
+// not one.
+bool ParseQuoted(std::string_view line, size_t* pos, std::string* out) {
   size_t i = *pos;
   if (i >= line.size() || line[i] != '"') return false;
-  out->clear();
+  if (out) out->clear();
   for (++i; i < line.size(); ++i) {
     char c = line[i];
     if (c == '\\' && i + 1 < line.size()) {
-      *out += line[++i];
+      c = line[++i];
     } else if (c == '"') {
       *pos = i + 1;
       return true;
-    } else {
-      *out += c;
     }
+    if (out) *out += c;
   }
   return false;
 }
 
-bool ParseHex(const std::string& text, std::string* out) {
-  out->clear();
-  out->reserve(text.size() / 3 + 1);
+// Reads comma-separated hexadecimal bytes (into out, unless it is null).
+bool ParseHex(std::string_view text, std::string* out) {
+  if (out) {
+    out->clear();
+    out->reserve(text.size() / 3 + 1);
+  }
   int digits = 0;
   unsigned byte = 0;
   for (char c : text) {
     if (c == ' ' || c == '\t') continue;
     if (c == ',') {
       if (digits == 0) return false;
-      *out += static_cast<char>(byte);
+      if (out) *out += static_cast<char>(byte);
       digits = 0;
       byte = 0;
       continue;
@@ -243,7 +271,7 @@ bool ParseHex(const std::string& text, std::string* out) {
            static_cast<unsigned>(std::isdigit(static_cast<unsigned char>(c)) ? c - '0' : (c | 32) - 'a' + 10);
     ++digits;
   }
-  if (digits) *out += static_cast<char>(byte);
+  if (digits && out) *out += static_cast<char>(byte);
   return true;
 }
 
@@ -255,40 +283,128 @@ std::string FromFile(const std::string& utf8) {
   return utf8;
 }
 
-bool ParseValue(const std::string& line, Value* v) {
-  size_t pos = 0;
-  std::string name;
-  if (!ParseQuoted(line, &pos, &name) || pos >= line.size() || line[pos] != '=') return false;
-  std::string rest = line.substr(pos + 1);
-  v->name = FromFile(name);
+// Reads what follows a value's '=': its type and (unless data is null) its
+// bytes. False when it is not a value.
+bool ParseData(std::string_view rest, uint32_t* type, std::string* data) {
   std::string text;
+  std::string* into = data ? &text : nullptr;
   size_t at = 0;
-  if (ParseQuoted(rest, &at, &text)) {
-    v->type = kRegString;
-    v->data = FromFile(text) + '\0';
+  if (ParseQuoted(rest, &at, into)) {
+    *type = kRegString;
+    if (data) *data = FromFile(text) + '\0';
     return true;
   }
-  if (rest.compare(0, 4, "str:") == 0) {
+  if (rest.substr(0, 4) == "str:") {
     at = 4;
-    if (!ParseQuoted(rest, &at, &text)) return false;
-    v->type = kRegString;
-    v->data = FromFile(text);
+    if (!ParseQuoted(rest, &at, into)) return false;
+    *type = kRegString;
+    if (data) *data = FromFile(text);
     return true;
   }
-  if (rest.compare(0, 4, "hex:") == 0) {
-    v->type = kRegBinary;
-    return ParseHex(rest.substr(4), &v->data);
+  if (rest.substr(0, 4) == "hex:") {
+    *type = kRegBinary;
+    return ParseHex(rest.substr(4), data);
   }
-  if (rest.compare(0, 4, "hex(") == 0) {
+  if (rest.substr(0, 4) == "hex(") {
     size_t close = rest.find("):");
-    if (close == std::string::npos || close == 4) return false;
+    if (close == std::string_view::npos || close == 4) return false;
+    std::string digits(rest.substr(4, close - 4));
     char* end = nullptr;
-    unsigned long type = std::strtoul(rest.c_str() + 4, &end, 16);
-    if (end != rest.c_str() + close) return false;
-    v->type = static_cast<uint32_t>(type);
-    return ParseHex(rest.substr(close + 2), &v->data);
+    unsigned long number = std::strtoul(digits.c_str(), &end, 16);
+    if (end != digits.c_str() + digits.size()) return false;
+    *type = static_cast<uint32_t>(number);
+    return ParseHex(rest.substr(close + 2), data);
   }
   return false;
+}
+
+// FNV-1a over the bytes of a folded name.
+struct NameHash {
+  uint64_t value = 14695981039346656037ull;
+  void Add(unsigned char c) { value = (value ^ c) * 1099511628211ull; }
+};
+
+uint64_t HashOf(std::string_view folded) {
+  NameHash h;
+  for (char c : folded) h.Add(static_cast<unsigned char>(c));
+  return h.value;
+}
+
+// The name of a (trimmed) value line, folded; empty when the line has none.
+std::string FoldedName(std::string_view line) {
+  std::string name;
+  size_t pos = 0;
+  return ParseQuoted(line, &pos, &name) ? Fold(FromFile(name)) : std::string();
+}
+
+// The hash of the folded name of a (trimmed) line that sets a value, and the
+// position of its '='; false when the line sets none. A name of ASCII alone
+// (the usual one) is hashed as it is read.
+bool ValueLineName(std::string_view line, uint64_t* hash, size_t* equals) {
+  if (line.empty() || line[0] != '"') return false;
+  NameHash h;
+  bool ascii = true;
+  size_t i = 1;
+  for (; i < line.size(); ++i) {
+    unsigned char c = static_cast<unsigned char>(line[i]);
+    if (c == '\\' && i + 1 < line.size()) {
+      c = static_cast<unsigned char>(line[++i]);
+    } else if (c == '"') {
+      break;
+    }
+    ascii = ascii && c < 0x80;
+    h.Add(c >= 'A' && c <= 'Z' ? static_cast<unsigned char>(c + 32) : c);
+  }
+  if (i >= line.size() || i + 1 >= line.size() || line[i + 1] != '=') return false;
+  *equals = i + 1;
+  *hash = ascii ? h.value : HashOf(FoldedName(line));
+  return true;
+}
+
+// The slot of the folded name in the key, or nullptr.
+const Store::Slot* FindSlot(const Store& store, const Store::KeyIndex& key, const std::string& folded) {
+  if (key.slots.empty()) return nullptr;
+  const uint64_t hash = HashOf(folded);
+  const size_t mask = key.slots.size() - 1;
+  for (size_t s = hash & mask;; s = (s + 1) & mask) {
+    const Store::Slot& slot = key.slots[s];
+    if (slot.line == kFreeSlot) return nullptr;
+    if (slot.hash == hash && FoldedName(Trimmed(store.Line(slot.line))) == folded) return &slot;
+  }
+}
+
+void Grow(Store::KeyIndex& key) {
+  std::vector<Store::Slot> old = std::move(key.slots);
+  key.slots.assign(old.empty() ? 16 : old.size() * 2, Store::Slot{0, kFreeSlot});
+  const size_t mask = key.slots.size() - 1;
+  for (const Store::Slot& slot : old) {
+    if (slot.line == kFreeSlot) continue;
+    size_t s = slot.hash & mask;
+    while (key.slots[s].line != kFreeSlot) s = (s + 1) & mask;
+    key.slots[s] = slot;
+  }
+}
+
+// Records that the line sets a value of the key: a later line of the same
+// (folded) name takes the earlier one's place.
+void PutSlot(const Store& store, Store::KeyIndex& key, uint64_t hash, size_t line) {
+  if ((key.used + 1) * 2 > key.slots.size()) Grow(key);
+  const size_t mask = key.slots.size() - 1;
+  std::string name;
+  for (size_t s = hash & mask;; s = (s + 1) & mask) {
+    Store::Slot& slot = key.slots[s];
+    if (slot.line == kFreeSlot) {
+      slot = Store::Slot{hash, line};
+      ++key.used;
+      return;
+    }
+    if (slot.hash != hash) continue;
+    if (name.empty()) name = FoldedName(Trimmed(store.Line(line)));
+    if (FoldedName(Trimmed(store.Line(slot.line))) == name) {
+      slot.line = line;
+      return;
+    }
+  }
 }
 
 // Builds the index from the lines. Lines that do not parse are kept but hold
@@ -298,16 +414,12 @@ void Index(Store* store) {
   Store::KeyIndex* current = nullptr;
   const std::string root = Fold(kRoot);
   for (size_t i = 0; i < store->lines.size(); ++i) {
-    std::string line = store->lines[i];
-    while (!line.empty() && (line.back() == '\r' || line.back() == ' ' || line.back() == '\t')) line.pop_back();
-    size_t b = line.find_first_not_of(" \t");
-    if (b == std::string::npos) continue;
-    if (b) line.erase(0, b);
-    if (line[0] == ';' || line[0] == '#') continue;
+    std::string_view line = Trimmed(store->Line(i));
+    if (line.empty() || line[0] == ';' || line[0] == '#') continue;
     if (line[0] == '[') {
       current = nullptr;
       if (line.back() != ']') continue;
-      std::string path = FromFile(line.substr(1, line.size() - 2));
+      std::string path = FromFile(std::string(line.substr(1, line.size() - 2)));
       if (path.size() < root.size() || Fold(path.substr(0, root.size())) != root) continue;
       path = CleanPath(path.c_str() + root.size());
       current = &store->keys[Fold(path)];
@@ -315,25 +427,32 @@ void Index(Store* store) {
       current->end = i;
       continue;
     }
-    Value v;
-    if (!current || !ParseValue(line, &v)) continue;
+    uint64_t hash;
+    size_t equals;
+    uint32_t type;
+    if (!current || !ValueLineName(line, &hash, &equals) || !ParseData(line.substr(equals + 1), &type, nullptr)) {
+      continue;
+    }
     current->end = i;
-    std::string name = Fold(v.name);
-    current->values[name] = Store::Entry{i, std::move(v)};
+    PutSlot(*store, *current, hash, i);
   }
 }
 
-void ParseText(const std::string& text, Store* store) {
+void ParseText(std::string text, Store* store) {
+  store->text = std::move(text);
   store->lines.clear();
+  const char* begin = store->text.data();
+  const size_t size = store->text.size();
   size_t from = 0;
   for (;;) {
-    size_t nl = text.find('\n', from);
-    if (nl == std::string::npos) {
-      store->lines.push_back(text.substr(from));
+    const void* nl = size > from ? std::memchr(begin + from, '\n', size - from) : nullptr;
+    if (!nl) {
+      store->lines.push_back(Store::Span{from, size - from});
       break;
     }
-    store->lines.push_back(text.substr(from, nl - from));
-    from = nl + 1;
+    const size_t at = static_cast<size_t>(static_cast<const char*>(nl) - begin);
+    store->lines.push_back(Store::Span{from, at - from});
+    from = at + 1;
   }
   Index(store);
 }
@@ -343,15 +462,32 @@ Store::KeyIndex* FindKey(Store& store, const std::string& path) {
   return it == store.keys.end() ? nullptr : &it->second;
 }
 
-const Value* FindValue(const Store::KeyIndex& key, const std::string& name) {
-  auto it = key.values.find(Fold(name));
-  return it == key.values.end() ? nullptr : &it->second.value;
+// The value of the name in the key, read from its line; false when the key has none.
+bool FindValue(const Store& store, const Store::KeyIndex& key, const std::string& name, Value* value) {
+  const Store::Slot* slot = FindSlot(store, key, Fold(name));
+  if (!slot) return false;
+  std::string_view line = Trimmed(store.Line(slot->line));
+  size_t pos = 0;
+  std::string raw;
+  ParseQuoted(line, &pos, &raw);
+  value->name = FromFile(raw);
+  return ParseData(line.substr(pos + 1), &value->type, &value->data);
+}
+
+// A line of the text: its span, after the text's last byte.
+Store::Span AppendLine(Store& store, const std::string& line) {
+  Store::Span span{store.text.size(), line.size()};
+  store.text += line;
+  return span;
 }
 
 // Inserts lines before line `at` (at most the number of lines) and indexes the
 // store again.
 void InsertLines(Store& store, size_t at, const std::vector<std::string>& lines) {
-  store.lines.insert(store.lines.begin() + static_cast<std::ptrdiff_t>(at), lines.begin(), lines.end());
+  std::vector<Store::Span> spans;
+  spans.reserve(lines.size());
+  for (const std::string& line : lines) spans.push_back(AppendLine(store, line));
+  store.lines.insert(store.lines.begin() + static_cast<std::ptrdiff_t>(at), spans.begin(), spans.end());
   Index(&store);
 }
 
@@ -359,7 +495,7 @@ void InsertLines(Store& store, size_t at, const std::vector<std::string>& lines)
 // line feed leaves.
 size_t EndOfText(const Store& store) {
   size_t n = store.lines.size();
-  return n && store.lines.back().empty() ? n - 1 : n;
+  return n && store.lines.back().length == 0 ? n - 1 : n;
 }
 
 // Adds the key's section at the end of the file (a new file starts with the
@@ -368,15 +504,15 @@ bool AddKey(Store& store, const std::string& path) {
   std::string utf8;
   if (!Printable(path, &utf8)) return false;
   std::vector<std::string> add;
-  bool empty = store.lines.size() <= 1 && (store.lines.empty() || store.lines[0].empty());
+  bool empty = store.lines.size() <= 1 && (store.lines.empty() || store.lines[0].length == 0);
   if (empty) {
-    store.lines.assign(1, "");
+    store.lines.assign(1, Store::Span{store.text.size(), 0});
     add.assign(std::begin(kFileHeader), std::end(kFileHeader));
   }
   add.push_back("");
   add.push_back("[" + std::string(kRoot) + utf8 + "]");
   size_t at = EndOfText(store);
-  if (at == store.lines.size()) store.lines.push_back("");  // the last line had no line feed
+  if (at == store.lines.size()) store.lines.push_back(Store::Span{store.text.size(), 0});  // no final line feed
   InsertLines(store, EndOfText(store), add);
   return true;
 }
@@ -392,17 +528,14 @@ bool SetInStore(Store& store, const std::string& path, const Value& value) {
     if (!AddKey(store, path)) return false;
     key = FindKey(store, path);
   }
-  auto it = key->values.find(Fold(value.name));
-  if (it != key->values.end()) {
-    Store::Entry& e = it->second;
-    if (e.value.type == value.type && e.value.data == value.data) return false;
-    store.lines[e.line] = line;
-    e.value.type = value.type;
-    e.value.data = value.data;
+  if (const Store::Slot* slot = FindSlot(store, *key, Fold(value.name))) {
+    Value old;
+    if (FindValue(store, *key, value.name, &old) && old.type == value.type && old.data == value.data) return false;
+    store.lines[slot->line] = AppendLine(store, line);  // the same name: the slot stays as it is
     return true;
   }
   size_t at = key->end + 1;
-  if (at == store.lines.size()) store.lines.push_back("");  // the last line had no line feed
+  if (at == store.lines.size()) store.lines.push_back(Store::Span{store.text.size(), 0});  // no final line feed
   InsertLines(store, at, {line});
   return true;
 }
@@ -460,7 +593,7 @@ bool LoadFile(const std::string& path, const Store** store) {
     text.append(chunk, static_cast<size_t>(n));
   }
   close(fd);
-  ParseText(text, &g_cache.store);
+  ParseText(std::move(text), &g_cache.store);
   g_cache.valid = true;
   g_cache.path = path;
   g_cache.dev = st.st_dev;
@@ -560,13 +693,17 @@ bool Modify(Change change) {
   const Store* loaded = nullptr;
   bool ok = LoadFile(path, &loaded);
   if (ok) {
-    Store store = *loaded;
+    // The store read from the file is changed in place (no copy of it): until the change is written it
+    // stands for nothing, and a change that fails to be written leaves it to be read again.
+    Store fresh;
+    Store& store = loaded == &g_cache.store ? g_cache.store : fresh;
+    const bool wasValid = g_cache.valid;
+    g_cache.valid = false;
     if (change(store)) {
       ok = SaveFile(path, store);
-      g_cache.valid = false;
       struct stat st;
       if (ok && stat(path.c_str(), &st) == 0) {
-        g_cache.store = std::move(store);
+        if (&store != &g_cache.store) g_cache.store = std::move(store);
         g_cache.valid = true;
         g_cache.path = path;
         g_cache.dev = st.st_dev;
@@ -574,6 +711,8 @@ bool Modify(Change change) {
         g_cache.size = st.st_size;
         g_cache.mtime = st.st_mtim;
       }
+    } else {
+      g_cache.valid = wasValid;  // a change that changes nothing leaves the store as it was
     }
   }
   flock(lock, LOCK_UN);
@@ -645,8 +784,9 @@ bool RegQueryValue(RegKey key, const char* name, void* buffer, uint32_t* length,
   const Store* store = nullptr;
   if (!path || !name || !length || !Snapshot(&store)) return false;
   auto k = store->keys.find(Fold(*path));
-  const Value* v = k != store->keys.end() ? FindValue(k->second, name) : nullptr;
-  if (!v) return false;
+  Value found;
+  if (k == store->keys.end() || !FindValue(*store, k->second, name, &found)) return false;
+  const Value* v = &found;
   uint32_t capacity = *length;
   *length = static_cast<uint32_t>(v->data.size());
   if (type) *type = v->type;

@@ -93,6 +93,41 @@ TEST_F(RegistryFile, KeysAreCreatedOnceAndValuesSurviveAReopen) {
   EXPECT_NE(text.find("\"Odd\"=hex(4):01,02,03,04\n"), std::string::npos);
 }
 
+// A file of many values, some with double-byte names: every value reads back, names that differ only in the
+// case of ASCII letters are one value, and a double-byte character whose second byte is an ASCII letter is not
+// folded ("ア" is 83 41, "ャ" 83 61).
+TEST_F(RegistryFile, ManyValuesAndDoubleByteNamesReadBack) {
+  std::string text = "[HKEY_LOCAL_MACHINE\\K]\n";
+  for (int i = 0; i < 3000; ++i) {
+    text += "\"n" + std::to_string(i) + "\"=hex:" + std::to_string(i % 10) + "\n";
+  }
+  text += plat::Cp932ToUtf8("\"ア\"=hex:01\n\"ャ\"=hex:02\n\"アx\"=hex:03\n\"アX\"=hex:04\n");
+  vyktest::WriteFile(path_, text);
+  plat::RegKey key = plat::RegOpenKey("K");
+  ASSERT_NE(key, 0u);
+  int wrong = 0;
+  for (int i = 0; i < 3000; ++i) {
+    std::string name = "N" + std::to_string(i);
+    wrong += Query(key, name.c_str()) != std::string(1, static_cast<char>(i % 10));
+  }
+  EXPECT_EQ(wrong, 0);
+  EXPECT_EQ(Query(key, "ア"), "\x01");
+  EXPECT_EQ(Query(key, "ャ"), "\x02");
+  EXPECT_EQ(Query(key, "アx"), "\x04") << "the later spelling counts";
+  bool found = true;
+  Query(key, "n3000", &found);
+  EXPECT_FALSE(found);
+  // A change of one of them writes its own line and keeps every other.
+  EXPECT_TRUE(plat::RegSetValue(key, "ャ", plat::kRegBinary, "\x09", 1));
+  std::string expected = text;
+  expected.replace(expected.find(plat::Cp932ToUtf8("\"ャ\"=hex:02")), plat::Cp932ToUtf8("\"ャ\"=hex:02").size(),
+                   plat::Cp932ToUtf8("\"ャ\"=hex:09"));
+  EXPECT_EQ(vyktest::ReadFile(path_), expected);
+  EXPECT_EQ(Query(key, "ア"), "\x01");
+  EXPECT_EQ(Query(key, "n2999"), "\x09");
+  plat::RegCloseKey(key);
+}
+
 TEST_F(RegistryFile, QueriesCheckTheBufferAndMissingThings) {
   plat::RegKey key = plat::RegCreateKey("SOFTWARE\\Sorrel\\vyk_win", nullptr);
   plat::RegSetValue(key, "Value", plat::kRegBinary, "abcd", 4);
