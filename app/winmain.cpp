@@ -1,6 +1,7 @@
 #include "app/winmain.h"
 
 #include <atomic>
+#include <cstdio>
 #include <cstring>
 #include <thread>
 
@@ -69,10 +70,24 @@ int CreateMainWindow() {
   plat::WindowDesc desc{kWindowClass, kWindowTitle, true, true};
   if (!plat::CreateMainWindow(desc)) return 0;
   // The class is ours now: a second start finds it and raises this window instead. A game that claimed it
-  // first while this one was starting is raised the same way, and this one ends.
-  if (!plat::ClaimWindowClass(kWindowClass) && plat::WindowClassRunning(kWindowClass)) {
-    plat::RaiseRunningWindow(kWindowClass);
-    return -1;
+  // first while this one was starting is raised the same way, and this one ends, also when it holds the class
+  // but does not answer. A claim that fails with nobody holding the class is tried again (the holder may just
+  // have ended); only a class that cannot be claimed at all leaves this game running without the check.
+  bool claimed = false;
+  for (int attempt = 0; attempt < 3 && !claimed; ++attempt) {
+    claimed = plat::ClaimWindowClass(kWindowClass);
+    if (claimed) break;
+    if (plat::RaiseRunningWindow(kWindowClass)) return -1;
+    if (plat::WindowClassHeld(kWindowClass)) {
+      plat::Trace("instance-held");
+      std::fputs("Vykran: another game holds the single-instance socket but does not answer; this one ends\n",
+                 stderr);
+      return -1;
+    }
+  }
+  if (!claimed) {
+    plat::Trace("instance-unguarded");
+    std::fputs("Vykran: the single-instance socket cannot be made; this game runs without the check\n", stderr);
   }
   plat::ShowMainWindow();
   MainWindow = 1;

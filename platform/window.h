@@ -66,6 +66,8 @@ void DefaultEventHandling(const Event& event);
 // Claims the class for this process: another instance can then find it, raise it or ask it to close.
 bool ClaimWindowClass(const char* className);
 bool WindowClassRunning(const char* className);
+// True when a program of this user holds the class, whether or not it answers.
+bool WindowClassHeld(const char* className);
 bool RaiseRunningWindow(const char* className);
 bool AskRunningWindowToClose(const char* className);
 

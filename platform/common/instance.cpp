@@ -25,6 +25,9 @@
 namespace plat {
 namespace {
 
+// How long a claim waits for another start's claim to end.
+constexpr int kClaimLockWaitMs = 5000;
+
 std::atomic<bool> g_raisePending{false};
 std::string* g_claimedSocket = nullptr;  // unlinked at exit; never freed (the listener may still run)
 
@@ -230,6 +233,13 @@ void ApplyPendingRaise() {
 }  // namespace detail
 
 bool WindowClassRunning(const char* className) { return Request(className, "ping"); }
+bool WindowClassHeld(const char* className) {
+  int fd = Connect(SocketPath(className));
+  if (fd < 0) return false;
+  bool ours = PeerIsUs(fd);
+  close(fd);
+  return ours;
+}
 bool RaiseRunningWindow(const char* className) { return Request(className, "raise"); }
 bool AskRunningWindowToClose(const char* className) { return Request(className, "close"); }
 
@@ -239,8 +249,17 @@ bool ClaimWindowClass(const char* className) {
   if (path.empty()) return false;
   // The lock keeps two programs starting at once from both claiming the class.
   std::string lockPath = path + ".lock";
+  // Another start holds it only for the moment of its own claim: one that keeps it longer (stopped, or not
+  // a game at all) is waited for a bounded time, then this claim fails.
   int lockFd = open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-  if (lockFd < 0 || flock(lockFd, LOCK_EX) != 0) {
+  bool locked = false;
+  for (int waited = 0; lockFd >= 0 && !locked; waited += 20) {
+    locked = flock(lockFd, LOCK_EX | LOCK_NB) == 0;
+    if (locked || (errno != EWOULDBLOCK && errno != EINTR) || waited >= kClaimLockWaitMs) break;
+    timespec pause{0, 20 * 1000000L};
+    nanosleep(&pause, nullptr);
+  }
+  if (!locked) {
     if (lockFd >= 0) close(lockFd);
     return false;
   }

@@ -238,4 +238,36 @@ TEST_F(InstanceTest, AnUnusableSocketFolderFallsBackToAPrivateOne) {
   }
 }
 
+// A program of the same user holds the socket and never answers (a game that hangs, or not a game at all): a
+// start that cannot claim the class does not run beside it but ends, and says why.
+TEST_F(InstanceTest, AStartThatFindsTheClassHeldButUnansweredEnds) {
+  const std::string path = box.runtime + "/vykran-Sorrel.sock";
+  int listener = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_un addr{};
+  addr.sun_family = AF_UNIX;
+  std::strncpy(addr.sun_path, path.c_str(), sizeof addr.sun_path - 1);
+  ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+  ASSERT_EQ(listen(listener, 64), 0);  // connections wait in the backlog; nobody accepts or answers them
+  games_.reserve(1);
+  Game& g = Start();
+  EXPECT_EQ(Reap(1, 60), 1) << "the start still runs";
+  EXPECT_EQ(g.exitCode, 0);
+  std::vector<std::string> trace = vyktest::ReadTrace(g.trace);
+  EXPECT_GE(FindLine(trace, "instance-held"), 0);
+  EXPECT_LT(FindLine(trace, "title"), 0) << "it never reached the title";
+  close(listener);
+}
+
+// With no folder that can hold the socket at all (a $TMPDIR whose socket path is too long for a socket), the
+// game still runs, and says that it runs without the check.
+TEST_F(InstanceTest, NoSocketAtAllIsSaidAndTheGameRuns) {
+  std::string tmp = box.root + "/" + std::string(100, 't');
+  std::filesystem::create_directories(tmp);
+  env_ = {{"TMPDIR", tmp}, {"XDG_RUNTIME_DIR", ""}};
+  games_.reserve(1);
+  Game& g = Start();
+  ASSERT_TRUE(WaitForLine(g.trace, "title saves 0"));
+  EXPECT_GE(FindLine(vyktest::ReadTrace(g.trace), "instance-unguarded"), 0);
+}
+
 }  // namespace
