@@ -79,7 +79,7 @@ bool SaveSlotExists(int slot) {
   if (!ValidSlot(slot)) return false;
   char path[kSaveSlotPathSize];
   SaveSlotPath(path, sizeof path, slot);
-  return FileExists(path);
+  return plat::ExaminePath(path) != plat::PathKind::Missing;
 }
 
 // ---- writing ----

@@ -43,7 +43,8 @@ uint32_t MinimumSaveBytes();
 
 // "save\Vykran%02d.sav" of the slot (1 to 11).
 void SaveSlotPath(char* buffer, size_t size, int slot);
-// True when the slot's file exists and can be opened for reading.
+// True when the slot's name is there: a file (readable or not), a link or anything else. The load screen shows
+// each such slot as a row, and loading one that is no readable saved game brings the damaged-slot notice.
 bool SaveSlotExists(int slot);
 
 // ---- writing ----

@@ -460,8 +460,14 @@ TEST_F(SaveSlotTest, SlotExistence) {
   EXPECT_FALSE(SaveSlotExists(1));
   Put(1, "");
   EXPECT_TRUE(SaveSlotExists(1)) << "an empty file exists (loading it is refused)";
+  // What the load screen shows as a row is a slot that exists (choosing it brings the damaged-slot notice).
   vyktest::MakeDirs(SlotFile(2));
-  EXPECT_FALSE(SaveSlotExists(2)) << "a folder is no slot";
+  EXPECT_TRUE(SaveSlotExists(2)) << "a folder in the slot's place";
+  ASSERT_EQ(symlink((SlotFile(3) + ".gone").c_str(), SlotFile(3).c_str()), 0);
+  EXPECT_TRUE(SaveSlotExists(3)) << "a dangling link";
+  Put(4, "x");
+  chmod(SlotFile(4).c_str(), 0);
+  EXPECT_TRUE(SaveSlotExists(4)) << "a file that cannot be read";
   Put(kBackupSlot, "x");
   EXPECT_TRUE(SaveSlotExists(kBackupSlot));
   EXPECT_FALSE(SaveSlotExists(0));

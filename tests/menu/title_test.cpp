@@ -1,6 +1,7 @@
 // The title's rules (picture conversion, background cycle, arming), the save check of the load screen and the
 // insert-disc screen's rescans.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <string>
@@ -156,6 +157,14 @@ TEST_F(ScreenTest, OnlyTheBackupSlotCountsAsNoSave) {
   Slot(11, "xx");
   EXPECT_EQ(AnySaveExists(), 0);
   Slot(10, "xx");
+  EXPECT_EQ(AnySaveExists(), 1);
+}
+
+// A slot that is there but cannot be read still offers Load: the load screen shows it, and choosing it brings
+// the damaged-slot notice instead of leaving the player without a word.
+TEST_F(ScreenTest, AnUnreadableSlotStillOffersLoad) {
+  vyktest::MakeDirs(Path("save"));
+  ASSERT_EQ(symlink(Path("save/gone.sav").c_str(), Path("save/Vykran05.sav").c_str()), 0);
   EXPECT_EQ(AnySaveExists(), 1);
 }
 
