@@ -9,6 +9,9 @@
 int VykdataFail(int code, const std::string& message);
 // Writes the command's usage line ("vykdata: usage: vykdata NAME ARGUMENTS") and returns kToolUsageError.
 int VykdataUsage(const char* command);
+// The path of a file to write, made absolute against the current directory: a command that moves into a
+// program folder takes it first, so that a relative name still means the caller's folder.
+std::string VykdataOutputPath(const std::string& path);
 
 // Bytes (unscramble.cpp, archives.cpp): the plain bytes of a scrambled file; a data archive's index, an
 // entry unpacked, an archive packed from files; an ARJ file's first member.

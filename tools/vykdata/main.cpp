@@ -12,6 +12,7 @@
 #include <string>
 
 #include "app/winmain.h"
+#include "platform/system.h"
 #include "tools/exit_status.h"
 #include "tools/vykdata/commands.h"
 
@@ -86,6 +87,11 @@ int List() {
 int VykdataFail(int code, const std::string& message) {
   std::fprintf(stderr, "vykdata: %s\n", message.c_str());
   return code;
+}
+
+std::string VykdataOutputPath(const std::string& path) {
+  if (path.empty() || path[0] == '/') return path;
+  return plat::CurrentDirectory() + "/" + path;
 }
 
 int VykdataUsage(const char* command) {
