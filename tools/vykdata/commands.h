@@ -25,7 +25,8 @@ int VykdataUnarj(int argc, char** argv);
 int VykdataTables(int argc, char** argv);
 int VykdataSave(int argc, char** argv);
 
-// Pictures (sprites.cpp, tiles.cpp, text.cpp, window.cpp, message.cpp, widgets.cpp), each written as PNG.
+// Pictures (sprites.cpp, tiles.cpp, text.cpp, window.cpp, message.cpp, widgets.cpp, draw.cpp), each written
+// as PNG.
 int VykdataSprite(int argc, char** argv);
 int VykdataCursor(int argc, char** argv);
 int VykdataPalette(int argc, char** argv);
@@ -35,3 +36,4 @@ int VykdataText(int argc, char** argv);
 int VykdataWindow(int argc, char** argv);
 int VykdataMessage(int argc, char** argv);
 int VykdataWidgets(int argc, char** argv);
+int VykdataDraw(int argc, char** argv);

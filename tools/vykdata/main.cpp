@@ -61,6 +61,15 @@ constexpr Command kCommands[] = {
      "skinned windows with bubble tails over a wallpaper, as PNG (default 565)", VykdataWindow},
     {"widgets", "OUT.png [555|565]", 1, 2,
      "lists, sliders, panels, pictures, an animation and gauges in windows, as PNG (default 565)", VykdataWidgets},
+    {"draw", "DIR 555|565 OUT.png OP...", 4, -1,
+     "a scene from the archives of the program folder DIR, drawn in order by the game's loaders and sprite\n"
+     "drawing onto the whole 640 x 480 back buffer of that pixel format (black at first), as PNG. OP is one of\n"
+     "  fill=RRGGBB           the whole buffer in that colour\n"
+     "  picture=NAME          the full-screen picture NAME\n"
+     "  sprite=LIB,PAL,I,X,Y  sprite I of library LIB through the palette PAL (-: direct colour) at X, Y\n"
+     "  record=LIB,PAL,I,X,Y  the same through the record form of the draw\n"
+     "with the game's clipping (I, X, Y: -65535 to 65535); an index outside the library draws nothing",
+     VykdataDraw},
 };
 
 const Command* Find(const char* name) {
