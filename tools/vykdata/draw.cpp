@@ -143,6 +143,7 @@ std::string LastBoxText() {
 }
 
 [[noreturn]] void FailOperation(int) {
+  UnlockFrame();  // a picture fails while the frame is held; the process ends with nothing held
   std::string reason = g_retryLines.empty() ? LastBoxText() : g_retryLines;
   VykdataFail(kToolFailed, "draw: " + g_operation + ": " + reason);
   plat::ExitProcess(kToolFailed);
