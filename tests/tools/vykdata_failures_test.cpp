@@ -12,6 +12,7 @@
 #include "tools/writers/archive.h"
 #include "tools/writers/bytes.h"
 #include "tools/writers/mapchip.h"
+#include "tools/writers/picture.h"
 #include "tools/writers/sprites.h"
 
 namespace {
@@ -87,6 +88,33 @@ const Case kCases[] = {
     {{"widgets"}, kToolUsageError},
     {{"widgets", "$D/a.png", "888"}, kToolUsageError},
     {{"widgets", "$D/no/dir/a.png"}, kToolFailed},
+
+    // Archive 0 in $D holds ok._sp, cut._sp, x._pa, short._pa, a picture short by a byte (cut._bm) and a
+    // damaged entry (damaged._bm); maps/ holds no archive.
+    {{"draw", "$D", "565", "$D/o.png", "sprite=cut._sp,x._pa,0,0,0"}, kToolFailed,
+     "draw: sprite=cut._sp,x._pa,0,0,0: Broken File : cut._sp"},
+    {{"draw", "$D", "555", "$D/o.png", "record=cut._sp,-,0,0,0"}, kToolFailed, "Broken File : cut._sp"},
+    {{"draw", "$D", "565", "$D/o.png", "sprite=ok._sp,short._pa,0,0,0"}, kToolFailed, "short._pa,0,0,0: LoadPalLib"},
+    {{"draw", "$D", "565", "$D/o.png", "picture=cut._bm"}, kToolFailed, "cut._bm is not a whole picture"},
+    {{"draw", "$D", "565", "$D/o.png", "picture=damaged._bm"}, kToolFailed,
+     "vyk_dat0.lib: damaged._bm: damaged entry"},
+    {{"draw", "$D", "565", "$D/o.png", "fill=000000", "picture=none._bm"}, kToolFailed,
+     // The retry screen's lines, in UTF-8 ("ファイル[none._bm]の ..."), as the reason.
+     "picture=none._bm: \xE3\x83\x95\xE3\x82\xA1\xE3\x82\xA4\xE3\x83\xAB[none._bm]"},
+    {{"draw", "$D/maps", "565", "$D/o.png", "sprite=ok._sp,x._pa,0,0,0"}, kToolFailed, "[vyk_dat0.hdr]"},
+    {{"draw", "$D/a.bin", "565", "$D/o.png", "fill=000000"}, kToolFailed, "a.bin: not a folder"},
+    {{"draw", "$D", "565", "$D/no/dir/o.png", "fill=000000"}, kToolFailed, "cannot write"},
+    {{"draw", "$D", "565", "$D/o.png"}, kToolUsageError, "usage: vykdata draw DIR 555|565 OUT.png OP..."},
+    {{"draw", "$D", "888", "$D/o.png", "fill=000000"}, kToolUsageError, "555 or 565"},
+    {{"draw", "$D", "565", "$D/o.png", "blur=3"}, kToolUsageError, "blur=3: not fill="},
+    {{"draw", "$D", "565", "$D/o.png", "fill=00000"}, kToolUsageError, "RRGGBB"},
+    {{"draw", "$D", "565", "$D/o.png", "fill=00000g"}, kToolUsageError, "RRGGBB"},
+    {{"draw", "$D", "565", "$D/o.png", "picture="}, kToolUsageError, "no picture name"},
+    {{"draw", "$D", "565", "$D/o.png", "sprite=ok._sp,x._pa,0,0"}, kToolUsageError, "LIB,PAL,INDEX,X,Y"},
+    {{"draw", "$D", "565", "$D/o.png", "record=,x._pa,0,0,0"}, kToolUsageError, "LIB,PAL,INDEX,X,Y"},
+    {{"draw", "$D", "565", "$D/o.png", "sprite=ok._sp,x._pa,0,65536,0"}, kToolUsageError, "-65535 to 65535"},
+    {{"draw", "$D", "565", "$D/o.png", "sprite=ok._sp,x._pa,0,0,-65536"}, kToolUsageError, "-65535 to 65535"},
+    {{"draw", "$D", "565", "$D/o.png", "sprite=ok._sp,x._pa,1x,0,0"}, kToolUsageError, "whole numbers"},
 };
 
 class VykdataFailures : public ::testing::TestWithParam<Case> {
@@ -106,6 +134,17 @@ class VykdataFailures : public ::testing::TestWithParam<Case> {
     ASSERT_TRUE(writers::SaveFile(d + "/short._pa", std::vector<uint8_t>(700)));
     ASSERT_TRUE(writers::SaveFile(d + "/maps/bad.ark", writers::WriteMapChipArchive(vyktest::NumberedTileSet(2))));
     ASSERT_TRUE(writers::SaveFile(d + "/maps/noarj.ark", {1, 2, 3}));
+    std::vector<uint8_t> picture = writers::PlainPictureFile(0x808080);
+    picture.pop_back();
+    ASSERT_TRUE(writers::WriteArchive(
+        d, 0,
+        {{"ok._sp", writers::WriteSpriteFile({vyktest::TwoByTwo()}, 1)},
+         {"cut._sp", lib},
+         {"x._pa", writers::WritePaletteFile(vyktest::RedGreen())},
+         {"short._pa", std::vector<uint8_t>(700)},
+         {"cut._bm", picture},
+         // A back-copy before the start of the output.
+         {"damaged._bm", {}, writers::Pack::kMethodA, {0x04, 0x00, 0x80, 0x05, 0x00}}}));
   }
 
   static std::vector<std::string> Arguments(const Case& c) {

@@ -9,6 +9,9 @@
 int VykdataFail(int code, const std::string& message);
 // Writes the command's usage line ("vykdata: usage: vykdata NAME ARGUMENTS") and returns kToolUsageError.
 int VykdataUsage(const char* command);
+// The path of a file to write, made absolute against the current directory: a command that moves into a
+// program folder takes it first, so that a relative name still means the caller's folder.
+std::string VykdataOutputPath(const std::string& path);
 
 // Bytes (unscramble.cpp, archives.cpp): the plain bytes of a scrambled file; a data archive's index, an
 // entry unpacked, an archive packed from files; an ARJ file's first member.
@@ -22,7 +25,8 @@ int VykdataUnarj(int argc, char** argv);
 int VykdataTables(int argc, char** argv);
 int VykdataSave(int argc, char** argv);
 
-// Pictures (sprites.cpp, tiles.cpp, text.cpp, window.cpp, message.cpp, widgets.cpp), each written as PNG.
+// Pictures (sprites.cpp, tiles.cpp, text.cpp, window.cpp, message.cpp, widgets.cpp, draw.cpp), each written
+// as PNG.
 int VykdataSprite(int argc, char** argv);
 int VykdataCursor(int argc, char** argv);
 int VykdataPalette(int argc, char** argv);
@@ -32,3 +36,4 @@ int VykdataText(int argc, char** argv);
 int VykdataWindow(int argc, char** argv);
 int VykdataMessage(int argc, char** argv);
 int VykdataWidgets(int argc, char** argv);
+int VykdataDraw(int argc, char** argv);

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "app/winmain.h"
+#include "platform/system.h"
 #include "tools/exit_status.h"
 #include "tools/vykdata/commands.h"
 
@@ -60,6 +61,15 @@ constexpr Command kCommands[] = {
      "skinned windows with bubble tails over a wallpaper, as PNG (default 565)", VykdataWindow},
     {"widgets", "OUT.png [555|565]", 1, 2,
      "lists, sliders, panels, pictures, an animation and gauges in windows, as PNG (default 565)", VykdataWidgets},
+    {"draw", "DIR 555|565 OUT.png OP...", 4, -1,
+     "a scene from the archives of the program folder DIR, drawn in order by the game's loaders and sprite\n"
+     "drawing onto the whole 640 x 480 back buffer of that pixel format (black at first), as PNG. OP is one of\n"
+     "  fill=RRGGBB           the whole buffer in that colour\n"
+     "  picture=NAME          the full-screen picture NAME\n"
+     "  sprite=LIB,PAL,I,X,Y  sprite I of library LIB through the palette PAL (-: direct colour) at X, Y\n"
+     "  record=LIB,PAL,I,X,Y  the same through the record form of the draw\n"
+     "with the game's clipping (I, X, Y: -65535 to 65535); an index outside the library draws nothing",
+     VykdataDraw},
 };
 
 const Command* Find(const char* name) {
@@ -86,6 +96,11 @@ int List() {
 int VykdataFail(int code, const std::string& message) {
   std::fprintf(stderr, "vykdata: %s\n", message.c_str());
   return code;
+}
+
+std::string VykdataOutputPath(const std::string& path) {
+  if (path.empty() || path[0] == '/') return path;
+  return plat::CurrentDirectory() + "/" + path;
 }
 
 int VykdataUsage(const char* command) {

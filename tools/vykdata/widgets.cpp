@@ -230,6 +230,7 @@ int VykdataWidgets(int argc, char** argv) {
       return VykdataFail(kToolUsageError, "widgets: the format is 555 or 565");
     }
   }
+  const std::string out = VykdataOutputPath(argv[0]);  // before the move into the archive's folder
   std::string folder;
   if (!WriteSparkleArchive(&folder)) return VykdataFail(kToolFailed, "widgets: cannot write a temporary archive");
 
@@ -321,7 +322,6 @@ int VykdataWidgets(int argc, char** argv) {
   FreeAllSpriteSlots();
   DisplayShutdown();
   RemoveFolder(folder);
-  if (!plat::WritePng(argv[0], picture))
-    return VykdataFail(kToolFailed, std::string("widgets: cannot write ") + argv[0]);
+  if (!plat::WritePng(out, picture)) return VykdataFail(kToolFailed, "widgets: cannot write " + out);
   return 0;
 }
