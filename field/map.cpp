@@ -54,13 +54,26 @@ void LoadTileSet(const char* name, MapChipSet* set) {
 
 int32_t MapObjectClassOf(const char* name) {
   switch (name[0]) {
-    case 'B': case 'b': return static_cast<int32_t>(MapObjectClass::kSignboard);
-    case 'D': case 'd': return static_cast<int32_t>(MapObjectClass::kMapDoor);
-    case 'E': case 'e': return static_cast<int32_t>(MapObjectClass::kMapEffect);
-    case 'H': case 'h': return static_cast<int32_t>(MapObjectClass::kLightPost);
-    case 'O': case 'o': return static_cast<int32_t>(MapObjectClass::kMapGObj);
-    case 'T': case 't': return static_cast<int32_t>(MapObjectClass::kTreasureBox);
-    default: return -1;
+    case 'B':
+    case 'b':
+      return static_cast<int32_t>(MapObjectClass::kSignboard);
+    case 'D':
+    case 'd':
+      return static_cast<int32_t>(MapObjectClass::kMapDoor);
+    case 'E':
+    case 'e':
+      return static_cast<int32_t>(MapObjectClass::kMapEffect);
+    case 'H':
+    case 'h':
+      return static_cast<int32_t>(MapObjectClass::kLightPost);
+    case 'O':
+    case 'o':
+      return static_cast<int32_t>(MapObjectClass::kMapGObj);
+    case 'T':
+    case 't':
+      return static_cast<int32_t>(MapObjectClass::kTreasureBox);
+    default:
+      return -1;
   }
 }
 
@@ -192,7 +205,11 @@ void LoadMap(const char* entryName, int32_t archive, FieldMapRecord* map, MapChi
   for (uint32_t i = 0; i < v.peopleCount; ++i) {
     NpcRecord record;
     std::memcpy(&record, v.people + i * sizeof record, sizeof record);
-    Placement p{.kind = PlacedKind::kPerson, .person = &record, .terrain = map->terrain, .width = w, .height = h,
+    Placement p{.kind = PlacedKind::kPerson,
+                .person = &record,
+                .terrain = map->terrain,
+                .width = w,
+                .height = h,
                 .parent = parent};
     c.people[i] = CreatePlacedObject(p);
   }
@@ -227,7 +244,11 @@ void LoadMap(const char* entryName, int32_t archive, FieldMapRecord* map, MapChi
     MapObjectRecord record;
     std::memcpy(&record, v.objects + i * sizeof record, sizeof record);
     const MapObjectClass kind = static_cast<MapObjectClass>(MapObjectClassOf(record.name));
-    Placement p{.kind = PlacedKindOf(kind), .object = &record, .terrain = map->terrain, .width = w, .height = h,
+    Placement p{.kind = PlacedKindOf(kind),
+                .object = &record,
+                .terrain = map->terrain,
+                .width = w,
+                .height = h,
                 .parent = parent};
     c.objects[i] = CreatePlacedObject(p);
     if (kind == MapObjectClass::kTreasureBox) ++c.treasureBoxCount;

@@ -61,7 +61,7 @@ struct MapFileView {
   const uint8_t* people;  // peopleCount NpcRecords
   const uint8_t* events;  // the event block, its -1 included
   uint32_t eventBytes;
-  const uint8_t* terrain;  // width x height bytes
+  const uint8_t* terrain;   // width x height bytes
   const uint8_t* backdrop;  // null without the backdrop flag
   uint32_t backdropBytes;
   uint32_t messageCount;
@@ -117,9 +117,9 @@ struct MapContentsRecord {
   int32_t objectCount;    // K
   FieldObject** objects;  // owned table of K + 1: the extra one holds the light effect
   int32_t treasureBoxCount;
-  uint8_t lightPosts;  // 1 when the map has a light post
+  uint8_t lightPosts;        // 1 when the map has a light post
   int32_t lightEffect = -1;  // the light effect's index in objects, -1 for none
-  int32_t musicLevel;   // the map's music volume level and the sound commands' level word
+  int32_t musicLevel;        // the map's music volume level and the sound commands' level word
   int32_t soundLevel;
   char ambientSound[12];
 };

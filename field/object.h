@@ -23,7 +23,7 @@ class FieldObject : public Window {
   int32_t layer = 1;   // the display-list layer (0..15) in which it takes the mouse
   int32_t drawMode = 0;
   int32_t spriteSlot = -1;
-  int32_t frame = 0;   // 1-based sprite of the slot; 0 or less shows nothing and takes no mouse
+  int32_t frame = 0;  // 1-based sprite of the slot; 0 or less shows nothing and takes no mouse
   int32_t graphicsIndex = -1;
   uint16_t recordNumber = 0;
 };

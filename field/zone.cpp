@@ -35,8 +35,9 @@ void KeepTable(ZoneTable* table, ByteReader& r) {
   table->count = r.U32();
   FreeMemBlock(&table->block);
   const uint8_t* records = r.Take(table->count * kZoneRecordSize);
-  if (table->count > 0) std::memcpy(AllocMemBlock(&table->block, table->count * kZoneRecordSize), records,
-                                    table->count * kZoneRecordSize);
+  if (table->count > 0)
+    std::memcpy(AllocMemBlock(&table->block, table->count * kZoneRecordSize), records,
+                table->count * kZoneRecordSize);
 }
 
 void FreeTable(ZoneTable* table) {
@@ -56,8 +57,8 @@ JobId JobForDestination(const char* destination) {
   static constexpr struct {
     const char* word;
     JobId job;
-  } kWords[] = {{"", kJobStaffRoll},          {"Quit", kJobQuit},           {"Title", kJobTitle},
-                {"GameOver", kJobGameOver},   {"StaffRoll", kJobStaffRoll}, {"StaffRollB", kJobStaffRollB},
+  } kWords[] = {{"", kJobStaffRoll},        {"Quit", kJobQuit},           {"Title", kJobTitle},
+                {"GameOver", kJobGameOver}, {"StaffRoll", kJobStaffRoll}, {"StaffRollB", kJobStaffRollB},
                 {"Ending", kJobEnding}};
   for (const auto& w : kWords) {
     if (std::strncmp(destination, w.word, kNameSize) == 0) return w.job;
@@ -103,7 +104,8 @@ void ReadZoneFile() {
     std::memset(slot, 0, kNameSize);
     r.Bytes(slot, kZoneRecordSize);
   }
-  if (NameIs(MapState.zone, "18") && MapState.partySlots[3][0] == 0) std::strcpy(MapState.partySlots[3], "00ISAB1F");
+  if (NameIs(MapState.zone, "18") && MapState.partySlots[3][0] == 0)
+    std::strcpy(MapState.partySlots[3], "00ISAB1F");
   for (uint8_t& flag : MapState.flagBankA) flag = static_cast<uint8_t>(r.U32());
   plat::Trace("zone %s first-map %s", MapState.zone, MapState.nextFieldMap);
 }
@@ -159,8 +161,8 @@ struct Field {
 };
 template <typename F>
 bool EachField(MapStateRecord& m, F transfer) {
-  const Field fields[] = {{&m.discDrive, 4},       {m.zone, 12},          {m.destination, 12},
-                          {m.fieldMap, 12},        {m.nextFieldMap, 12},  {&m.startEvent, 4}};
+  const Field fields[] = {{&m.discDrive, 4}, {m.zone, 12},         {m.destination, 12},
+                          {m.fieldMap, 12},  {m.nextFieldMap, 12}, {&m.startEvent, 4}};
   for (const Field& f : fields) {
     if (!transfer(f.data, f.size)) return false;
   }

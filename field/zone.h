@@ -14,7 +14,7 @@
 #include "data/mapstate.h"
 
 inline constexpr uint32_t kZoneRecordSize = 10;
-inline constexpr uint32_t kZoneFixedSize = 1122;  // the file without its two tables
+inline constexpr uint32_t kZoneFixedSize = 1122;     // the file without its two tables
 inline constexpr int32_t kZoneDiscClassLimit1 = 6;   // zones from 6 on need disc class 1
 inline constexpr int32_t kZoneDiscClassLimit2 = 13;  // from 13 on disc class 2
 

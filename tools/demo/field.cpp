@@ -47,14 +47,24 @@ bool WriteDemoField(const std::string& programFolder, const std::string& discFol
   for (int y = 0; y < kMapHeight; ++y) {
     for (int x = 0; x < kMapWidth; ++x) {
       uint16_t tile = kGrass;
-      if (y == 0) tile = kWall;
-      else if (y == 5 || x == 6) tile = kPath;
-      else if (x >= 9 && y >= 7) tile = kWater;
+      if (y == 0)
+        tile = kWall;
+      else if (y == 5 || x == 6)
+        tile = kPath;
+      else if (x >= 9 && y >= 7)
+        tile = kWater;
       set.ground.push_back(tile);
       map.terrain.push_back(tile == kWall || tile == kWater ? 1 : 0);
     }
   }
-  map.people = {{.name = "00kana1f", .number = 1, .tileX = 3, .tileY = 3, .x1 = 1, .y1 = 2, .x2 = 5, .y2 = 4,
+  map.people = {{.name = "00kana1f",
+                 .number = 1,
+                 .tileX = 3,
+                 .tileY = 3,
+                 .x1 = 1,
+                 .y1 = 2,
+                 .x2 = 5,
+                 .y2 = 4,
                  .messages = {0, 1, -1}}};
   map.messages = {"ようこそ、東の村へ。", "北の壁の向こうは森です。", "立て札：村の広場"};
   map.areas = {{.group = "E0001", .startX = 9999, .x1 = 10, .y1 = 1, .x2 = 13, .y2 = 4, .walkers = 2}};

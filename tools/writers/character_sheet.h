@@ -33,9 +33,9 @@ struct CharacterAnimation {
 };
 
 struct CharacterGraphics {
-  std::vector<uint8_t> bank{};  // a whole sprite bank (empty: one of no frames)
+  std::vector<uint8_t> bank{};                   // a whole sprite bank (empty: one of no frames)
   std::vector<CharacterAnimation> animations{};  // rows 0 on; the other rows stay zero
-  std::vector<uint8_t> battle{};  // cut or padded to 400 bytes
+  std::vector<uint8_t> battle{};                 // cut or padded to 400 bytes
 };
 
 // The twelve rows every walker runs, standing, walking and running in each direction (up, right, down, left):

@@ -53,8 +53,8 @@ struct MapFileContent {
   int32_t weather = 0, shadowStyle = 0, shadowLength = 0, worldCell = 0;
   std::vector<MapPerson> people{};
   std::vector<uint8_t> events = EventBlock({});
-  std::vector<uint8_t> terrain{};   // width * height bytes (shorter: padded with 0)
-  std::vector<uint8_t> backdrop{};  // written only with the backdrop flag set
+  std::vector<uint8_t> terrain{};       // width * height bytes (shorter: padded with 0)
+  std::vector<uint8_t> backdrop{};      // written only with the backdrop flag set
   std::vector<std::string> messages{};  // each stored with its NUL, offsets in order
   std::vector<MapEnemyArea> areas{};
   std::vector<MapObject> objects{};

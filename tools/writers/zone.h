@@ -12,8 +12,8 @@ namespace writers {
 
 struct ZoneFileContent {
   std::vector<std::array<uint8_t, 10>> tableA{}, tableB{};
-  std::string firstMap{};       // cut to 10 bytes
-  std::string party[8] = {};    // cut to 10 bytes each
+  std::string firstMap{};     // cut to 10 bytes
+  std::string party[8] = {};  // cut to 10 bytes each
   std::array<uint32_t, 256> flags{};
 };
 
