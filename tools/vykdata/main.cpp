@@ -60,6 +60,13 @@ constexpr Command kCommands[] = {
      "skinned windows with bubble tails over a wallpaper, as PNG (default 565)", VykdataWindow},
     {"widgets", "OUT.png [555|565]", 1, 2,
      "lists, sliders, panels, pictures, an animation and gauges in windows, as PNG (default 565)", VykdataWidgets},
+    {"map", "DIR NAME OUT.png [DISC]", 3, 4,
+     "the field map NAME of the data archives in DIR: its ground (the tile set from the disc folder DISC, else\n"
+     "the terrain) with its people, enemy areas and objects marked, as PNG",
+     VykdataMap},
+    {"chars", "DIR NAME OUT.png", 3, 3,
+     "the named animations of the character file NAME in DIR, a row each, its steps left to right, as PNG",
+     VykdataChars},
 };
 
 const Command* Find(const char* name) {
