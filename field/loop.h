@@ -2,6 +2,9 @@
 #pragma once
 #include <cstdint>
 
+// Runs the field map that the next field map name names, until it is left (it may name the next one).
+void FieldMain();
+
 // 1 while a camp window is open: the field runs no events, camera or actor updates (the window tree goes on).
 extern int32_t FieldPaused;
 // How the field draws its map layers: 0 backdrop and ground; 2 both, with ground rows 2 to 12 left out (the

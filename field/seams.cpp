@@ -1,12 +1,58 @@
 // SEAMS: callees whose own modules are not built yet (see app/seams.cpp).
+#include <cstring>
+
 #include "base/program.h"
+#include "field/loop.h"
+#include "field/placed.h"
 #include "field/zone.h"
 #include "platform/system.h"
 
-// SEAM(field): no field yet; back to the title.
-void FieldJob() {
-  plat::Trace("seam FieldJob");
-  SetNextJob(kJobTitle);
+// SEAM(field loop): no field loop yet; the map is taken as entered and left at once for the title.
+void FieldMain() {
+  plat::Trace("seam FieldMain %s", MapState.nextFieldMap);
+  std::memcpy(MapState.fieldMap, MapState.nextFieldMap, sizeof MapState.fieldMap);
+  std::memset(MapState.nextFieldMap, 0, sizeof MapState.nextFieldMap);
+  MapState.startEvent = -1;
+  std::strcpy(MapState.destination, "Title");
+}
+
+// SEAM(field people, doors, boxes, signs, light posts, map objects, map effects, walkers): the kinds are not
+// built yet; each stands in as a bare field object at the record's place, showing nothing, and walkers are
+// counted only.
+namespace {
+FieldObject* StandIn(const char* kind, int32_t tileX, int32_t tileY, int32_t dx, int32_t dy, uint16_t number,
+                     Window* parent) {
+  plat::Trace("seam %s", kind);
+  FieldObject* o = new FieldObject(parent);
+  o->tileX = tileX;
+  o->tileY = tileY;
+  o->pixelX = tileX * 48 + 24 + dx;
+  o->pixelY = tileY * 32 + 16 + dy;
+  o->recordNumber = number;
+  return o;
+}
+FieldObject* StandIn(const char* kind, const MapObjectRecord& r, Window* parent) {
+  return StandIn(kind, r.tileX, r.tileY, r.dx, r.dy, r.recordNumber, parent);
+}
+}  // namespace
+FieldObject* NewFieldNpc(const NpcRecord& r, uint8_t*, int32_t, int32_t, Window* parent) {
+  return StandIn("NewFieldNpc", r.tileX, r.tileY, 0, 0, r.recordNumber, parent);
+}
+FieldObject* NewSignboard(const MapObjectRecord& r, Window* parent) { return StandIn("NewSignboard", r, parent); }
+FieldObject* NewMapDoor(const MapObjectRecord& r, Window* parent) { return StandIn("NewMapDoor", r, parent); }
+FieldObject* NewMapEffect(const MapObjectRecord& r, Window* parent) { return StandIn("NewMapEffect", r, parent); }
+FieldObject* NewLightPost(const MapObjectRecord& r, Window* parent) { return StandIn("NewLightPost", r, parent); }
+FieldObject* NewMapGObj(const MapObjectRecord& r, Window* parent) { return StandIn("NewMapGObj", r, parent); }
+FieldObject* NewTreasureBox(const MapObjectRecord& r, Window* parent) {
+  return StandIn("NewTreasureBox", r, parent);
+}
+FieldObject* NewNamedMapEffect(const char* name, Window* parent) {
+  plat::Trace("seam NewNamedMapEffect %s", name);
+  return new FieldObject(parent);
+}
+int32_t BuildAreaWalkers(const EnemyArea& area, uint8_t*, int32_t, int32_t, int32_t) {
+  plat::Trace("seam BuildAreaWalkers");
+  return static_cast<int32_t>(area.walkers);
 }
 
 // SEAM(field loop): storage of the field loop's switches; nothing in the field reads them until the loop exists.
@@ -15,10 +61,9 @@ int32_t FieldPaused = 0;
 int32_t MapDrawMode = 0;
 int32_t RestoreSlot = 0;
 
-// SEAM(field loop, field player, map state): with no field map yet there are no people, walkers, objects or
+// SEAM(field loop, field player): with no field map yet there are no people, walkers, objects or
 // terrain, so the field part is only its scene words (22 words and the 10-byte ambient name, all 0 here); the
-// player's part and the map state are written as fixed blocks and read back whole.
-#include <cstring>
+// player's part is written as a fixed block and read back whole.
 
 #include "base/files.h"
 #include "data/roster.h"
@@ -55,15 +100,4 @@ bool LoadPlayerState(int32_t file) {
 void LeaderDisplayName(char (&name)[32]) {
   plat::Trace("seam LeaderDisplayName");
   std::memcpy(name, GameState.records[FindRosterIndex(MapState.partySlots[0])].shortName, sizeof name);
-}
-bool SaveMapState(int32_t file) {
-  plat::Trace("seam SaveMapState");
-  return WriteScrambled(&MapState, sizeof MapState, 1, file);
-}
-bool LoadMapState(int32_t file) {
-  plat::Trace("seam LoadMapState");
-  MapStateRecord staged;
-  if (!ReadScrambled(&staged, sizeof staged, 1, file)) return false;
-  MapState = staged;
-  return true;
 }

@@ -44,19 +44,29 @@ int KeepBank(const uint8_t* palette, SpriteRecord* records, int32_t count) {
 
 }  // namespace
 
-bool ValidSpriteBankImage(const uint8_t* image, uint32_t length) {
+uint32_t SpriteBankImageLength(const uint8_t* image, uint32_t length) {
   ByteReader r(image, length);
   r.Skip(kSpriteBankPaletteSize);
   const uint32_t n = r.U32();
-  if (!r.ok() || n > r.remaining() / kSpriteBankFrameHeaderSize) return false;
+  if (!r.ok() || n > r.remaining() / kSpriteBankFrameHeaderSize) return 0;
   for (uint32_t i = 0; i < n; ++i) {
     SpriteRecord frame;
     const uint32_t size = ReadFrameHeader(r, &frame);
     const uint8_t* data = r.Take(size);
-    if (!r.ok() || size > 0x7FFFFFFF) return false;
-    if (!ValidRleSprite(data, size, frame.width, frame.height, 1)) return false;
+    if (!r.ok() || size > 0x7FFFFFFF) return 0;
+    if (!ValidRleSprite(data, size, frame.width, frame.height, 1)) return 0;
   }
-  return true;
+  return static_cast<uint32_t>(r.position());
+}
+
+bool ValidSpriteBankImage(const uint8_t* image, uint32_t length) { return SpriteBankImageLength(image, length) != 0; }
+
+int ReadSpriteBank(const uint8_t** cursor, uint32_t available, const char* fileName) {
+  const uint32_t length = SpriteBankImageLength(*cursor, available);
+  if (length == 0) BrokenBank(fileName);
+  int slot = ReadSpriteBankFromImage(*cursor, length, fileName);
+  *cursor += length;
+  return slot;
 }
 
 int ReadSpriteBankFromImage(const uint8_t* image, uint32_t length, const char* fileName) {

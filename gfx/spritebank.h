@@ -19,6 +19,12 @@ inline constexpr uint32_t kSpriteBankFrameHeaderSize = 12;
 // True when a memory image of length bytes starts with a whole bank: what ReadSpriteBankFromImage checks before
 // it takes anything (what follows the bank is not read).
 bool ValidSpriteBankImage(const uint8_t* image, uint32_t length);
+// The length in bytes of the whole bank at the start of the image, or 0 when the image does not start with one
+// (a bank is never shorter than its palette and count).
+uint32_t SpriteBankImageLength(const uint8_t* image, uint32_t length);
+// The bank at a memory cursor, of which at most available bytes belong to it; the cursor is moved past the
+// bank. Returns the new sprite slot.
+int ReadSpriteBank(const uint8_t** cursor, uint32_t available, const char* fileName);
 // The bank at the start of a memory image of length bytes (what follows the bank is not read); returns the
 // new sprite slot.
 int ReadSpriteBankFromImage(const uint8_t* image, uint32_t length, const char* fileName);

@@ -61,8 +61,8 @@ class ReplayTest : public ::testing::Test {
   std::string demo_, shots_;
 };
 
-// Title, load screen, the saved slot chosen (the field is entered and hands back to the title), the load screen
-// again and back with Escape, then Quit.
+// Title, load screen, the saved slot chosen (its zone is entered and the field map hands back to the title), the
+// load screen again and back with Escape, then Quit.
 TEST_F(ReplayTest, TitleLoadScreenSlotBackQuit) {
   const std::string script =
       "idle-limit 30000\n"
@@ -93,8 +93,9 @@ TEST_F(ReplayTest, TitleLoadScreenSlotBackQuit) {
   EXPECT_THAT(
       vyktest::StepsOutOfOrder(
           r.trace, {"archive-load 0 1._bm 921654", "archive-load 0 tmenu._sp", "movie-open", "title saves 1",
-                    "title load", "load-screen", "load-slot 1", "seam FieldJob", "title saves 1", "title load",
-                    "load-screen", "load-screen back", "title saves 1", "title quit", "exit 0"}),
+                    "title load", "load-screen", "load-slot 1", "zone 01 first-map fl00_s01",
+                    "seam FieldMain fl00_s01", "title saves 1", "title load", "load-screen", "load-screen back",
+                    "title saves 1", "title quit", "exit 0"}),
       ::testing::IsEmpty());
   EXPECT_EQ(FindLine(r.trace, "load-slot 1 refused"), -1);
   EXPECT_EQ(FindLine(r.trace, "retry-screen"), -1);
@@ -128,7 +129,7 @@ TEST_F(ReplayTest, NewGameNeedsItsPressAndRelease) {
   int chosen = FindLine(r.trace, "title ", first + 1);
   ASSERT_GE(chosen, 0);
   EXPECT_EQ(r.trace[chosen], "title new game");
-  EXPECT_GT(FindLine(r.trace, "seam FieldJob", chosen), chosen);
+  EXPECT_GT(FindLine(r.trace, "seam FieldMain fl00_s01", chosen), chosen);
   EXPECT_GT(FindLine(r.trace, "title quit", chosen), chosen);
 }
 

@@ -19,6 +19,7 @@
 #include "gfx/display.h"
 #include "gfx/text.h"
 #include "platform/system.h"
+#include "tools/demo/field.h"
 #include "tools/demo/saves.h"
 #include "tools/exit_status.h"
 #include "tools/writers/archive.h"
@@ -446,7 +447,8 @@ int main(int argc, char** argv) {
     for (char& ch : name) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
     sheets.emplace_back(name + "._ch", writers::CharacterFile(writers::CharacterSheet{}));
   }
-  bool ok = writers::WriteArchive(install, 1, sheets) && writers::WriteMasterTables(install, {}, {});
+  bool ok = WriteDemoField(install, disc, &sheets);
+  ok = ok && writers::WriteArchive(install, 1, sheets) && writers::WriteMasterTables(install, {}, {});
 
   // Sound: the title's track 36, the ending's 41, the game-over sting.
   std::vector<double> title = {262, 330, 392, 523, 392, 330, 294, 349, 440, 587, 440, 349,

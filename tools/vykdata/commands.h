@@ -37,3 +37,7 @@ int VykdataWindow(int argc, char** argv);
 int VykdataMessage(int argc, char** argv);
 int VykdataWidgets(int argc, char** argv);
 int VykdataDraw(int argc, char** argv);
+
+// The field (field.cpp): a field map's ground with what it places marked, a character's named animations.
+int VykdataMap(int argc, char** argv);
+int VykdataChars(int argc, char** argv);

@@ -70,6 +70,13 @@ constexpr Command kCommands[] = {
      "  record=LIB,PAL,I,X,Y  the same through the record form of the draw\n"
      "with the game's clipping (I, X, Y: -65535 to 65535); an index outside the library draws nothing",
      VykdataDraw},
+    {"map", "DIR NAME OUT.png [DISC]", 3, 4,
+     "the field map NAME of the data archives in DIR: its ground (the tile set from the disc folder DISC, else\n"
+     "the terrain) with its people, enemy areas and objects marked, as PNG",
+     VykdataMap},
+    {"chars", "DIR NAME OUT.png", 3, 3,
+     "the named animations of the character file NAME in DIR, a row each, its steps left to right, as PNG",
+     VykdataChars},
 };
 
 const Command* Find(const char* name) {

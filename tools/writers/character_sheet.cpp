@@ -1,5 +1,6 @@
 #include "tools/writers/character_sheet.h"
 
+#include "tools/writers/objects.h"
 #include "tools/writers/scrambled.h"
 
 namespace writers {
@@ -40,9 +41,58 @@ Bytes CharacterHeaderPlain(const CharacterSheet& c) {
   return b;
 }
 
-std::vector<uint8_t> CharacterFile(const CharacterSheet& c) {
+std::vector<CharacterAnimation> WalkingAnimations() {
+  std::vector<CharacterAnimation> rows;
+  const char* kinds[] = {"基本待機", "歩き", "走り"};
+  const char* directions = "URDL";
+  for (int k = 0; k < 3; ++k) {
+    for (uint32_t d = 0; d < 4; ++d) {
+      CharacterAnimation a;
+      a.name = std::string(kinds[k]) + directions[d];
+      a.framesPerStep = k == 2 ? 4 : 8;
+      a.stepCount = k == 0 ? 1 : 2;
+      a.sprites = k == 0 ? std::vector<uint32_t>{2 * d} : std::vector<uint32_t>{2 * d, 2 * d + 1};
+      rows.push_back(a);
+    }
+  }
+  return rows;
+}
+
+std::vector<uint8_t> WalkingBank(int width, int height) {
+  std::array<Rgb6, 256> palette{};
+  for (int i = 1; i <= 8; ++i) {
+    palette[i] = {static_cast<uint8_t>(i & 1 ? 63 : 16), static_cast<uint8_t>(i & 2 ? 63 : 16),
+                  static_cast<uint8_t>(i & 4 ? 63 : 8 * i / 2)};
+  }
+  std::vector<SpriteImage> frames;
+  for (int i = 0; i < 8; ++i) {
+    SpriteImage s;
+    s.width = width, s.height = height, s.xOffset = -width / 2, s.yOffset = -height;
+    s.pixels.assign(static_cast<size_t>(width) * height, static_cast<uint16_t>(i + 1));
+    frames.push_back(s);
+  }
+  return WriteSpriteBank(palette, frames);
+}
+
+std::vector<uint8_t> CharacterFile(const CharacterSheet& c, const CharacterGraphics& g) {
   std::vector<uint8_t> out = Scramble(CharacterHeaderPlain(c).data());
-  out.resize(out.size() + 768 + 4 + 16384 + 400, 0);
+  if (g.bank.empty()) {
+    out.resize(out.size() + 768 + 4, 0);
+  } else {
+    out.insert(out.end(), g.bank.begin(), g.bank.end());
+  }
+  Bytes rows;
+  for (const CharacterAnimation& a : g.animations) {
+    rows.Fixed(a.name.substr(0, 15), 16);
+    rows.U32(a.framesPerStep);
+    rows.U32(a.stepCount);
+    for (size_t i = 0; i < 10; ++i) rows.U32(i < a.sprites.size() ? a.sprites[i] : 0);
+  }
+  rows.data().resize(256 * 64, 0);
+  out.insert(out.end(), rows.data().begin(), rows.data().end());
+  std::vector<uint8_t> battle = g.battle;
+  battle.resize(400, 0);
+  out.insert(out.end(), battle.begin(), battle.end());
   return out;
 }
 

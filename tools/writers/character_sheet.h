@@ -1,13 +1,15 @@
 // A character file "%s._ch" of data archive 1, as it unpacks: a 400-byte scrambled header whose bytes 16 to
 // 399 are the character sheet (a record's bytes 8 to 391, so a field at record offset x lies at file offset
-// x + 8), then a sprite bank with no frames (768 palette bytes, u32 0), 16,384 animation bytes and a
-// 400-byte battle block, all plain and zero here.
+// x + 8), then a sprite bank (tools/writers/objects.h), 256 animation rows of 64 bytes (name[16], u32 frames
+// per step, u32 step count, 10 u32 sprite indices) and a 400-byte battle block, all plain. Without graphics
+// the bank has no frames and the rest is zero.
 #pragma once
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "tools/writers/master_tables.h"
+#include "tools/writers/sprites.h"
 
 namespace writers {
 
@@ -23,9 +25,30 @@ struct CharacterSheet {
   std::vector<Patch> extra{};  // at record offsets
 };
 
+struct CharacterAnimation {
+  std::string name{};  // cut to 15 bytes
+  uint32_t framesPerStep = 1;
+  uint32_t stepCount = 1;
+  std::vector<uint32_t> sprites{};  // 0-based; at most 10 are written
+};
+
+struct CharacterGraphics {
+  std::vector<uint8_t> bank{};                   // a whole sprite bank (empty: one of no frames)
+  std::vector<CharacterAnimation> animations{};  // rows 0 on; the other rows stay zero
+  std::vector<uint8_t> battle{};                 // cut or padded to 400 bytes
+};
+
+// The twelve rows every walker runs, standing, walking and running in each direction (up, right, down, left):
+// "基本待機U".."基本待機L" show sprite 2d, "歩きU".."歩きL" and "走りU".."走りL" step through sprites 2d and
+// 2d + 1 (d the direction), so the bank needs 8 sprites.
+std::vector<CharacterAnimation> WalkingAnimations();
+// A bank of 8 sprites of width x height (base point at their bottom centre), sprite i filled with colour
+// i + 1 of a palette whose colours 1..8 are distinct.
+std::vector<uint8_t> WalkingBank(int width, int height);
+
 // The 400-byte header before scrambling.
 Bytes CharacterHeaderPlain(const CharacterSheet& sheet);
 // The whole unpacked file as stored (header scrambled).
-std::vector<uint8_t> CharacterFile(const CharacterSheet& sheet);
+std::vector<uint8_t> CharacterFile(const CharacterSheet& sheet, const CharacterGraphics& graphics = {});
 
 }  // namespace writers

@@ -1,0 +1,92 @@
+#include "field/charbase.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "base/archive.h"
+#include "base/errors.h"
+#include "base/files.h"
+#include "base/memory.h"
+#include "gfx/fieldmap.h"
+#include "gfx/shadow.h"
+#include "gfx/spritebank.h"
+#include "platform/system.h"
+
+CharBaseTable CharBase;
+
+namespace {
+
+[[noreturn]] void BrokenCharFile(const char* entry, const char* why) {
+  char text[200];
+  std::snprintf(text, sizeof text, "Broken File : %s (%s)", entry, why);
+  FatalError(text);
+}
+
+}  // namespace
+
+const char* ParseCharFile(const uint8_t* file, uint32_t length, CharFileLayout* layout) {
+  if (!file || length < kCharHeaderSize) return "no header";
+  const uint32_t bank = SpriteBankImageLength(file + kCharHeaderSize, length - kCharHeaderSize);
+  if (bank == 0) return "sprite bank";
+  const uint32_t animations = kCharHeaderSize + bank;
+  if (length - animations < kCharAnimationBytes + kCharBattleSize) return "animations";
+  if (length - animations != kCharAnimationBytes + kCharBattleSize) return "bytes after the battle block";
+  *layout = {kCharHeaderSize, bank, animations, animations + kCharAnimationBytes};
+  return nullptr;
+}
+
+void ClearCharBase() { std::memset(&CharBase, 0, sizeof CharBase); }
+
+int32_t LoadCharFile(const char* name) {
+  char key[kCharNameSize] = {};
+  std::strncpy(key, name, kCharNameSize - 1);
+  for (int32_t i = 0; i < CharBase.count; ++i) {
+    if (std::strcmp(CharBase.entries[i].name, key) == 0) return i;
+  }
+  if (CharBase.count >= kCharBaseSize) FatalError("Not Enough CharBase");
+  // Character files are stored under lower-case names (ASCII letters only).
+  char entryName[kCharNameSize + 8];
+  std::snprintf(entryName, sizeof entryName, "%s._ch", key);
+  for (char* p = entryName; *p; ++p) {
+    if (*p >= 'A' && *p <= 'Z') *p = static_cast<char>(*p - 'A' + 'a');
+  }
+  ArchiveFile archive;
+  LoadArchiveEntry(&archive, entryName, 1);
+  CharFileLayout layout;
+  if (const char* why = ParseCharFile(FileBuffer, LoadedEntrySize, &layout)) BrokenCharFile(entryName, why);
+
+  const int32_t index = CharBase.count;
+  CharBaseEntry& e = CharBase.entries[index];
+  std::memset(&e, 0, sizeof e);
+  std::memcpy(e.name, key, sizeof e.name);
+  UnscrambleCopy(e.header, FileBuffer, kCharHeaderSize);
+  const uint8_t* cursor = FileBuffer + layout.bankOffset;
+  e.spriteSlot = ReadSpriteBank(&cursor, layout.bankLength, entryName);
+  const int32_t style = FieldMap.header.shadowStyle;
+  if (style > 0) BuildShadowBank(e.spriteSlot, (style - 1) % 3 + 1, FieldMap.header.shadowLength);
+  std::memcpy(e.animations, FileBuffer + layout.animationOffset, kCharAnimationBytes);
+  std::memcpy(e.battle, FileBuffer + layout.battleOffset, kCharBattleSize);
+  for (CharAnimation& a : e.animations) {
+    // The rows' names are compared as strings; the step walk wraps at the count and reads 10 indices at most.
+    a.name[sizeof a.name - 1] = 0;
+    if (a.stepCount < 1) a.stepCount = 1;
+    if (a.stepCount > kCharAnimationSteps) a.stepCount = kCharAnimationSteps;
+  }
+  CharBase.count = index + 1;
+  plat::Trace("char-base %d %s", index, entryName);
+  return index;
+}
+
+int32_t FindCharAnimation(int32_t entry, const char* name) {
+  if (entry < 0 || entry >= CharBase.count) return -1;
+  const CharAnimation* rows = CharBase.entries[entry].animations;
+  for (int32_t i = 0; i < kCharAnimations; ++i) {
+    if (std::strcmp(rows[i].name, name) == 0) return i;
+  }
+  return -1;
+}
+
+int32_t CharAnimationRow(int32_t entry, const char* name) {
+  const int32_t row = FindCharAnimation(entry, name);
+  return row < 0 ? 0 : row;
+}

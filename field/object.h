@@ -1,0 +1,29 @@
+// Field objects: everything that stands on a field map (the player, people, doors, treasure boxes, signs,
+// light posts, animated map objects and map effects) is a FieldObject, a window under the field root.
+//
+// This header holds the fields the map loader and the display list read and write; the field root and the
+// objects' own mouse and drawing operations belong to the classes built on it.
+#pragma once
+#include <cstdint>
+
+#include "ui/window.h"
+
+// A tile x of 9999: the object is not placed on the map.
+inline constexpr int32_t kNotPlaced = 9999;
+
+class FieldObject : public Window {
+ public:
+  // Always created shown, with id -1 at window position (0, 0) under the field root.
+  explicit FieldObject(Window* parent) : Window(parent, -1, 0, 0, WindowState::Shown) {}
+
+  int32_t tileX = kNotPlaced;
+  int32_t tileY = 0;
+  int32_t pixelX = 0;  // the map pixel of the object's anchor: tile x * 48 + 24 (+ the record's offset)
+  int32_t pixelY = 0;  // tile y * 32 + 16 (+ the record's offset)
+  int32_t layer = 1;   // the display-list layer (0..15) in which it takes the mouse
+  int32_t drawMode = 0;
+  int32_t spriteSlot = -1;
+  int32_t frame = 0;  // 1-based sprite of the slot; 0 or less shows nothing and takes no mouse
+  int32_t graphicsIndex = -1;
+  uint16_t recordNumber = 0;
+};

@@ -1,0 +1,262 @@
+// The zone job: entering a zone from its zone file, the zone rules, the destination table, the map state block.
+#include "field/zone.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "base/files.h"
+#include "field/loop.h"
+#include "menu/screens.h"
+#include "platform/files.h"
+#include "tests/field/fixture.h"
+#include "tools/writers/zone.h"
+
+namespace {
+
+using writers::ZoneFileContent;
+
+class ZoneTest : public vyktest::FieldTest {
+ protected:
+  void Zone(const std::string& name, const ZoneFileContent& zone) {
+    Archive(6, {{name + "._zr", writers::ZoneFile(zone)}});
+  }
+  // Enters the zone as the title or an event would name it.
+  bool Enter(const std::string& zone) {
+    std::strcpy(MapState.destination, zone.c_str());
+    return EnterMap();
+  }
+};
+
+ZoneFileContent Basic() {
+  ZoneFileContent z;
+  z.firstMap = "fl04_s02";
+  z.party[0] = "00CYRA1F";
+  return z;
+}
+
+// Every field after the two tables lands where the counts put it, and fills the map state.
+TEST_F(ZoneTest, EntrySeedsTheMapStateFromTheZoneFile) {
+  ZoneFileContent z = Basic();
+  z.tableA = {{1, 2, 3, 4, 5, 6, 7, 8, 9, 10}, {11, 12, 13, 14, 15, 16, 17, 18, 19, 20}};
+  z.tableB = {{21, 22, 23, 24, 25, 26, 27, 28, 29, 30}};
+  z.firstMap = "fl04_s02xy";  // ten characters: no NUL in the file
+  z.party[1] = "00KANA1F99";
+  z.flags[0] = 257;  // the low byte: 1
+  z.flags[255] = 0x1234;
+  Zone("07", z);
+  // What a saved game or the last zone left behind is replaced.
+  std::memset(MapState.nextFieldMap, 'x', sizeof MapState.nextFieldMap);
+  std::memset(MapState.partySlots, 'x', sizeof MapState.partySlots);
+  std::strcpy(MapState.fieldMap, "fl99");
+  MapState.startEvent = 12;
+  MapState.flagBankC[5] = 9;
+
+  ASSERT_TRUE(Enter("07"));
+  EXPECT_STREQ(MapState.zone, "07");
+  EXPECT_STREQ(MapState.destination, "");
+  EXPECT_STREQ(MapState.fieldMap, "");
+  EXPECT_STREQ(MapState.nextFieldMap, "fl04_s02xy");
+  EXPECT_EQ(MapState.startEvent, -1);
+  EXPECT_STREQ(MapState.partySlots[0], "00CYRA1F");
+  EXPECT_STREQ(MapState.partySlots[1], "00KANA1F99");
+  for (int s = 2; s < 8; ++s) EXPECT_STREQ(MapState.partySlots[s], "") << s;
+  EXPECT_EQ(MapState.flagBankA[0], 1);
+  EXPECT_EQ(MapState.flagBankA[1], 0);
+  EXPECT_EQ(MapState.flagBankA[255], 0x34);
+  EXPECT_EQ(MapState.flagBankC[5], 9);  // kept across zones
+  ASSERT_EQ(ZoneTableA.count, 2u);
+  ASSERT_EQ(ZoneTableB.count, 1u);
+  EXPECT_EQ(ZoneTableA.block.pointer[19], 20);
+  EXPECT_EQ(ZoneTableB.block.pointer[0], 21);
+  EXPECT_EQ(ZoneNumber, 7);
+  EXPECT_EQ(ZoneDiscClass, 1);
+  EXPECT_EQ(MapState.discDrive, 'q' - 'a');
+  LeaveMap();
+  EXPECT_EQ(ZoneTableA.count, 0u);
+  EXPECT_EQ(ZoneTableA.block.pointer, nullptr);
+}
+
+// The rules some zones carry, and the disc each zone number asks for.
+TEST_F(ZoneTest, ZoneRulesAndDiscClasses) {
+  struct Case {
+    const char* zone;
+    const char* slot3;  // in the zone file
+    int32_t discClass;
+    bool inventoryEmptied, equipmentEmptied;
+    const char* slot3After;
+  } cases[] = {
+      {"00", "", 0, false, false, ""},
+      {"01", "", 0, true, false, ""},
+      {"03", "", 0, false, true, ""},
+      {"05", "", 0, false, false, ""},
+      {"06", "", 1, false, false, ""},
+      {"12", "", 1, false, false, ""},
+      {"13", "", 2, false, false, ""},
+      {"18", "", 2, false, false, "00ISAB1F"},
+      {"18", "00BORS1F", 2, false, false, "00BORS1F"},
+      {"26", "", 2, false, false, ""},
+      {"1", "", 0, false, false, ""},  // the rules compare the whole name
+  };
+  for (const Case& c : cases) {
+    ZoneFileContent z = Basic();
+    z.party[3] = c.slot3;
+    Zone(c.zone, z);
+    std::strcpy(GameState.inventory[0].id, "I001");
+    GameState.inventory[0].value = 3;
+    std::strcpy(GameState.inventory[383].id, "I002");
+    GameState.inventoryCount = 2;
+    PartyMoney = 500;
+    std::strcpy(GameState.records[0].equipment[0], "W001");
+    std::strcpy(GameState.records[0].equipment[1], "A001");
+    ASSERT_TRUE(Enter(c.zone)) << c.zone;
+    EXPECT_EQ(RequestedDiscClass, c.discClass) << c.zone;
+    EXPECT_EQ(GameState.inventory[0].id[0] == 0 && GameState.inventory[383].id[0] == 0, c.inventoryEmptied)
+        << c.zone;
+    EXPECT_EQ(GameState.inventory[0].value == 0, c.inventoryEmptied) << c.zone;
+    EXPECT_EQ(GameState.inventoryCount == 0, c.inventoryEmptied) << c.zone;
+    EXPECT_EQ(PartyMoney == 0, c.inventoryEmptied) << c.zone;
+    EXPECT_STREQ(GameState.records[0].equipment[0], c.equipmentEmptied ? "" : "W001") << c.zone;
+    EXPECT_STREQ(GameState.records[0].equipment[1], "A001") << c.zone;
+    EXPECT_STREQ(MapState.partySlots[3], c.slot3After) << c.zone;
+    LeaveMap();
+  }
+  for (int32_t n : {0, 5}) EXPECT_EQ(DiscClassOfZone(n), 0) << n;
+  for (int32_t n : {6, 12}) EXPECT_EQ(DiscClassOfZone(n), 1) << n;
+  for (int32_t n : {13, 26}) EXPECT_EQ(DiscClassOfZone(n), 2) << n;
+}
+
+TEST_F(ZoneTest, TheDestinationChoosesTheNextJob) {
+  struct Case {
+    const char* destination;
+    JobId job;
+  } cases[] = {{"", kJobStaffRoll},          {"Quit", kJobQuit},
+               {"Title", kJobTitle},         {"GameOver", kJobGameOver},
+               {"StaffRoll", kJobStaffRoll}, {"StaffRollB", kJobStaffRollB},
+               {"Ending", kJobEnding},       {"05", kJobField},
+               {"quit", kJobField},          {"TITLE", kJobField},
+               {"StaffRollC", kJobField},    {"Quit ", kJobField}};
+  for (const Case& c : cases) {
+    NextJob = kJobNone;
+    std::strcpy(MapState.destination, c.destination);
+    LeaveMap();
+    EXPECT_EQ(NextJob, c.job) << '"' << c.destination << '"';
+  }
+}
+
+// The field job runs the zone's field maps while one is named; a name that is no field map ends the zone
+// instead of holding the job for ever; no zone at all ends the game.
+TEST_F(ZoneTest, TheFieldJobRunsItsMapsThenLeaves) {
+  struct Case {
+    const char* destination;
+    const char* firstMap;
+    int fieldMaps;  // FieldMain runs
+    JobId next;
+  } cases[] = {
+      {"00", "fl00_s01", 1, kJobTitle},
+      {"00", "Fl00_s01", 0, kJobStaffRoll},
+      {"00", "xl00", 0, kJobStaffRoll},
+      {"", "fl00_s01", 0, kJobQuit},
+  };
+  for (const Case& c : cases) {
+    ZoneFileContent z = Basic();
+    z.firstMap = c.firstMap;
+    Zone("00", z);
+    plat::headless::ClearTrace();
+    NextJob = kJobNone;
+    std::strcpy(MapState.destination, c.destination);
+    FieldJob();
+    EXPECT_EQ(static_cast<int>(Lines("seam FieldMain").size()), c.fieldMaps) << c.firstMap;
+    EXPECT_EQ(NextJob, c.next) << c.firstMap;
+    EXPECT_STREQ(MapState.nextFieldMap, "") << c.firstMap;
+    EXPECT_EQ(ZoneTableA.count, 0u);
+  }
+}
+
+// The block is written field by field at its offsets, scrambled, and read back byte for byte.
+TEST_F(ZoneTest, TheMapStateBlockRoundTrips) {
+  MapStateRecord m;
+  m.discDrive = 16;
+  std::strcpy(m.zone, "08");
+  std::strcpy(m.destination, "Ending");
+  std::strcpy(m.fieldMap, "fl08_s01");
+  std::memcpy(m.nextFieldMap, "fl08_s02abcd", 12);  // a full field keeps all 12 bytes
+  m.startEvent = 150;
+  for (int s = 0; s < 8; ++s) std::snprintf(m.partySlots[s], 12, "00SLOT%dF", s);
+  for (int i = 0; i < 256; ++i)
+    m.flagBankA[i] = static_cast<uint8_t>(i), m.flagBankC[i] = static_cast<uint8_t>(~i);
+  MapState = m;
+  int32_t file = CreateForWrite("state.bin");
+  ASSERT_TRUE(SaveMapState(file));
+  CloseFile(file);
+  std::string stored = vyktest::ReadFile(Path("state.bin"));
+  ASSERT_EQ(stored.size(), 664u);
+  auto at = [&](size_t offset) { return UnscrambleByte(static_cast<uint8_t>(stored[offset])); };
+  EXPECT_EQ(at(0), 16);
+  EXPECT_EQ(at(4), '0');
+  EXPECT_EQ(at(16), 'E');
+  EXPECT_EQ(at(28), 'f');
+  EXPECT_EQ(at(51), 'd');
+  EXPECT_EQ(at(52), 150);
+  EXPECT_EQ(at(56 + 12 * 7 + 6), '7');
+  EXPECT_EQ(at(152 + 200), 200);
+  EXPECT_EQ(at(408 + 200), static_cast<uint8_t>(~200));
+
+  MapState = MapStateRecord{};
+  file = OpenForRead("state.bin");
+  ASSERT_TRUE(LoadMapState(file));
+  CloseFile(file);
+  EXPECT_EQ(std::memcmp(&MapState, &m, sizeof m), 0);
+
+  // A block cut short leaves the map state as it was.
+  vyktest::WriteFile(Path("short.bin"), stored.substr(0, 663));
+  MapState = MapStateRecord{};
+  std::strcpy(MapState.zone, "02");
+  file = OpenForRead("short.bin");
+  EXPECT_FALSE(LoadMapState(file));
+  CloseFile(file);
+  EXPECT_STREQ(MapState.zone, "02");
+  EXPECT_EQ(MapState.flagBankC[0], 0);
+}
+
+// A zone file whose counts or length do not add up is the fatal error naming it.
+TEST_F(ZoneTest, BrokenZoneFilesAreRefused) {
+  std::vector<uint8_t> good = writers::ZoneFilePlain(Basic()).data();
+  ASSERT_EQ(good.size(), kZoneFixedSize);
+  ASSERT_EQ(CheckZoneFile(good.data(), static_cast<uint32_t>(good.size())), nullptr);
+  auto withA = [&](uint32_t a) {
+    std::vector<uint8_t> b = good;
+    for (int i = 0; i < 4; ++i) b[i] = static_cast<uint8_t>(a >> (8 * i));
+    return b;
+  };
+  std::vector<uint8_t> longer = good;
+  longer.push_back(0);
+  ZoneFileContent withB = Basic();
+  withB.tableB = {{}};
+  std::vector<uint8_t> bigB = writers::ZoneFilePlain(withB).data();
+  bigB[4] = 2;  // two records, one there
+  const struct {
+    const char* why;
+    std::vector<uint8_t> plain;
+  } cases[] = {
+      {"table A", withA(0xFFFFFFFFu)},
+      {"table B", withA(1)},  // B is read from the first map's name
+      {"length", bigB},       // the second record takes bytes of the fixed part
+      {"length", std::vector<uint8_t>(good.begin(), good.end() - 1)},
+      {"length", longer},
+      {"table A", {}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_STREQ(CheckZoneFile(c.plain.data(), static_cast<uint32_t>(c.plain.size())), c.why);
+    Archive(6, {{"07._zr", writers::Scramble(c.plain)}});
+    std::string box = FatalBox([] {
+      std::strcpy(MapState.destination, "07");
+      EnterMap();
+    });
+    EXPECT_NE(box.find(std::string("Broken File : 07._zr (") + c.why + ")"), std::string::npos) << box;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,91 @@
+#include "tools/demo/field.h"
+
+#include <cstdint>
+
+#include "tools/writers/bytes.h"
+#include "tools/writers/character_sheet.h"
+#include "tools/writers/field_map.h"
+#include "tools/writers/mapchip.h"
+#include "tools/writers/zone.h"
+
+namespace {
+
+constexpr int kMapWidth = 14, kMapHeight = 10;
+const char* const kGroundSet = "town00.arj";
+
+// Tiles of 5-5-5 pixels: grass, path, water, wall, each a flat colour with a darker border and a few marks.
+uint16_t Rgb5(int r, int g, int b) { return static_cast<uint16_t>((r << 10) | (g << 5) | b); }
+std::vector<uint16_t> FlatTile(int r, int g, int b, int marks) {
+  std::vector<uint16_t> t(writers::kChipTilePixels);
+  for (int y = 0; y < 32; ++y) {
+    for (int x = 0; x < 48; ++x) {
+      bool edge = x == 0 || y == 0 || x == 47 || y == 31;
+      bool mark = marks && ((x * 7 + y * 13) % marks == 0);
+      int k = edge ? 2 : (mark ? 3 : 0);
+      t[static_cast<size_t>(y) * 48 + x] = Rgb5(r > k ? r - k : 0, g > k ? g - k : 0, b > k ? b - k : 0);
+    }
+  }
+  return t;
+}
+
+enum Tile : uint16_t { kGrass, kPath, kWater, kWall };
+
+}  // namespace
+
+bool WriteDemoField(const std::string& programFolder, const std::string& discFolder,
+                    std::vector<writers::ArchiveItem>* characters) {
+  // The ground: grass, a path across, a pond in the lower right, a wall along the top.
+  writers::MapChipImage set;
+  set.tiles = {FlatTile(6, 20, 6, 11), FlatTile(22, 18, 11, 0), FlatTile(4, 10, 26, 17), FlatTile(14, 14, 15, 5)};
+  set.width = kMapWidth;
+  set.height = kMapHeight;
+  writers::MapFileContent map;
+  map.groundTileSet = kGroundSet;
+  map.width = kMapWidth;
+  map.height = kMapHeight;
+  map.worldCell = 12;
+  for (int y = 0; y < kMapHeight; ++y) {
+    for (int x = 0; x < kMapWidth; ++x) {
+      uint16_t tile = kGrass;
+      if (y == 0)
+        tile = kWall;
+      else if (y == 5 || x == 6)
+        tile = kPath;
+      else if (x >= 9 && y >= 7)
+        tile = kWater;
+      set.ground.push_back(tile);
+      map.terrain.push_back(tile == kWall || tile == kWater ? 1 : 0);
+    }
+  }
+  map.people = {{.name = "00kana1f",
+                 .number = 1,
+                 .tileX = 3,
+                 .tileY = 3,
+                 .x1 = 1,
+                 .y1 = 2,
+                 .x2 = 5,
+                 .y2 = 4,
+                 .messages = {0, 1, -1}}};
+  map.messages = {"ようこそ、東の村へ。", "北の壁の向こうは森です。", "立て札：村の広場"};
+  map.areas = {{.group = "E0001", .startX = 9999, .x1 = 10, .y1 = 1, .x2 = 13, .y2 = 4, .walkers = 2}};
+  map.objects = {{.name = "B001", .number = 2, .tileX = 5, .tileY = 4, .extra = 2},
+                 {.name = "T001", .number = 3, .tileX = 1, .tileY = 8},
+                 {.name = "D001", .number = 4, .tileX = 6, .tileY = 1},
+                 {.name = "H001", .number = 5, .tileX = 7, .tileY = 6, .dx = 12, .dy = -8}};
+
+  writers::ZoneFileContent zone;
+  zone.firstMap = "fl00_s01";
+  zone.party[0] = "00CYRA1F";
+  const std::vector<writers::ArchiveItem> zones = {{"00._zr", writers::ZoneFile(zone)},
+                                                   {"01._zr", writers::ZoneFile(zone)}};
+
+  // The leader and the person, standing 48 pixels high.
+  writers::CharacterGraphics walker{writers::WalkingBank(24, 48), writers::WalkingAnimations(), {}};
+  characters->emplace_back("00cyra1f._ch", writers::CharacterFile(writers::CharacterSheet{}, walker));
+  characters->emplace_back("00kana1f._ch", writers::CharacterFile(writers::CharacterSheet{}, walker));
+
+  return writers::WriteArchive(programFolder, 6, zones) &&
+         writers::WriteArchive(programFolder, 2, {{"FL00_S01._AC", writers::MapFile(map)}}) &&
+         writers::SaveFile(discFolder + "/maps/" + writers::MapChipFileName(kGroundSet),
+                           writers::WriteMapChipArchive(set));
+}
