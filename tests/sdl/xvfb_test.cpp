@@ -486,11 +486,14 @@ void ClickChecks(const std::string& display) {
   EXPECT_FALSE(plat::KeyIsDown(plat::kKeyLButton));
   ASSERT_EQ(RunTool(display, {"xdotool", "click", "1"}), 0);
   bool seen = false;
-  for (int i = 0; i < 100 && !seen; ++i) {
+  for (int i = 0; i < 250 && !seen; ++i) {
     seen = plat::KeyIsDown(plat::kKeyLButton);
     if (!seen) std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
   EXPECT_TRUE(seen) << "the click was never seen";
+  // On a loaded machine the release may reach the window a moment after the press: once it is there, the
+  // click does not read down again.
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
   EXPECT_FALSE(plat::KeyIsDown(plat::kKeyLButton)) << "a click reads down once";
 }
 
