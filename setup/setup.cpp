@@ -20,8 +20,12 @@
 #include "platform/window.h"
 
 const UpdateFile kUpdateFiles[kUpdateFileCount] = {
-    {"Vykran", ""},       {"VYK_DAT3.HDR", ""},    {"VYK_DAT3.LIB", ""},
-    {"VYK_DAT2.HDR", ""}, {"VYKRAN.ATC", "objs/"}, {"VYK_DAT2.LIB", ""},
+    {"Vykran", "", "Vykran"},
+    {"VYK_DAT3.HDR", "", "vyk_dat3.hdr"},
+    {"VYK_DAT3.LIB", "", "vyk_dat3.lib"},
+    {"VYK_DAT2.HDR", "", "vyk_dat2.hdr"},
+    {"VYKRAN.ATC", "objs/", "Vykran.Atc"},
+    {"VYK_DAT2.LIB", "", "vyk_dat2.lib"},
 };
 
 namespace {
@@ -45,7 +49,7 @@ __attribute__((format(printf, 1, 2))) void Say(const char* fmt, ...) {
 // "<install>/<sub><name>", bounded; false when it does not fit.
 bool FormatTarget(const std::string& folder, const UpdateFile& file, std::string* target) {
   char path[kInstallPathBytes];
-  int n = std::snprintf(path, sizeof path, "%s/%s%s", folder.c_str(), file.subfolder, file.name);
+  int n = std::snprintf(path, sizeof path, "%s/%s%s", folder.c_str(), file.subfolder, file.installedName);
   if (n < 0 || static_cast<size_t>(n) >= sizeof path) return false;
   // A file that is there keeps its name on disk, whatever its case.
   return plat::ResolvePath(path, target);

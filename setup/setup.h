@@ -6,10 +6,13 @@
 #include <cstdint>
 #include <string>
 
-// One file of the update: its name beside the program and the subfolder of the install that receives it.
+// One file of the update: its name beside the program (any case there) and the subfolder of the install that
+// receives it; the file it replaces keeps the name it has on disk, and a file the install does not have yet
+// takes the name the game opens it by.
 struct UpdateFile {
   const char* name;
   const char* subfolder;  // "" or "objs/"
+  const char* installedName;
 };
 
 // The files, in the order they are checked, copied and reported.

@@ -129,35 +129,43 @@ TEST(Setup, UpdatesTheWholeInstallOrLeavesItAsItWas) {
     const char* name;
     void (*prepare)(const Scene&);
     const char* faults;
-    int exitCode;
-    std::string text;  // UTF-8; the failure text names the source and the target as given or on disk
+    // The outcome: the update went through (""), a source is missing ("missing"), or the copy of this
+    // source to this target (under the install, as on disk or as given) failed.
+    const char* failed;
+    const char* target;
   };
   const Case cases[] = {
       {"a normal update, over a read-only target",
-       [](const Scene& s) { chmod((s.box.install + "/vyk_dat3.lib").c_str(), 0444); }, "", 0,
-       U("正常に更新しました。")},
-      {"a file missing beside the program", [](const Scene& s) { fs::remove(s.update + "/VYK_DAT3.LIB"); }, "", 1,
-       U("コピー元のVYK_DAT3.LIBが見つかりません。")},
-      {"the last copy fails half way", nullptr, "write-after:4:install/VYK_DAT2.LIB", 1, ""},
-      {"the last rename fails after the five before it went through", nullptr, "rename:install/vyk_dat2.lib", 1,
-       ""},
+       [](const Scene& s) { chmod((s.box.install + "/vyk_dat3.lib").c_str(), 0444); }, "", "", ""},
+      {"an install without archive 3 gets it under the names the game opens",
+       [](const Scene& s) {
+         fs::remove(s.box.install + "/vyk_dat3.hdr");
+         fs::remove(s.box.install + "/vyk_dat3.lib");
+       },
+       "", "", ""},
+      {"a file missing beside the program", [](const Scene& s) { fs::remove(s.update + "/VYK_DAT3.LIB"); }, "",
+       "missing", ""},
+      {"the last copy fails half way", nullptr, "write-after:4:install/VYK_DAT2.LIB", "VYK_DAT2.LIB",
+       "vyk_dat2.lib"},
+      {"the last rename fails after the five before it went through", nullptr, "rename:install/vyk_dat2.lib",
+       "VYK_DAT2.LIB", "vyk_dat2.lib"},
       {"the install has no objs folder",
-       [](const Scene& s) { fs::rename(s.box.install + "/Objs", s.box.root + "/Objs"); }, "", 1, ""},
+       [](const Scene& s) { fs::rename(s.box.install + "/Objs", s.box.root + "/Objs"); }, "", "VYKRAN.ATC",
+       "objs/Vykran.Atc"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Scene scene;
     if (c.prepare) c.prepare(scene);
-    std::string text = c.text;
-    if (text.empty()) {
-      text = std::string(c.name).find("objs") != std::string::npos ? scene.Failed("VYKRAN.ATC", "objs/VYKRAN.ATC")
-                                                                   : scene.Failed("VYK_DAT2.LIB", "vyk_dat2.lib");
-    }
+    const std::string failed = c.failed;
+    const std::string text = failed.empty()        ? U("正常に更新しました。")
+                             : failed == "missing" ? U("コピー元のVYK_DAT3.LIBが見つかりません。")
+                                                   : scene.Failed(c.failed, c.target);
     const Tree before = Snapshot(scene.box.install);
     const Tree sources = Snapshot(scene.update);
     auto r = scene.Run(c.faults);
-    ExpectOutcome(r, text, c.exitCode);
-    EXPECT_EQ(Snapshot(scene.box.install), c.exitCode == 0 ? Scene::Updated(before) : before)
+    ExpectOutcome(r, text, failed.empty() ? 0 : 1);
+    EXPECT_EQ(Snapshot(scene.box.install), failed.empty() ? Scene::Updated(before) : before)
         << "the install holds the new files under their names on disk, or is as it was (and no temporary files)";
     EXPECT_EQ(Snapshot(scene.update), sources);
   }
