@@ -282,7 +282,11 @@ CloseOutcome CloseRunningWindow(const char* className, uint32_t waitMs) {
   }
   // The process is held by its descriptor before it is asked: once it answers, the descriptor is surely
   // that process's, whichever process later takes its number.
+#ifdef SYS_pidfd_open
   int pidfd = static_cast<int>(syscall(SYS_pidfd_open, cred.pid, 0));
+#else
+  int pidfd = -1;
+#endif
   int64_t answerBy = NowMs() + 2000;
   if (answerBy > deadline) answerBy = deadline;
   bool sent = write(fd, "close\n", 6) == 6;

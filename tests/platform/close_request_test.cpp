@@ -82,7 +82,7 @@ TEST_F(CloseRequest, NobodyToCloseAndAHolderThatDoesNotAnswer) {
   EXPECT_EQ(plat::CloseRunningWindow("Sorrel", 1000), plat::CloseOutcome::NotRunning);
   StartHolder(0);
   // A stopped holder still holds the class (the connection is taken in), but nobody answers.
-  ASSERT_EQ(kill(holder, SIGSTOP), 0);
+  ASSERT_TRUE(vyktest::StopProgram(holder));
   auto start = Clock::now();
   EXPECT_EQ(plat::CloseRunningWindow("Sorrel", 10000), plat::CloseOutcome::NoAnswer);
   double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();

@@ -274,7 +274,7 @@ TEST(Setup, AGameThatDoesNotEndInTimeGetsNothingCopied) {
       ASSERT_LT(std::chrono::steady_clock::now(), until);
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
-    if (c.stopped) kill(holder, SIGSTOP);
+    if (c.stopped) ASSERT_TRUE(vyktest::StopProgram(holder));
     const Tree before = Snapshot(scene.box.install);
     auto r = scene.Run();
     ExpectOutcome(r, scene.Failed("Vykran", "Vykran"), 1);
