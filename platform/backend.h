@@ -117,8 +117,10 @@ void NoteSurfacesLost();
 void NoteSoundBuffersLost();
 // A copy of the screen image as last shown; false while there is no primary surface.
 bool CopyScreen(std::vector<uint16_t>* pixels, int* width, int* height, PixelMasks* masks);
-// The trace line of an answered message box (line breaks of the text as \n; `note` follows the answer).
-void TraceMessageBox(const std::string& caption, const std::string& text, BoxAnswer answer, const char* note);
+// The trace line of an answered message box (line breaks of the text as \n; `note` follows the answer, then
+// the icon, when the box has one).
+void TraceMessageBox(const std::string& caption, const std::string& text, BoxIcon icon, BoxAnswer answer,
+                     const char* note);
 // Called by ExitProcess before the process ends.
 void RunExitHooks();
 

@@ -4,7 +4,8 @@
 namespace plat {
 
 enum class BoxButtons { Ok, YesNo, RetryCancel };
-enum class BoxIcon { None, Stop };
+// Stop is the error icon; Information the notice of an outcome.
+enum class BoxIcon { None, Stop, Information };
 enum class BoxOwner { None, ActiveWindow };
 enum class BoxAnswer { Ok = 1, Cancel = 2, Retry = 4, Yes = 6, No = 7 };
 

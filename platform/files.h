@@ -53,6 +53,15 @@ bool BackupFile(std::string_view fromGamePath, std::string_view toGamePath);
 // path apply to it (open, write, write-after). The new file's game path goes to *createdGamePath; kNoFile
 // when no file can be created.
 int CreateUniqueFile(std::string_view gamePath, std::string* createdGamePath);
+// Copies a file into a new file made beside the game path as CreateUniqueFile makes it (its faults apply), with
+// the permissions of the file it copies (an executable stays executable), flushed to the disk. The new
+// file's game path goes to *createdGamePath. False, and nothing left behind, when the source cannot be read or
+// the copy cannot be written whole.
+bool CopyToUniqueFile(std::string_view fromGamePath, std::string_view besideGamePath,
+                      std::string* createdGamePath);
+// Gives an existing regular file a second name beside it ("NAME-xxxxxx", a hard link: the same file, not a
+// copy), so that it outlives a rename over its own name. False where the file system has no links.
+bool LinkToUniqueFile(std::string_view gamePath, std::string* createdGamePath);
 // Removes the files and links of a folder whose names begin with the prefix (exactly, case and all); never
 // a folder. The count removed.
 int RemoveFilesStartingWith(std::string_view gameFolder, std::string_view prefix);

@@ -18,6 +18,8 @@ BackendKind CurrentBackend();
 
 // Full path of the program file. With VYKRAN_HOME set, a program file inside that folder.
 std::string ProgramPath();
+// Full path of the running program file itself, whatever VYKRAN_HOME says.
+std::string ExecutablePath();
 char PathSeparator();
 std::string CurrentDirectory();
 bool SetCurrentDirectory(const std::string& folder);

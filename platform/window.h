@@ -70,5 +70,14 @@ bool WindowClassRunning(const char* className);
 bool WindowClassHeld(const char* className);
 bool RaiseRunningWindow(const char* className);
 bool AskRunningWindowToClose(const char* className);
+// Asks the program that holds the class to close and waits until that process has ended, waitMs at most in
+// all (real time, also in the headless backend: it waits for another process).
+enum class CloseOutcome {
+  NotRunning,    // no program of this user holds the class
+  Closed,        // it answered and its process has ended
+  NoAnswer,      // it holds the class but did not answer the request within 2 s (or the wait)
+  StillRunning,  // it answered, but its process had not ended when the wait was over
+};
+CloseOutcome CloseRunningWindow(const char* className, uint32_t waitMs);
 
 }  // namespace plat

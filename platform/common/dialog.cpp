@@ -10,15 +10,17 @@ namespace plat {
 
 namespace detail {
 
-void TraceMessageBox(const std::string& caption, const std::string& text, BoxAnswer answer, const char* note) {
+void TraceMessageBox(const std::string& caption, const std::string& text, BoxIcon icon, BoxAnswer answer,
+                     const char* note) {
   static const char* const kNames[] = {"?", "ok", "cancel", "?", "retry", "?", "yes", "no"};
   int index = static_cast<int>(answer);
   std::string flat;
   for (char c : text) {
     if (c == '\n') flat += "\\n"; else flat += c;
   }
-  Trace("msgbox %s | %s -> %s%s", caption.c_str(), flat.c_str(), index >= 0 && index < 8 ? kNames[index] : "?",
-        note);
+  const char* shown = icon == BoxIcon::Stop ? " [stop]" : icon == BoxIcon::Information ? " [information]" : "";
+  Trace("msgbox %s | %s -> %s%s%s", caption.c_str(), flat.c_str(), index >= 0 && index < 8 ? kNames[index] : "?",
+        note, shown);
 }
 
 }  // namespace detail

@@ -283,16 +283,35 @@ bool BackupFile(std::string_view fromGamePath, std::string_view toGamePath) {
   return CopyOver(from, target, static_cast<int>(st.st_mode & 07777));
 }
 
+namespace {
+
+// A fresh ending for a unique name ("-xxxxxx"); false when the system has no random bytes to give.
+bool UniqueEnding(std::string* ending) {
+  static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+  uint64_t bits = 0;
+  if (getrandom(&bits, sizeof bits, 0) != static_cast<ssize_t>(sizeof bits)) return false;
+  *ending = "-";
+  for (int i = 0; i < 6; ++i, bits /= 36) *ending += kLetters[bits % 36];
+  return true;
+}
+
+// The game path of a new name made beside the game path's resolved host path `nominal`: the folder part as
+// the caller gave it, the new part spelt exactly as created.
+std::string CreatedGamePath(std::string_view gamePath, const std::string& nominal, const std::string& ending) {
+  size_t slash = nominal.rfind('/');
+  return std::string(GameFolderPart(gamePath)) + nominal.substr(slash == std::string::npos ? 0 : slash + 1) +
+         ending;
+}
+
+}  // namespace
+
 int CreateUniqueFile(std::string_view gamePath, std::string* createdGamePath) {
   std::string nominal;
   if (gamePath.empty() || !ResolvePath(gamePath, &nominal)) return kNoFile;
   if (OpenFault(nominal)) return kNoFile;
-  static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
   for (int attempt = 0; attempt < 100; ++attempt) {
-    uint64_t bits = 0;
-    if (getrandom(&bits, sizeof bits, 0) != static_cast<ssize_t>(sizeof bits)) return kNoFile;
-    std::string ending = "-";
-    for (int i = 0; i < 6; ++i, bits /= 36) ending += kLetters[bits % 36];
+    std::string ending;
+    if (!UniqueEnding(&ending)) return kNoFile;
     int fd;
     do {
       fd = open((nominal + ending).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
@@ -300,13 +319,59 @@ int CreateUniqueFile(std::string_view gamePath, std::string* createdGamePath) {
     if (fd < 0 && errno == EEXIST) continue;
     if (fd < 0) return kNoFile;
     NoteWriteBudget(fd, WriteBudgetFor(nominal));
-    // The name keeps the folder part as the caller gave it; the new part is spelt exactly as created.
-    size_t slash = nominal.rfind('/');
-    *createdGamePath = std::string(GameFolderPart(gamePath)) +
-                       nominal.substr(slash == std::string::npos ? 0 : slash + 1) + ending;
+    *createdGamePath = CreatedGamePath(gamePath, nominal, ending);
     return fd;
   }
   return kNoFile;
+}
+
+bool CopyToUniqueFile(std::string_view fromGamePath, std::string_view besideGamePath,
+                      std::string* createdGamePath) {
+  int from = OpenFile(fromGamePath, FileMode::Read);
+  if (from < 0) return false;
+  struct stat st;
+  std::string created;
+  int to = fstat(from, &st) == 0 ? CreateUniqueFile(besideGamePath, &created) : kNoFile;
+  if (to < 0) {
+    CloseFile(from);
+    return false;
+  }
+  bool ok = true;
+  char chunk[65536];
+  for (;;) {
+    uint32_t got = 0;
+    if (!ReadFile(from, chunk, sizeof chunk, &got)) ok = false;
+    if (!ok || got == 0) break;
+    if (!WriteFile(to, chunk, got, nullptr)) ok = false;
+    if (!ok) break;
+  }
+  CloseFile(from);
+  ok = ok && fchmod(to, st.st_mode & 07777) == 0 && SyncFile(to);
+  CloseFile(to);
+  if (!ok) {
+    RemoveFile(created);
+    return false;
+  }
+  *createdGamePath = created;
+  return true;
+}
+
+bool LinkToUniqueFile(std::string_view gamePath, std::string* createdGamePath) {
+  std::string host;
+  if (gamePath.empty() || !ResolvePath(gamePath, &host)) return false;
+  struct stat st;
+  if (lstat(host.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::string ending;
+    if (!UniqueEnding(&ending)) return false;
+    if (link(host.c_str(), (host + ending).c_str()) == 0) {
+      SyncFolder(HostFolder(host));
+      *createdGamePath = CreatedGamePath(gamePath, host, ending);
+      return true;
+    }
+    if (errno != EEXIST) return false;
+  }
+  return false;
 }
 
 int RemoveFilesStartingWith(std::string_view gameFolder, std::string_view prefix) {

@@ -4,9 +4,11 @@
 #include <fcntl.h>
 #include <time.h>
 #include <poll.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -231,6 +233,89 @@ void ApplyPendingRaise() {
   PostEvent(Event{EventType::Paint});
 }
 }  // namespace detail
+
+namespace {
+
+// Whether the process has ended (a zombie has: it only waits for its parent to collect it).
+bool ProcessEnded(pid_t pid) {
+  if (kill(pid, 0) != 0) return errno == ESRCH;
+  char path[64];
+  std::snprintf(path, sizeof path, "/proc/%d/stat", static_cast<int>(pid));
+  FILE* f = std::fopen(path, "re");
+  if (!f) return true;
+  char line[512] = {};
+  size_t n = std::fread(line, 1, sizeof line - 1, f);
+  std::fclose(f);
+  line[n] = 0;
+  const char* close = std::strrchr(line, ')');  // the name in brackets may hold anything
+  return !close || (close[1] == ' ' && (close[2] == 'Z' || close[2] == 'X'));
+}
+
+// Waits until the process has ended, for ms at most: through a process descriptor where the kernel has them,
+// else by looking every 20 ms.
+bool WaitForProcessEnd(pid_t pid, int pidfd, int64_t deadline) {
+  for (;;) {
+    int64_t left = deadline - NowMs();
+    if (pidfd >= 0) {
+      pollfd p{pidfd, POLLIN, 0};
+      int r = poll(&p, 1, left < 0 ? 0 : static_cast<int>(left));
+      if (r > 0) return true;
+      if (r < 0 && errno == EINTR) continue;
+      if (r == 0) return false;
+      pidfd = -1;  // the descriptor cannot be waited on: look instead
+    }
+    if (ProcessEnded(pid)) return true;
+    if (left <= 0) return false;
+    timespec step{0, (left < 20 ? left : 20) * 1000000L};
+    nanosleep(&step, nullptr);
+  }
+}
+
+}  // namespace
+
+CloseOutcome CloseRunningWindow(const char* className, uint32_t waitMs) {
+  int64_t deadline = NowMs() + waitMs;
+  int fd = Connect(SocketPath(className));
+  if (fd < 0) return CloseOutcome::NotRunning;
+  ucred cred{};
+  socklen_t len = sizeof cred;
+  if (getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0 || cred.uid != geteuid() || cred.pid <= 0) {
+    close(fd);
+    return CloseOutcome::NotRunning;  // nobody of ours holds the class
+  }
+  // The process is held by its descriptor before it is asked: once it answers, the descriptor is surely
+  // that process's, whichever process later takes its number.
+#ifdef SYS_pidfd_open
+  int pidfd = static_cast<int>(syscall(SYS_pidfd_open, cred.pid, 0));
+#else
+  int pidfd = -1;
+#endif
+  int64_t answerBy = NowMs() + 2000;
+  if (answerBy > deadline) answerBy = deadline;
+  bool sent = write(fd, "close\n", 6) == 6;
+  char answer[8] = {};
+  size_t got = 0;
+  while (sent && got < sizeof answer - 1 && !std::memchr(answer, '\n', got)) {
+    int64_t left = answerBy - NowMs();
+    pollfd p{fd, POLLIN, 0};
+    int r = poll(&p, 1, left < 0 ? 0 : static_cast<int>(left));
+    if (r < 0 && errno == EINTR) continue;
+    ssize_t n = r > 0 ? read(fd, answer + got, sizeof answer - 1 - got) : -1;
+    if (n <= 0) break;
+    got += static_cast<size_t>(n);
+  }
+  bool answered = sent && std::strncmp(answer, "ok", 2) == 0;
+  close(fd);
+  CloseOutcome outcome = CloseOutcome::NoAnswer;
+  if (answered) {
+    bool ended = WaitForProcessEnd(cred.pid, pidfd, deadline);
+    outcome = ended ? CloseOutcome::Closed : CloseOutcome::StillRunning;
+  }
+  if (pidfd >= 0) close(pidfd);
+  const char* how = outcome == CloseOutcome::Closed ? "closed" : answered ? "still-running" : "no-answer";
+  Trace("close-request %s %s", className, how);
+  return outcome;
+}
 
 bool WindowClassRunning(const char* className) { return Request(className, "ping"); }
 bool WindowClassHeld(const char* className) {

@@ -71,6 +71,10 @@ std::string Normalise(std::string p) {
 
 std::string ProgramPath() {
   if (const char* home = std::getenv("VYKRAN_HOME"); home && *home) return Normalise(home) + "/Vykran";
+  return ExecutablePath();
+}
+
+std::string ExecutablePath() {
   char buf[PATH_MAX];
   ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
   if (n <= 0) return "./Vykran";

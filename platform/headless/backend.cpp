@@ -142,7 +142,7 @@ class HeadlessBackend : public detail::Backend {
   }
 
   BoxAnswer MessageBox(const std::string& text, const std::string& caption, BoxButtons buttons,
-                       BoxIcon) override {
+                       BoxIcon icon) override {
     State& s = S();
     BoxAnswer answer;
     bool queued = TakeAnswer(&answer);
@@ -158,7 +158,7 @@ class HeadlessBackend : public detail::Backend {
       }
       unanswered = s.unansweredInARow;
     }
-    detail::TraceMessageBox(caption, text, answer, queued ? "" : " (default)");
+    detail::TraceMessageBox(caption, text, icon, answer, queued ? "" : " (default)");
     if (!queued && unanswered > 100) {
       Trace("headless-limit: too many unanswered message boxes");
       ExitProcess(124);

@@ -100,7 +100,7 @@ class SdlBackend final : public detail::Backend {
                    text.c_str(), why.c_str());
       answer = FallbackAnswer(buttons);
     }
-    detail::TraceMessageBox(caption, text, answer, ran ? "" : " (not shown)");
+    detail::TraceMessageBox(caption, text, icon, answer, ran ? "" : " (not shown)");
     return answer;
   }
   void CursorMoved(int x, int y) override {

@@ -217,4 +217,43 @@ TEST_F(PlatformFiles, ReplaceRemoveFoldersAndTimes) {
   EXPECT_FALSE(plat::FileModifiedTime(root_ + "/none", &when));
 }
 
+// A copy staged beside its target: the source's permissions, named after the target as it is spelt on disk,
+// and nothing left behind when the copy cannot be written whole. A second name of a file outlives a rename
+// over the first.
+TEST_F(PlatformFiles, StagedCopiesAndSecondNames) {
+  vyktest::WriteFile(root_ + "/update/GAME", "new program");
+  chmod((root_ + "/update/GAME").c_str(), 0755);
+  vyktest::WriteFile(root_ + "/install/Game", "old");
+  chmod((root_ + "/install/Game").c_str(), 0444);
+  std::string staged;
+  ASSERT_TRUE(plat::CopyToUniqueFile(root_ + "/update/game", root_ + "/install/GAME", &staged));
+  EXPECT_EQ(staged.rfind(root_ + "/install/Game-", 0), 0u) << staged;
+  EXPECT_EQ(staged.size(), (root_ + "/install/Game-").size() + 6);
+  EXPECT_EQ(vyktest::ReadFile(staged), "new program");
+  struct stat st;
+  ASSERT_EQ(stat(staged.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0755u) << "an executable stays executable";
+  EXPECT_EQ(vyktest::ReadFile(root_ + "/install/Game"), "old") << "the target is not touched";
+
+  std::string second;
+  ASSERT_TRUE(plat::LinkToUniqueFile(root_ + "/install/game", &second));
+  EXPECT_EQ(second.rfind(root_ + "/install/Game-", 0), 0u) << second;
+  ASSERT_TRUE(plat::ReplaceFile(staged, root_ + "/install/Game"));
+  EXPECT_EQ(vyktest::ReadFile(root_ + "/install/Game"), "new program");
+  EXPECT_EQ(vyktest::ReadFile(second), "old") << "the old file lives on under its second name";
+  EXPECT_FALSE(plat::LinkToUniqueFile(root_ + "/install/none", &second));
+
+  std::string big(100000, 'x');
+  vyktest::WriteFile(root_ + "/update/BIG", big);
+  ASSERT_TRUE(plat::headless::InjectFault("write-after:70000:install/big"));
+  std::string failed = "unchanged";
+  EXPECT_FALSE(plat::CopyToUniqueFile(root_ + "/update/BIG", root_ + "/install/big", &failed));
+  EXPECT_EQ(failed, "unchanged");
+  EXPECT_FALSE(plat::CopyToUniqueFile(root_ + "/update/none", root_ + "/install/big", &failed));
+  ASSERT_TRUE(plat::headless::ClearFault("write-after:70000:install/big"));
+  int entries = 0;
+  for (auto& e : std::filesystem::directory_iterator(root_ + "/install")) entries += e.is_regular_file();
+  EXPECT_EQ(entries, 2) << "the target and its second name; no half-written copy";
+}
+
 }  // namespace

@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <csignal>
 #include <thread>
 #include <cstdlib>
 #include <cstring>
@@ -211,6 +212,23 @@ int StartProgram(const std::string& binary, const Sandbox& box, const std::strin
   if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0) pid = -1;
   posix_spawn_file_actions_destroy(&actions);
   return pid;
+}
+
+bool StopProgram(int pid) {
+  if (pid <= 0 || kill(pid, SIGSTOP) != 0) return false;
+  // The stop reaches each thread on its own way back from the kernel: wait until every one stands.
+  auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (std::chrono::steady_clock::now() < until) {
+    bool all = true;
+    for (const auto& task : fs::directory_iterator("/proc/" + std::to_string(pid) + "/task")) {
+      std::string stat = ReadFile(task.path().string() + "/stat");
+      size_t close = stat.rfind(')');
+      all = all && close != std::string::npos && close + 2 < stat.size() && stat[close + 2] == 'T';
+    }
+    if (all) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return false;
 }
 
 int WaitGame(int pid) {

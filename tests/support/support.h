@@ -54,6 +54,8 @@ int StartProgram(const std::string& binary, const Sandbox& box, const std::strin
                  const std::string& tracePath, const std::vector<std::string>& args = {},
                  std::map<std::string, std::string> extraEnv = {});
 int WaitGame(int pid);
+// Stops the program (SIGSTOP) and waits until every thread of it stands; false when it does not stop.
+bool StopProgram(int pid);
 std::vector<std::string> ReadTrace(const std::string& path);
 
 // Runs the body in a child process that must leave through the program's way out the player chose (status 0),
