@@ -1,0 +1,21 @@
+// What the fuzz targets share besides the way out (support.cpp): a program folder for the readers that go
+// through the file layer and the data archives.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "tools/writers/archive.h"
+
+namespace fuzz {
+
+// Once a process: the headless platform, a fresh program folder under /dev/shm (else TMPDIR or /tmp) that is
+// also the current directory and ProgramFolder, and the work block. Returns the folder.
+const std::string& UseProgramFolder();
+// Writes data archive `number` (index and data file) into the program folder, made by the archive writer.
+void PutArchive(int number, const std::vector<writers::ArchiveItem>& items);
+// Writes a file of the program folder (a relative host path, its folders made as needed).
+void PutFile(const std::string& name, const uint8_t* data, size_t size);
+
+}  // namespace fuzz
