@@ -23,7 +23,8 @@ cmake -S . -B build/fuzz -G Ninja -DVYK_FUZZ=ON -DVYK_BENCH=OFF -DCMAKE_BUILD_TY
 cmake --build build/fuzz --target fuzz
 seconds=${FUZZ_SECONDS:-15}
 jobs=${FUZZ_JOBS:-2}
-out=build/fuzz
+# Absolute: the targets that read files make their program folder the current directory.
+out=$PWD/build/fuzz
 mkdir -p "$out/artifacts" "$out/corpus"
 
 # Seeds: the writers' valid inputs of every target, and the checked-in ARJ fixtures for the ARJ reader (first
@@ -72,9 +73,9 @@ printf '%-18s %12s %8s %8s  %s\n' target executions cov ft result
 for name in "${targets[@]}"; do
   log=$out/$name.log
   status=$(cat "$out/$name.status" 2>/dev/null || echo "?")
-  execs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -n 1)
-  cov=$(grep -o 'cov: [0-9]*' "$log" | tail -n 1 | cut -d' ' -f2)
-  ft=$(grep -o 'ft: [0-9]*' "$log" | tail -n 1 | cut -d' ' -f2)
+  execs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" 2>/dev/null | tail -n 1 || true)
+  cov=$(grep -o 'cov: [0-9]*' "$log" | tail -n 1 | cut -d' ' -f2 || true)
+  ft=$(grep -o 'ft: [0-9]*' "$log" | tail -n 1 | cut -d' ' -f2 || true)
   result=ok
   [ "$status" = 0 ] || { result="FAILED (status $status)"; failed=1; }
   printf '%-18s %12s %8s %8s  %s\n' "$name" "${execs:--}" "${cov:--}" "${ft:--}" "$result"
