@@ -154,15 +154,23 @@ void SpriteSeeds() {
 }
 
 void PictureSeeds() {
-  // wallpaper_fuzz and picture_fuzz: a byte of choices, then the entry as stored in its archive.
+  // wallpaper_fuzz: a byte of choices, the window's corners (four i16), then the entry as stored in its
+  // archive; picture_fuzz: a byte of choices, then the entry.
   const Bytes tile = writers::WallpaperTileFile(writers::GradientTile());
   const Bytes weave = writers::WallpaperTileFile(writers::WeaveTile(20, 12, 6));
-  Seed("wallpaper_fuzz", "gradient", With({0}, writers::PackEntry(tile, writers::Pack::kAuto)));
-  Seed("wallpaper_fuzz", "weave-565", With({1}, writers::PackEntry(weave, writers::Pack::kMethodA)));
-  Seed("wallpaper_fuzz", "weave-blend", With({3}, writers::PackEntry(weave, writers::Pack::kMethodB)));
+  auto window = [](uint8_t how, int x0, int y0, int x1, int y1) {
+    writers::Bytes b;
+    b.U8(how), b.U16(x0), b.U16(y0), b.U16(x1), b.U16(y1);
+    return b.data();
+  };
+  Seed("wallpaper_fuzz", "gradient", Cat(window(0, 10, 20, 300, 200), writers::PackEntry(tile, writers::Pack::kAuto)));
+  Seed("wallpaper_fuzz", "weave-565",
+       Cat(window(1, -50, -30, 700, 500), writers::PackEntry(weave, writers::Pack::kMethodA)));
+  Seed("wallpaper_fuzz", "weave-blend",
+       Cat(window(3, 600, 400, 660, 490), writers::PackEntry(weave, writers::Pack::kMethodB)));
   Seed("picture_fuzz", "plain", With({0}, writers::PackEntry(writers::PlainPictureFile(0x336699), writers::Pack::kAuto)));
   std::vector<uint32_t> rgb(writers::kPictureWidth * writers::kPictureHeight);
-  for (size_t i = 0; i < rgb.size(); ++i) rgb[i] = static_cast<uint32_t>((i % 640) * 0x10101 / 3 + (i / 640) * 0x100);
+  for (size_t i = 0; i < rgb.size(); ++i) rgb[i] = static_cast<uint32_t>((i % 640) * 0x10101 / 3);  // rows alike: packs small
   Seed("picture_fuzz", "rows-565", With({1}, writers::PackEntry(writers::FullScreenPictureFile(rgb), writers::Pack::kAuto)));
 }
 

@@ -65,6 +65,19 @@ void PutArchive(int number, const std::vector<writers::ArchiveItem>& items) {
   }
 }
 
+std::vector<uint8_t> PackedAsLiterals(const std::vector<uint8_t>& bytes) {
+  if (bytes.empty()) return writers::PackEntry(bytes, writers::Pack::kAuto);
+  constexpr size_t kBlockInput = 32768;
+  std::vector<uint8_t> out;
+  for (size_t at = 0; at < bytes.size(); at += kBlockInput) {
+    const size_t n = bytes.size() - at < kBlockInput ? bytes.size() - at : kBlockInput;
+    writers::MethodA block;
+    block.Literals(bytes.data() + at, n);
+    writers::AppendBlock(&out, block.data(), at + n < bytes.size());
+  }
+  return out;
+}
+
 void PutFile(const std::string& name, const uint8_t* data, size_t size) {
   if (!writers::SaveFile(UseProgramFolder() + "/" + name, std::vector<uint8_t>(data, data + size))) {
     std::fputs("fuzz: a file cannot be written\n", stderr);

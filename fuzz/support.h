@@ -16,6 +16,10 @@ namespace fuzz {
 const std::string& UseProgramFolder();
 // Writes data archive `number` (index and data file) into the program folder, made by the archive writer.
 void PutArchive(int number, const std::vector<writers::ArchiveItem>& items);
+// The bytes as a packed entry of method-A literal blocks, made with the writer's own codes: no match search,
+// whose tables the writer's packer sets up at every call (too slow for every input). Empty bytes: the
+// packer's smallest entry.
+std::vector<uint8_t> PackedAsLiterals(const std::vector<uint8_t>& bytes);
 // Writes a file of the program folder (a relative host path, its folders made as needed).
 void PutFile(const std::string& name, const uint8_t* data, size_t size);
 
