@@ -30,6 +30,16 @@ void DrawAll(const SpriteRecord* records, int32_t count) {
   }
 }
 
+// A direct-colour slot draws through its own blitter (its records have no palette).
+void DrawAllDirect(int slot) {
+  for (int32_t i = 0; i < SpriteSlot.count[slot]; ++i) {
+    const SpriteRecord* r = &SpriteSlot.records[slot][i];
+    DrawDirectSprite(8 - r->xOffset, -r->yOffset, slot, i);
+    DrawDirectSprite(600, 460, slot, i);
+    DrawDirectSprite(-r->xOffset - r->width / 2, -r->yOffset - r->height / 2, slot, i);
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -60,7 +70,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FreeSpriteSlot(slot);
   } else if (kind == 1) {
     const int slot = LoadDirectSpriteLibrary("fuzz._SP");
-    DrawAll(SpriteSlot.records[slot], SpriteSlot.count[slot]);
+    DrawAllDirect(slot);
     FreeSpriteSlot(slot);
   } else {
     LoadCursorPalette("fuzz._pa");
