@@ -2,12 +2,11 @@
 // input layout (the first bytes that choose a path, then the file), written into CORPUS/<target>/seed-*.
 //   fuzz_seeds CORPUS
 // scripts/fuzz.sh runs it before the targets.
-#include <sys/stat.h>
-
 #include <array>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -231,8 +230,14 @@ void RegistrySeeds() {
 void SaveSlotSeeds() {
   // saveslot_fuzz: a whole slot file (the target writes the trailer anew).
   plat::StartupWith(plat::BackendKind::Headless);
-  std::string folder = g_corpus + "/.saves";
-  mkdir(folder.c_str(), 0700);
+  std::string pattern = g_corpus + "/.saves-XXXXXX";  // the writer's program folder, removed afterwards
+  std::vector<char> made(pattern.begin(), pattern.end());
+  made.push_back(0);
+  if (!mkdtemp(made.data())) {
+    std::perror("fuzz_seeds: a folder for the saved games");
+    std::exit(1);
+  }
+  const std::string folder = made.data();
   writers::SaveSlotContent slot = writers::MinimalSaveSlot("03", 0);
   slot.leaderName = "kana";
   writers::SaveSlotContent placed = writers::MinimalSaveSlot("12", 0);
@@ -256,6 +261,7 @@ void SaveSlotSeeds() {
     Seed("saveslot_fuzz", "slot" + std::to_string(n), bytes);
     ++n;
   }
+  std::filesystem::remove_all(folder);
 }
 
 }  // namespace
