@@ -6,9 +6,11 @@
 // bank is built, in the style of bits 1-2 (1 to 3; 0 builds style 3) and the length of bits 3-6 (0..15, the
 // builder keeps it to 1..10).
 //
-// One draw of each kind and one bank an input keep the target fast (a build allocates and clears a work
-// picture as large as the box, up to half a megabyte): the fuzzer reaches every pass, style and length
-// through the first byte instead of each input paying for all of them.
+// One draw of each kind and one bank an input keep the target fast: the fuzzer reaches every pass, style and
+// length through the first byte instead of each input paying for all of them. A build allocates and clears a
+// work picture of (width + height / 2) x height; the box is kept to widths below 700 (past a row of the
+// back buffer) and heights below 160, so that the picture stays under 128 KiB, which the sanitizer's allocator
+// serves without mapping fresh pages at every input.
 #include <sanitizer/asan_interface.h>
 
 #include <cstddef>
@@ -64,7 +66,7 @@ void ChipSet(uint8_t how, const uint8_t* data, size_t size) {
 void Shadows(uint8_t how, const uint8_t* data, size_t size) {
   if (size < 8 || size > 65536) return;
   ByteReader box(data, 8);
-  const int w = box.I16() % 700, h = box.I16() % 500;
+  const int w = box.I16() % 700, h = box.I16() % 160;
   const int xOffset = box.I16(), yOffset = box.I16();
   data += 8, size -= 8;
   SpriteRecord* r = static_cast<SpriteRecord*>(MemAlloc(sizeof(SpriteRecord)));
