@@ -12,6 +12,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 
 #include "base/memory.h"
 #include "base/program.h"
@@ -50,6 +51,8 @@ const std::string& UseProgramFolder() {
       std::abort();
     }
     std::string made = name.data();
+    // Removed when the fuzzer ends in order (a crash leaves it, beside the input that caused it).
+    std::atexit([] { std::filesystem::remove_all(ProgramFolder); });
     ProgramFolder = made;
     plat::SetCurrentDirectory(made);
     if (!PackedBuffer) AllocWorkBlock();

@@ -12,7 +12,7 @@ namespace fuzz {
 
 // Once a process: the headless platform, a fresh program folder under /dev/shm (else TMPDIR or /tmp) that is
 // also the current directory and ProgramFolder (so a target that calls it needs its corpus given with an
-// absolute path), and the work block. Returns the folder.
+// absolute path), and the work block. The folder is removed at the exit. Returns the folder.
 const std::string& UseProgramFolder();
 // Writes data archive `number` (index and data file) into the program folder, made by the archive writer.
 void PutArchive(int number, const std::vector<writers::ArchiveItem>& items);
