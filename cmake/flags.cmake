@@ -4,7 +4,8 @@ if(VYK_FUZZ)
   # The fuzz build (scripts/fuzz.sh) compiles the game's layer libraries with clang, as the fuzz targets link
   # them. Clang has no CP932 execution character set, so there (and only there) narrow literals stay UTF-8:
   # the readers under test do not depend on them. The game's code and the targets carry libFuzzer's coverage
-  # and the sanitizers (VYK_FUZZ_FLAGS); the platform, which no fuzzed reader reaches, is built plainly.
+  # and the sanitizers (VYK_FUZZ_FLAGS); the platform is built plainly but for its readers of outside files
+  # (platform/CMakeLists.txt).
   if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
     message(FATAL_ERROR "VYK_FUZZ needs clang (libFuzzer): -DCMAKE_CXX_COMPILER=clang++")
   endif()

@@ -61,6 +61,15 @@ bool ResolveObjectFileName(const char* objectName, char* out, size_t outSize) {
   return raw;
 }
 
+bool ValidObjectSpriteFile(const uint8_t* bytes, uint32_t length) {
+  ByteReader r(bytes, length);
+  r.Skip(kObjectHeaderSize);
+  const uint32_t n = r.U32();
+  if (!r.ok() || n > r.remaining() / 4) return false;
+  r.Skip(static_cast<size_t>(n) * 4);
+  return ValidSpriteBankImage(bytes + r.position(), static_cast<uint32_t>(r.remaining()));
+}
+
 void ReadObjectSpriteFile(const char* objectName, ObjectSprites* out) {
   char name[kObjectFileNameSize];
   const bool raw = ResolveObjectFileName(objectName, name, sizeof name);
@@ -70,11 +79,11 @@ void ReadObjectSpriteFile(const char* objectName, ObjectSprites* out) {
   if (!raw) {
     LoadArchiveEntry(&archive, name, kObjectArchive);
     const uint32_t length = LoadedEntrySize;
+    // Everything is checked first, so that nothing is taken for a file that is refused.
+    if (!ValidObjectSpriteFile(FileBuffer, length)) BrokenObject(name);
     ByteReader r(FileBuffer, length);
     ReadHeader(r, out);
-    if (!r.ok()) BrokenObject(name);
     const uint32_t n = out->sequenceLength;
-    if (n > r.remaining() / 4) BrokenObject(name);
     out->sequence = CopySequence(r, n);
     out->slot = ReadSpriteBankFromImage(FileBuffer + r.position(), static_cast<uint32_t>(r.remaining()), name);
     return;

@@ -34,6 +34,11 @@ struct ObjectSprites {
   int32_t slot;        // the sprite bank's slot (owned)
 };
 
+// True when the bytes of an entry are a whole object sprite file: the header, a sequence that fits, a whole
+// sprite bank after it (ValidSpriteBankImage). What ReadObjectSpriteFile checks of a packed entry before it
+// takes anything; a raw entry, read piece by piece, must pass the same.
+bool ValidObjectSpriteFile(const uint8_t* bytes, uint32_t length);
+
 // Reads the object's sprite file from data archive 5: the header, the sequence and the bank into a new
 // sprite slot. A sequence that does not fit the entry, or a broken bank, is the fatal error naming the entry;
 // a missing entry shows the archive's retry screen.

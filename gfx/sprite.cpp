@@ -188,8 +188,10 @@ int ConvertPalette(const uint8_t* bytes) {
   return PaletteSlot.count++;
 }
 
+bool ValidPaletteFile(const uint8_t* bytes, uint32_t length) { return bytes && length == kPaletteFileSize; }
+
 int ReadPalLib(const uint8_t* bytes, uint32_t length) {
-  if (!bytes || length != kPaletteFileSize) FatalError("LoadPalLib サイズ異常エラー！\n");
+  if (!ValidPaletteFile(bytes, length)) FatalError("LoadPalLib サイズ異常エラー！\n");
   return ConvertPalette(bytes);
 }
 

@@ -61,6 +61,8 @@ bool ValidSpriteFile(const uint8_t* bytes, uint32_t length, bool signedCount, ui
 // the count as signed, the cursor set as unsigned.
 SpriteRecord* ReadSpriteRecords(const uint8_t* bytes, uint32_t length, const char* fileName, bool signedCount,
                                 uint32_t pixelBytes, int32_t* count);
+// True when the bytes are a whole palette file (kPaletteFileSize bytes), what ReadPalLib checks.
+bool ValidPaletteFile(const uint8_t* bytes, uint32_t length);
 int ReadPalLib(const uint8_t* bytes, uint32_t length);
 // 768 bytes of 6-bit red, green, blue to 256 display colours.
 void ConvertPaletteColours(const uint8_t* bytes, uint16_t* colours);

@@ -26,6 +26,9 @@ extern uint8_t OpeningMoviePlayed;
 extern int32_t RequestedDiscClass;
 extern int32_t FoundDiscDrive;
 
+// True for the unpacked length of an entry that holds a whole picture (kPictureFileSize or more: what follows
+// the rows is not read), what LoadFullScreenPicture checks.
+bool ValidFullScreenPicture(uint32_t length);
 // Loads the picture entry into 16-bit pixels of the display's layout, rows pitch pixels apart. An entry
 // shorter than a whole picture is the fatal error naming it.
 void LoadFullScreenPicture(const char* name, uint16_t* pixels, int pitch = kPictureWidth);

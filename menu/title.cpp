@@ -95,10 +95,12 @@ void ConvertPictureRows(const uint8_t* bgr, int width, int height, uint16_t* pix
   }
 }
 
+bool ValidFullScreenPicture(uint32_t length) { return length >= kPictureFileSize; }
+
 void LoadFullScreenPicture(const char* name, uint16_t* pixels, int pitch) {
   ArchiveFile file;
   LoadArchiveEntry(&file, name, 0);
-  if (LoadedEntrySize < kPictureFileSize) {
+  if (!ValidFullScreenPicture(LoadedEntrySize)) {
     char text[128];
     std::snprintf(text, sizeof text, "%s is not a whole picture", name);
     FatalError(text);

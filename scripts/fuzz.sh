@@ -1,6 +1,11 @@
 #!/usr/bin/env bash
-# Builds the libFuzzer targets with clang and runs each for a short time (FUZZ_SECONDS, default 15).
-# A crash or a sanitizer report fails the run; the input that caused it is left in build/fuzz/artifacts.
+# Builds the libFuzzer targets with clang, seeds each target's corpus from the project's writers (fuzz_seeds)
+# and runs every target for FUZZ_SECONDS (default 15), FUZZ_JOBS of them at a time (default 2). FUZZ_TARGETS
+# (names, blank-separated) runs only those. Each target's log is build/fuzz/<target>.log; the summary gives per
+# target the executions (libFuzzer's stat::number_of_executed_units) and the coverage at the end (its last
+# "cov:" and "ft:"). A crash, a sanitizer report, a hang (10 s an input) or a way out taken fails the run;
+# the input that caused it is left in build/fuzz/artifacts.
+#   FUZZ_SECONDS=600 FUZZ_JOBS=4 scripts/fuzz.sh     the longer run
 set -euo pipefail
 cd "$(dirname "$0")/.."
 need=()
@@ -17,18 +22,70 @@ cmake -S . -B build/fuzz -G Ninja -DVYK_FUZZ=ON -DVYK_BENCH=OFF -DCMAKE_BUILD_TY
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ >/dev/null
 cmake --build build/fuzz --target fuzz
 seconds=${FUZZ_SECONDS:-15}
-mkdir -p build/fuzz/artifacts
-for target in build/fuzz/fuzz/*_fuzz; do
-  name=$(basename "$target")
-  corpus=build/fuzz/corpus/$name
-  mkdir -p "$corpus"
-  # Seeds: the checked-in ARJ fixtures for the ARJ reader (first byte 0 selects whole archives).
-  if [ "$name" = arj_fuzz ]; then
-    for f in tests/base/data/arj/*.arj; do (printf '\0'; cat "$f") >"$corpus/seed-$(basename "$f")"; done
+jobs=${FUZZ_JOBS:-2}
+# Absolute: the targets that read files make their program folder the current directory.
+out=$PWD/build/fuzz
+mkdir -p "$out/artifacts" "$out/corpus"
+
+# Seeds: the writers' valid inputs of every target, and the checked-in ARJ fixtures for the ARJ reader (first
+# byte 0 selects whole archives).
+"$out/fuzz/fuzz_seeds" "$out/corpus"
+mkdir -p "$out/corpus/arj_fuzz"
+for f in tests/base/data/arj/*.arj; do (printf '\0'; cat "$f") >"$out/corpus/arj_fuzz/seed-$(basename "$f")"; done
+
+targets=()
+if [ -n "${FUZZ_TARGETS:-}" ]; then
+  for name in $FUZZ_TARGETS; do
+    [ -x "$out/fuzz/$name" ] || { echo "fuzz: no target $name"; exit 1; }
+    targets+=("$name")
+  done
+else
+  for target in "$out"/fuzz/*_fuzz; do targets+=("$(basename "$target")"); done
+fi
+
+# One target: its corpus (seeds included), its dictionary when fuzz/<target>.dict exists; the status is kept
+# beside the log.
+run() {
+  local name=$1 dict=()
+  mkdir -p "$out/corpus/$name"
+  [ -f "fuzz/$name.dict" ] && dict=(-dict="fuzz/$name.dict")
+  local status=0
+  "$out/fuzz/$name" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
+    "${dict[@]}" -artifact_prefix="$out/artifacts/$name-" "$out/corpus/$name" >"$out/$name.log" 2>&1 || status=$?
+  echo "$status" >"$out/$name.status"
+}
+
+echo "fuzz: ${#targets[@]} targets for ${seconds}s each, $jobs at a time"
+running=0
+for name in "${targets[@]}"; do
+  rm -f "$out/$name.status"
+  run "$name" &
+  running=$((running + 1))
+  if [ "$running" -ge "$jobs" ]; then
+    wait -n || true
+    running=$((running - 1))
   fi
-  echo "fuzz: $name for ${seconds}s"
-  "$target" -max_total_time="$seconds" -rss_limit_mb=2048 -print_final_stats=0 \
-    -artifact_prefix=build/fuzz/artifacts/"$name"- "$corpus" >build/fuzz/"$name".log 2>&1 ||
-    { tail -n 40 build/fuzz/"$name".log; echo "fuzz: $name failed"; exit 1; }
-  tail -n 1 build/fuzz/"$name".log
 done
+wait || true
+
+failed=0
+printf '%-18s %12s %8s %8s  %s\n' target executions cov ft result
+for name in "${targets[@]}"; do
+  log=$out/$name.log
+  status=$(cat "$out/$name.status" 2>/dev/null || echo "?")
+  execs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" 2>/dev/null | tail -n 1 || true)
+  cov=$(grep -o 'cov: [0-9]*' "$log" | tail -n 1 | cut -d' ' -f2 || true)
+  ft=$(grep -o 'ft: [0-9]*' "$log" | tail -n 1 | cut -d' ' -f2 || true)
+  result=ok
+  [ "$status" = 0 ] || { result="FAILED (status $status)"; failed=1; }
+  printf '%-18s %12s %8s %8s  %s\n' "$name" "${execs:--}" "${cov:--}" "${ft:--}" "$result"
+done
+if [ "$failed" -ne 0 ]; then
+  for name in "${targets[@]}"; do
+    [ "$(cat "$out/$name.status" 2>/dev/null)" = 0 ] && continue
+    echo "---- $name ($out/$name.log)"
+    tail -n 40 "$out/$name.log"
+  done
+  echo "fuzz: failed"
+  exit 1
+fi

@@ -228,8 +228,10 @@ void AllocWallpaper() {
 
 void WallpaperFileName(int32_t number, char* out) { std::snprintf(out, 16, "wall%02d._vi", number); }
 
+bool ValidWallpaperTile(uint32_t length) { return length == kWallpaperFileSize; }
+
 void ReadWallpaperTile(uint32_t length, const char* fileName) {
-  if (length != kWallpaperFileSize) {
+  if (!ValidWallpaperTile(length)) {
     char text[64];
     std::snprintf(text, sizeof text, "Invalid Wallpaper File %s", fileName);
     FatalError(text);

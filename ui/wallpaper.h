@@ -98,6 +98,8 @@ void AllocWallpaper();
 void LoadWallpaper(int32_t number);
 // "wall%02d._vi" of the number; out must hold 16 bytes.
 void WallpaperFileName(int32_t number, char* out);
+// True for the unpacked length of a whole tile file (kWallpaperFileSize), what ReadWallpaperTile checks.
+bool ValidWallpaperTile(uint32_t length);
 // Checks the unpacked length of a loaded tile file and converts its pixels for the display.
 void ReadWallpaperTile(uint32_t length, const char* fileName);
 

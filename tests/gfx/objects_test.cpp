@@ -63,6 +63,37 @@ std::vector<uint8_t> Bank(int frames) {
   return writers::WriteSpriteBank(palette, f);
 }
 
+// The check the packed reader makes before it takes anything (and a raw entry must pass): the header, a
+// sequence that fits the bytes after it, a whole bank after the sequence. Pinned where the sequence just fits.
+TEST(ObjectCheckTest, RefusesWhatTheReaderRefuses) {
+  const std::vector<uint8_t> bank = Bank(2), empty = Bank(0);
+  const std::vector<uint8_t> file = writers::WriteObjectSpriteFile(3, 2, {0, 1}, bank);
+  auto with = [&](std::vector<uint8_t> b, size_t at, uint8_t value) {
+    b[at] = value;
+    return b;
+  };
+  // An empty bank is 772 bytes: 193 frame numbers in its place leave none for it, 192 leave 4.
+  std::vector<uint8_t> fits = writers::WriteObjectSpriteFile(1, 0, {}, empty);
+  const struct {
+    const char* what;
+    std::vector<uint8_t> bytes;
+    bool valid;
+  } cases[] = {
+      {"whole", file, true},
+      {"no sequence, empty bank", fits, true},
+      {"header cut short", std::vector<uint8_t>(file.begin(), file.begin() + 66), false},
+      {"sequence length in all bytes", with(file, 64, 0xFF), false},
+      {"sequence longer than the entry", with(file, 64, 250), false},
+      {"sequence eats the bank", with(fits, 64, 193), false},
+      {"sequence leaves part of a bank", with(fits, 64, 192), false},
+      {"bank cut short", std::vector<uint8_t>(file.begin(), file.end() - 1), false},
+      {"bank frame count past its bytes", with(file, 64 + 4 + 8 + 768, 3), false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(ValidObjectSpriteFile(c.bytes.data(), static_cast<uint32_t>(c.bytes.size())), c.valid) << c.what;
+  }
+}
+
 class ObjectFileTest : public HeadlessTest {
  protected:
   void SetUp() override {

@@ -169,6 +169,16 @@ TEST(SlotDeath, OutOfPaletteSlot) {
       ::testing::ExitedWithCode(1), "Out of Palette Slot");
 }
 
+// The palette check ReadPalLib makes: exactly one whole file.
+TEST(SlotLoad, ThePaletteCheckTakesOnlyAWholeFile) {
+  std::vector<uint8_t> bytes = writers::WritePaletteFile(Grey(3));
+  bytes.push_back(0);
+  EXPECT_FALSE(ValidPaletteFile(bytes.data(), kPaletteFileSize - 1));
+  EXPECT_TRUE(ValidPaletteFile(bytes.data(), kPaletteFileSize));
+  EXPECT_FALSE(ValidPaletteFile(bytes.data(), kPaletteFileSize + 1));
+  EXPECT_FALSE(ValidPaletteFile(nullptr, kPaletteFileSize));
+}
+
 TEST(SlotDeath, PaletteOfTheWrongSize) {
   std::vector<uint8_t> bytes = writers::WritePaletteFile(Grey(3));
   EXPECT_EXIT(

@@ -47,6 +47,15 @@ TEST(TitlePicture, ThreePixelsBottomRowFirstInBothLayouts) {
   }
 }
 
+// The check LoadFullScreenPicture makes of the entry's unpacked length: a whole picture, more is not read.
+TEST(TitlePicture, TheCheckTakesAWholePictureOrMore) {
+  EXPECT_EQ(kPictureFileSize, 921654u);
+  EXPECT_FALSE(ValidFullScreenPicture(0));
+  EXPECT_FALSE(ValidFullScreenPicture(kPictureFileSize - 1));
+  EXPECT_TRUE(ValidFullScreenPicture(kPictureFileSize));
+  EXPECT_TRUE(ValidFullScreenPicture(kPictureFileSize + 1));
+}
+
 TEST(TitleBackground, OneCycleOfTheRightHalf) {
   // s = 1..18 then 0: picture and first source column of the screen's right half.
   struct Case {

@@ -325,6 +325,15 @@ TEST_F(WallpaperSettingTest, InitPicksTheRoutineOfTheFormat) {
   PixelFormat = 16;
 }
 
+// The tile's own check, which the loader makes of the unpacked length: exactly one tile file.
+TEST(WallpaperTest, TheTileCheckTakesOnlyAWholeFile) {
+  EXPECT_EQ(kWallpaperFileSize, 32774u);
+  EXPECT_FALSE(ValidWallpaperTile(kWallpaperFileSize - 1));
+  EXPECT_TRUE(ValidWallpaperTile(kWallpaperFileSize));
+  EXPECT_FALSE(ValidWallpaperTile(kWallpaperFileSize + 1));
+  EXPECT_FALSE(ValidWallpaperTile(0));
+}
+
 TEST(WallpaperTest, FileNames) {
   char name[16];
   const char* want[] = {"wall01._vi", "wall02._vi", "wall03._vi", "wall04._vi"};

@@ -1,0 +1,286 @@
+// The seed maker: for every fuzz target, valid inputs made by the project's writers, in the target's own
+// input layout (the first bytes that choose a path, then the file), written into CORPUS/<target>/seed-*.
+//   fuzz_seeds CORPUS
+// scripts/fuzz.sh runs it before the targets.
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "base/program.h"
+#include "data/saveslot.h"
+#include "platform/system.h"
+#include "tools/writers/archive.h"
+#include "tools/writers/arj.h"
+#include "tools/writers/bytes.h"
+#include "tools/writers/mapchip.h"
+#include "tools/writers/master_tables.h"
+#include "tools/writers/objects.h"
+#include "tools/writers/picture.h"
+#include "tools/writers/registry.h"
+#include "tools/writers/samples.h"
+#include "tools/writers/save_slot.h"
+#include "tools/writers/sprites.h"
+#include "tools/writers/wallpaper.h"
+#include "tools/writers/wave.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+std::string g_corpus;
+int g_written = 0;
+
+void Seed(const std::string& target, const std::string& name, const Bytes& bytes) {
+  if (!writers::SaveFile(g_corpus + "/" + target + "/seed-" + name, bytes)) {
+    std::fprintf(stderr, "fuzz_seeds: cannot write %s/%s\n", target.c_str(), name.c_str());
+    std::exit(1);
+  }
+  ++g_written;
+}
+
+// Selector bytes, then the file.
+Bytes With(std::initializer_list<uint8_t> front, const Bytes& file) {
+  Bytes out(front);
+  out.insert(out.end(), file.begin(), file.end());
+  return out;
+}
+
+Bytes U16(uint32_t v) { return {static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8)}; }
+
+Bytes Cat(Bytes a, const Bytes& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+std::array<writers::Rgb6, 256> Palette(int shift) {
+  std::array<writers::Rgb6, 256> p{};
+  for (int i = 0; i < 256; ++i) {
+    p[i] = {static_cast<uint8_t>((i + shift) & 63), static_cast<uint8_t>((i * 3) & 63),
+            static_cast<uint8_t>((i * 7 + shift) & 63)};
+  }
+  return p;
+}
+
+// A w x h sprite of varied values, with a transparent hole when holes.
+writers::SpriteImage Sprite(int w, int h, int xOffset, int yOffset, bool holes, int pixelBytes) {
+  writers::SpriteImage s;
+  s.width = w, s.height = h, s.xOffset = xOffset, s.yOffset = yOffset;
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      s.pixels.push_back(pixelBytes == 1 ? static_cast<uint16_t>(1 + (x + y) % 255)
+                                         : writers::StoredDirectPixel(x, y, x + y));
+      s.covered.push_back(!holes || (x + y) % 3 != 0);
+    }
+  }
+  return s;
+}
+
+std::vector<writers::SpriteImage> Sprites(int pixelBytes) {
+  return {Sprite(3, 2, 0, 0, false, pixelBytes), Sprite(17, 9, -8, -4, true, pixelBytes),
+          Sprite(40, 30, 5, 7, true, pixelBytes), Sprite(0, 0, 0, 0, false, pixelBytes)};
+}
+
+void ArchiveSeeds() {
+  const Bytes text = writers::SampleText(3000, 2), sprites = writers::SampleSprites(4000, 3);
+  // unpack_fuzz: u16 capacity / 4, then the stored entry.
+  for (auto [how, tag] : {std::pair{writers::Pack::kMethodA, "a"}, std::pair{writers::Pack::kMethodB, "b"}}) {
+    Seed("unpack_fuzz", std::string("text-") + tag, Cat(U16(1000), writers::PackEntry(text, how, 1024)));
+    Seed("unpack_fuzz", std::string("sprites-") + tag, Cat(U16(1000), writers::PackEntry(sprites, how)));
+  }
+  Seed("unpack_fuzz", "short-capacity", Cat(U16(100), writers::PackEntry(text, writers::Pack::kAuto)));
+  // index_fuzz: the wanted name's length and bytes, then an index whose entries unpack from the index itself.
+  writers::ArchiveImage image = writers::BuildArchive(
+      {{"1._bm", text}, {"wall03._vi", sprites, writers::Pack::kMethodB}, {"OBD.OBC", text, writers::Pack::kRaw}});
+  for (const std::string& name : {std::string("wall03._vi"), std::string("1._bm"), std::string("missing")}) {
+    Bytes seed{static_cast<uint8_t>(name.size())};
+    seed.insert(seed.end(), name.begin(), name.end());
+    Seed("index_fuzz", name, Cat(seed, image.index));
+  }
+}
+
+void ArjSeeds() {
+  const Bytes text = writers::SampleText(5000, 4);
+  // arj_fuzz: an odd first byte and a size for the raw stream; an even one for a whole archive.
+  Seed("arj_fuzz", "stream", Cat({1, 0x80, 0x02}, writers::ArjCompress(text.data(), text.size())));
+  Seed("arj_fuzz", "stream-literals", Cat({1, 0x80, 0x02}, writers::ArjCompress(text.data(), 1000, {64, 0})));
+  Seed("arj_fuzz", "archive", With({0}, writers::ArjArchive({{"a.bin", text, 1}, {"b.bin", text, 0}})));
+  Seed("arj_fuzz", "archive-m4", With({0}, writers::ArjArchive({{"a.bin", text, 4}}, {{1, 2, 3}, 46, "note"})));
+}
+
+void MapChipSeeds() {
+  // mapchip_fuzz: 0 and a chip-set member; 1, a sprite box (i16 width, height, x and y offset) and its runs.
+  writers::MapChipImage set;
+  for (int t = 0; t < 3; ++t) set.tiles.push_back(writers::NumberedTile(t, t == 1));
+  set.width = 4, set.height = 3;
+  for (uint32_t i = 0; i < set.width * set.height; ++i) set.ground.push_back(static_cast<uint16_t>(i % 3));
+  Seed("mapchip_fuzz", "ground", With({0}, writers::WriteMapChipMember(set)));
+  set.overlay.assign(set.width * set.height * 15, writers::kChipNoOverlay);
+  set.overlay[7] = 2;
+  Seed("mapchip_fuzz", "overlay", With({0}, writers::WriteMapChipMember(set)));
+  set.tiles.resize(1);
+  set.width = 40, set.height = 30;
+  set.ground.assign(set.width * set.height, 0);
+  set.overlay.clear();
+  Seed("mapchip_fuzz", "wide", With({0}, writers::WriteMapChipMember(set)));
+  for (const writers::SpriteImage& s : Sprites(1)) {
+    writers::Bytes box;
+    box.U16(s.width), box.U16(s.height), box.U16(s.xOffset), box.U16(s.yOffset);
+    Seed("mapchip_fuzz", "shadow-" + std::to_string(s.width),
+         Cat(With({1}, box.data()), writers::EncodeRle(s, 1)));
+  }
+}
+
+void SpriteSeeds() {
+  const Bytes bank = writers::WriteSpriteBank(Palette(5), Sprites(1));
+  // spritebank_fuzz: the bank image (its reader is chosen by the target from the bank's own bytes).
+  Seed("spritebank_fuzz", "bank", bank);
+  Seed("spritebank_fuzz", "empty", writers::WriteSpriteBank(Palette(9), {}));
+  // spritelib_fuzz: a selector (0 palette library and its palette, 1 direct-colour library, 2 cursor set),
+  // the palette's length (u16) and bytes, then the sprite file.
+  const Bytes palette = writers::WritePaletteFile(Palette(11));
+  Seed("spritelib_fuzz", "library", Cat(Cat(With({0}, U16(palette.size())), palette), writers::WriteSpriteFile(Sprites(1), 1)));
+  Seed("spritelib_fuzz", "direct", Cat(With({1}, U16(0)), writers::WriteSpriteFile(Sprites(2), 2)));
+  Seed("spritelib_fuzz", "cursors", Cat(Cat(With({2}, U16(palette.size())), palette), writers::WriteCursorSet(Sprites(1))));
+  // objects_fuzz: 0 a packed "%s._OB", 1 a raw "%s.OBC" read piece by piece; then the object sprite file.
+  const Bytes object = writers::WriteObjectSpriteFile(2, 1, {0, 1, 2, 1, 0}, bank);
+  Seed("objects_fuzz", "packed", With({0}, object));
+  Seed("objects_fuzz", "raw", With({1}, object));
+  Seed("objects_fuzz", "door", With({0}, writers::WriteObjectSpriteFile(1, 0, {}, writers::WriteSpriteBank(Palette(3), {}))));
+}
+
+void PictureSeeds() {
+  // wallpaper_fuzz: a byte of choices, the window's corners (four i16), then the entry as stored in its
+  // archive; picture_fuzz: a byte of choices, then the entry.
+  const Bytes tile = writers::WallpaperTileFile(writers::GradientTile());
+  const Bytes weave = writers::WallpaperTileFile(writers::WeaveTile(20, 12, 6));
+  auto window = [](uint8_t how, int x0, int y0, int x1, int y1) {
+    writers::Bytes b;
+    b.U8(how), b.U16(x0), b.U16(y0), b.U16(x1), b.U16(y1);
+    return b.data();
+  };
+  Seed("wallpaper_fuzz", "gradient", Cat(window(0, 10, 20, 300, 200), writers::PackEntry(tile, writers::Pack::kAuto)));
+  Seed("wallpaper_fuzz", "weave-565",
+       Cat(window(1, -50, -30, 700, 500), writers::PackEntry(weave, writers::Pack::kMethodA)));
+  Seed("wallpaper_fuzz", "weave-blend",
+       Cat(window(3, 600, 400, 660, 490), writers::PackEntry(weave, writers::Pack::kMethodB)));
+  Seed("picture_fuzz", "plain", With({0}, writers::PackEntry(writers::PlainPictureFile(0x336699), writers::Pack::kAuto)));
+  std::vector<uint32_t> rgb(writers::kPictureWidth * writers::kPictureHeight);
+  for (size_t i = 0; i < rgb.size(); ++i) rgb[i] = static_cast<uint32_t>((i % 640) * 0x10101 / 3);  // rows alike: packs small
+  Seed("picture_fuzz", "rows-565", With({1}, writers::PackEntry(writers::FullScreenPictureFile(rgb), writers::Pack::kAuto)));
+}
+
+void TableSeeds() {
+  // tables_fuzz: 1 the item file, 0 the attack file, as unscrambled.
+  writers::ItemMaster items;
+  writers::WeaponRow w;
+  w.id = "W0001", w.name = "sword", w.attack = 12, w.attributes[0] = "fire", w.amounts[0] = 3;
+  items.weapons = {w};
+  writers::ItemRow a;
+  a.id = "A0001", a.name = "mail", a.line1 = "plain", a.price = 40;
+  items.armour = {a};
+  items.usable = {a};
+  items.other = {a};
+  items.boxes = {{1, 2, "W0001"}};
+  Seed("tables_fuzz", "items", With({1}, writers::ItemMasterPlain(items).data()));
+  writers::AttackMaster attacks;
+  writers::AttackRow at;
+  at.code = "AT01", at.name = "cut", at.description = "a cut";
+  attacks.attacks = {at};
+  writers::MagicRow m;
+  m.code = "MG01", m.name = "fire", m.description = "burns", m.mpCost = 4;
+  attacks.magic = {m};
+  writers::SkillRow s;
+  s.code = "SK01", s.name = "guard", s.lines[0] = "holds";
+  attacks.skills = {s};
+  Seed("tables_fuzz", "attacks", With({0}, writers::AttackMasterPlain(attacks).data()));
+}
+
+void WaveSeeds() {
+  const Bytes samples = writers::OffsetSamples(4000);
+  writers::WaveSpec odd;
+  odd.extraChunks = {{"LIST", {1, 2, 3}}};
+  writers::WaveSpec first;
+  first.dataFirst = true;
+  first.formatSize = 18;
+  Seed("wave_fuzz", "plain", writers::WaveFile(samples));
+  Seed("wave_fuzz", "odd-chunk", writers::WaveFile(samples, odd));
+  Seed("wave_fuzz", "data-first", writers::WaveFile(samples, first));
+  // music_fuzz: the track number, then the wave file.
+  Seed("music_fuzz", "loops", With({3}, writers::WaveFile(writers::OffsetSamples(60000))));
+  Seed("music_fuzz", "once", With({41}, writers::WaveFile(writers::OffsetSamples(40000), odd)));
+  Seed("music_fuzz", "short-loop", With({14}, writers::WaveFile(writers::OffsetSamples(800), first)));
+}
+
+void RegistrySeeds() {
+  // registry_fuzz: a first line "key path<TAB>value name" (the value queried and set), then the file.
+  const std::string file = writers::BuildRegistry(
+      {{"SOFTWARE\\Sorrel\\vyk_win", {{"Install", {1, 0, 0, 0}}, {"Drive", {'q', 0}}, {"Empty", {}}}},
+       {"SOFTWARE\\Other", {{"x", {0xff}}}}});
+  for (const std::string& query : {std::string("SOFTWARE\\Sorrel\\vyk_win\tDrive"), std::string("software\\other\tX"),
+                                   std::string("SOFTWARE\\New\tfresh")}) {
+    std::string text = query + "\n" + file;
+    Seed("registry_fuzz", "query" + std::to_string(g_written), Bytes(text.begin(), text.end()));
+  }
+}
+
+void SaveSlotSeeds() {
+  // saveslot_fuzz: a whole slot file (the target writes the trailer anew).
+  plat::StartupWith(plat::BackendKind::Headless);
+  std::string pattern = g_corpus + "/.saves-XXXXXX";  // the writer's program folder, removed afterwards
+  std::vector<char> made(pattern.begin(), pattern.end());
+  made.push_back(0);
+  if (!mkdtemp(made.data())) {
+    std::perror("fuzz_seeds: a folder for the saved games");
+    std::exit(1);
+  }
+  const std::string folder = made.data();
+  writers::SaveSlotContent slot = writers::MinimalSaveSlot("03", 0);
+  slot.leaderName = "kana";
+  writers::SaveSlotContent placed = writers::MinimalSaveSlot("12", 0);
+  std::vector<uint8_t>& map = placed.blocks[kBlockMapState];
+  const char field[] = "fl12_s01";
+  std::copy(field, field + sizeof field, map.begin() + 28);
+  writers::SaveSlotContent longer = writers::MinimalSaveSlot("07", 0);
+  longer.blocks[kBlockEvents].resize(longer.blocks[kBlockEvents].size() + 24);
+  int n = 1;
+  for (const writers::SaveSlotContent* s : {&slot, &placed, &longer}) {
+    if (!writers::WriteSaveSlotFile(folder, n, *s)) {
+      std::fputs("fuzz_seeds: a saved game cannot be written\n", stderr);
+      std::exit(1);
+    }
+    char name[64];
+    std::snprintf(name, sizeof name, "%s/save/Vykran%02d.sav", folder.c_str(), n);
+    std::FILE* f = std::fopen(name, "rb");
+    Bytes bytes;
+    for (int c; f && (c = std::fgetc(f)) != EOF;) bytes.push_back(static_cast<uint8_t>(c));
+    if (f) std::fclose(f);
+    Seed("saveslot_fuzz", "slot" + std::to_string(n), bytes);
+    ++n;
+  }
+  std::filesystem::remove_all(folder);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fputs("usage: fuzz_seeds CORPUS\n", stderr);
+    return 2;
+  }
+  g_corpus = argv[1];
+  ArchiveSeeds();
+  ArjSeeds();
+  MapChipSeeds();
+  SpriteSeeds();
+  PictureSeeds();
+  TableSeeds();
+  WaveSeeds();
+  RegistrySeeds();
+  SaveSlotSeeds();
+  std::printf("fuzz_seeds: %d seeds in %s\n", g_written, g_corpus.c_str());
+  return 0;
+}

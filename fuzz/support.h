@@ -1,0 +1,26 @@
+// What the fuzz targets share besides the way out (support.cpp): a program folder for the readers that go
+// through the file layer and the data archives.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "tools/writers/archive.h"
+
+namespace fuzz {
+
+// Once a process: the headless platform, a fresh program folder under /dev/shm (else TMPDIR or /tmp) that is
+// also the current directory and ProgramFolder (so a target that calls it needs its corpus given with an
+// absolute path), and the work block. The folder is removed at the exit. Returns the folder.
+const std::string& UseProgramFolder();
+// Writes data archive `number` (index and data file) into the program folder, made by the archive writer.
+void PutArchive(int number, const std::vector<writers::ArchiveItem>& items);
+// The bytes as a packed entry of method-A literal blocks, made with the writer's own codes: no match search,
+// whose tables the writer's packer sets up at every call (too slow for every input). Empty bytes: the
+// packer's smallest entry.
+std::vector<uint8_t> PackedAsLiterals(const std::vector<uint8_t>& bytes);
+// Writes a file of the program folder (a relative host path, its folders made as needed).
+void PutFile(const std::string& name, const uint8_t* data, size_t size);
+
+}  // namespace fuzz
