@@ -1,7 +1,8 @@
-// The sprite-bank readers on any bytes. A bank its check accepts is read twice: from the memory image, and
-// field by field from a file of the platform that holds the same bytes (the reader the raw object files use,
-// told that every byte of the file belongs to it). Both must give the same frames, and the file reader must
-// stop just past the bank; then the frames are drawn whole, clipped and unclipped, into a back buffer, so a run
+// The sprite-bank readers on any bytes. A bank its check accepts is read three times: from the memory image,
+// from a memory cursor (the reader a character file's bank goes through), and field by field from a file of
+// the platform that holds the same bytes (the reader the raw object files use), each told that every byte
+// belongs to it. All must give the same frames, and the cursor and the file reader must stop just past the
+// bank; then the frames are drawn whole, clipped and unclipped, into a back buffer, so a run
 // that passed the checks but would leave its sprite shows up here.
 #include <cstddef>
 #include <cstdint>
@@ -22,7 +23,7 @@ namespace {
 uint16_t g_backBuffer[kBackBufferWidth * kBackBufferHeight];
 
 [[noreturn]] void Disagree(const char* what) {
-  std::fprintf(stderr, "fuzz: the file reader and the image reader disagree: %s\n", what);
+  std::fprintf(stderr, "fuzz: the sprite-bank readers disagree: %s\n", what);
   std::abort();
 }
 
@@ -67,11 +68,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   int32_t end = -1;
   const int fromFile = ReadThroughFile(image.data(), length, &end);
   SameFrames(slot, fromFile);
+  const uint8_t* cursor = image.data();
+  const int fromCursor = ReadSpriteBank(&cursor, length, "fuzz");
+  SameFrames(slot, fromCursor);
+  FreeSpriteSlot(fromCursor);
   uint64_t bank = kSpriteBankFramesOffset;
   for (int32_t i = 0; i < SpriteSlot.count[slot]; ++i) {
     bank += kSpriteBankFrameHeaderSize + static_cast<uint32_t>(SpriteSlot.records[slot][i].size);
   }
   if (end < 0 || static_cast<uint64_t>(end) != bank) Disagree("where the bank ends");
+  if (static_cast<uint64_t>(cursor - image.data()) != bank) Disagree("where the cursor leaves the bank");
   FreeSpriteSlot(fromFile);
   for (int32_t i = 0; i < SpriteSlot.count[slot]; ++i) {
     const SpriteRecord* r = &SpriteSlot.records[slot][i];
