@@ -166,7 +166,7 @@ BENCHMARK(BM_LightenScreen)->Arg(16)->Arg(15);
 BENCHMARK(BM_ShadowScreen)->Arg(16)->Arg(15);
 
 int main(int argc, char** argv) {
-  std::vector<std::pair<std::string, std::string>> pairs;
+  std::vector<vykbench::Ratio> pairs;
   for (const char* f : {"/16", "/15"}) {
     std::string F = f;
     for (const char* ref : {"BM_PixmanOverSprite", "BM_SdlAlphaSprite"})
