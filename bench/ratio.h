@@ -22,9 +22,11 @@ namespace vykbench {
 // One comparison: ours against a reference. atLeast > 0 makes it a goal: the speed ratio ours / reference
 // must be at least atLeast (a goal "within N x the memcpy floor" is atLeast = 1 / N). `goal` names it.
 struct Ratio {
+  Ratio(std::string o, std::string r, double least = 0, std::string g = {})
+      : ours(std::move(o)), ref(std::move(r)), atLeast(least), goal(std::move(g)) {}
   std::string ours;
   std::string ref;
-  double atLeast = 0;
+  double atLeast;
   std::string goal;
 };
 
