@@ -61,7 +61,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
       anyGoal |= q.atLeast > 0;
     }
     if (!anyGoal) return;
-    std::printf("\nGoals (ratio = reference time / ours):\n");
+    std::printf("\nGoals (ratio = reference time / ours; Nx = our time in times the reference's):\n");
     for (const Ratio& q : ratios_) {
       if (q.atLeast <= 0) continue;
       double a = 0, b = 0;
@@ -70,8 +70,12 @@ class RatioReporter : public benchmark::ConsoleReporter {
         continue;
       }
       double ratio = a / b;
-      std::printf("GOAL %-58s ratio %6.2f  needs >= %5.2f  %s\n", q.goal.c_str(), ratio, q.atLeast,
-                  ratio >= q.atLeast ? "holds" : "FAILS");
+      const char* verdict = ratio >= q.atLeast ? "holds" : "FAILS";
+      if (q.atLeast < 1) {  // a goal against a floor: shown as ours in times the reference's time
+        std::printf("GOAL %-58s %6.1fx    needs <= %5.1fx  %s\n", q.goal.c_str(), 1 / ratio, 1 / q.atLeast, verdict);
+      } else {
+        std::printf("GOAL %-58s ratio %6.2f  needs >= %5.2f  %s\n", q.goal.c_str(), ratio, q.atLeast, verdict);
+      }
     }
   }
 
