@@ -111,13 +111,37 @@ inline uint16_t Blend(uint32_t s, uint32_t d) {
 // instruction. The table kinds gain nothing from it and mix as they read.
 constexpr uint32_t kBatch = 64;
 
+// The mixing loop over a batch, built twice: for AVX2 (16 pixels per instruction, picked at run time) and for
+// the baseline (SSE2, 8); the compiler vectorises both from the same rule, so they give the same words.
 template <bool k565, int kLevel>
-inline void TranslucentRun(uint16_t* d, const uint8_t* s, uint32_t n, const uint16_t* palette) {
+void MixTranslucent(uint16_t* d, const uint16_t* colours, uint32_t m) {
+  for (uint32_t i = 0; i < m; ++i) d[i] = Translucent<k565, kLevel>(colours[i], d[i]);
+}
+#if defined(__x86_64__) && defined(__GNUC__)
+#define VYK_BLEND_AVX2 1
+const bool g_hasAvx2 = __builtin_cpu_supports("avx2");
+template <bool k565, int kLevel>
+__attribute__((target("avx2"))) void MixTranslucentAvx2(uint16_t* d, const uint16_t* colours, uint32_t m) {
+  for (uint32_t i = 0; i < m; ++i) d[i] = Translucent<k565, kLevel>(colours[i], d[i]);
+}
+#endif
+
+template <bool k565, int kLevel>
+inline void TranslucentRun(uint16_t* d, const uint8_t* s, uint32_t n, const uint16_t* palette,
+                           const uint32_t* pairs) {
   uint16_t colours[kBatch];
   while (n) {
     uint32_t m = n < kBatch ? n : kBatch;
-    for (uint32_t i = 0; i < m; ++i) colours[i] = palette[s[i]];
-    for (uint32_t i = 0; i < m; ++i) d[i] = Translucent<k565, kLevel>(colours[i], d[i]);
+    ReadPalette(colours, s, m, palette, pairs);
+#if defined(VYK_BLEND_AVX2)
+    if (g_hasAvx2) {
+      MixTranslucentAvx2<k565, kLevel>(d, colours, m);
+    } else {
+      MixTranslucent<k565, kLevel>(d, colours, m);
+    }
+#else
+    MixTranslucent<k565, kLevel>(d, colours, m);
+#endif
     d += m;
     s += m;
     n -= m;
@@ -125,22 +149,24 @@ inline void TranslucentRun(uint16_t* d, const uint8_t* s, uint32_t n, const uint
 }
 
 template <bool k565, int kMode>
-inline void BlendRun(uint16_t* d, const uint8_t* s, uint32_t n, const uint16_t* palette) {
+inline void BlendRun(uint16_t* d, const uint8_t* s, uint32_t n, const uint16_t* palette, const uint32_t* pairs) {
   if constexpr (kMode == kBlendShadow) {
     (void)s;
     (void)palette;
+    (void)pairs;
     for (uint32_t i = 0; i < n; ++i) d[i] = Blend<k565, kMode>(0, d[i]);
   } else if constexpr (kMode == kBlendLighten || kMode == kBlendDarken) {
     uint16_t colours[kBatch];
     while (n) {
       uint32_t m = n < kBatch ? n : kBatch;
-      for (uint32_t i = 0; i < m; ++i) colours[i] = palette[s[i]];
+      ReadPalette(colours, s, m, palette, pairs);
       for (uint32_t i = 0; i < m; ++i) d[i] = Blend<k565, kMode>(colours[i], d[i]);
       d += m;
       s += m;
       n -= m;
     }
   } else {
+    (void)pairs;
     for (uint32_t i = 0; i < n; ++i) d[i] = Blend<k565, kMode>(palette[s[i]], d[i]);
   }
 }
@@ -156,8 +182,9 @@ void BlitNothingClipped(int, int, const SpriteRecord*) {}
 
 template <bool k565, int kLevel>
 void TranslucentBlit(const uint8_t* data, uint16_t* dest, const uint16_t* palette) {
-  WalkFast<1>(data, dest, [palette](uint16_t* d, const uint8_t* s, uint32_t n, uint32_t) {
-    TranslucentRun<k565, kLevel>(d, s, n, palette);
+  const uint32_t* pairs = PalettePairs(palette);
+  WalkFast<1>(data, dest, [palette, pairs](uint16_t* d, const uint8_t* s, uint32_t n, uint32_t) {
+    TranslucentRun<k565, kLevel>(d, s, n, palette, pairs);
   });
 }
 
@@ -165,15 +192,17 @@ template <bool k565, int kLevel>
 void TranslucentBlitClipped(int left, int top, const SpriteRecord* record) {
   if (!Drawable(left, top, record)) return;
   const uint16_t* palette = record->palette;
-  WalkClipped<1>(left, top, record, [palette](uint16_t* d, const uint8_t* s, uint32_t n, uint32_t) {
-    TranslucentRun<k565, kLevel>(d, s, n, palette);
+  const uint32_t* pairs = PalettePairs(palette);
+  WalkClipped<1>(left, top, record, [palette, pairs](uint16_t* d, const uint8_t* s, uint32_t n, uint32_t) {
+    TranslucentRun<k565, kLevel>(d, s, n, palette, pairs);
   });
 }
 
 template <bool k565, int kMode>
 void BlendBlit(const uint8_t* data, uint16_t* dest, const uint16_t* palette) {
-  WalkFast<1>(data, dest, [palette](uint16_t* d, const uint8_t* s, uint32_t n, uint32_t) {
-    BlendRun<k565, kMode>(d, s, n, palette);
+  const uint32_t* pairs = PalettePairs(palette);
+  WalkFast<1>(data, dest, [palette, pairs](uint16_t* d, const uint8_t* s, uint32_t n, uint32_t) {
+    BlendRun<k565, kMode>(d, s, n, palette, pairs);
   });
 }
 
@@ -181,8 +210,9 @@ template <bool k565, int kMode>
 void BlendBlitClipped(int left, int top, const SpriteRecord* record) {
   if (!Drawable(left, top, record)) return;
   const uint16_t* palette = record->palette;
-  WalkClipped<1>(left, top, record, [palette](uint16_t* d, const uint8_t* s, uint32_t n, uint32_t) {
-    BlendRun<k565, kMode>(d, s, n, palette);
+  const uint32_t* pairs = PalettePairs(palette);
+  WalkClipped<1>(left, top, record, [palette, pairs](uint16_t* d, const uint8_t* s, uint32_t n, uint32_t) {
+    BlendRun<k565, kMode>(d, s, n, palette, pairs);
   });
 }
 
