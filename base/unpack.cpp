@@ -1,5 +1,6 @@
 #include "base/unpack.h"
 
+#include <array>
 #include <cstring>
 
 #include "base/backcopy.h"
@@ -11,6 +12,22 @@ using lz::BackCopy;
 using lz::kSlack;
 using lz::Room;
 
+// The back-copy with its common case first: a source 16 or more bytes back copied in 16-byte moves (one for
+// most copies) when the destination has room for the last move's overrun.
+inline void CopyBack(uint8_t* op, uint8_t* end, uint32_t off, uint32_t len) {
+  if (off >= 16 && Room(op, end) >= len + 16) {
+    uint8_t* stop = op + len;
+    const uint8_t* from = op - off;
+    do {
+      std::memcpy(op, from, 16);
+      op += 16;
+      from += 16;
+    } while (op < stop);
+  } else {
+    BackCopy(op, end, off, len);
+  }
+}
+
 // Method A over one block's data [ip, blockEnd). Every step must end inside the block.
 inline bool UnpackA(const uint8_t* ip, const uint8_t* blockEnd, const uint8_t* srcEnd, uint8_t* base,
                     uint8_t*& out, uint8_t* end) {
@@ -21,13 +38,21 @@ inline bool UnpackA(const uint8_t* ip, const uint8_t* blockEnd, const uint8_t* s
       if (ip >= blockEnd) return false;
       uint32_t off = ((b & 0x1F) << 8) | *ip++;
       uint32_t len = ((b >> 5) & 3) + 4;
-      // Length extensions: the end test comes before each one, so a continuation byte is never taken.
+      // Length extensions: the end test comes before each one, so a continuation byte is never taken. The
+      // first is taken without a branch on it (whether a copy has one is hard to foresee); a byte that is no
+      // extension leaves ip where it was, and the loop then stops at its first test.
+      if (ip < blockEnd) {
+        const uint32_t x = *ip;
+        const uint32_t extension = (x & 0xE0) == 0x60;
+        len += (x & 0x1F) & (0u - extension);
+        ip += extension;
+      }
       while (ip < blockEnd && (*ip & 0xE0) == 0x60) len += *ip++ & 0x1F;
       if (off == 0 || off > static_cast<size_t>(op - base) || len > Room(op, end)) {
         out = op;
         return false;
       }
-      BackCopy(op, end, off, len);
+      CopyBack(op, end, off, len);
       op += len;
     } else if (b & 0x40) {
       uint32_t len = (b & 0x0F) + 4;
@@ -106,6 +131,37 @@ struct FlagReader {
   }
 };
 
+// A copy's length code from its first bit (bit 0) on: 1 -> 2, 01 -> 3, 001 -> 4, 0001 -> 5, 00001 and three
+// bits (the first the most significant) -> 6..13, 00000 -> a byte + 14 (length 0 here).
+struct LengthCode {
+  uint8_t bits;
+  uint8_t length;
+};
+constexpr auto kLengthCodes = [] {
+  std::array<LengthCode, 256> t{};
+  for (uint32_t v = 0; v < 256; ++v) {
+    uint32_t zeros = static_cast<uint32_t>(__builtin_ctz(v | 256));
+    if (zeros < 4) {
+      t[v] = {static_cast<uint8_t>(zeros + 1), static_cast<uint8_t>(zeros + 2)};
+    } else if (zeros == 4) {
+      t[v] = {8, static_cast<uint8_t>(6 + (((v >> 5) & 1) << 2 | ((v >> 6) & 1) << 1 | ((v >> 7) & 1)))};
+    } else {
+      t[v] = {5, 0};
+    }
+  }
+  return t;
+}();
+// Five bits read one by one, the first the most significant.
+constexpr auto kReversed5 = [] {
+  std::array<uint32_t, 32> t{};
+  for (uint32_t v = 0; v < 32; ++v)
+    t[v] = (v & 1) << 4 | ((v >> 1) & 1) << 3 | ((v >> 2) & 1) << 2 | ((v >> 3) & 1) << 1 | ((v >> 4) & 1);
+  return t;
+}();
+
+// Bits [first, first + 8) of a flag window, in which the bits past its count are 0.
+inline LengthCode LengthAt(uint32_t flags, uint32_t first) { return kLengthCodes[(flags >> first) & 255]; }
+
 inline const uint8_t* UnpackB(const uint8_t* ip, const uint8_t* srcEnd, uint8_t* base, uint8_t*& out,
                               uint8_t* end) {
   // ip stands on the marker; the first flag unit is the 8-bit byte after it.
@@ -114,23 +170,69 @@ inline const uint8_t* UnpackB(const uint8_t* ip, const uint8_t* srcEnd, uint8_t*
   uint8_t* op = out;
   for (;;) {
     if (r.count == 0 && !r.Refill()) break;
-    // A stretch of 0 flags is a stretch of literals: take as many as the unit holds at once.
+    // A stretch of 0 flags is a stretch of literals: take as many as the bits in hand hold at once (often
+    // none; the bits in hand are never more than 16).
     uint32_t lits = static_cast<uint32_t>(__builtin_ctz(r.flags | (1u << r.count)));
-    if (lits) {
-      if (lits > Room(r.ip, srcEnd) || lits > Room(op, end)) {
-        r.ok = false;
-        break;
+    if (Room(r.ip, srcEnd) >= 32 && Room(op, end) >= 32) {
+      std::memcpy(op, r.ip, 32);
+    } else if (lits > Room(r.ip, srcEnd) || lits > Room(op, end)) {
+      r.ok = false;
+      break;
+    } else {
+      std::memcpy(op, r.ip, lits);
+    }
+    op += lits;
+    r.ip += lits;
+    r.flags >>= lits;
+    r.count -= lits;
+    if (r.count == 0) continue;
+    // A 1 flag: a copy, a run or the end. A copy is decoded from the bits at once. Its code may run past
+    // the unit: the reader fetches the next unit when it needs the first bit beyond it, which is before the
+    // copy's first byte when the unit ends inside the kind bit (bit 1) or, for a 13-bit offset, the offset's
+    // high bits (bits 2..6); else behind that byte. The next unit is then taken from that place and set
+    // above the bits left, so that the whole code (at most 15 bits) is in hand. Runs and the end code go bit
+    // by bit below, as does any code when fewer than 6 bytes are left (its bytes may be missing).
+    if (Room(r.ip, srcEnd) >= 6) {
+      // Written without branches on the bits (they are hard to foresee): both possible next units are
+      // loaded and taken or not.
+      const uint8_t* q = r.ip;
+      uint32_t f = r.flags, c = r.count;
+      const uint32_t early = LoadU16LE(q);
+      const bool fetchEarly = c < 2 || ((f & 2) && c < 7);
+      f |= fetchEarly ? early << c : 0;
+      c += fetchEarly ? 16 : 0;
+      q += fetchEarly ? 2 : 0;
+      const bool wide = f & 2;
+      const uint32_t first = wide ? 7 : 2;
+      const uint32_t off = ((wide ? kReversed5[(f >> 2) & 31] : 0) << 8) | q[0];
+      if (off > 1 || !wide) {
+        ++q;
+        const uint32_t late = LoadU16LE(q);
+        const bool fetchLate = first + LengthAt(f, first).bits > c;
+        f |= fetchLate ? late << c : 0;
+        c += fetchLate ? 16 : 0;
+        q += fetchLate ? 2 : 0;
+        const LengthCode e = LengthAt(f, first);
+        const uint32_t used = first + e.bits;
+        const uint32_t lenByte = *q;
+        const uint32_t len = e.length ? e.length : lenByte + 14u;
+        q += e.length ? 0 : 1;
+        r.ip = q;
+        r.flags = f >> used;
+        r.count = c - used;
+        // off - 1 wraps for the offset 0.
+        if (off - 1 >= static_cast<size_t>(op - base) || len > Room(op, end)) {
+          r.ok = false;
+          break;
+        }
+        CopyBack(op, end, off, len);
+        op += len;
+        continue;
       }
-      if (Room(r.ip, srcEnd) >= 16 && Room(op, end) >= 16) {
-        std::memcpy(op, r.ip, 16);
-      } else {
-        std::memcpy(op, r.ip, lits);
-      }
-      op += lits;
-      r.ip += lits;
-      r.flags >>= lits;
-      r.count -= lits;
-      continue;
+      // A run or the end: the unit fetched early (if any) is the one the bit reader would fetch next.
+      r.ip = q;
+      r.flags = f;
+      r.count = c;
     }
     r.flags >>= 1;  // the 1 flag
     --r.count;

@@ -1,7 +1,9 @@
 // The mixing blitters in MB/s of pixels written, beside two general-purpose 16-bit blitters measured in the
 // same run: pixman's OVER of an r5g6b5 (or x1r5g5b5) source through a constant 50% a8 mask, and SDL2's
 // surface blit with an alpha modulation of 128; for the additive-like screen mode also their additive
-// operators (pixman ADD, SDL_BLENDMODE_ADD). Goal: at least as fast as the faster reference.
+// operators (pixman ADD, SDL_BLENDMODE_ADD). Goals: at least as fast as the faster reference; every
+// translucency level at least 1.5x SDL's blit at the same alpha; the table modes within 15x a memcpy of the
+// picture (a speed ratio of at least 1/15).
 // Arguments: 16 for 5-6-5, 15 for 5-5-5.
 #include "gfx/blend.h"
 
@@ -72,6 +74,10 @@ void Mix(benchmark::State& state, bool full, int kind) {
 void BM_Translucent4Sprite(benchmark::State& state) { Mix(state, false, 14); }
 void BM_Translucent4Screen(benchmark::State& state) { Mix(state, true, 14); }
 void BM_Translucent3Screen(benchmark::State& state) { Mix(state, true, 13); }
+void BM_Translucent6Screen(benchmark::State& state) { Mix(state, true, 16); }
+void BM_DodgeScreen(benchmark::State& state) { Mix(state, true, kBlendDodge); }
+void BM_BurnScreen(benchmark::State& state) { Mix(state, true, kBlendBurn); }
+void BM_DifferenceScreen(benchmark::State& state) { Mix(state, true, kBlendDifference); }
 void BM_ScreenBlendSprite(benchmark::State& state) { Mix(state, false, kBlendScreen); }
 void BM_ScreenBlendScreen(benchmark::State& state) { Mix(state, true, kBlendScreen); }
 void BM_LightenScreen(benchmark::State& state) { Mix(state, true, kBlendLighten); }
@@ -112,8 +118,8 @@ void Pixman(benchmark::State& state, bool full, pixman_op_t op, bool fullMask) {
   state.SetBytesProcessed(state.iterations() * w * h * 2);
 }
 
-// SDL2: a 16-bit surface blit with alpha modulation 128 (blend mode BLEND) or additive (blend mode ADD).
-void Sdl(benchmark::State& state, bool full, SDL_BlendMode mode) {
+// SDL2: a 16-bit surface blit with an alpha modulation (blend mode BLEND) or additive (blend mode ADD).
+void Sdl(benchmark::State& state, bool full, SDL_BlendMode mode, Uint8 alpha = 128) {
   const Uint32 f = state.range(0) == 16 ? SDL_PIXELFORMAT_RGB565 : SDL_PIXELFORMAT_RGB555;
   const int w = full ? kScreenW : kSpriteW, h = full ? kScreenH : kSpriteH;
   SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 16, f);
@@ -123,7 +129,7 @@ void Sdl(benchmark::State& state, bool full, SDL_BlendMode mode) {
   for (int y = 0; y < 480; ++y)
     Fill(reinterpret_cast<uint16_t*>(static_cast<uint8_t*>(d->pixels) + y * d->pitch), 640, y * 640 + 7);
   SDL_SetSurfaceBlendMode(s, mode);
-  if (mode == SDL_BLENDMODE_BLEND) SDL_SetSurfaceAlphaMod(s, 128);
+  if (mode == SDL_BLENDMODE_BLEND) SDL_SetSurfaceAlphaMod(s, alpha);
   SDL_Rect to{full ? 8 : 300, full ? 0 : 200, w, h};
   for (auto _ : state) {
     SDL_Rect at = to;
@@ -143,6 +149,10 @@ void BM_PixmanAddScreen(benchmark::State& state) { Pixman(state, true, PIXMAN_OP
 void BM_PixmanAddSprite(benchmark::State& state) { Pixman(state, false, PIXMAN_OP_ADD, false); }
 void BM_SdlAlphaSprite(benchmark::State& state) { Sdl(state, false, SDL_BLENDMODE_BLEND); }
 void BM_SdlAlphaScreen(benchmark::State& state) { Sdl(state, true, SDL_BLENDMODE_BLEND); }
+void BM_SdlAlpha96Screen(benchmark::State& state) { Sdl(state, true, SDL_BLENDMODE_BLEND, 96); }
+void BM_SdlAlpha192Screen(benchmark::State& state) { Sdl(state, true, SDL_BLENDMODE_BLEND, 192); }
+// The floor of the full-screen mixes: a memcpy of the picture's bytes.
+void BM_ReferenceMemcpyScreen(benchmark::State& state) { vykbench::MemcpyReference(state, kScreenW * kScreenH * 2); }
 void BM_SdlAddScreen(benchmark::State& state) { Sdl(state, true, SDL_BLENDMODE_ADD); }
 void BM_SdlAddSprite(benchmark::State& state) { Sdl(state, false, SDL_BLENDMODE_ADD); }
 
@@ -153,6 +163,9 @@ BENCHMARK(BM_PixmanOverSprite)->Arg(16)->Arg(15);
 BENCHMARK(BM_SdlAlphaSprite)->Arg(16)->Arg(15);
 BENCHMARK(BM_Translucent4Screen)->Arg(16)->Arg(15);
 BENCHMARK(BM_Translucent3Screen)->Arg(16)->Arg(15);
+BENCHMARK(BM_Translucent6Screen)->Arg(16)->Arg(15);
+BENCHMARK(BM_SdlAlpha96Screen)->Arg(16)->Arg(15);
+BENCHMARK(BM_SdlAlpha192Screen)->Arg(16)->Arg(15);
 BENCHMARK(BM_PixmanOverScreen)->Arg(16)->Arg(15);
 BENCHMARK(BM_PixmanOverFullMaskScreen)->Arg(16)->Arg(15);
 BENCHMARK(BM_SdlAlphaScreen)->Arg(16)->Arg(15);
@@ -164,9 +177,13 @@ BENCHMARK(BM_PixmanAddScreen)->Arg(16)->Arg(15);
 BENCHMARK(BM_SdlAddScreen)->Arg(16)->Arg(15);
 BENCHMARK(BM_LightenScreen)->Arg(16)->Arg(15);
 BENCHMARK(BM_ShadowScreen)->Arg(16)->Arg(15);
+BENCHMARK(BM_DodgeScreen)->Arg(16)->Arg(15);
+BENCHMARK(BM_BurnScreen)->Arg(16)->Arg(15);
+BENCHMARK(BM_DifferenceScreen)->Arg(16)->Arg(15);
+BENCHMARK(BM_ReferenceMemcpyScreen);
 
 int main(int argc, char** argv) {
-  std::vector<std::pair<std::string, std::string>> pairs;
+  std::vector<vykbench::Ratio> pairs;
   for (const char* f : {"/16", "/15"}) {
     std::string F = f;
     for (const char* ref : {"BM_PixmanOverSprite", "BM_SdlAlphaSprite"})
@@ -179,6 +196,19 @@ int main(int argc, char** argv) {
     }
     for (const char* ref : {"BM_PixmanOverScreen", "BM_SdlAlphaScreen", "BM_PixmanAddScreen", "BM_SdlAddScreen"}) {
       pairs.push_back({"BM_ScreenBlendScreen" + F, ref + F});
+    }
+  }
+  for (const char* f : {"/16", "/15"}) {
+    std::string F = f, in = F == "/16" ? " 5-6-5" : " 5-5-5";
+    pairs.push_back({"BM_Translucent4Screen" + F, "BM_SdlAlphaScreen" + F, 1.5,
+                     "translucency 4/8, full screen" + in + " >= 1.5x SDL alpha 128"});
+    pairs.push_back({"BM_Translucent3Screen" + F, "BM_SdlAlpha96Screen" + F, 1.5,
+                     "translucency 3/8, full screen" + in + " >= 1.5x SDL alpha 96"});
+    pairs.push_back({"BM_Translucent6Screen" + F, "BM_SdlAlpha192Screen" + F, 1.5,
+                     "translucency 6/8, full screen" + in + " >= 1.5x SDL alpha 192"});
+    for (const char* mode : {"ScreenBlend", "Dodge", "Burn", "Difference"}) {
+      pairs.push_back({std::string("BM_") + mode + "Screen" + F, "BM_ReferenceMemcpyScreen", 1.0 / 15,
+                       std::string("table mode ") + mode + ", full screen" + in + " <= 15x memcpy"});
     }
   }
   return vykbench::RunWithRatios(argc, argv, pairs);

@@ -1,10 +1,20 @@
 // A movie frame: decoding one frame of a 312 x 184 fixture (Cinepak, Microsoft Video 1, uncompressed RGB),
-// converting it to 16 bits and drawing it doubled (624 x 368) into a 640 x 480 screen, in microseconds per
-// frame; beside a memcpy of the doubled picture's bytes (the least any frame costs), in the same run. The goal
-// is under 2 ms a frame (a 15 fps movie then costs under 3 % of a core).
+// turning it into the screen's 16 bits and drawing it doubled (624 x 368) into a 640 x 480 screen, opaque
+// at (8, 80) or blended half and half at (8, 0), in microseconds per frame. Beside it, in the same run, the
+// peer doing the same work with the general tools: libavformat and libavcodec decoding, libswscale turning
+// the picture straight into 5-6-5, and SDL2's scaled blit onto a 5-6-5 screen (for the blended frame with an
+// alpha modulation of 128 from a doubled picture); and a memcpy of the doubled picture's bytes (the least any frame costs).
+// Goals: both frames at least 1.5x the peer chain, every codec.
 #include "platform/movie.h"
 
+#include <SDL.h>
 #include <benchmark/benchmark.h>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libswscale/swscale.h>
+}
 
 #include <cstring>
 #include <string>
@@ -20,15 +30,19 @@ namespace {
 constexpr size_t kDoubledBytes = 624 * 368 * 2;
 const char* const kFiles[] = {"cinepak_pcm.avi", "msvideo1.avi", "rgb24_pcm.avi"};
 
+std::string FixturePath(int64_t i) { return std::string(VYK_SOURCE_DIR) + "/tests/sound/movies/" + kFiles[i]; }
+
+// The game's path: the frame by index from the movie service, taken into the movie picture in the screen's
+// format, drawn doubled by the player's drawing routine.
 void Frame(benchmark::State& state, int mode) {
   plat::StartupWith(plat::BackendKind::Headless);
   PixelFormat = 16;
-  std::string path = std::string(VYK_SOURCE_DIR) + "/tests/sound/movies/" + kFiles[state.range(0)];
-  plat::Movie* movie = plat::OpenMovie(path);
+  plat::Movie* movie = plat::OpenMovie(FixturePath(state.range(0)));
   if (!movie) {
     state.SkipWithError("cannot open the fixture");
     return;
   }
+  plat::SetMoviePixels(movie, plat::MoviePixels::k565);
   int64_t count = plat::GetMovieInfo(movie).frameCount;
   std::vector<uint16_t> picture(312 * 184), screen(640 * 480, 0x1234);
   int64_t f = 0;
@@ -38,8 +52,8 @@ void Frame(benchmark::State& state, int mode) {
       state.SkipWithError("decode failed");
       break;
     }
-    ConvertMovieRgb(frame.rgb, frame.pitch, 312, 184, picture.data(), 312, 16);
-    DrawMoviePicture(picture.data(), 312, 312, 184, screen.data(), 640, 640, 480, 8, 80, mode, 16);
+    TakeMoviePicture(frame, 312, 184, picture.data(), 312, 16);
+    DrawMoviePicture(picture.data(), 312, 312, 184, screen.data(), 640, 640, 480, 8, mode ? 0 : 80, mode, 16);
     benchmark::ClobberMemory();
     f = f + 1 < count ? f + 1 : 0;  // the return to frame 0 (a seek) is part of the cost
   }
@@ -48,23 +62,117 @@ void Frame(benchmark::State& state, int mode) {
   state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(kDoubledBytes));
 }
 
+// The peer: the same file decoded frame after frame by libavcodec (one thread, as the movie service), each
+// picture turned into 5-6-5 by libswscale (point sampling) and blitted doubled by SDL.
+void Peer(benchmark::State& state, int mode) {
+  AVFormatContext* format = nullptr;
+  if (avformat_open_input(&format, FixturePath(state.range(0)).c_str(), nullptr, nullptr) < 0 ||
+      avformat_find_stream_info(format, nullptr) < 0) {
+    state.SkipWithError("cannot open the fixture");
+    return;
+  }
+  const AVCodec* decoder = nullptr;
+  int stream = av_find_best_stream(format, AVMEDIA_TYPE_VIDEO, -1, -1, &decoder, 0);
+  AVCodecContext* codec = avcodec_alloc_context3(decoder);
+  avcodec_parameters_to_context(codec, format->streams[stream]->codecpar);
+  codec->thread_count = 1;
+  avcodec_open2(codec, decoder, nullptr);
+  for (unsigned i = 0; i < format->nb_streams; ++i)
+    format->streams[i]->discard = static_cast<int>(i) == stream ? AVDISCARD_DEFAULT : AVDISCARD_ALL;
+  AVPacket* packet = av_packet_alloc();
+  AVFrame* frame = av_frame_alloc();
+  SwsContext* scaler = nullptr;
+  SDL_Surface* picture = SDL_CreateRGBSurfaceWithFormat(0, 312, 184, 16, SDL_PIXELFORMAT_RGB565);
+  SDL_Surface* screen = SDL_CreateRGBSurfaceWithFormat(0, 640, 480, 16, SDL_PIXELFORMAT_RGB565);
+  // Blended: doubled into a picture of its own first (SDL's scaled blit has no fast path with an alpha), which
+  // is then blitted with the alpha onto the screen.
+  SDL_Surface* doubled = SDL_CreateRGBSurfaceWithFormat(0, 624, 368, 16, SDL_PIXELFORMAT_RGB565);
+  SDL_FillRect(screen, nullptr, 0x1234);
+  SDL_SetSurfaceBlendMode(doubled, SDL_BLENDMODE_BLEND);
+  SDL_SetSurfaceAlphaMod(doubled, 128);
+  // The next decoded picture; at the end of the file, back to its start.
+  auto next = [&]() -> bool {
+    for (int tries = 0; tries < 100000; ++tries) {
+      int r = avcodec_receive_frame(codec, frame);
+      if (r == 0) return true;
+      if (r == AVERROR_EOF) {
+        av_seek_frame(format, stream, 0, AVSEEK_FLAG_BACKWARD);
+        avcodec_flush_buffers(codec);
+        continue;
+      }
+      r = av_read_frame(format, packet);
+      if (r == AVERROR_EOF) {
+        avcodec_send_packet(codec, nullptr);
+        continue;
+      }
+      if (r < 0) return false;
+      if (packet->stream_index == stream) avcodec_send_packet(codec, packet);
+      av_packet_unref(packet);
+    }
+    return false;
+  };
+  for (auto _ : state) {
+    if (!next()) {
+      state.SkipWithError("decode failed");
+      break;
+    }
+    if (mode == 2) continue;  // the decoding alone
+    scaler = sws_getCachedContext(scaler, frame->width, frame->height, static_cast<AVPixelFormat>(frame->format),
+                                  312, 184, AV_PIX_FMT_RGB565, SWS_POINT, nullptr, nullptr, nullptr);
+    uint8_t* planes[4] = {static_cast<uint8_t*>(picture->pixels), nullptr, nullptr, nullptr};
+    int pitches[4] = {picture->pitch, 0, 0, 0};
+    sws_scale(scaler, frame->data, frame->linesize, 0, frame->height, planes, pitches);
+    if (mode) {
+      SDL_BlitScaled(picture, nullptr, doubled, nullptr);
+      SDL_Rect to{8, 0, 624, 368};
+      SDL_BlitSurface(doubled, nullptr, screen, &to);
+    } else {
+      SDL_Rect to{8, 80, 624, 368};
+      SDL_BlitScaled(picture, nullptr, screen, &to);
+    }
+    benchmark::ClobberMemory();
+  }
+  SDL_FreeSurface(doubled);
+  SDL_FreeSurface(picture);
+  SDL_FreeSurface(screen);
+  sws_freeContext(scaler);
+  av_frame_free(&frame);
+  av_packet_free(&packet);
+  avcodec_free_context(&codec);
+  avformat_close_input(&format);
+  state.SetLabel(kFiles[state.range(0)]);
+  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(kDoubledBytes));
+}
+
 void BM_MovieFrameOpaque(benchmark::State& state) { Frame(state, 0); }
 void BM_MovieFrameBlended(benchmark::State& state) { Frame(state, 1); }
+void BM_PeerFrameOpaque(benchmark::State& state) { Peer(state, 0); }
+void BM_PeerFrameBlended(benchmark::State& state) { Peer(state, 1); }
+// What decoding alone costs (the floor of both chains).
+void BM_DecodeOnly(benchmark::State& state) { Peer(state, 2); }
 
 void BM_ReferenceMemcpyPicture(benchmark::State& state) { vykbench::MemcpyReference(state, kDoubledBytes); }
 
 }  // namespace
 
 BENCHMARK(BM_MovieFrameOpaque)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PeerFrameOpaque)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_MovieFrameBlended)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PeerFrameBlended)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DecodeOnly)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ReferenceMemcpyPicture)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv) {
-  return vykbench::RunWithRatios(argc, argv,
-                                 {{"BM_MovieFrameOpaque/0", "BM_ReferenceMemcpyPicture"},
-                                  {"BM_MovieFrameOpaque/1", "BM_ReferenceMemcpyPicture"},
-                                  {"BM_MovieFrameOpaque/2", "BM_ReferenceMemcpyPicture"},
-                                  {"BM_MovieFrameBlended/0", "BM_ReferenceMemcpyPicture"},
-                                  {"BM_MovieFrameBlended/1", "BM_ReferenceMemcpyPicture"},
-                                  {"BM_MovieFrameBlended/2", "BM_ReferenceMemcpyPicture"}});
+  std::vector<vykbench::Ratio> ratios;
+  for (int i = 0; i < 3; ++i) {
+    std::string n = "/" + std::to_string(i), file = kFiles[i];
+    ratios.push_back({"BM_MovieFrameOpaque" + n, "BM_PeerFrameOpaque" + n, 1.5, "movie frame, opaque, " + file + " >= 1.5x the peer"});
+    ratios.push_back({"BM_MovieFrameBlended" + n, "BM_PeerFrameBlended" + n, 1.5, "movie frame, blended, " + file + " >= 1.5x the peer"});
+  }
+  for (int i = 0; i < 3; ++i) {
+    std::string n = "/" + std::to_string(i);
+    ratios.push_back({"BM_MovieFrameOpaque" + n, "BM_ReferenceMemcpyPicture"});
+    ratios.push_back({"BM_MovieFrameBlended" + n, "BM_ReferenceMemcpyPicture"});
+  }
+  return vykbench::RunWithRatios(argc, argv, ratios);
 }

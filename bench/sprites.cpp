@@ -1,6 +1,8 @@
 // The sprite blitters and the present, in megapixels per second, beside a plain memcpy of the same bytes in
-// the same run (the memory-bandwidth floor). Goals: the full-screen picture within 2x of its memcpy, the
-// character sprite within 4x, the present within 1.5x of a memcpy of 614,400 bytes.
+// the same run (the memory-bandwidth floor), and SDL2's 8-bit palette blit of the full-screen picture. Goals: the
+// full-screen picture within 2x of its memcpy and at least 2x SDL's palette blit, the character sprite within
+// 4x, the present within 1.5x of a memcpy of 614,400 bytes.
+#include <SDL.h>
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -12,6 +14,7 @@
 #include "gfx/sprite.h"
 #include "platform/headless/control.h"
 #include "platform/system.h"
+#include "bench/ratio.h"
 #include "bench/scene.h"
 #include "tools/writers/sprites.h"
 
@@ -85,6 +88,29 @@ void BM_ReferenceMemcpyCharacter(benchmark::State& state) {
 }
 void BM_ReferenceMemcpyFullScreen(benchmark::State& state) { Memcpy(state, 624 * 480 * 2); }
 
+// SDL2's blit of an 8-bit surface with a 256-colour palette onto a 16-bit screen: the general tool's palette
+// lookup, the peer of the full-screen palette picture.
+void BM_SdlPaletteFullScreen(benchmark::State& state) {
+  const Uint32 f = state.range(0) == 16 ? SDL_PIXELFORMAT_RGB565 : SDL_PIXELFORMAT_RGB555;
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 624, 480, 8, SDL_PIXELFORMAT_INDEX8);
+  SDL_Surface* d = SDL_CreateRGBSurfaceWithFormat(0, 640, 480, 16, f);
+  SDL_Color colours[256];
+  for (int i = 0; i < 256; ++i)
+    colours[i] = {uint8_t((i & 63) * 4), uint8_t(((i * 3) & 63) * 4), uint8_t(((i * 7) & 63) * 4), 255};
+  SDL_SetPaletteColors(s->format->palette, colours, 0, 256);
+  for (int y = 0; y < 480; ++y)
+    for (int x = 0; x < 624; ++x) static_cast<uint8_t*>(s->pixels)[y * s->pitch + x] = uint8_t((y * 624 + x) & 255);
+  for (auto _ : state) {
+    SDL_Rect at{8, 0, 624, 480};
+    SDL_BlitSurface(s, nullptr, d, &at);
+    benchmark::ClobberMemory();
+  }
+  SDL_FreeSurface(s);
+  SDL_FreeSurface(d);
+  state.SetItemsProcessed(state.iterations() * 624 * 480);
+  state.SetBytesProcessed(state.iterations() * 624 * 480 * 2);
+}
+
 void BM_Present(benchmark::State& state) {
   Setup(static_cast<int>(state.range(0)));
   for (auto _ : state) benchmark::DoNotOptimize(UpdatePrimary());
@@ -101,6 +127,19 @@ BENCHMARK(BM_DrawDirectCharacterSprite)->Arg(16)->Arg(15);
 BENCHMARK(BM_ReferenceMemcpyCharacter);
 BENCHMARK(BM_DrawFullScreenPicture)->Arg(16)->Arg(15);
 BENCHMARK(BM_DrawDirectFullScreenPicture)->Arg(16)->Arg(15);
+BENCHMARK(BM_SdlPaletteFullScreen)->Arg(16)->Arg(15);
 BENCHMARK(BM_ReferenceMemcpyFullScreen);
 BENCHMARK(BM_Present)->Arg(16)->Arg(15);
 BENCHMARK(BM_ReferenceMemcpyPresent);
+
+int main(int argc, char** argv) {
+  return vykbench::RunWithRatios(
+      argc, argv,
+      {{"BM_DrawFullScreenPicture/16", "BM_SdlPaletteFullScreen/16", 2,
+        "palette-source picture, full screen 5-6-5 >= 2x SDL 8-bit blit"},
+       {"BM_DrawFullScreenPicture/15", "BM_SdlPaletteFullScreen/15", 2,
+        "palette-source picture, full screen 5-5-5 >= 2x SDL 8-bit blit"},
+       {"BM_DrawFullScreenPicture/16", "BM_ReferenceMemcpyFullScreen"},
+       {"BM_DrawCharacterSprite/16", "BM_ReferenceMemcpyCharacter"},
+       {"BM_Present/16", "BM_ReferenceMemcpyPresent"}});
+}

@@ -1,5 +1,5 @@
 // The archive unpacker on 1 MB entries packed by our writer, beside zlib's inflate of the same bytes
-// compressed by zlib at level 6.
+// compressed by zlib at level 6. Goals: method B at least 2x inflate on both samples, method A at least 4x.
 #include "base/unpack.h"
 
 #include <benchmark/benchmark.h>
@@ -68,10 +68,10 @@ BENCHMARK_CAPTURE(Zlib, text, 1);
 
 int main(int argc, char** argv) {
   return vykbench::RunWithRatios(argc, argv,
-                                 {{"Ours/sprites_A", "Zlib/sprites"},
-                                  {"Ours/sprites_B", "Zlib/sprites"},
+                                 {{"Ours/sprites_A", "Zlib/sprites", 4, "unpack method A, sprites >= 4x zlib inflate"},
+                                  {"Ours/sprites_B", "Zlib/sprites", 2, "unpack method B, sprites >= 2x zlib inflate"},
                                   {"Ours/sprites_auto", "Zlib/sprites"},
-                                  {"Ours/text_A", "Zlib/text"},
-                                  {"Ours/text_B", "Zlib/text"},
+                                  {"Ours/text_A", "Zlib/text", 4, "unpack method A, text >= 4x zlib inflate"},
+                                  {"Ours/text_B", "Zlib/text", 2, "unpack method B, text >= 2x zlib inflate"},
                                   {"Ours/text_auto", "Zlib/text"}});
 }

@@ -4,6 +4,10 @@
 #include "gfx/draw.h"
 #include "gfx/rlewalk.h"
 
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
+
 BlitterTableSet BlitterTables{};
 BlendLookupTableSet BlendLookupTables{};
 
@@ -111,36 +115,143 @@ inline uint16_t Blend(uint32_t s, uint32_t d) {
 // instruction. The table kinds gain nothing from it and mix as they read.
 constexpr uint32_t kBatch = 64;
 
+// The mixing loop over a batch, built twice: for AVX2 (16 pixels per instruction, picked at run time) and for
+// the baseline (SSE2, 8); the compiler vectorises both from the same rule, so they give the same words.
 template <bool k565, int kLevel>
-inline void TranslucentRun(uint16_t* d, const uint8_t* s, uint32_t n, const uint16_t* palette) {
+void MixTranslucent(uint16_t* d, const uint16_t* colours, uint32_t m) {
+  for (uint32_t i = 0; i < m; ++i) d[i] = Translucent<k565, kLevel>(colours[i], d[i]);
+}
+#if defined(__x86_64__) && defined(__GNUC__)
+#define VYK_BLEND_AVX2 1
+const bool g_hasAvx2 = __builtin_cpu_supports("avx2");
+template <bool k565, int kLevel>
+__attribute__((target("avx2"))) void MixTranslucentAvx2(uint16_t* d, const uint16_t* colours, uint32_t m) {
+  for (uint32_t i = 0; i < m; ++i) d[i] = Translucent<k565, kLevel>(colours[i], d[i]);
+}
+#endif
+
+template <bool k565, int kLevel>
+inline void TranslucentRun(uint16_t* d, const uint8_t* s, uint32_t n, const uint16_t* palette,
+                           const uint32_t* pairs) {
   uint16_t colours[kBatch];
   while (n) {
     uint32_t m = n < kBatch ? n : kBatch;
-    for (uint32_t i = 0; i < m; ++i) colours[i] = palette[s[i]];
-    for (uint32_t i = 0; i < m; ++i) d[i] = Translucent<k565, kLevel>(colours[i], d[i]);
+    ReadPalette(colours, s, m, palette, pairs);
+#if defined(VYK_BLEND_AVX2)
+    if (g_hasAvx2) {
+      MixTranslucentAvx2<k565, kLevel>(d, colours, m);
+    } else {
+      MixTranslucent<k565, kLevel>(d, colours, m);
+    }
+#else
+    MixTranslucent<k565, kLevel>(d, colours, m);
+#endif
     d += m;
     s += m;
     n -= m;
   }
 }
 
+#if defined(VYK_BLEND_AVX2)
+// The table modes computed on eight pixels at a time with AVX2, each channel in a 32-bit lane, by the rules
+// the tables are built from (BuildTables below), so the words are the tables' own: dodge min(C, N a / (N - b))
+// (a single-precision quotient of integers below 4,096, truncated, is the exact integer quotient), burn
+// min(C, a (N - b)^3 / N^3), screen and the screen of the dodge in double precision in the tables' order (for
+// 5-bit channels the integer quotient, which is the same), difference |a - b|. a is the destination's channel, b the sprite's; N = 32 or 64, C = N - 1.
+template <int kMode, int kN>
+__attribute__((target("avx2"))) inline __m256i TableChannel(__m256i a, __m256i b) {
+  constexpr int kC = kN - 1;
+  const __m256i c = _mm256_set1_epi32(kC), n = _mm256_set1_epi32(kN);
+  auto dodge = [](__m256i a, __m256i b, __m256i n, __m256i c) __attribute__((target("avx2"))) {
+    __m256 q = _mm256_div_ps(_mm256_cvtepi32_ps(_mm256_mullo_epi32(a, n)), _mm256_cvtepi32_ps(_mm256_sub_epi32(n, b)));
+    return _mm256_min_epi32(_mm256_cvttps_epi32(q), c);
+  };
+  auto screen = [](__m256i a, __m256i b, __m256i c) __attribute__((target("avx2"))) {
+    __m256i hi = _mm256_max_epi32(a, b), lo = _mm256_min_epi32(a, b), rest = _mm256_sub_epi32(c, hi);
+    if constexpr (kN == 32) {
+      // With C = 31 (a prime) the quotient is never a whole number but 0, so the double's small errors never
+      // cross one: it is the integer quotient, here (x * 2115) >> 16, exact for x <= 961.
+      __m256i x = _mm256_mullo_epi32(rest, lo);
+      return _mm256_add_epi32(hi, _mm256_srli_epi32(_mm256_mullo_epi32(x, _mm256_set1_epi32(2115)), 16));
+    }
+    const __m256d inv = _mm256_set1_pd(1.0 / kC);
+    __m256d s0 = _mm256_mul_pd(_mm256_mul_pd(_mm256_cvtepi32_pd(_mm256_castsi256_si128(rest)), inv),
+                               _mm256_cvtepi32_pd(_mm256_castsi256_si128(lo)));
+    __m256d s1 = _mm256_mul_pd(_mm256_mul_pd(_mm256_cvtepi32_pd(_mm256_extracti128_si256(rest, 1)), inv),
+                               _mm256_cvtepi32_pd(_mm256_extracti128_si256(lo, 1)));
+    __m256i scaled = _mm256_set_m128i(_mm256_cvttpd_epi32(s1), _mm256_cvttpd_epi32(s0));
+    return _mm256_add_epi32(hi, scaled);
+  };
+  if constexpr (kMode == kBlendDodge) {
+    return dodge(a, b, n, c);
+  } else if constexpr (kMode == kBlendScreen) {
+    return screen(a, b, c);
+  } else if constexpr (kMode == kBlendScreenOfDodge) {
+    return screen(b, dodge(a, b, n, c), c);
+  } else if constexpr (kMode == kBlendBurn) {
+    __m256i r = _mm256_sub_epi32(n, b);
+    __m256i v = _mm256_mullo_epi32(_mm256_mullo_epi32(_mm256_mullo_epi32(r, r), r), a);
+    return _mm256_min_epi32(_mm256_srli_epi32(v, kN == 32 ? 15 : 18), c);
+  } else {
+    static_assert(kMode == kBlendDifference);
+    return _mm256_abs_epi32(_mm256_sub_epi32(a, b));
+  }
+}
+
 template <bool k565, int kMode>
-inline void BlendRun(uint16_t* d, const uint8_t* s, uint32_t n, const uint16_t* palette) {
+__attribute__((target("avx2"))) void TableModeAvx2(uint16_t* d, const uint16_t* colours, uint32_t m) {
+  using L = Layout<k565>;
+  const __m256i m5 = _mm256_set1_epi32(31), mg = _mm256_set1_epi32(static_cast<int>(L::kGreenMax));
+  uint32_t i = 0;
+  for (; i + 8 <= m; i += 8) {
+    __m256i S = _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(colours + i)));
+    __m256i D = _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i)));
+    __m256i r = TableChannel<kMode, 32>(_mm256_and_si256(_mm256_srli_epi32(D, L::kRedShift), m5),
+                                        _mm256_and_si256(_mm256_srli_epi32(S, L::kRedShift), m5));
+    __m256i g = TableChannel<kMode, k565 ? 64 : 32>(_mm256_and_si256(_mm256_srli_epi32(D, 5), mg),
+                                                    _mm256_and_si256(_mm256_srli_epi32(S, 5), mg));
+    __m256i b = TableChannel<kMode, 32>(_mm256_and_si256(D, m5), _mm256_and_si256(S, m5));
+    __m256i w = _mm256_or_si256(_mm256_or_si256(_mm256_slli_epi32(r, L::kRedShift), _mm256_slli_epi32(g, 5)), b);
+    w = _mm256_permute4x64_epi64(_mm256_packus_epi32(w, w), 0x08);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), _mm256_castsi256_si128(w));
+  }
+  for (; i < m; ++i) d[i] = Blend<k565, kMode>(colours[i], d[i]);
+}
+#endif
+
+template <bool k565, int kMode>
+inline void BlendRun(uint16_t* d, const uint8_t* s, uint32_t n, const uint16_t* palette, const uint32_t* pairs) {
   if constexpr (kMode == kBlendShadow) {
     (void)s;
     (void)palette;
+    (void)pairs;
     for (uint32_t i = 0; i < n; ++i) d[i] = Blend<k565, kMode>(0, d[i]);
   } else if constexpr (kMode == kBlendLighten || kMode == kBlendDarken) {
     uint16_t colours[kBatch];
     while (n) {
       uint32_t m = n < kBatch ? n : kBatch;
-      for (uint32_t i = 0; i < m; ++i) colours[i] = palette[s[i]];
+      ReadPalette(colours, s, m, palette, pairs);
       for (uint32_t i = 0; i < m; ++i) d[i] = Blend<k565, kMode>(colours[i], d[i]);
       d += m;
       s += m;
       n -= m;
     }
   } else {
+#if defined(VYK_BLEND_AVX2)
+    if (g_hasAvx2) {
+      uint16_t colours[kBatch];
+      while (n) {
+        uint32_t m = n < kBatch ? n : kBatch;
+        ReadPalette(colours, s, m, palette, pairs);
+        TableModeAvx2<k565, kMode>(d, colours, m);
+        d += m;
+        s += m;
+        n -= m;
+      }
+      return;
+    }
+#endif
+    (void)pairs;
     for (uint32_t i = 0; i < n; ++i) d[i] = Blend<k565, kMode>(palette[s[i]], d[i]);
   }
 }
@@ -156,8 +267,9 @@ void BlitNothingClipped(int, int, const SpriteRecord*) {}
 
 template <bool k565, int kLevel>
 void TranslucentBlit(const uint8_t* data, uint16_t* dest, const uint16_t* palette) {
-  WalkFast<1>(data, dest, [palette](uint16_t* d, const uint8_t* s, uint32_t n, uint32_t) {
-    TranslucentRun<k565, kLevel>(d, s, n, palette);
+  const uint32_t* pairs = PalettePairs(palette);
+  WalkFast<1>(data, dest, [palette, pairs](uint16_t* d, const uint8_t* s, uint32_t n, uint32_t) {
+    TranslucentRun<k565, kLevel>(d, s, n, palette, pairs);
   });
 }
 
@@ -165,15 +277,17 @@ template <bool k565, int kLevel>
 void TranslucentBlitClipped(int left, int top, const SpriteRecord* record) {
   if (!Drawable(left, top, record)) return;
   const uint16_t* palette = record->palette;
-  WalkClipped<1>(left, top, record, [palette](uint16_t* d, const uint8_t* s, uint32_t n, uint32_t) {
-    TranslucentRun<k565, kLevel>(d, s, n, palette);
+  const uint32_t* pairs = PalettePairs(palette);
+  WalkClipped<1>(left, top, record, [palette, pairs](uint16_t* d, const uint8_t* s, uint32_t n, uint32_t) {
+    TranslucentRun<k565, kLevel>(d, s, n, palette, pairs);
   });
 }
 
 template <bool k565, int kMode>
 void BlendBlit(const uint8_t* data, uint16_t* dest, const uint16_t* palette) {
-  WalkFast<1>(data, dest, [palette](uint16_t* d, const uint8_t* s, uint32_t n, uint32_t) {
-    BlendRun<k565, kMode>(d, s, n, palette);
+  const uint32_t* pairs = PalettePairs(palette);
+  WalkFast<1>(data, dest, [palette, pairs](uint16_t* d, const uint8_t* s, uint32_t n, uint32_t) {
+    BlendRun<k565, kMode>(d, s, n, palette, pairs);
   });
 }
 
@@ -181,8 +295,9 @@ template <bool k565, int kMode>
 void BlendBlitClipped(int left, int top, const SpriteRecord* record) {
   if (!Drawable(left, top, record)) return;
   const uint16_t* palette = record->palette;
-  WalkClipped<1>(left, top, record, [palette](uint16_t* d, const uint8_t* s, uint32_t n, uint32_t) {
-    BlendRun<k565, kMode>(d, s, n, palette);
+  const uint32_t* pairs = PalettePairs(palette);
+  WalkClipped<1>(left, top, record, [palette, pairs](uint16_t* d, const uint8_t* s, uint32_t n, uint32_t) {
+    BlendRun<k565, kMode>(d, s, n, palette, pairs);
   });
 }
 

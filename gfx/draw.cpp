@@ -21,32 +21,32 @@ const SpriteRecord* SlotRecord(int slot, int index) {
   return SpriteSlot.records[slot] ? &SpriteSlot.records[slot][index] : nullptr;
 }
 
-// One run through the palette: one table read per pixel, in groups of four.
-inline void PaletteRun(uint16_t* d, const uint8_t* s, uint32_t n, const uint16_t* palette) {
-  uint32_t i = 0;
-  for (; i + 4 <= n; i += 4) {
-    d[i] = palette[s[i]];
-    d[i + 1] = palette[s[i + 1]];
-    d[i + 2] = palette[s[i + 2]];
-    d[i + 3] = palette[s[i + 3]];
-  }
-  for (; i < n; ++i) d[i] = palette[s[i]];
-}
-
 void OpaqueThrough(const uint8_t* data, uint16_t* dest, const uint16_t* palette) {
-  WalkFast<1>(data, dest,
-              [palette](uint16_t* d, const uint8_t* s, uint32_t n, uint32_t) { PaletteRun(d, s, n, palette); });
+  const uint32_t* pairs = PalettePairs(palette);
+  WalkFast<1>(data, dest, [palette, pairs](uint16_t* d, const uint8_t* s, uint32_t n, uint32_t) {
+    ReadPalette(d, s, n, palette, pairs);
+  });
 }
 
 void OpaqueClippedThrough(int left, int top, const SpriteRecord* r, const uint16_t* palette) {
-  WalkClipped<1>(left, top, r,
-                 [palette](uint16_t* d, const uint8_t* s, uint32_t n, uint32_t) { PaletteRun(d, s, n, palette); });
+  const uint32_t* pairs = PalettePairs(palette);
+  WalkClipped<1>(left, top, r, [palette, pairs](uint16_t* d, const uint8_t* s, uint32_t n, uint32_t) {
+    ReadPalette(d, s, n, palette, pairs);
+  });
 }
+
+struct PairTable {
+  const uint16_t* source = nullptr;  // the palette it was made from
+  uint16_t palette[256];             // ... and that palette's entries then
+  uint32_t pairs[65536];
+};
+PairTable g_pairs;
 
 void DrawOpaque(int x, int y, const SpriteRecord* r, int rightLimit) {
   if (!r || !r->palette || !r->data) return;
   int left = x + r->xOffset, top = y + r->yOffset;
   if (!Visible(left, top, r, rightLimit)) return;
+  PreparePalettePairs(r->palette, static_cast<int64_t>(r->width) * r->height);
   if (Inside(left, top, r)) {
     OpaqueThrough(r->data, DestAt(left, top), r->palette);
   } else {
@@ -55,6 +55,27 @@ void DrawOpaque(int x, int y, const SpriteRecord* r, int rightLimit) {
 }
 
 }  // namespace
+
+namespace rlewalk {
+
+void PreparePalettePairs(const uint16_t* palette, int64_t area) {
+  if (!palette || area < kPalettePairsPixels || PalettePairs(palette)) return;
+  PairTable& t = g_pairs;
+  t.source = palette;
+  std::memcpy(t.palette, palette, sizeof t.palette);
+  for (uint32_t hi = 0; hi < 256; ++hi) {
+    const uint32_t high = static_cast<uint32_t>(t.palette[hi]) << 16;
+    for (uint32_t lo = 0; lo < 256; ++lo) t.pairs[hi << 8 | lo] = high | t.palette[lo];
+  }
+}
+
+const uint32_t* PalettePairs(const uint16_t* palette) {
+  const PairTable& t = g_pairs;
+  if (!palette || palette != t.source || std::memcmp(t.palette, palette, sizeof t.palette) != 0) return nullptr;
+  return t.pairs;
+}
+
+}  // namespace rlewalk
 
 bool ValidRleSprite(const uint8_t* data, uint32_t size, int32_t width, int32_t height, uint32_t pixelBytes) {
   if (width > kPitch) return false;
@@ -134,6 +155,7 @@ namespace {
 // The shared dispatch of the translucent, blended and tinted draws.
 void Dispatch(int x, int y, const SpriteRecord* r, UnclippedBlitter fast, ClippedBlitter clipped) {
   if (!r || !r->data || !r->palette || !fast || !clipped) return;
+  PreparePalettePairs(r->palette, static_cast<int64_t>(r->width) * r->height);
   int left = x + r->xOffset, top = y + r->yOffset;
   if (r->width > 0 && r->height > 0 && Inside(left, top, r)) {
     fast(r->data, DestAt(left, top), r->palette);

@@ -3,6 +3,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "base/bytereader.h"
 #include "gfx/display.h"
@@ -82,6 +83,41 @@ inline void WalkFast(const uint8_t* p, uint16_t* dest, Put put) {
     d += n;
     p += n * kPixelBytes;
   }
+}
+
+// ---- the palette read ----
+// A large picture through a palette reads two pixels at a time from a table of pixel pairs (65,536 words:
+// entry hi << 8 | lo is palette[lo] | palette[hi] << 16), one load for two table reads. The table is kept
+// for the palette it was made from (its 256 entries compared on each use, so a changed palette is never read
+// stale) and made again only by a draw of a large picture (PreparePalettePairs), whose pixels pay for it.
+
+inline constexpr int64_t kPalettePairsPixels = 65536;  // the least sprite area that makes the table
+// Makes the table for the palette when a sprite of this area is drawn through it.
+void PreparePalettePairs(const uint16_t* palette, int64_t area);
+// The table when it holds this palette's pairs, else null.
+const uint32_t* PalettePairs(const uint16_t* palette);
+
+// n pixels of the run through the palette into out (pairs: the palette's pair table, or null).
+inline void ReadPalette(uint16_t* out, const uint8_t* s, uint32_t n, const uint16_t* palette,
+                        const uint32_t* pairs) {
+  uint32_t i = 0;
+  if (pairs) {
+    for (; i + 8 <= n; i += 8) {
+      uint64_t x;
+      std::memcpy(&x, s + i, 8);
+      const uint64_t a = pairs[x & 0xFFFF] | static_cast<uint64_t>(pairs[(x >> 16) & 0xFFFF]) << 32;
+      const uint64_t b = pairs[(x >> 32) & 0xFFFF] | static_cast<uint64_t>(pairs[x >> 48]) << 32;
+      std::memcpy(out + i, &a, 8);
+      std::memcpy(out + i + 4, &b, 8);
+    }
+  }
+  for (; i + 4 <= n; i += 4) {
+    out[i] = palette[s[i]];
+    out[i + 1] = palette[s[i + 1]];
+    out[i + 2] = palette[s[i + 2]];
+    out[i + 3] = palette[s[i + 3]];
+  }
+  for (; i < n; ++i) out[i] = palette[s[i]];
 }
 
 }  // namespace rlewalk

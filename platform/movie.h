@@ -1,8 +1,11 @@
 // Movies: AVI files (any video codec the system decodes: Cinepak, Microsoft Video 1, uncompressed RGB, ...)
 // read frame by index or as a timed stream whose sound plays through the audio service.
 //
-// Pictures come as 24-bit RGB (bytes R, G, B), top row first, exactly as decoded: no scaling, no dithering, so
-// the same file always gives the same bytes. The game converts them to its own 16-bit layout.
+// Pictures come top row first, exactly as decoded: no scaling, no dithering, so the same file always gives the
+// same bytes. By default as 24-bit RGB (bytes R, G, B); a movie asked for 16 bits (SetMoviePixels) gives them
+// in the screen's 5-6-5 or 5-5-5 layout, each channel the 24-bit value truncated (the green of a decoder's
+// own 5-5-5 output widened as 24-bit RGB would carry it: g6 = g5 * 2 + g5 / 16), converted in one pass from
+// the decoder's output where it is RGB24, BGR24 or 5-5-5, else through RGB24.
 #pragma once
 #include <cstdint>
 #include <string_view>
@@ -20,12 +23,19 @@ struct MovieInfo {
   bool hasAudio = false;
 };
 
+enum class MoviePixels {
+  kRgb24,  // bytes R, G, B
+  k565,    // 16-bit little-endian words: red in bits 11..15, green 5..10, blue 0..4
+  k555,    // red in bits 10..14, green 5..9, blue 0..4; bit 15 clear
+};
+
 // One decoded picture: rows `pitch` bytes apart. Valid until the next call on the same movie.
 struct MovieFrame {
-  const uint8_t* rgb = nullptr;
+  const uint8_t* pixels = nullptr;
   int width = 0;
   int height = 0;
   int pitch = 0;
+  MoviePixels format = MoviePixels::kRgb24;
 };
 
 // The largest picture a movie may declare; a larger one is refused when it opens (the screen is 640 x 480).
@@ -40,6 +50,8 @@ Movie* OpenMovie(std::string_view gamePath);
 // Stops its stream and sound and frees everything.
 void ReleaseMovie(Movie* movie);
 MovieInfo GetMovieInfo(const Movie* movie);
+// The layout of the pictures given from now on (kRgb24 until asked otherwise).
+void SetMoviePixels(Movie* movie, MoviePixels pixels);
 
 // Frame by index (0 = the first): decodes forward from the last frame given (an earlier index starts again from
 // the beginning, which is slow). The picture shown at that index: a file that stores no new picture for an

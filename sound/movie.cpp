@@ -4,6 +4,13 @@
 #include <cstdio>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
+
 #include "base/files.h"
 #include "base/memory.h"
 #include "base/program.h"
@@ -223,6 +230,7 @@ void ReleaseStream() {
 bool OpenStream(const char* path) {
   if (path[0] == 0) return false;
   g_movie = plat::OpenMovie(path);
+  if (g_movie) plat::SetMoviePixels(g_movie, Format() == 15 ? plat::MoviePixels::k555 : plat::MoviePixels::k565);
   if (!g_movie) return false;
   plat::MovieInfo info = plat::GetMovieInfo(g_movie);
   MoviePlayer.frameWidth = info.width;
@@ -260,7 +268,7 @@ void TakeStreamPicture(const plat::MovieFrame& frame) {
   int w = frame.width < kMovieStreamMaxWidth ? frame.width : kMovieStreamMaxWidth;
   int h = frame.height < kMovieStreamMaxHeight ? frame.height : kMovieStreamMaxHeight;
   MoviePicturePitch = w;
-  ConvertMovieRgb(frame.rgb, frame.pitch, w, h, MoviePicture, w, Format());
+  TakeMoviePicture(frame, w, h, MoviePicture, w, Format());
   g_viewWidth = w;
   g_viewHeight = h;
 }
@@ -310,6 +318,7 @@ void PlayAvi(const char* path, int mode) {
   }
   if (path[0] == 0) return;
   g_movie = plat::OpenMovie(path);
+  if (g_movie) plat::SetMoviePixels(g_movie, Format() == 15 ? plat::MoviePixels::k555 : plat::MoviePixels::k565);
   if (!g_movie) return;
   plat::MovieInfo info = plat::GetMovieInfo(g_movie);
   MoviePlayer.frameWidth = info.width;
@@ -331,7 +340,7 @@ bool TakeAviPicture(int64_t f) {
   int w = frame.width < kMoviePictureWidth ? frame.width : kMoviePictureWidth;
   int h = frame.height < kMoviePictureHeight ? frame.height : kMoviePictureHeight;
   MoviePicturePitch = kMoviePictureWidth;
-  ConvertMovieRgb(frame.rgb, frame.pitch, w, h, MoviePicture, kMoviePictureWidth, Format());
+  TakeMoviePicture(frame, w, h, MoviePicture, kMoviePictureWidth, Format());
   g_viewWidth = w;
   g_viewHeight = h;
   return true;
@@ -419,11 +428,113 @@ void ConvertMovieRgb(const uint8_t* rgb, int rgbPitch, int width, int height, ui
   }
 }
 
+void TakeMoviePicture(const plat::MovieFrame& frame, int width, int height, uint16_t* out, int outPitch, int format) {
+  if (frame.format == plat::MoviePixels::kRgb24) {
+    ConvertMovieRgb(frame.pixels, frame.pitch, width, height, out, outPitch, format);
+    return;
+  }
+  for (int r = 0; r < height; ++r)
+    std::memcpy(out + static_cast<ptrdiff_t>(r) * outPitch, frame.pixels + static_cast<ptrdiff_t>(r) * frame.pitch,
+                static_cast<size_t>(width) * 2);
+}
+
 uint16_t BlendMoviePixel(uint16_t d, uint16_t s, int format) {
   uint16_t half = format == 15 ? 0x3DEF : 0x7BCF;
   uint16_t keep = format == 15 ? 0x8000 : 0x0020;
   return static_cast<uint16_t>((d & keep) + ((d >> 1) & half) + ((s >> 1) & half));
 }
+
+namespace {
+
+// The doubling rows: each source pixel twice side by side (opaque), or blended into both pixels below it in
+// two target rows (blended). AVX2 where the processor has it (picked at run time), SSE2, and the plain loop
+// for the rest of a row; every path gives the plain loop's words.
+#if defined(__x86_64__) && defined(__GNUC__)
+#define VYK_MOVIE_AVX2 1
+const bool g_hasAvx2 = __builtin_cpu_supports("avx2");
+
+__attribute__((target("avx2"))) int DoubleRowAvx2(const uint16_t* s, uint16_t* d, int n) {
+  int i = 0;
+  for (; i + 16 <= n; i += 16) {
+    __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i));
+    __m256i lo = _mm256_unpacklo_epi16(v, v), hi = _mm256_unpackhi_epi16(v, v);  // 0..3 8..11 | 4..7 12..15
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + 2 * i), _mm256_permute2x128_si256(lo, hi, 0x20));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + 2 * i + 16), _mm256_permute2x128_si256(lo, hi, 0x31));
+  }
+  return i;
+}
+
+// d = (d & keep) + ((d >> 1) & half) + s, s already halved and masked.
+__attribute__((target("avx2"))) inline void MixAvx2(uint16_t* p, __m256i s, __m256i keep, __m256i half) {
+  __m256i t = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+  t = _mm256_add_epi16(_mm256_add_epi16(_mm256_and_si256(t, keep), _mm256_and_si256(_mm256_srli_epi16(t, 1), half)), s);
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), t);
+}
+
+__attribute__((target("avx2"))) int BlendRowsAvx2(const uint16_t* s, uint16_t* d, uint16_t* e, int n, int format) {
+  const __m256i half = _mm256_set1_epi16(static_cast<short>(format == 15 ? 0x3DEF : 0x7BCF));
+  const __m256i keep = _mm256_set1_epi16(static_cast<short>(format == 15 ? 0x8000 : 0x0020));
+  int i = 0;
+  for (; i + 16 <= n; i += 16) {
+    __m256i v = _mm256_and_si256(_mm256_srli_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i)), 1),
+                                 half);
+    __m256i lo = _mm256_unpacklo_epi16(v, v), hi = _mm256_unpackhi_epi16(v, v);
+    __m256i a = _mm256_permute2x128_si256(lo, hi, 0x20), b = _mm256_permute2x128_si256(lo, hi, 0x31);
+    MixAvx2(d + 2 * i, a, keep, half);
+    MixAvx2(d + 2 * i + 16, b, keep, half);
+    MixAvx2(e + 2 * i, a, keep, half);
+    MixAvx2(e + 2 * i + 16, b, keep, half);
+  }
+  return i;
+}
+#endif
+
+void DoubleRow(const uint16_t* s, uint16_t* d, int n) {
+  int i = 0;
+#if defined(VYK_MOVIE_AVX2)
+  if (g_hasAvx2) i = DoubleRowAvx2(s, d, n);
+#endif
+#if defined(__SSE2__)
+  for (; i + 8 <= n; i += 8) {
+    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 2 * i), _mm_unpacklo_epi16(v, v));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 2 * i + 8), _mm_unpackhi_epi16(v, v));
+  }
+#endif
+  for (; i < n; ++i) d[2 * i] = d[2 * i + 1] = s[i];
+}
+
+void BlendRows(const uint16_t* s, uint16_t* d, uint16_t* e, int n, int format) {
+  int i = 0;
+#if defined(VYK_MOVIE_AVX2)
+  if (g_hasAvx2) i = BlendRowsAvx2(s, d, e, n, format);
+#endif
+#if defined(__SSE2__)
+  const __m128i half = _mm_set1_epi16(static_cast<short>(format == 15 ? 0x3DEF : 0x7BCF));
+  const __m128i keep = _mm_set1_epi16(static_cast<short>(format == 15 ? 0x8000 : 0x0020));
+  auto mix = [&](uint16_t* p, __m128i src) {
+    __m128i t = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    t = _mm_add_epi16(_mm_add_epi16(_mm_and_si128(t, keep), _mm_and_si128(_mm_srli_epi16(t, 1), half)), src);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(p), t);
+  };
+  for (; i + 8 <= n; i += 8) {
+    __m128i v = _mm_and_si128(_mm_srli_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i)), 1), half);
+    __m128i a = _mm_unpacklo_epi16(v, v), b = _mm_unpackhi_epi16(v, v);
+    mix(d + 2 * i, a);
+    mix(d + 2 * i + 8, b);
+    mix(e + 2 * i, a);
+    mix(e + 2 * i + 8, b);
+  }
+#endif
+  for (; i < n; ++i) {
+    d[2 * i] = BlendMoviePixel(d[2 * i], s[i], format);
+    d[2 * i + 1] = BlendMoviePixel(d[2 * i + 1], s[i], format);
+    e[2 * i] = BlendMoviePixel(e[2 * i], s[i], format);
+    e[2 * i + 1] = BlendMoviePixel(e[2 * i + 1], s[i], format);
+  }
+}
+
+}  // namespace
 
 void DrawMoviePicture(const uint16_t* source, int sourcePitch, int width, int height, uint16_t* target,
                       int targetPitch, int targetWidth, int targetHeight, int x, int y, int mode, int format) {
@@ -434,19 +545,14 @@ void DrawMoviePicture(const uint16_t* source, int sourcePitch, int width, int he
   int c1 = width, r1 = height;
   if (x + 2 * c1 > targetWidth) c1 = (targetWidth - x) / 2;
   if (y + 2 * r1 > targetHeight) r1 = (targetHeight - y) / 2;
+  if (c1 <= c0) return;
   for (int r = r0; r < r1; ++r) {
     const uint16_t* s = source + static_cast<ptrdiff_t>(r) * sourcePitch;
     uint16_t* d = target + static_cast<ptrdiff_t>(y + 2 * r) * targetPitch + x;
     if (mode == 0) {
-      for (int c = c0; c < c1; ++c) d[2 * c] = d[2 * c + 1] = s[c];
+      DoubleRow(s + c0, d + 2 * c0, c1 - c0);
     } else {
-      uint16_t* e = d + targetPitch;
-      for (int c = c0; c < c1; ++c) {
-        d[2 * c] = BlendMoviePixel(d[2 * c], s[c], format);
-        d[2 * c + 1] = BlendMoviePixel(d[2 * c + 1], s[c], format);
-        e[2 * c] = BlendMoviePixel(e[2 * c], s[c], format);
-        e[2 * c + 1] = BlendMoviePixel(e[2 * c + 1], s[c], format);
-      }
+      BlendRows(s + c0, d + 2 * c0, d + targetPitch + 2 * c0, c1 - c0, format);
     }
   }
 }

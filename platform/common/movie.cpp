@@ -1,6 +1,7 @@
-// Movies over FFmpeg: libavformat reads the AVI, libavcodec decodes, libswscale turns pictures into RGB24 and
-// libswresample turns the sound into 16 bits at the audio device's 22,050 Hz (mono stays mono, as a mono sound
-// buffer plays at full level on both sides; anything else becomes stereo).
+// Movies over FFmpeg: libavformat reads the AVI, libavcodec decodes, our own row converters (or libswscale, by
+// way of RGB24) turn pictures into the asked layout, and libswresample turns the sound into 16 bits at the
+// audio device's 22,050 Hz (mono stays mono, as a mono sound buffer plays at full level on both sides; anything
+// else becomes stereo).
 //
 // The picture and the sound have a demuxer each (the file is opened twice), so the sound can be fed from a
 // periodic timer while the main thread decodes pictures. The stream clock is the platform's millisecond clock
@@ -26,6 +27,7 @@ extern "C" {
 
 #include "platform/audio.h"
 #include "platform/backend.h"
+#include "platform/common/moviepixels.h"
 #include "platform/files.h"
 #include "platform/system.h"
 
@@ -144,7 +146,9 @@ struct Movie {
   // The picture.
   Track video;
   SwsContext* scaler = nullptr;
-  std::vector<uint8_t> rgb;
+  MoviePixels pixels = MoviePixels::kRgb24;
+  std::vector<uint8_t> rgb;     // RGB24 pictures (also on the way to 16 bits from other layouts)
+  std::vector<uint16_t> words;  // 16-bit pictures
   MovieFrame picture;
   bool havePicture = false;  // `picture` holds the frame last decoded
   int64_t pictureIndex = -1;
@@ -183,20 +187,49 @@ int64_t NowUs(const Movie* m) {
   return m->baseUs + static_cast<int64_t>(static_cast<uint32_t>(Millis() - m->startMs)) * 1000;
 }
 
-// The picture of the video track's current frame into RGB24.
+// The picture of the video track's current frame in the asked layout. 16 bits: straight from the decoder's
+// RGB24, BGR24 or 5-5-5 rows; any other layout goes through RGB24 (libswscale) first.
 bool ConvertPicture(Movie* m) {
   AVFrame* f = m->video.frame;
   if (f->width <= 0 || f->height <= 0 || f->width > kMovieMaxSide || f->height > kMovieMaxSide) return false;
-  m->scaler =
-      sws_getCachedContext(m->scaler, f->width, f->height, static_cast<AVPixelFormat>(f->format), f->width,
-                           f->height, AV_PIX_FMT_RGB24, SWS_POINT | SWS_ACCURATE_RND, nullptr, nullptr, nullptr);
-  if (!m->scaler) return false;
-  int pitch = f->width * 3;
-  m->rgb.resize(static_cast<size_t>(pitch) * f->height);
-  uint8_t* planes[4] = {m->rgb.data(), nullptr, nullptr, nullptr};
-  int pitches[4] = {pitch, 0, 0, 0};
-  if (sws_scale(m->scaler, f->data, f->linesize, 0, f->height, planes, pitches) != f->height) return false;
-  m->picture = MovieFrame{m->rgb.data(), f->width, f->height, pitch};
+  const AVPixelFormat from = static_cast<AVPixelFormat>(f->format);
+  enum { kFromRgb, kFromBgr, kFrom555, kOther } source =
+      from == AV_PIX_FMT_RGB24 ? kFromRgb
+      : from == AV_PIX_FMT_BGR24 ? kFromBgr
+      : from == AV_PIX_FMT_RGB555LE ? kFrom555
+                                    : kOther;
+  const uint8_t* rows = f->data[0];
+  int rowPitch = f->linesize[0];
+  if (m->pixels == MoviePixels::kRgb24 || source == kOther) {
+    m->scaler = sws_getCachedContext(m->scaler, f->width, f->height, from, f->width, f->height, AV_PIX_FMT_RGB24,
+                                     SWS_POINT | SWS_ACCURATE_RND, nullptr, nullptr, nullptr);
+    if (!m->scaler) return false;
+    int pitch = f->width * 3;
+    m->rgb.resize(static_cast<size_t>(pitch) * f->height);
+    uint8_t* planes[4] = {m->rgb.data(), nullptr, nullptr, nullptr};
+    int pitches[4] = {pitch, 0, 0, 0};
+    if (sws_scale(m->scaler, f->data, f->linesize, 0, f->height, planes, pitches) != f->height) return false;
+    if (m->pixels == MoviePixels::kRgb24) {
+      m->picture = MovieFrame{m->rgb.data(), f->width, f->height, pitch, MoviePixels::kRgb24};
+      return true;
+    }
+    rows = m->rgb.data();
+    rowPitch = pitch;
+    source = kFromRgb;
+  }
+  const bool k555 = m->pixels == MoviePixels::k555;
+  m->words.resize(static_cast<size_t>(f->width) * f->height);
+  for (int y = 0; y < f->height; ++y) {
+    const uint8_t* row = rows + static_cast<ptrdiff_t>(y) * rowPitch;
+    uint16_t* out = m->words.data() + static_cast<size_t>(y) * f->width;
+    if (source == kFrom555) {
+      moviepixels::From555(reinterpret_cast<const uint16_t*>(row), out, f->width, k555);
+    } else {
+      moviepixels::FromRgb24(row, out, f->width, source == kFromBgr, k555);
+    }
+  }
+  m->picture = MovieFrame{reinterpret_cast<const uint8_t*>(m->words.data()), f->width, f->height, f->width * 2,
+                          m->pixels};
   return true;
 }
 
@@ -484,6 +517,12 @@ void ReleaseMovie(Movie* m) {
 }
 
 MovieInfo GetMovieInfo(const Movie* m) { return m ? m->info : MovieInfo{}; }
+
+void SetMoviePixels(Movie* m, MoviePixels pixels) {
+  if (!m || m->pixels == pixels) return;
+  m->pixels = pixels;
+  if (m->havePicture && !ConvertPicture(m)) m->havePicture = false;
+}
 
 bool GetMovieFrame(Movie* m, int64_t index, MovieFrame* out) {
   if (!m || index < 0) return false;

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -285,6 +286,263 @@ TEST(ArchiveUnpack, RoundTripsThroughBothPackers) {
       ASSERT_EQ(u.result, static_cast<int32_t>(s.data.size()));
       EXPECT_TRUE(u.out == s.data);
       EXPECT_EQ(u.consumed, stored.size());
+    }
+  }
+}
+
+// A plain reader of the format, one bit and one byte at a time, as the reference for the fast decoders:
+// the result, the bytes written and where the source pointer stands must be the same.
+struct Plain {
+  const uint8_t* end;
+  const uint8_t* ip;
+  Bytes out;
+  size_t capacity;
+  bool ok = true;
+  uint32_t flags = 0, count = 0;
+
+  uint32_t Byte() {
+    if (ip >= end) ok = false;
+    return ok ? *ip++ : 0;
+  }
+  uint32_t Bit() {
+    if (ok && count == 0) {
+      if (end - ip < 2) {
+        ok = false;
+      } else {
+        flags = ip[0] | ip[1] << 8;
+        ip += 2;
+        count = 16;
+      }
+    }
+    if (!ok) return 0;
+    uint32_t b = flags & 1;
+    flags >>= 1;
+    --count;
+    return b;
+  }
+  uint32_t Bits(int n) {
+    uint32_t v = 0;
+    while (n--) v = v << 1 | Bit();
+    return v;
+  }
+  void Put(uint32_t v) {
+    if (out.size() >= capacity) ok = false;
+    if (ok) out.push_back(static_cast<uint8_t>(v));
+  }
+  void Copy(uint32_t off, uint32_t len) {
+    if (off == 0 || off > out.size() || len > capacity - out.size()) ok = false;
+    for (uint32_t i = 0; ok && i < len; ++i) out.push_back(out[out.size() - off]);
+  }
+  // Method B from its marker; true at the end code.
+  bool B() {
+    if (end - ip < 2) return false;
+    flags = ip[1];
+    count = 8;
+    ip += 2;
+    while (ok) {
+      if (Bit() == 0) {
+        uint32_t v = Byte();
+        if (ok) Put(v);
+        continue;
+      }
+      uint32_t off = 0;
+      if (Bit() == 0) {
+        off = Byte();
+      } else {
+        off = Bits(5) << 8;
+        off |= Byte();
+        if (ok && off == 0) return true;
+        if (off == 1) {
+          uint32_t n = Bit() ? (Bits(4) << 8 | Byte()) : Bits(4);
+          uint32_t v = Byte();
+          for (uint32_t i = 0; ok && i < n + 14; ++i) Put(v);
+          continue;
+        }
+      }
+      uint32_t len = 0;
+      if (Bit()) len = 2;
+      else if (Bit()) len = 3;
+      else if (Bit()) len = 4;
+      else if (Bit()) len = 5;
+      else if (Bit()) len = Bits(3) + 6;
+      else len = Byte() + 14;
+      if (ok) Copy(off, len);
+    }
+    return false;
+  }
+  // Method A over the block's data [ip, blockEnd).
+  bool A(const uint8_t* blockEnd) {
+    while (ok && ip < blockEnd) {
+      uint32_t b = *ip++;
+      if (b & 0x80) {
+        if (ip >= blockEnd) return false;
+        uint32_t off = (b & 0x1F) << 8 | *ip++, len = ((b >> 5) & 3) + 4;
+        while (ip < blockEnd && (*ip & 0xE0) == 0x60) len += *ip++ & 0x1F;
+        Copy(off, len);
+      } else if (b & 0x40) {
+        uint32_t len = (b & 0x0F) + 4;
+        if (b & 0x10) {
+          if (ip >= blockEnd) return false;
+          len = ((b & 0x0F) << 8) + *ip++ + 4;
+        }
+        if (ip >= blockEnd) return false;
+        uint32_t v = *ip++;
+        for (uint32_t i = 0; ok && i < len; ++i) Put(v);
+      } else {
+        uint32_t n = b & 0x1F;
+        if (b & 0x20) {
+          if (ip >= blockEnd) return false;
+          n = n << 8 | *ip++;
+        }
+        if (n > static_cast<size_t>(blockEnd - ip)) return false;
+        for (uint32_t i = 0; ok && i < n; ++i) Put(*ip++);
+      }
+    }
+    return ok;
+  }
+};
+
+struct PlainResult {
+  int32_t result;
+  Bytes out;
+  size_t consumed;
+};
+
+PlainResult PlainUnpack(const Bytes& stored, size_t capacity) {
+  Plain r{stored.data() + stored.size(), stored.data(), {}, capacity};
+  const uint8_t* p = stored.data();
+  bool done = false;
+  while (!done) {
+    if (r.end - p < 3) break;
+    const uint8_t* blockStart = p;
+    uint32_t size = p[0] | p[1] << 8;
+    r.ip = p + 2;
+    r.ok = true;
+    if (p[2] == 0) {
+      if (!r.B()) break;
+      p = r.ip;
+    } else {
+      if (size < 2 || size > static_cast<size_t>(r.end - blockStart) || !r.A(blockStart + size)) break;
+      p = blockStart + size;
+    }
+    if (p >= r.end) break;
+    if (*p++ == 0) done = true;
+  }
+  if (!done) return {kUnpackCorrupt, {}, 0};
+  return {static_cast<int32_t>(r.out.size()), r.out, static_cast<size_t>(p - stored.data())};
+}
+
+// A small deterministic generator for the varied streams.
+struct Lcg {
+  uint32_t state;
+  uint32_t Next(uint32_t n) {
+    state = state * 1103515245u + 12345u;
+    return (state >> 8) % n;
+  }
+};
+
+// Method-B data of random codes: literal stretches of every length (so that copies start at every bit of a
+// flag unit), both offset widths, every length class and both runs.
+Bytes RandomB(uint32_t seed, int codes) {
+  Lcg g{seed};
+  MethodB b;
+  uint32_t written = 0;
+  for (int i = 0; i < codes; ++i) {
+    uint32_t kind = written < 300 ? 0 : g.Next(6);
+    if (kind == 0) {
+      uint32_t n = 1 + g.Next(40);
+      for (uint32_t k = 0; k < n; ++k) b.Literal(static_cast<uint8_t>(g.Next(256)));
+      written += n;
+      continue;
+    }
+    static const uint32_t kLengths[] = {2, 3, 4, 5, 6, 7, 12, 13, 14, 15, 16, 17, 31, 32, 100, 269};
+    uint32_t len = g.Next(3) == 0 ? 2 + g.Next(268) : kLengths[g.Next(16)];
+    if (kind <= 2) {
+      b.Copy8(1 + g.Next(std::min<uint32_t>(255, written)), len);
+    } else if (kind <= 4) {
+      b.Copy13(2 + g.Next(std::min<uint32_t>(8190, written - 1)), len);
+    } else if (g.Next(2)) {
+      len = g.Next(16);
+      b.ShortRun(len, static_cast<uint8_t>(g.Next(256)));
+      len += 14;
+    } else {
+      len = g.Next(600);
+      b.LongRun(len, static_cast<uint8_t>(g.Next(256)));
+      len += 14;
+    }
+    written += len;
+  }
+  b.End();
+  return b.data();
+}
+
+// Method-A data of random codes: literals, runs and copies with none, one or several length extensions.
+Bytes RandomA(uint32_t seed, int codes) {
+  Lcg g{seed};
+  MethodA a;
+  Bytes lit(40);
+  uint32_t written = 0;
+  for (int i = 0; i < codes; ++i) {
+    uint32_t kind = written < 300 ? 0 : g.Next(4);
+    if (kind == 0) {
+      uint32_t n = 1 + g.Next(40);
+      for (uint8_t& v : lit) v = static_cast<uint8_t>(1 + g.Next(255));
+      a.ShortLiteral(lit.data(), n > 31 ? 31 : n);
+      written += n > 31 ? 31 : n;
+    } else if (kind == 1) {
+      uint32_t len = 4 + g.Next(16);
+      a.ShortRun(len, static_cast<uint8_t>(g.Next(256)));
+      written += len;
+    } else {
+      std::vector<uint8_t> ext(g.Next(3) == 0 ? g.Next(4) : g.Next(2));
+      uint32_t base = 4 + g.Next(4), len = base;
+      for (uint8_t& e : ext) len += e = static_cast<uint8_t>(g.Next(32));
+      a.CopyCode(1 + g.Next(std::min<uint32_t>(8191, written)), base, ext);
+      written += len;
+    }
+  }
+  return a.data();
+}
+
+void ExpectSameAsPlain(const Bytes& stored, size_t capacity, const std::string& what) {
+  PlainResult want = PlainUnpack(stored, capacity);
+  Unpacked got = Unpack(stored, capacity);
+  ASSERT_EQ(got.result, want.result) << what;
+  if (want.result >= 0) {
+    ASSERT_TRUE(got.out == want.out) << what;
+    ASSERT_EQ(got.consumed, want.consumed) << what;
+  }
+}
+
+TEST(ArchiveUnpack, DecodesAsThePlainReaderOnVariedStreams) {
+  for (uint32_t seed = 1; seed <= 60; ++seed) {
+    Bytes b = RandomB(seed, 400), a = RandomA(seed, 400);
+    Bytes stored = Blocks({b, a, RandomB(seed + 1000, 50)});
+    ExpectSameAsPlain(stored, 1 << 20, "seed " + std::to_string(seed));
+    // Every capacity around the end, and cuts of the input at every place near its end.
+    PlainResult whole = PlainUnpack(stored, 1 << 20);
+    ASSERT_GE(whole.result, 0);
+    for (int32_t cap = whole.result - 40; cap <= whole.result; ++cap)
+      ExpectSameAsPlain(stored, static_cast<size_t>(cap), "capacity " + std::to_string(cap));
+    for (size_t cut = stored.size() > 40 ? stored.size() - 40 : 0; cut < stored.size(); ++cut)
+      ExpectSameAsPlain(Bytes(stored.begin(), stored.begin() + cut), 1 << 20, "cut " + std::to_string(cut));
+  }
+  for (auto how : {writers::Pack::kMethodA, writers::Pack::kMethodB}) {
+    for (const Bytes& data : {writers::SampleText(150000), writers::SampleSprites(150000), writers::SampleNoise(5000)})
+      ExpectSameAsPlain(writers::PackEntry(data, how), data.size() + 64, "sample");
+  }
+}
+
+TEST(ArchiveUnpack, RefusesBrokenStreamsAsThePlainReaderDoes) {
+  // Single changed bytes anywhere in packed streams: each is refused, or decodes to the same bytes, as the
+  // plain reader says.
+  Lcg g{7};
+  for (uint32_t seed = 1; seed <= 6; ++seed) {
+    Bytes stored = Blocks({RandomB(seed, 300), RandomA(seed, 300)});
+    for (int i = 0; i < 400; ++i) {
+      Bytes broken = stored;
+      broken[g.Next(static_cast<uint32_t>(broken.size()))] ^= static_cast<uint8_t>(1 + g.Next(255));
+      ExpectSameAsPlain(broken, 1 << 16, "seed " + std::to_string(seed) + " mutant " + std::to_string(i));
     }
   }
 }

@@ -255,6 +255,46 @@ TEST_P(BlendTest, KnownPixels) {
   EXPECT_EQ(at(50, 50), k565 ? 0x7BEF : 0x3DEF);
 }
 
+// A picture as large as the play area takes the palette's pixel pairs and the vector mixing rows: every
+// level, mode and tint over a destination that holds every 16-bit value (about five times each, under
+// different sprite colours), through two palettes; and a palette changed in place is read afresh.
+TEST_P(BlendTest, AFullScreenPictureMatchesTheModelOverEveryDestinationValue) {
+  constexpr int kPw = 624, kPh = 480;
+  std::mt19937 rng(99);
+  writers::SpriteImage img;
+  img.width = kPw;
+  img.height = kPh;
+  for (int i = 0; i < kPw * kPh; ++i) {
+    img.pixels.push_back(static_cast<uint16_t>(rng() & 255));
+    img.covered.push_back(i % 1031 != 5);  // a few holes: runs of every length and start
+  }
+  std::vector<uint8_t> rle = writers::EncodeRle(img, 1);
+  const uint16_t full = model.k565 ? 0xFFFF : 0x7FFF;
+  std::vector<uint16_t> dest(640 * 480);
+  for (size_t i = 0; i < dest.size(); ++i) dest[i] = static_cast<uint16_t>(i * 40503u);  // every value
+  for (int round = 0; round < 2; ++round) {
+    for (int i = 0; i < 256; ++i) palette[i] = static_cast<uint16_t>(rng() & full);
+    SpriteRecord pic{static_cast<int32_t>(rle.size()), kPw, kPh, 0, 0, palette, rle.data()};
+    for (const Case& c : AllCases()) {
+      std::memcpy(BackBufferPixels, dest.data(), dest.size() * 2);
+      Draw(c, 8, 0, &pic);
+      int wrong = 0;
+      for (int i = 0; i < kPw * kPh; ++i) {
+        uint16_t d = dest[(i / kPw) * 640 + 8 + i % kPw];
+        uint16_t want = img.covered[i] ? Expected(model, c, palette[img.pixels[i]], d) : d;
+        wrong += BackBufferPixels[(i / kPw) * 640 + 8 + i % kPw] != want;
+      }
+      ASSERT_EQ(wrong, 0) << CaseName(c) << " round " << round;
+    }
+  }
+  // The same palette (same place) with one colour changed: the next draw shows the new colour.
+  SpriteRecord pic{static_cast<int32_t>(rle.size()), kPw, kPh, 0, 0, palette, rle.data()};
+  DrawSpriteRecord(8, 0, &pic);
+  palette[img.pixels[0]] = static_cast<uint16_t>(~palette[img.pixels[0]] & full);
+  DrawSpriteRecord(8, 0, &pic);
+  EXPECT_EQ(BackBufferPixels[8], palette[img.pixels[0]]);
+}
+
 INSTANTIATE_TEST_SUITE_P(Formats, BlendTest, ::testing::ValuesIn(kFormats), FormatName);
 
 TEST(BlendTables, KnownEntries) {

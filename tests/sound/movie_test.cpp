@@ -122,6 +122,38 @@ TEST(MovieDrawing, RgbIsTruncatedToTheFormat) {
   EXPECT_EQ(out[1], (1 << 10) | (0 << 5) | 0);
 }
 
+// Every 16-bit value as a source pixel over varied target pixels, in rows that go 16 pixels at a time (256),
+// 8 and 7 (15) and 16 and 7 (23), both modes and formats: the doubling and the blend as the plain rules say.
+TEST(MovieDrawing, EveryPixelValueIsDoubledAndBlendedAsThePlainRule) {
+  for (int format : {15, 16}) {
+    for (int mode : {0, 1}) {
+      for (int w : {256, 15, 23}) {
+        const int h = (65536 + w - 1) / w, tw = 2 * w + 3, th = 2 * h + 1;
+        std::vector<uint16_t> src(static_cast<size_t>(w) * h);
+        for (size_t i = 0; i < src.size(); ++i) src[i] = static_cast<uint16_t>(i);
+        std::vector<uint16_t> t(static_cast<size_t>(tw) * th);
+        for (size_t i = 0; i < t.size(); ++i) t[i] = static_cast<uint16_t>(i * 2654435761u >> 13);
+        std::vector<uint16_t> want = t;
+        for (int r = 0; r < h; ++r) {
+          for (int c = 0; c < w; ++c) {
+            uint16_t s = src[r * w + c];
+            for (int dy = 0; dy < (mode ? 2 : 1); ++dy) {
+              for (int dx = 0; dx < 2; ++dx) {
+                uint16_t& d = want[(1 + 2 * r + dy) * tw + 1 + 2 * c + dx];
+                d = mode ? BlendMoviePixel(d, s, format) : s;
+              }
+            }
+          }
+        }
+        DrawMoviePicture(src.data(), w, w, h, t.data(), tw, tw, th, 1, 1, mode, format);
+        int bad = 0;
+        for (size_t i = 0; i < t.size(); ++i) bad += t[i] != want[i];
+        ASSERT_EQ(bad, 0) << "format " << format << " mode " << mode << " width " << w;
+      }
+    }
+  }
+}
+
 TEST(MovieDrawing, FramePeriodFromRateAndScale) {
   EXPECT_EQ(MovieFramePeriod(15, 1), 66u);
   EXPECT_EQ(MovieFramePeriod(15000, 1000), 66u);  // the rate alone would give 0
@@ -237,7 +269,7 @@ TEST_F(MovieTest, FixturesDecodeFrameByFrameToTheirColours) {
       plat::MovieFrame frame;
       ASSERT_TRUE(plat::GetMovieFrame(m, f, &frame)) << c.file << " " << f;
       ASSERT_EQ(frame.width, 312);
-      auto at = [&](int x, int y, int ch) { return frame.rgb[y * frame.pitch + x * 3 + ch] >> 3; };
+      auto at = [&](int x, int y, int ch) { return frame.pixels[y * frame.pitch + x * 3 + ch] >> 3; };
       int l = Level(f) >> 3;
       EXPECT_NEAR(at(40, 40, 0), l, c.tolerance) << c.file << " " << f;
       EXPECT_NEAR(at(40, 40, 1), 0, c.tolerance) << c.file << " " << f;
@@ -248,7 +280,7 @@ TEST_F(MovieTest, FixturesDecodeFrameByFrameToTheirColours) {
     plat::MovieFrame frame;
     EXPECT_FALSE(plat::GetMovieFrame(m, c.frames, &frame)) << c.file;
     EXPECT_TRUE(plat::GetMovieFrame(m, 1, &frame)) << c.file;  // back again: from the start
-    EXPECT_EQ(frame.rgb[40 * frame.pitch + 40 * 3 + 1] >> 3, 0);
+    EXPECT_EQ(frame.pixels[40 * frame.pitch + 40 * 3 + 1] >> 3, 0);
     plat::ReleaseMovie(m);
   }
   EXPECT_EQ(plat::OpenMovie("movies\\missing.avi"), nullptr);
@@ -257,6 +289,34 @@ TEST_F(MovieTest, FixturesDecodeFrameByFrameToTheirColours) {
 }
 
 // ---- the player ----
+
+// The 16-bit pictures the service gives straight from each decoder are the 24-bit ones truncated, frame for
+// frame, in both formats; the player takes either into the same movie picture.
+TEST_F(MovieTest, SixteenBitPicturesAreTheTruncatedRgbPictures) {
+  for (const char* file : {"msvideo1.avi", "rgb24_pcm.avi", "cinepak.avi"}) {
+    plat::Movie* m = plat::OpenMovie("movies\\" + std::string(file));
+    ASSERT_NE(m, nullptr) << file;
+    int64_t frames = plat::GetMovieInfo(m).frameCount;
+    for (int64_t f = 0; f < frames; ++f) {
+      for (int format : {15, 16}) {
+        plat::SetMoviePixels(m, plat::MoviePixels::kRgb24);
+        plat::MovieFrame rgb;
+        ASSERT_TRUE(plat::GetMovieFrame(m, f, &rgb)) << file << " " << f;
+        ASSERT_EQ(rgb.format, plat::MoviePixels::kRgb24);
+        std::vector<uint16_t> want(312 * 184), got(312 * 184, 0xEEEE);
+        ConvertMovieRgb(rgb.pixels, rgb.pitch, 312, 184, want.data(), 312, format);
+        plat::SetMoviePixels(m, format == 15 ? plat::MoviePixels::k555 : plat::MoviePixels::k565);
+        plat::MovieFrame words;
+        ASSERT_TRUE(plat::GetMovieFrame(m, f, &words)) << file << " " << f;
+        ASSERT_EQ(words.format, format == 15 ? plat::MoviePixels::k555 : plat::MoviePixels::k565);
+        ASSERT_EQ(words.pitch, 312 * 2);
+        TakeMoviePicture(words, 312, 184, got.data(), 312, format);
+        ASSERT_TRUE(got == want) << file << " frame " << f << " format " << format;
+      }
+    }
+    plat::ReleaseMovie(m);
+  }
+}
 
 TEST_F(MovieTest, StreamPathPlaysInModeZeroPacedByTheClockAndEndsWithOne) {
   PlayMovie("movies\\msvideo1.avi", 0);

@@ -1,0 +1,19 @@
+// The movie service's picture rows in the screen's 16 bits, straight from the decoders' own layouts: AVX2 where
+// the processor has it (picked at run time), SSE2, and a plain loop for the rest of a row, all giving the same
+// words. The rules (24-bit RGB truncated; 5-5-5 widened to 8 bits by repeating its top bits, then truncated)
+// are the plain loops, which the tests compare every vector path against.
+#pragma once
+#include <cstdint>
+
+namespace plat::moviepixels {
+
+// n pixels of 3 bytes (R, G, B; or B, G, R when bgr) to 5-6-5 (k555 false) or 5-5-5 words.
+void FromRgb24(const uint8_t* src, uint16_t* dst, int n, bool bgr, bool k555);
+// n 5-5-5 words (bit 15 ignored) to 5-6-5 or 5-5-5.
+void From555(const uint16_t* src, uint16_t* dst, int n, bool k555);
+
+// The plain loops alone (for the tests).
+void FromRgb24Plain(const uint8_t* src, uint16_t* dst, int n, bool bgr, bool k555);
+void From555Plain(const uint16_t* src, uint16_t* dst, int n, bool k555);
+
+}  // namespace plat::moviepixels
