@@ -18,13 +18,6 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-bool ReadHostFile(const std::string& path, Bytes* out) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  out->assign(std::istreambuf_iterator<char>(in), {});
-  return !in.bad();
-}
-
 bool WriteOut(const uint8_t* p, size_t n) {
   if (n && std::fwrite(p, 1, n, stdout) != n) return false;
   return std::fflush(stdout) == 0;
@@ -56,9 +49,9 @@ int VykdataArchive(int, char** argv) {
   if (!ParseNumber(argv[1], &number)) return VykdataUsage("archive");
   std::string dir = argv[0];
   Bytes index, data;
-  if (!ReadHostFile(dir + "/" + writers::ArchiveIndexName(number), &index))
+  if (!VykdataReadFile(dir + "/" + writers::ArchiveIndexName(number), &index))
     return VykdataFail(kToolFailed, "archive: cannot read " + dir + "/" + writers::ArchiveIndexName(number));
-  if (!ReadHostFile(dir + "/" + writers::ArchiveDataName(number), &data))
+  if (!VykdataReadFile(dir + "/" + writers::ArchiveDataName(number), &data))
     return VykdataFail(kToolFailed, "archive: cannot read " + dir + "/" + writers::ArchiveDataName(number));
   std::printf("%-16s %10s %10s %10s\n", "name", "offset", "stored", "unpacked");
   Bytes scratch;
@@ -83,8 +76,8 @@ int VykdataUnpack(int, char** argv) {
   std::string dir = argv[0];
   const char* name = argv[2];
   Bytes index, data;
-  if (!ReadHostFile(dir + "/" + writers::ArchiveIndexName(number), &index) ||
-      !ReadHostFile(dir + "/" + writers::ArchiveDataName(number), &data))
+  if (!VykdataReadFile(dir + "/" + writers::ArchiveIndexName(number), &index) ||
+      !VykdataReadFile(dir + "/" + writers::ArchiveDataName(number), &data))
     return VykdataFail(kToolFailed, "unpack: cannot read archive " + std::to_string(number) + " in " + dir);
   uint32_t offset, size;
   if (!SearchArchiveRecords(index.data(), index.size(), name, &offset, &size))
@@ -102,7 +95,7 @@ int VykdataUnpack(int, char** argv) {
 
 int VykdataUnarj(int, char** argv) {
   Bytes file;
-  if (!ReadHostFile(argv[0], &file)) return VykdataFail(kToolFailed, std::string("unarj: cannot read ") + argv[0]);
+  if (!VykdataReadFile(argv[0], &file)) return VykdataFail(kToolFailed, std::string("unarj: cannot read ") + argv[0]);
   uint8_t* out = nullptr;
   uint32_t size = 0;
   int result = ArjUnpack(file.data(), file.size(), &out, &size);
@@ -124,7 +117,7 @@ int VykdataPack(int argc, char** argv) {
       return VykdataFail(kToolUsageError, "pack: " + path + ": the name must be 1 to 15 bytes");
     writers::ArchiveItem item;
     item.name = base;
-    if (!ReadHostFile(path, &item.bytes)) return VykdataFail(kToolFailed, "pack: cannot read " + path);
+    if (!VykdataReadFile(path, &item.bytes)) return VykdataFail(kToolFailed, "pack: cannot read " + path);
     if (item.bytes.size() > kWorkHalfSize)
       return VykdataFail(kToolFailed, "pack: " + path + " is larger than the work block's 1,200,000 bytes");
     item.stored = writers::PackEntry(item.bytes, writers::Pack::kAuto);

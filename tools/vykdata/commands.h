@@ -1,7 +1,9 @@
 // vykdata's commands and what they share. Each command takes the arguments after its name; main checks their
 // count against the command table (tools/vykdata/main.cpp), which also holds every usage line.
 #pragma once
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "tools/exit_status.h"
 
@@ -12,6 +14,9 @@ int VykdataUsage(const char* command);
 // The path of a file to write, made absolute against the current directory: a command that moves into a
 // program folder takes it first, so that a relative name still means the caller's folder.
 std::string VykdataOutputPath(const std::string& path);
+// The whole of a host file (an inspector reads the archives and files it is given as they are); false when it
+// cannot be read.
+bool VykdataReadFile(const std::string& path, std::vector<uint8_t>* out);
 
 // Bytes (unscramble.cpp, archives.cpp): the plain bytes of a scrambled file; a data archive's index, an
 // entry unpacked, an archive packed from files; an ARJ file's first member.

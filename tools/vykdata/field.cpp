@@ -31,18 +31,11 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-bool ReadHostFile(const std::string& path, Bytes* out) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  out->assign(std::istreambuf_iterator<char>(in), {});
-  return !in.bad();
-}
-
 // The unpacked entry of a data archive in the folder; false (why says so) when it is not there or damaged.
 bool LoadEntry(const std::string& dir, int number, const std::string& name, Bytes* out, std::string* why) {
   Bytes index, data;
-  if (!ReadHostFile(dir + "/" + writers::ArchiveIndexName(number), &index) ||
-      !ReadHostFile(dir + "/" + writers::ArchiveDataName(number), &data)) {
+  if (!VykdataReadFile(dir + "/" + writers::ArchiveIndexName(number), &index) ||
+      !VykdataReadFile(dir + "/" + writers::ArchiveDataName(number), &data)) {
     *why = "cannot read archive " + std::to_string(number) + " in " + dir;
     return false;
   }
@@ -175,7 +168,7 @@ int VykdataMap(int argc, char** argv) {
     file.back() = 'k';
     const std::string path = FindIgnoringCase(FindIgnoringCase(argv[3], "maps"), file);
     Bytes arj;
-    if (!ReadHostFile(path, &arj)) return VykdataFail(kToolFailed, "map: cannot read " + path);
+    if (!VykdataReadFile(path, &arj)) return VykdataFail(kToolFailed, "map: cannot read " + path);
     uint8_t* member = nullptr;
     uint32_t size = 0;
     int result = ArjUnpack(arj.data(), arj.size(), &member, &size);

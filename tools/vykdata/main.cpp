@@ -9,6 +9,8 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "app/winmain.h"
@@ -108,6 +110,13 @@ int VykdataFail(int code, const std::string& message) {
 std::string VykdataOutputPath(const std::string& path) {
   if (path.empty() || path[0] == '/') return path;
   return plat::CurrentDirectory() + "/" + path;
+}
+
+bool VykdataReadFile(const std::string& path, std::vector<uint8_t>* out) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  out->assign(std::istreambuf_iterator<char>(in), {});
+  return !in.bad();
 }
 
 int VykdataUsage(const char* command) {
