@@ -306,6 +306,12 @@ void FieldSeeds() {
                  {.name = "O001", .number = 9, .tileX = 6, .tileY = 7},
                  {.name = "t001", .number = 13, .tileX = 8, .tileY = 3}};
   Seed("map_fuzz", "placed", Cat(Cat({1}, Cat(U16(96), U16(64))), writers::MapFilePlain(map).data()));
+  // A crowd of 1,000 objects in view, all drawn (record number 5: frame 1, layer 1): one more than the list holds.
+  writers::MapFileContent crowd = map;
+  crowd.people.clear();
+  crowd.objects.clear();
+  for (int i = 0; i < 1000; ++i) crowd.objects.push_back({.name = "O", .number = 5, .tileX = i % 12, .tileY = i / 12 % 14});
+  Seed("map_fuzz", "crowd", Cat(Cat({0}, view), writers::MapFilePlain(crowd).data()));
   map.backdropFlag = 1;
   map.backdropTileSet = "sky01.arj";
   map.backdropWidth = 2, map.backdropHeight = 3;
