@@ -16,6 +16,8 @@
 #include "tools/writers/archive.h"
 #include "tools/writers/arj.h"
 #include "tools/writers/bytes.h"
+#include "tools/writers/character_sheet.h"
+#include "tools/writers/field_map.h"
 #include "tools/writers/mapchip.h"
 #include "tools/writers/master_tables.h"
 #include "tools/writers/objects.h"
@@ -26,6 +28,7 @@
 #include "tools/writers/sprites.h"
 #include "tools/writers/wallpaper.h"
 #include "tools/writers/wave.h"
+#include "tools/writers/zone.h"
 
 namespace {
 
@@ -264,6 +267,73 @@ void SaveSlotSeeds() {
   std::filesystem::remove_all(folder);
 }
 
+void FieldSeeds() {
+  // zone_fuzz: the zone number, then the plain zone file.
+  writers::ZoneFileContent zone;
+  zone.firstMap = "fl04_s02";
+  zone.party[0] = "00CYRA1F";
+  Seed("zone_fuzz", "plain", With({7}, writers::ZoneFilePlain(zone).data()));
+  zone.tableA = {{1, 2, 3, 4, 5, 6, 7, 8, 9, 10}, {11, 12, 13, 14, 15, 16, 17, 18, 19, 20}};
+  zone.tableB = {{21, 22, 23, 24, 25, 26, 27, 28, 29, 30}};
+  zone.firstMap = "fl18_s01xy";  // ten characters: no NUL in the file
+  zone.party[1] = "00KANA1F99";
+  zone.flags[0] = 257, zone.flags[255] = 0x1234;
+  Seed("zone_fuzz", "tables", With({18}, writers::ZoneFilePlain(zone).data()));
+
+  // map_fuzz: the disc class, the view's scroll (two i16), then the plain map file.
+  writers::MapFileContent map;
+  map.groundTileSet = "town01.arj";
+  map.width = 4, map.height = 3;
+  map.worldCell = 759;
+  const Bytes view = Cat(U16(0), U16(0));
+  Seed("map_fuzz", "small", Cat(Cat({0}, view), writers::MapFilePlain(map).data()));
+  map.width = 30, map.height = 20;
+  map.weather = 2, map.shadowStyle = 6, map.shadowLength = 7;
+  map.people = {{.name = "00kana1f", .number = 7, .tileX = 1, .tileY = 2},
+                {.name = "00bors1f", .number = 8, .tileX = 3, .tileY = 0}};
+  std::array<uint8_t, 44> item{};
+  item[0] = 7;
+  map.events = writers::EventBlock({{.number = 0, .maxRuns = 1, .conditions = {item}, .commands = {item, item}},
+                                    {.number = 1}});
+  map.terrain.assign(600, 0xC1);
+  map.messages = {"いらっしゃい", "", "さようなら"};
+  map.areas = {{.group = "E01", .x1 = 0, .y1 = 0, .x2 = 3, .y2 = 2, .walkers = 3},
+               {.group = "E02", .walkers = 2, .respawn = 1}};
+  map.objects = {{.name = "B001", .number = 1, .tileX = 1, .tileY = 1, .extra = 2},
+                 {.name = "D001", .number = 2, .tileX = 2, .tileY = 1, .dx = -4, .dy = 6},
+                 {.name = "E001", .number = 5, .tileX = 9, .tileY = 7},
+                 {.name = "H001", .number = 6, .tileX = 29, .tileY = 19},
+                 {.name = "O001", .number = 9, .tileX = 6, .tileY = 7},
+                 {.name = "t001", .number = 13, .tileX = 8, .tileY = 3}};
+  Seed("map_fuzz", "placed", Cat(Cat({1}, Cat(U16(96), U16(64))), writers::MapFilePlain(map).data()));
+  // A crowd of 1,000 objects in view, all drawn (record number 5: frame 1, layer 1): one more than the list holds.
+  writers::MapFileContent crowd = map;
+  crowd.people.clear();
+  crowd.objects.clear();
+  for (int i = 0; i < 1000; ++i) crowd.objects.push_back({.name = "O", .number = 5, .tileX = i % 12, .tileY = i / 12 % 14});
+  Seed("map_fuzz", "crowd", Cat(Cat({0}, view), writers::MapFilePlain(crowd).data()));
+  map.backdropFlag = 1;
+  map.backdropTileSet = "sky01.arj";
+  map.backdropWidth = 2, map.backdropHeight = 3;
+  map.backdrop = {1, 2, 3, 4, 5, 6};
+  Seed("map_fuzz", "backdrop", Cat(Cat({2}, Cat(U16(0xFFC0), U16(0xFFE0))), writers::MapFilePlain(map).data()));
+
+  // charbase_fuzz: the map's shadows (style + 7 x length), then the character file with its header plain.
+  writers::CharacterSheet sheet;
+  sheet.shortName = "キャラ";
+  auto plainHeader = [&](const std::vector<uint8_t>& stored) {
+    return Cat(writers::CharacterHeaderPlain(sheet).data(), Bytes(stored.begin() + 400, stored.end()));
+  };
+  std::vector<writers::CharacterAnimation> rows = writers::WalkingAnimations();
+  rows.push_back({"ゼロ", 3, 0, {1}});
+  rows.push_back({"多すぎ", 3, 11, {1, 2}});
+  rows.push_back({"歩きU", 2, 2, {3, 4}});  // a name a row before it carries
+  const writers::CharacterGraphics walker{writers::WalkingBank(24, 48), rows, std::vector<uint8_t>(400, 0x5A)};
+  Seed("charbase_fuzz", "walker", With({0}, plainHeader(writers::CharacterFile(sheet, walker))));
+  Seed("charbase_fuzz", "shadows", With({4 + 7 * 5}, plainHeader(writers::CharacterFile(sheet, walker))));
+  Seed("charbase_fuzz", "no-graphics", With({1 + 7 * 3}, plainHeader(writers::CharacterFile(sheet))));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -281,6 +351,7 @@ int main(int argc, char** argv) {
   WaveSeeds();
   RegistrySeeds();
   SaveSlotSeeds();
+  FieldSeeds();
   std::printf("fuzz_seeds: %d seeds in %s\n", g_written, g_corpus.c_str());
   return 0;
 }
