@@ -112,8 +112,11 @@ inline uint16_t Blend(uint32_t s, uint32_t d) {
 
 // The arithmetic kinds are computed in batches: the palette colours of a stretch of the run are gathered
 // first, so that the mixing loop runs over plain arrays and the compiler can do several pixels per
-// instruction. The table kinds gain nothing from it and mix as they read.
-constexpr uint32_t kBatch = 64;
+// instruction. The batch is long enough that the gathered colours' 8-byte stores have left the store buffer
+// before the vector loop loads them 32 bytes at a time (at 64 pixels each such load waited on the stores:
+// a third of the time of the table modes). The table kinds without AVX2 gain nothing from it and mix as
+// they read.
+constexpr uint32_t kBatch = 512;
 
 // The mixing loop over a batch, built twice: for AVX2 (16 pixels per instruction, picked at run time) and for
 // the baseline (SSE2, 8); the compiler vectorises both from the same rule, so they give the same words.
@@ -124,9 +127,31 @@ void MixTranslucent(uint16_t* d, const uint16_t* colours, uint32_t m) {
 #if defined(__x86_64__) && defined(__GNUC__)
 #define VYK_BLEND_AVX2 1
 const bool g_hasAvx2 = __builtin_cpu_supports("avx2");
+// Level 4 as the compiler builds it; the others 16 pixels at a time in 16-bit lanes as
+// D + ((S - D) k >> 3) per channel, the same floor as (k S + (8 - k) D) >> 3 since 8 D divides by 8.
 template <bool k565, int kLevel>
 __attribute__((target("avx2"))) void MixTranslucentAvx2(uint16_t* d, const uint16_t* colours, uint32_t m) {
-  for (uint32_t i = 0; i < m; ++i) d[i] = Translucent<k565, kLevel>(colours[i], d[i]);
+  uint32_t i = 0;
+  if constexpr (kLevel != 4) {
+    using L = Layout<k565>;
+    const __m256i m5 = _mm256_set1_epi16(31), mg = _mm256_set1_epi16(static_cast<short>(L::kGreenMax));
+    const __m256i k = _mm256_set1_epi16(kLevel);
+    auto mix = [k](__m256i s, __m256i t) __attribute__((target("avx2"))) {
+      return _mm256_add_epi16(t, _mm256_srai_epi16(_mm256_mullo_epi16(_mm256_sub_epi16(s, t), k), 3));
+    };
+    for (; i + 16 <= m; i += 16) {
+      const __m256i S = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(colours + i));
+      const __m256i D = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + i));
+      const __m256i r = mix(_mm256_and_si256(_mm256_srli_epi16(S, L::kRedShift), m5),
+                            _mm256_and_si256(_mm256_srli_epi16(D, L::kRedShift), m5));
+      const __m256i g = mix(_mm256_and_si256(_mm256_srli_epi16(S, 5), mg), _mm256_and_si256(_mm256_srli_epi16(D, 5), mg));
+      const __m256i b = mix(_mm256_and_si256(S, m5), _mm256_and_si256(D, m5));
+      const __m256i w =
+          _mm256_or_si256(_mm256_or_si256(_mm256_slli_epi16(r, L::kRedShift), _mm256_slli_epi16(g, 5)), b);
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), w);
+    }
+  }
+  for (; i < m; ++i) d[i] = Translucent<k565, kLevel>(colours[i], d[i]);
 }
 #endif
 
