@@ -112,8 +112,11 @@ inline uint16_t Blend(uint32_t s, uint32_t d) {
 
 // The arithmetic kinds are computed in batches: the palette colours of a stretch of the run are gathered
 // first, so that the mixing loop runs over plain arrays and the compiler can do several pixels per
-// instruction. The table kinds gain nothing from it and mix as they read.
-constexpr uint32_t kBatch = 64;
+// instruction. The batch is long enough that the gathered colours' 8-byte stores have left the store buffer
+// before the vector loop loads them 32 bytes at a time (at 64 pixels each such load waited on the stores:
+// a third of the time of the table modes). The table kinds without AVX2 gain nothing from it and mix as
+// they read.
+constexpr uint32_t kBatch = 512;
 
 // The mixing loop over a batch, built twice: for AVX2 (16 pixels per instruction, picked at run time) and for
 // the baseline (SSE2, 8); the compiler vectorises both from the same rule, so they give the same words.
@@ -124,9 +127,31 @@ void MixTranslucent(uint16_t* d, const uint16_t* colours, uint32_t m) {
 #if defined(__x86_64__) && defined(__GNUC__)
 #define VYK_BLEND_AVX2 1
 const bool g_hasAvx2 = __builtin_cpu_supports("avx2");
+// Level 4 as the compiler builds it; the others 16 pixels at a time in 16-bit lanes as
+// D + ((S - D) k >> 3) per channel, the same floor as (k S + (8 - k) D) >> 3 since 8 D divides by 8.
 template <bool k565, int kLevel>
 __attribute__((target("avx2"))) void MixTranslucentAvx2(uint16_t* d, const uint16_t* colours, uint32_t m) {
-  for (uint32_t i = 0; i < m; ++i) d[i] = Translucent<k565, kLevel>(colours[i], d[i]);
+  uint32_t i = 0;
+  if constexpr (kLevel != 4) {
+    using L = Layout<k565>;
+    const __m256i m5 = _mm256_set1_epi16(31), mg = _mm256_set1_epi16(static_cast<short>(L::kGreenMax));
+    const __m256i k = _mm256_set1_epi16(kLevel);
+    auto mix = [k](__m256i s, __m256i t) __attribute__((target("avx2"))) {
+      return _mm256_add_epi16(t, _mm256_srai_epi16(_mm256_mullo_epi16(_mm256_sub_epi16(s, t), k), 3));
+    };
+    for (; i + 16 <= m; i += 16) {
+      const __m256i S = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(colours + i));
+      const __m256i D = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + i));
+      const __m256i r = mix(_mm256_and_si256(_mm256_srli_epi16(S, L::kRedShift), m5),
+                            _mm256_and_si256(_mm256_srli_epi16(D, L::kRedShift), m5));
+      const __m256i g = mix(_mm256_and_si256(_mm256_srli_epi16(S, 5), mg), _mm256_and_si256(_mm256_srli_epi16(D, 5), mg));
+      const __m256i b = mix(_mm256_and_si256(S, m5), _mm256_and_si256(D, m5));
+      const __m256i w =
+          _mm256_or_si256(_mm256_or_si256(_mm256_slli_epi16(r, L::kRedShift), _mm256_slli_epi16(g, 5)), b);
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), w);
+    }
+  }
+  for (; i < m; ++i) d[i] = Translucent<k565, kLevel>(colours[i], d[i]);
 }
 #endif
 
@@ -153,67 +178,84 @@ inline void TranslucentRun(uint16_t* d, const uint8_t* s, uint32_t n, const uint
 }
 
 #if defined(VYK_BLEND_AVX2)
-// The table modes computed on eight pixels at a time with AVX2, each channel in a 32-bit lane, by the rules
-// the tables are built from (BuildTables below), so the words are the tables' own: dodge min(C, N a / (N - b))
-// (a single-precision quotient of integers below 4,096, truncated, is the exact integer quotient), burn
-// min(C, a (N - b)^3 / N^3), screen and the screen of the dodge in double precision in the tables' order (for
-// 5-bit channels the integer quotient, which is the same), difference |a - b|. a is the destination's channel, b the sprite's; N = 32 or 64, C = N - 1.
+// The table modes computed on sixteen pixels at a time with AVX2, each channel in a 16-bit lane, by the rules
+// the tables are built from (BuildTables below), so the words are the tables' own. a is the destination's
+// channel, b the sprite's; N = 32 or 64, C = N - 1.
+// - dodge min(C, N a / (N - b)): a single-precision quotient on 32-bit halves (of integers below 4,096,
+//   truncated, it is the exact integer quotient).
+// - burn min(C, a (N - b)^3 / N^3): (a r) times r^2 in a 16 x 16 multiply-high, r = N - b.
+// - screen hi + (C - hi) lo / C: the integer quotient through a multiply-high (2,115 / 65,536 for 31, exact
+//   below 962; 1,041 / 65,536 for 63, exact below 1,394; (C - hi) lo stays below 1,024). For 5-bit channels
+//   it is the tables' value (with C = 31 a prime the quotient is never a whole number but 0); for 6-bit ones
+//   the tables' double precision comes out one below it at four (hi, lo) pairs, taken from it here.
+// - difference |a - b|.
+// One half of the dodge's quotients: x / y truncated, in 32-bit lanes.
+__attribute__((target("avx2"))) inline __m256i DodgeHalf(__m256i x, __m256i y) {
+  const __m256 xf = _mm256_cvtepi32_ps(x), yf = _mm256_cvtepi32_ps(y);
+  return _mm256_cvttps_epi32(_mm256_div_ps(xf, yf));
+}
+
+template <int kN>
+__attribute__((target("avx2"))) inline __m256i Dodge16(__m256i a, __m256i b) {
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i x = _mm256_slli_epi16(a, kN == 32 ? 5 : 6), y = _mm256_sub_epi16(_mm256_set1_epi16(kN), b);
+  const __m256i lo = DodgeHalf(_mm256_unpacklo_epi16(x, zero), _mm256_unpacklo_epi16(y, zero));
+  const __m256i hi = DodgeHalf(_mm256_unpackhi_epi16(x, zero), _mm256_unpackhi_epi16(y, zero));
+  return _mm256_min_epu16(_mm256_packus_epi32(lo, hi), _mm256_set1_epi16(kN - 1));
+}
+
+template <int kN>
+__attribute__((target("avx2"))) inline __m256i Screen16(__m256i a, __m256i b) {
+  const __m256i hi = _mm256_max_epu16(a, b), lo = _mm256_min_epu16(a, b);
+  const __m256i x = _mm256_mullo_epi16(_mm256_sub_epi16(_mm256_set1_epi16(kN - 1), hi), lo);
+  __m256i v = _mm256_add_epi16(hi, _mm256_mulhi_epu16(x, _mm256_set1_epi16(kN == 32 ? 2115 : 1041)));
+  if constexpr (kN == 64) {
+    const __m256i key = _mm256_or_si256(_mm256_slli_epi16(hi, 6), lo);
+    __m256i low = _mm256_cmpeq_epi16(key, _mm256_set1_epi16(14 * 64 + 9));
+    low = _mm256_or_si256(low, _mm256_cmpeq_epi16(key, _mm256_set1_epi16(18 * 64 + 7)));
+    low = _mm256_or_si256(low, _mm256_cmpeq_epi16(key, _mm256_set1_epi16(18 * 64 + 14)));
+    low = _mm256_or_si256(low, _mm256_cmpeq_epi16(key, _mm256_set1_epi16(30 * 64 + 21)));
+    v = _mm256_add_epi16(v, low);  // -1 at the four pairs
+  }
+  return v;
+}
+
 template <int kMode, int kN>
 __attribute__((target("avx2"))) inline __m256i TableChannel(__m256i a, __m256i b) {
-  constexpr int kC = kN - 1;
-  const __m256i c = _mm256_set1_epi32(kC), n = _mm256_set1_epi32(kN);
-  auto dodge = [](__m256i a, __m256i b, __m256i n, __m256i c) __attribute__((target("avx2"))) {
-    __m256 q = _mm256_div_ps(_mm256_cvtepi32_ps(_mm256_mullo_epi32(a, n)), _mm256_cvtepi32_ps(_mm256_sub_epi32(n, b)));
-    return _mm256_min_epi32(_mm256_cvttps_epi32(q), c);
-  };
-  auto screen = [](__m256i a, __m256i b, __m256i c) __attribute__((target("avx2"))) {
-    __m256i hi = _mm256_max_epi32(a, b), lo = _mm256_min_epi32(a, b), rest = _mm256_sub_epi32(c, hi);
-    if constexpr (kN == 32) {
-      // With C = 31 (a prime) the quotient is never a whole number but 0, so the double's small errors never
-      // cross one: it is the integer quotient, here (x * 2115) >> 16, exact for x <= 961.
-      __m256i x = _mm256_mullo_epi32(rest, lo);
-      return _mm256_add_epi32(hi, _mm256_srli_epi32(_mm256_mullo_epi32(x, _mm256_set1_epi32(2115)), 16));
-    }
-    const __m256d inv = _mm256_set1_pd(1.0 / kC);
-    __m256d s0 = _mm256_mul_pd(_mm256_mul_pd(_mm256_cvtepi32_pd(_mm256_castsi256_si128(rest)), inv),
-                               _mm256_cvtepi32_pd(_mm256_castsi256_si128(lo)));
-    __m256d s1 = _mm256_mul_pd(_mm256_mul_pd(_mm256_cvtepi32_pd(_mm256_extracti128_si256(rest, 1)), inv),
-                               _mm256_cvtepi32_pd(_mm256_extracti128_si256(lo, 1)));
-    __m256i scaled = _mm256_set_m128i(_mm256_cvttpd_epi32(s1), _mm256_cvttpd_epi32(s0));
-    return _mm256_add_epi32(hi, scaled);
-  };
   if constexpr (kMode == kBlendDodge) {
-    return dodge(a, b, n, c);
+    return Dodge16<kN>(a, b);
   } else if constexpr (kMode == kBlendScreen) {
-    return screen(a, b, c);
+    return Screen16<kN>(a, b);
   } else if constexpr (kMode == kBlendScreenOfDodge) {
-    return screen(b, dodge(a, b, n, c), c);
+    return Screen16<kN>(b, Dodge16<kN>(a, b));
   } else if constexpr (kMode == kBlendBurn) {
-    __m256i r = _mm256_sub_epi32(n, b);
-    __m256i v = _mm256_mullo_epi32(_mm256_mullo_epi32(_mm256_mullo_epi32(r, r), r), a);
-    return _mm256_min_epi32(_mm256_srli_epi32(v, kN == 32 ? 15 : 18), c);
+    const __m256i r = _mm256_sub_epi16(_mm256_set1_epi16(kN), b);
+    const __m256i ar = _mm256_mullo_epi16(a, r), r2 = _mm256_mullo_epi16(r, r);
+    const __m256i v = kN == 32 ? _mm256_mulhi_epu16(ar, _mm256_slli_epi16(r2, 1))
+                               : _mm256_srli_epi16(_mm256_mulhi_epu16(ar, r2), 2);
+    return _mm256_min_epu16(v, _mm256_set1_epi16(kN - 1));
   } else {
     static_assert(kMode == kBlendDifference);
-    return _mm256_abs_epi32(_mm256_sub_epi32(a, b));
+    return _mm256_abs_epi16(_mm256_sub_epi16(a, b));
   }
 }
 
 template <bool k565, int kMode>
 __attribute__((target("avx2"))) void TableModeAvx2(uint16_t* d, const uint16_t* colours, uint32_t m) {
   using L = Layout<k565>;
-  const __m256i m5 = _mm256_set1_epi32(31), mg = _mm256_set1_epi32(static_cast<int>(L::kGreenMax));
+  const __m256i m5 = _mm256_set1_epi16(31), mg = _mm256_set1_epi16(static_cast<short>(L::kGreenMax));
   uint32_t i = 0;
-  for (; i + 8 <= m; i += 8) {
-    __m256i S = _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(colours + i)));
-    __m256i D = _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i)));
-    __m256i r = TableChannel<kMode, 32>(_mm256_and_si256(_mm256_srli_epi32(D, L::kRedShift), m5),
-                                        _mm256_and_si256(_mm256_srli_epi32(S, L::kRedShift), m5));
-    __m256i g = TableChannel<kMode, k565 ? 64 : 32>(_mm256_and_si256(_mm256_srli_epi32(D, 5), mg),
-                                                    _mm256_and_si256(_mm256_srli_epi32(S, 5), mg));
-    __m256i b = TableChannel<kMode, 32>(_mm256_and_si256(D, m5), _mm256_and_si256(S, m5));
-    __m256i w = _mm256_or_si256(_mm256_or_si256(_mm256_slli_epi32(r, L::kRedShift), _mm256_slli_epi32(g, 5)), b);
-    w = _mm256_permute4x64_epi64(_mm256_packus_epi32(w, w), 0x08);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), _mm256_castsi256_si128(w));
+  for (; i + 16 <= m; i += 16) {
+    const __m256i S = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(colours + i));
+    const __m256i D = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + i));
+    const __m256i r = TableChannel<kMode, 32>(_mm256_and_si256(_mm256_srli_epi16(D, L::kRedShift), m5),
+                                              _mm256_and_si256(_mm256_srli_epi16(S, L::kRedShift), m5));
+    const __m256i g = TableChannel<kMode, k565 ? 64 : 32>(_mm256_and_si256(_mm256_srli_epi16(D, 5), mg),
+                                                          _mm256_and_si256(_mm256_srli_epi16(S, 5), mg));
+    const __m256i b = TableChannel<kMode, 32>(_mm256_and_si256(D, m5), _mm256_and_si256(S, m5));
+    const __m256i w =
+        _mm256_or_si256(_mm256_or_si256(_mm256_slli_epi16(r, L::kRedShift), _mm256_slli_epi16(g, 5)), b);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), w);
   }
   for (; i < m; ++i) d[i] = Blend<k565, kMode>(colours[i], d[i]);
 }

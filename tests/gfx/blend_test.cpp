@@ -257,7 +257,8 @@ TEST_P(BlendTest, KnownPixels) {
 
 // A picture as large as the play area takes the palette's pixel pairs and the vector mixing rows: every
 // level, mode and tint over a destination that holds every 16-bit value (about five times each, under
-// different sprite colours), through two palettes; and a palette changed in place is read afresh.
+// different sprite colours), through two random palettes and one that holds every value of every channel (so
+// each channel meets every pair of values); and a palette changed in place is read afresh.
 TEST_P(BlendTest, AFullScreenPictureMatchesTheModelOverEveryDestinationValue) {
   constexpr int kPw = 624, kPh = 480;
   std::mt19937 rng(99);
@@ -272,8 +273,11 @@ TEST_P(BlendTest, AFullScreenPictureMatchesTheModelOverEveryDestinationValue) {
   const uint16_t full = model.k565 ? 0xFFFF : 0x7FFF;
   std::vector<uint16_t> dest(640 * 480);
   for (size_t i = 0; i < dest.size(); ++i) dest[i] = static_cast<uint16_t>(i * 40503u);  // every value
-  for (int round = 0; round < 2; ++round) {
-    for (int i = 0; i < 256; ++i) palette[i] = static_cast<uint16_t>(rng() & full);
+  for (int round = 0; round < 3; ++round) {
+    for (int i = 0; i < 256; ++i) {
+      palette[i] = round < 2 ? static_cast<uint16_t>(rng() & full)
+                             : model.Join({(i >> 1) & 31, i & (model.GreenValues() - 1), (i >> 3) & 31});
+    }
     SpriteRecord pic{static_cast<int32_t>(rle.size()), kPw, kPh, 0, 0, palette, rle.data()};
     for (const Case& c : AllCases()) {
       std::memcpy(BackBufferPixels, dest.data(), dest.size() * 2);
