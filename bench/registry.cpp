@@ -29,6 +29,20 @@ std::string MakeRegistry(int n) {
   return path;
 }
 
+// One two-byte value read, as the game reads its settings.
+bool QueryValue(plat::RegKey key, const char* name) {
+  uint8_t bytes[2];
+  uint32_t length = sizeof bytes;
+  return plat::RegQueryValue(key, name, bytes, &length, nullptr);
+}
+
+// Back to the private store; the file and its lock removed.
+void RemoveRegistry(const std::string& path) {
+  plat::UseMemoryRegistry();
+  unlink(path.c_str());
+  unlink((path + ".lock").c_str());
+}
+
 // What a start does: the key opened, 40 values read (the game reads about that many), from a file not read yet.
 void BM_RegistryStart(benchmark::State& state) {
   int n = static_cast<int>(state.range(0));
@@ -39,14 +53,11 @@ void BM_RegistryStart(benchmark::State& state) {
     plat::RegKey key = plat::RegOpenKey(kKey);
     for (int i = 0; i < 40; ++i) {
       std::snprintf(name, sizeof name, "v%06d", (i * 2477) % n);
-      uint8_t bytes[2];
-      uint32_t length = sizeof bytes;
-      benchmark::DoNotOptimize(plat::RegQueryValue(key, name, bytes, &length, nullptr));
+      benchmark::DoNotOptimize(QueryValue(key, name));
     }
     plat::RegCloseKey(key);
   }
-  plat::UseMemoryRegistry();
-  unlink(path.c_str());
+  RemoveRegistry(path);
 }
 BENCHMARK(BM_RegistryStart)->Arg(5000)->Arg(50000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
@@ -59,13 +70,10 @@ void BM_RegistryQuery(benchmark::State& state) {
   char name[16];
   for (auto _ : state) {
     std::snprintf(name, sizeof name, "V%06d", i++ % 100000);
-    uint8_t bytes[2];
-    uint32_t length = sizeof bytes;
-    benchmark::DoNotOptimize(plat::RegQueryValue(key, name, bytes, &length, nullptr));
+    benchmark::DoNotOptimize(QueryValue(key, name));
   }
   plat::RegCloseKey(key);
-  plat::UseMemoryRegistry();
-  unlink(path.c_str());
+  RemoveRegistry(path);
 }
 BENCHMARK(BM_RegistryQuery)->Unit(benchmark::kMicrosecond);
 
@@ -81,9 +89,7 @@ void BM_RegistryChange(benchmark::State& state) {
     benchmark::DoNotOptimize(plat::RegSetValue(key, "V050000", plat::kRegBinary, &value, 1));
   }
   plat::RegCloseKey(key);
-  plat::UseMemoryRegistry();
-  unlink(path.c_str());
-  unlink((path + ".lock").c_str());
+  RemoveRegistry(path);
 }
 BENCHMARK(BM_RegistryChange)->Unit(benchmark::kMillisecond);
 
