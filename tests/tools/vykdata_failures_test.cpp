@@ -47,6 +47,7 @@ const Case kCases[] = {
     {{"unarj", "$ARJ/text_m4.arj"}, kToolFailed},
     {{"unarj", "$ARJ/text.bin"}, kToolFailed},
     {{"unarj", "$D/missing.arj"}, kToolFailed},
+    {{"unarj", "$D"}, kToolFailed},  // a folder opens as a stream, but cannot be read
     {{"unarj"}, kToolUsageError},
     {{"pack", "$D", "1"}, kToolUsageError},
     {{"pack", "$D", "1", "$D/missing"}, kToolFailed},
@@ -57,6 +58,7 @@ const Case kCases[] = {
     {{"sprite", "$D", "ok._sp", "short._pa", "0", "$D/o.png"}, kToolFailed},
     {{"sprite", "$D", "ok._sp", "x._pa", "1", "$D/o.png"}, kToolFailed},
     {{"sprite", "$D", "missing._sp", "x._pa", "0", "$D/o.png"}, kToolFailed},
+    {{"sprite", "/", "tmp", "x._pa", "0", "$D/o.png"}, kToolFailed},  // a folder in the library's place
     {{"sprite", "$D", "ok._sp", "x._pa", "one", "$D/o.png"}, kToolUsageError},
     {{"sprite", "$D", "ok._sp"}, kToolUsageError},
     {{"palette", "$D", "short._pa", "$D/o.png"}, kToolFailed},

@@ -17,6 +17,9 @@ std::string VykdataOutputPath(const std::string& path);
 // The whole of a host file (an inspector reads the archives and files it is given as they are); false when it
 // cannot be read.
 bool VykdataReadFile(const std::string& path, std::vector<uint8_t>* out);
+// The entry of a folder whose name matches ignoring case (a disc's names keep the case they were made in);
+// folder/name when none does.
+std::string VykdataFindIgnoringCase(const std::string& folder, const std::string& name);
 
 // Bytes (unscramble.cpp, archives.cpp): the plain bytes of a scrambled file; a data archive's index, an
 // entry unpacked, an archive packed from files; an ARJ file's first member.

@@ -60,16 +60,6 @@ bool LoadEntry(const std::string& dir, int number, const std::string& name, Byte
   return true;
 }
 
-// The entry of a folder whose name matches ignoring case.
-std::string FindIgnoringCase(const std::string& folder, const std::string& name) {
-  std::error_code error;
-  for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
-    std::string n = entry.path().filename().string();
-    if (strcasecmp(n.c_str(), name.c_str()) == 0) return entry.path().string();
-  }
-  return folder + "/" + name;
-}
-
 uint8_t Widen5(uint32_t v) { return static_cast<uint8_t>((v & 31) << 3 | (v & 31) >> 2); }
 uint8_t Widen6(uint8_t v) { return static_cast<uint8_t>((v & 63) * 255 / 63); }
 
@@ -166,7 +156,7 @@ int VykdataMap(int argc, char** argv) {
   if (argc > 3) {
     std::string file = h.groundTileSet;
     file.back() = 'k';
-    const std::string path = FindIgnoringCase(FindIgnoringCase(argv[3], "maps"), file);
+    const std::string path = VykdataFindIgnoringCase(VykdataFindIgnoringCase(argv[3], "maps"), file);
     Bytes arj;
     if (!VykdataReadFile(path, &arj)) return VykdataFail(kToolFailed, "map: cannot read " + path);
     uint8_t* member = nullptr;

@@ -6,9 +6,12 @@
 // pack, unarj). The arguments run from where the data is (a folder, a file, or the text itself), to what in
 // it (an archive or slot number, file names, an index), to the parameters, to the picture written; an
 // optional word comes last.
+#include <strings.h>
+
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -113,10 +116,24 @@ std::string VykdataOutputPath(const std::string& path) {
 }
 
 bool VykdataReadFile(const std::string& path, std::vector<uint8_t>* out) {
+  // Only a regular file: a folder opens, but reading it fails in a way the stream reports by throwing.
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(path, error)) return false;
   std::ifstream in(path, std::ios::binary);
   if (!in) return false;
-  out->assign(std::istreambuf_iterator<char>(in), {});
+  out->clear();
+  char chunk[65536];
+  while (in.read(chunk, sizeof chunk) || in.gcount() > 0) out->insert(out->end(), chunk, chunk + in.gcount());
   return !in.bad();
+}
+
+std::string VykdataFindIgnoringCase(const std::string& folder, const std::string& name) {
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+    std::string n = entry.path().filename().string();
+    if (strcasecmp(n.c_str(), name.c_str()) == 0) return entry.path().string();
+  }
+  return folder + "/" + name;
 }
 
 int VykdataUsage(const char* command) {

@@ -19,16 +19,6 @@
 
 namespace {
 
-bool ReadBytes(const std::string& path, std::vector<uint8_t>* out) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  std::stringstream s;
-  s << in.rdbuf();
-  std::string text = s.str();
-  out->assign(text.begin(), text.end());
-  return static_cast<bool>(in) || in.eof();
-}
-
 bool ParseIndex(const char* text, int* out) {
   char* end = nullptr;
   long v = std::strtol(text, &end, 10);
@@ -105,9 +95,9 @@ int VykdataSprite(int argc, char** argv) {
   if (!ParseIndex(argv[3], &index))
     return VykdataFail(kToolUsageError, std::string("sprite: bad index ") + argv[3]);
   std::vector<uint8_t> libBytes, palBytes;
-  if (!ReadBytes(dir + "/" + lib, &libBytes))
+  if (!VykdataReadFile(dir + "/" + lib, &libBytes))
     return VykdataFail(kToolFailed, "sprite: cannot read " + dir + "/" + lib);
-  if (!direct && !ReadBytes(dir + "/" + pal, &palBytes))
+  if (!direct && !VykdataReadFile(dir + "/" + pal, &palBytes))
     return VykdataFail(kToolFailed, "sprite: cannot read " + dir + "/" + pal);
   uint32_t length = static_cast<uint32_t>(libBytes.size());
   if (!ValidSpriteFile(libBytes.data(), length, true, direct ? 2 : 1))
@@ -135,9 +125,9 @@ int VykdataCursor(int, char** argv) {
   if (!ParseIndex(argv[3], &index))
     return VykdataFail(kToolUsageError, std::string("cursor: bad index ") + argv[3]);
   std::vector<uint8_t> setBytes, palBytes;
-  if (!ReadBytes(dir + "/" + set, &setBytes))
+  if (!VykdataReadFile(dir + "/" + set, &setBytes))
     return VykdataFail(kToolFailed, "cursor: cannot read " + dir + "/" + set);
-  if (!ReadBytes(dir + "/" + pal, &palBytes))
+  if (!VykdataReadFile(dir + "/" + pal, &palBytes))
     return VykdataFail(kToolFailed, "cursor: cannot read " + dir + "/" + pal);
   uint32_t length = static_cast<uint32_t>(setBytes.size());
   if (!ValidSpriteFile(setBytes.data(), length, false, 1))
@@ -158,7 +148,7 @@ int VykdataCursor(int, char** argv) {
 int VykdataPalette(int, char** argv) {
   std::string dir = argv[0], pal = argv[1];
   std::vector<uint8_t> bytes;
-  if (!ReadBytes(dir + "/" + pal, &bytes))
+  if (!VykdataReadFile(dir + "/" + pal, &bytes))
     return VykdataFail(kToolFailed, "palette: cannot read " + dir + "/" + pal);
   if (bytes.size() != kPaletteFileSize) return VykdataFail(kToolFailed, "palette: " + pal + " is not 768 bytes");
   StartDisplay();

@@ -20,26 +20,6 @@
 
 namespace {
 
-bool ReadBytes(const std::string& path, std::vector<uint8_t>* out) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  std::stringstream s;
-  s << in.rdbuf();
-  std::string text = s.str();
-  out->assign(text.begin(), text.end());
-  return true;
-}
-
-// The entry of a folder whose name matches ignoring case (the disc's names keep the case they were made in).
-std::string Find(const std::string& folder, const std::string& name) {
-  std::error_code error;
-  for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
-    std::string n = entry.path().filename().string();
-    if (strcasecmp(n.c_str(), name.c_str()) == 0) return entry.path().string();
-  }
-  return folder + "/" + name;
-}
-
 bool ParseNumber(const char* text, long low, long high, int* out) {
   char* end = nullptr;
   long v = std::strtol(text, &end, 10);
@@ -58,9 +38,9 @@ int VykdataTiles(int, char** argv) {
     return VykdataFail(kToolUsageError, "tiles: not a plain tile-set name: " + name);
   std::string file = name;
   file.back() = 'k';
-  std::string path = Find(Find(disc, "maps"), file);
+  std::string path = VykdataFindIgnoringCase(VykdataFindIgnoringCase(disc, "maps"), file);
   std::vector<uint8_t> image;
-  if (!ReadBytes(path, &image)) return VykdataFail(kToolFailed, "tiles: cannot read " + path);
+  if (!VykdataReadFile(path, &image)) return VykdataFail(kToolFailed, "tiles: cannot read " + path);
   uint8_t* member = nullptr;
   uint32_t size = 0;
   int result = ArjUnpack(image.data(), image.size(), &member, &size);
@@ -100,9 +80,9 @@ int VykdataShadow(int, char** argv) {
   if (!ParseNumber(argv[4], 1, 3, &style)) return VykdataFail(kToolUsageError, "shadow: the style is 1, 2 or 3");
   if (!ParseNumber(argv[5], 1, 10, &length)) return VykdataFail(kToolUsageError, "shadow: the length is 1 to 10");
   std::vector<uint8_t> libBytes, palBytes;
-  if (!ReadBytes(dir + "/" + lib, &libBytes))
+  if (!VykdataReadFile(dir + "/" + lib, &libBytes))
     return VykdataFail(kToolFailed, "shadow: cannot read " + dir + "/" + lib);
-  if (!ReadBytes(dir + "/" + pal, &palBytes))
+  if (!VykdataReadFile(dir + "/" + pal, &palBytes))
     return VykdataFail(kToolFailed, "shadow: cannot read " + dir + "/" + pal);
   uint32_t size = static_cast<uint32_t>(libBytes.size());
   if (!ValidSpriteFile(libBytes.data(), size, true, 1))
