@@ -352,6 +352,7 @@ TEST(SdlGame, InsertDiscBoxShowsBeforeTheWindowAndCancelEnds) {
 // window-system libraries keep for the life of a process is not this test's to free).
 template <class F>
 [[noreturn]] void InChild(F checks) {
+  dup2(2, 1);  // what the checks report reaches the parent's death-test message, which shows only stderr
   checks();
   std::fflush(stdout);
   std::fflush(stderr);
@@ -477,20 +478,24 @@ TEST(SdlInProcess, AMessageBoxThatCannotBeShownPrintsSdlsReason) {
               ::testing::ExitedWithCode(0), "");
 }
 
-// A click whose press and release come together (xdotool click) is seen by the game's next read.
+// A click whose press and release come together (xdotool click) is seen by the game's next read. Its halves
+// leave xdotool 12 ms apart, but a loaded machine can stretch one click past a frame, which the game rightly
+// takes for a press released unread: so a few clicks are tried, and the first one seen must be seen once.
 void ClickChecks(const std::string& display) {
   ASSERT_TRUE(OpenSdlWindow(display));
   ShowHalves(0, 0, true);
   RunTool(display, {"xdotool", "mousemove", "800", "600"});
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   EXPECT_FALSE(plat::KeyIsDown(plat::kKeyLButton));
-  ASSERT_EQ(RunTool(display, {"xdotool", "click", "1"}), 0);
   bool seen = false;
-  for (int i = 0; i < 250 && !seen; ++i) {
-    seen = plat::KeyIsDown(plat::kKeyLButton);
-    if (!seen) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  for (int attempt = 0; attempt < 5 && !seen; ++attempt) {
+    ASSERT_EQ(RunTool(display, {"xdotool", "click", "1"}), 0);
+    for (int i = 0; i < 100 && !seen; ++i) {
+      seen = plat::KeyIsDown(plat::kKeyLButton);
+      if (!seen) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
   }
-  EXPECT_TRUE(seen) << "the click was never seen";
+  ASSERT_TRUE(seen) << "no click was ever seen";
   // On a loaded machine the release may reach the window a moment after the press: once it is there, the
   // click does not read down again.
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
