@@ -10,3 +10,14 @@
 // through the scrambling writer and reader; false unless every byte was transferred.
 bool SaveEventState(int32_t file);
 bool LoadEventState(int32_t file);
+
+// The frame countdown that keeps the player's input (walking, the camp menu) off while talk, question and
+// scene commands run; the field loop takes one off each frame.
+extern int32_t InputLock;
+
+// The map's events: the table cleared before a map loads, the start event chosen once it has loaded, the
+// per-frame runner (it ends with the command slots), and the command arrays freed when the map is left.
+void ClearEventTable();
+void SelectStartEvent();
+void RunEvents();
+void FreeEventCommands();

@@ -18,3 +18,17 @@ bool LoadEventState(int32_t file) {
   uint8_t bytes[kSeamEventBytes];
   return ReadScrambled(bytes, sizeof bytes, 1, file);
 }
+
+// SEAM(events): storage of the input lock until the command slots that set it exist; nothing sets it yet.
+int32_t InputLock = 0;
+
+// SEAM(events): no event table yet; a map runs no events, so nothing fades it in or hands it control.
+void ClearEventTable() { plat::Trace("seam ClearEventTable"); }
+void SelectStartEvent() { plat::Trace("seam SelectStartEvent"); }
+// The runner is called every frame: its seam says so once.
+void RunEvents() {
+  static bool traced = false;
+  if (!traced) plat::Trace("seam RunEvents");
+  traced = true;
+}
+void FreeEventCommands() { plat::Trace("seam FreeEventCommands"); }

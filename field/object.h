@@ -10,11 +10,17 @@
 
 // A tile x of 9999: the object is not placed on the map.
 inline constexpr int32_t kNotPlaced = 9999;
+// The saved part of every field object: tile x, tile y, pixel x, pixel y, frame and window state.
+inline constexpr uint32_t kFieldObjectSaveBytes = 24;
 
 class FieldObject : public Window {
  public:
   // Always created shown, with id -1 at window position (0, 0) under the field root.
   explicit FieldObject(Window* parent) : Window(parent, -1, 0, 0, WindowState::Shown) {}
+
+  // The six saved values through the scrambling writer and reader; false unless every byte was transferred.
+  bool SaveFieldObject(int32_t file) const;
+  bool LoadFieldObject(int32_t file);
 
   int32_t tileX = kNotPlaced;
   int32_t tileY = 0;

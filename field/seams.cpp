@@ -7,15 +7,6 @@
 #include "field/zone.h"
 #include "platform/system.h"
 
-// SEAM(field loop): no field loop yet; the map is taken as entered and left at once for the title.
-void FieldMain() {
-  plat::Trace("seam FieldMain %s", MapState.nextFieldMap);
-  std::memcpy(MapState.fieldMap, MapState.nextFieldMap, sizeof MapState.fieldMap);
-  std::memset(MapState.nextFieldMap, 0, sizeof MapState.nextFieldMap);
-  MapState.startEvent = -1;
-  std::strcpy(MapState.destination, "Title");
-}
-
 // SEAM(field people, doors, boxes, signs, light posts, map objects, map effects, walkers): the kinds are not
 // built yet; each stands in as a bare field object at the record's place, showing nothing, and walkers are
 // counted only.
@@ -55,21 +46,12 @@ int32_t BuildAreaWalkers(const EnemyArea& area, uint8_t*, int32_t, int32_t, int3
   return static_cast<int32_t>(area.walkers);
 }
 
-// SEAM(field loop): storage of the field loop's switches; nothing in the field reads them until the loop exists.
-#include "field/loop.h"
-int32_t FieldPaused = 0;
-int32_t MapDrawMode = 0;
-int32_t RestoreSlot = 0;
-
-// SEAM(field loop, field player): with no field map yet there are no people, walkers, objects or
-// terrain, so the field part is only its scene words (22 words and the 10-byte ambient name, all 0 here); the
-// player's part is written as a fixed block and read back whole.
+// SEAM(field player): the player's block of a saved game is written as a fixed block and read back whole.
 
 #include "base/files.h"
 #include "data/roster.h"
 #include "field/player.h"
 namespace {
-constexpr uint32_t kSeamFieldBytes = 22 * 4 + 10;
 constexpr uint32_t kSeamPlayerBytes = 1696;
 bool WriteZeros(uint32_t n, int32_t file) {
   uint8_t zeros[kSeamPlayerBytes] = {};
@@ -80,14 +62,6 @@ bool SkipBytes(uint32_t n, int32_t file) {
   return ReadScrambled(bytes, n, 1, file);
 }
 }  // namespace
-bool SaveFieldState(int32_t file) {
-  plat::Trace("seam SaveFieldState");
-  return WriteZeros(kSeamFieldBytes, file);
-}
-bool LoadFieldState(int32_t file) {
-  plat::Trace("seam LoadFieldState");
-  return SkipBytes(kSeamFieldBytes, file);
-}
 bool SavePlayerState(int32_t file) {
   plat::Trace("seam SavePlayerState");
   return WriteZeros(kSeamPlayerBytes, file);
@@ -101,3 +75,67 @@ void LeaderDisplayName(char (&name)[32]) {
   plat::Trace("seam LeaderDisplayName");
   std::memcpy(name, GameState.records[FindRosterIndex(MapState.partySlots[0])].shortName, sizeof name);
 }
+
+// SEAM(field root, field player): the field root stands in as a bare full-screen window under the window root;
+// no player is created, so nothing walks and the camera stays where the map put it. The fade is left as it
+// was (the map entered black waits for the events that fade it in).
+#include "field/root.h"
+Window* FieldRootWindow = nullptr;
+void InitField(FieldMapRecord*) {
+  plat::Trace("seam InitField");
+  FieldRootWindow = new Window(WindowRoot, 0, 0, 0, WindowState::Shown);
+}
+void FreeField(FieldMapRecord*) {
+  plat::Trace("seam FreeField");
+  FieldRootWindow = nullptr;  // destroyed with the window root
+}
+FieldObject* NewFieldPlayer(const char*, uint8_t*, int32_t, int32_t, Window*) {
+  plat::Trace("seam NewFieldPlayer");
+  return nullptr;
+}
+void PlayerStep() {}
+void CameraFollow() {
+  static bool traced = (plat::Trace("seam CameraFollow"), true);
+  (void)traced;
+}
+
+// SEAM(field objects): the six saved words of an object, written and read without a check.
+bool FieldObject::SaveFieldObject(int32_t file) const {
+  const int32_t words[6] = {tileX, tileY, pixelX, pixelY, frame, static_cast<int32_t>(state)};
+  return WriteScrambled(words, sizeof words, 1, file);
+}
+bool FieldObject::LoadFieldObject(int32_t file) {
+  int32_t words[6];
+  if (!ReadScrambled(words, sizeof words, 1, file)) return false;
+  tileX = words[0];
+  tileY = words[1];
+  pixelX = words[2];
+  pixelY = words[3];
+  frame = words[4];
+  state = static_cast<WindowState>(words[5]);
+  return true;
+}
+
+// SEAM(routes): no path grid yet.
+#include "field/route.h"
+void AllocPathGrid(int32_t, int32_t, const uint8_t*) { plat::Trace("seam AllocPathGrid"); }
+void FreePathGrid() { plat::Trace("seam FreePathGrid"); }
+
+// SEAM(field people, walkers): the stand-ins neither decide nor move; their saved blocks are written as zeros
+// of the blocks' sizes and read back whole.
+void NpcStep(FieldObject*) {
+  static bool traced = (plat::Trace("seam NpcStep"), true);
+  (void)traced;
+}
+void WalkerStep(int32_t) {
+  static bool traced = (plat::Trace("seam WalkerStep"), true);
+  (void)traced;
+}
+void WalkerMove(int32_t) {
+  static bool traced = (plat::Trace("seam WalkerMove"), true);
+  (void)traced;
+}
+bool SaveNpc(const FieldObject*, int32_t file) { return WriteZeros(kPersonSaveBytes, file); }
+bool LoadNpc(FieldObject*, int32_t file) { return SkipBytes(kPersonSaveBytes, file); }
+bool SaveWalker(int32_t, int32_t file) { return WriteZeros(kWalkerSaveBytes, file); }
+bool LoadWalker(int32_t, int32_t file) { return SkipBytes(kWalkerSaveBytes, file); }

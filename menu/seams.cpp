@@ -17,3 +17,12 @@ uint32_t InfoLinePlacement = 0;
 // SEAM(world map): nothing is darkened.
 void DarkenRect555(int, int, int, int) { plat::Trace("seam DarkenRect555"); }
 void DarkenRect565(int, int, int, int) { plat::Trace("seam DarkenRect565"); }
+
+// SEAM(camp menu): no camp menu yet: nothing is built, the field's reports go nowhere, no info texts are drawn.
+#include "menu/campmenu.h"
+void BuildCampMenu() { plat::Trace("seam BuildCampMenu"); }
+void FieldMenuHandler(int32_t, int32_t, int32_t, int32_t) {}
+void DrawCampInfoText() {}
+
+// SEAM(info line): the box is not drawn yet.
+void InfoLine() {}
