@@ -1,6 +1,8 @@
 #include "tools/demo/field.h"
 
 #include <cstdint>
+#include <cstdio>
+#include <filesystem>
 
 #include "tools/writers/bytes.h"
 #include "tools/writers/character_sheet.h"
@@ -10,7 +12,7 @@
 
 namespace {
 
-constexpr int kMapWidth = 14, kMapHeight = 10;
+constexpr int kMapWidth = 26, kMapHeight = 20;
 const char* const kGroundSet = "town00.arj";
 
 // Tiles of 5-5-5 pixels: grass, path, water, wall, each a flat colour with a darker border and a few marks.
@@ -30,15 +32,12 @@ std::vector<uint16_t> FlatTile(int r, int g, int b, int marks) {
 
 enum Tile : uint16_t { kGrass, kPath, kWater, kWall };
 
-}  // namespace
-
-bool WriteDemoField(const std::string& programFolder, const std::string& discFolder,
-                    std::vector<writers::ArchiveItem>* characters) {
-  // The ground: grass, a path across, a pond in the lower right, a wall along the top.
-  writers::MapChipImage set;
-  set.tiles = {FlatTile(6, 20, 6, 11), FlatTile(22, 18, 11, 0), FlatTile(4, 10, 26, 17), FlatTile(14, 14, 15, 5)};
-  set.width = kMapWidth;
-  set.height = kMapHeight;
+// The town: grass inside a wall, two paths crossing at the square, a pond in the lower right, two houses (walls
+// the paths lead past).
+writers::MapFileContent Town(writers::MapChipImage* set) {
+  set->tiles = {FlatTile(6, 20, 6, 11), FlatTile(22, 18, 11, 0), FlatTile(4, 10, 26, 17), FlatTile(14, 14, 15, 5)};
+  set->width = kMapWidth;
+  set->height = kMapHeight;
   writers::MapFileContent map;
   map.groundTileSet = kGroundSet;
   map.width = kMapWidth;
@@ -47,13 +46,14 @@ bool WriteDemoField(const std::string& programFolder, const std::string& discFol
   for (int y = 0; y < kMapHeight; ++y) {
     for (int x = 0; x < kMapWidth; ++x) {
       uint16_t tile = kGrass;
-      if (y == 0)
+      const bool house = (x >= 2 && x <= 4 && y >= 8 && y <= 10) || (x >= 15 && x <= 18 && y >= 2 && y <= 3);
+      if (y == 0 || y == kMapHeight - 1 || x == 0 || x == kMapWidth - 1 || house)
         tile = kWall;
-      else if (y == 5 || x == 6)
+      else if (y == 5 || x == 6 || (y == 12 && x >= 6 && x <= 20))
         tile = kPath;
-      else if (x >= 9 && y >= 7)
+      else if (x >= 16 && x <= 22 && y >= 14 && y <= 17)
         tile = kWater;
-      set.ground.push_back(tile);
+      set->ground.push_back(tile);
       map.terrain.push_back(tile == kWall || tile == kWater ? 1 : 0);
     }
   }
@@ -72,9 +72,43 @@ bool WriteDemoField(const std::string& programFolder, const std::string& discFol
                  {.name = "T001", .number = 3, .tileX = 1, .tileY = 8},
                  {.name = "D001", .number = 4, .tileX = 6, .tileY = 1},
                  {.name = "H001", .number = 5, .tileX = 7, .tileY = 6, .dx = 12, .dy = -8}};
+  return map;
+}
+
+// The chip-set member packed by Debian's arj (method 1), as the tile sets on a game disc are.
+bool PackWithArj(const std::vector<uint8_t>& member, const std::string& workFolder, std::vector<uint8_t>* archive) {
+  namespace fs = std::filesystem;
+  const std::string folder = workFolder + "/arj";
+  std::error_code ec;
+  fs::remove_all(folder, ec);
+  fs::create_directories(folder, ec);
+  const std::string memberPath = folder + "/tiles.bin", archivePath = folder + "/town00.arj";
+  bool ok = writers::SaveFile(memberPath, member) &&
+            RunProgram({"arj", "a", "-m1", "-e", "-y", "-i", archivePath, memberPath});
+  if (ok) {
+    std::FILE* f = std::fopen(archivePath.c_str(), "rb");
+    ok = f != nullptr;
+    if (f) {
+      archive->clear();
+      uint8_t buffer[4096];
+      for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;) archive->insert(archive->end(), buffer, buffer + n);
+      std::fclose(f);
+    }
+  }
+  fs::remove_all(folder, ec);
+  if (!ok) std::fprintf(stderr, "vykdemo: Debian's arj could not pack the town's tile set (is arj installed?)\n");
+  return ok && !archive->empty();
+}
+
+}  // namespace
+
+bool WriteDemoField(const std::string& programFolder, const std::string& discFolder, const std::string& workFolder,
+                    std::vector<writers::ArchiveItem>* characters) {
+  writers::MapChipImage set;
+  const writers::MapFileContent map = Town(&set);
 
   writers::ZoneFileContent zone;
-  zone.firstMap = "fl00_s01";
+  zone.firstMap = kDemoTown;
   zone.party[0] = "00CYRA1F";
   const std::vector<writers::ArchiveItem> zones = {{"00._zr", writers::ZoneFile(zone)},
                                                    {"01._zr", writers::ZoneFile(zone)}};
@@ -84,8 +118,35 @@ bool WriteDemoField(const std::string& programFolder, const std::string& discFol
   characters->emplace_back("00cyra1f._ch", writers::CharacterFile(writers::CharacterSheet{}, walker));
   characters->emplace_back("00kana1f._ch", writers::CharacterFile(writers::CharacterSheet{}, walker));
 
-  return writers::WriteArchive(programFolder, 6, zones) &&
+  std::vector<uint8_t> tiles;
+  return PackWithArj(writers::WriteMapChipMember(set), workFolder, &tiles) &&
+         writers::WriteArchive(programFolder, 6, zones) &&
          writers::WriteArchive(programFolder, 2, {{"FL00_S01._AC", writers::MapFile(map)}}) &&
-         writers::SaveFile(discFolder + "/maps/" + writers::MapChipFileName(kGroundSet),
-                           writers::WriteMapChipArchive(set));
+         writers::SaveFile(discFolder + "/maps/" + writers::MapChipFileName(kGroundSet), tiles);
+}
+
+writers::FieldPartContent DemoTownFieldPart() {
+  writers::MapChipImage set;
+  const writers::MapFileContent map = Town(&set);
+  writers::FieldPartContent f;
+  f.people.assign(map.people.size(), {});
+  uint32_t walkers = 0;
+  for (const writers::MapEnemyArea& a : map.areas) walkers += a.walkers;
+  f.walkers.assign(walkers, {});
+  for (const writers::MapObject& o : map.objects) {
+    f.objects.push_back({.tileX = o.tileX,
+                         .tileY = o.tileY,
+                         .pixelX = o.tileX * 48 + 24 + o.dx,
+                         .pixelY = o.tileY * 32 + 16 + o.dy,
+                         .frame = 0,
+                         .state = 0});
+  }
+  f.terrain = map.terrain;
+  f.controlMode = 1;
+  f.cameraLeft = 48;
+  f.cameraTop = 32;
+  f.cameraRight = (kMapWidth - 1) * 48;
+  f.cameraBottom = (kMapHeight - 1) * 32;
+  f.playerActive = 1;
+  return f;
 }
