@@ -5,6 +5,9 @@
 #include "field/object.h"
 #include "gfx/fieldmap.h"
 
+// The field player of the running map; null while none runs.
+extern FieldObject* FieldPlayerObject;
+
 // The player's part of a saved game (1,696 bytes), through the scrambling writer and reader; false unless
 // every byte was transferred.
 bool SavePlayerState(int32_t file);

@@ -3,6 +3,7 @@
 
 #include "base/program.h"
 #include "field/loop.h"
+#include "field/npc.h"
 #include "field/placed.h"
 #include "field/zone.h"
 #include "platform/system.h"
@@ -26,8 +27,16 @@ FieldObject* StandIn(const char* kind, const MapObjectRecord& r, Window* parent)
   return StandIn(kind, r.tileX, r.tileY, r.dx, r.dy, r.recordNumber, parent);
 }
 }  // namespace
+// A person stands in as a FieldNpc that never walks or talks by itself.
 FieldObject* NewFieldNpc(const NpcRecord& r, uint8_t*, int32_t, int32_t, Window* parent) {
-  return StandIn("NewFieldNpc", r.tileX, r.tileY, 0, 0, r.recordNumber, parent);
+  plat::Trace("seam NewFieldNpc");
+  FieldNpc* o = new FieldNpc(parent);
+  o->tileX = r.tileX;
+  o->tileY = r.tileY;
+  o->pixelX = r.tileX * 48 + 24;
+  o->pixelY = r.tileY * 32 + 16;
+  o->recordNumber = r.recordNumber;
+  return o;
 }
 FieldObject* NewSignboard(const MapObjectRecord& r, Window* parent) { return StandIn("NewSignboard", r, parent); }
 FieldObject* NewMapDoor(const MapObjectRecord& r, Window* parent) { return StandIn("NewMapDoor", r, parent); }
@@ -45,6 +54,11 @@ int32_t BuildAreaWalkers(const EnemyArea& area, uint8_t*, int32_t, int32_t, int3
   plat::Trace("seam BuildAreaWalkers");
   return static_cast<int32_t>(area.walkers);
 }
+
+// SEAM(field player): storage of the player pointer; no player is created until the player exists, so
+// conditions read the player as not placed.
+#include "field/player.h"
+FieldObject* FieldPlayerObject = nullptr;
 
 // SEAM(field player): the player's block of a saved game is written as a fixed block and read back whole.
 
@@ -115,11 +129,6 @@ bool FieldObject::LoadFieldObject(int32_t file) {
   state = static_cast<WindowState>(words[5]);
   return true;
 }
-
-// SEAM(routes): no path grid yet.
-#include "field/route.h"
-void AllocPathGrid(int32_t, int32_t, const uint8_t*) { plat::Trace("seam AllocPathGrid"); }
-void FreePathGrid() { plat::Trace("seam FreePathGrid"); }
 
 // SEAM(field people, walkers): the stand-ins neither decide nor move; their saved blocks are written as zeros
 // of the blocks' sizes and read back whole.

@@ -16,8 +16,9 @@ bool WriteDemoField(const std::string& programFolder, const std::string& discFol
 // The field part of a game saved in the town as a new game enters it (the people, walkers and objects where
 // the map places them, the terrain as the map gives it, the player in control, no fade).
 writers::FieldPartContent DemoTownFieldPart();
-// The town's field map name.
+// The town's field map name and the number of its events.
 inline constexpr const char* kDemoTown = "fl00_s01";
+inline constexpr int kDemoTownEvents = 2;
 
 // Runs a program of the system (searched on PATH) and waits for it; true when it ended with status 0.
 bool RunProgram(const std::vector<std::string>& args);

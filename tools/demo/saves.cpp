@@ -18,5 +18,8 @@ bool WriteDemoSaves(const std::string& programFolder) {
   std::memcpy(slot.blocks[kBlockMapState].data() + 28, kDemoTown, std::strlen(kDemoTown));
   std::memcpy(slot.blocks[kBlockMapState].data() + 56, "00CYRA1F", 8);
   slot.blocks[kBlockField] = writers::FieldPartPlain(DemoTownFieldPart());
+  // The event part begins with 24 bytes for each of the town's events (none has run).
+  std::vector<uint8_t>& events = slot.blocks[kBlockEvents];
+  events.insert(events.begin(), 24 * kDemoTownEvents, 0);
   return writers::WriteSaveSlotFile(programFolder, 1, slot);
 }

@@ -40,7 +40,8 @@ struct FieldPartContent {
 std::vector<uint8_t> FieldPartPlain(const FieldPartContent& field);
 
 // The smallest well-formed saved game for master tables with `boxes` treasure boxes: every block at its
-// fixed size and zero, but the map state's zone name (also the header's) and the field part, which is that of
+// fixed size and zero, but the map state's zone name (also the header's), the -1 words that say "none" (the
+// map state's disc drive and start event, the event part's pending start) and the field part, which is that of
 // a map with nothing on it (FieldPartPlain of its defaults).
 SaveSlotContent MinimalSaveSlot(const std::string& zone, uint32_t boxes);
 // Writes the slot into programFolder's "save" folder (the current directory is the folder for the time of
