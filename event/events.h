@@ -10,3 +10,7 @@
 // through the scrambling writer and reader; false unless every byte was transferred.
 bool SaveEventState(int32_t file);
 bool LoadEventState(int32_t file);
+
+// The frame countdown that keeps the player's input (walking, the camp menu) off while talk, question and
+// scene commands run; the field loop takes one off each frame.
+extern int32_t InputLock;

@@ -18,3 +18,6 @@ bool LoadEventState(int32_t file) {
   uint8_t bytes[kSeamEventBytes];
   return ReadScrambled(bytes, sizeof bytes, 1, file);
 }
+
+// SEAM(events): storage of the input lock until the command slots that set it exist; nothing sets it yet.
+int32_t InputLock = 0;

@@ -55,11 +55,17 @@ int32_t BuildAreaWalkers(const EnemyArea& area, uint8_t*, int32_t, int32_t, int3
   return static_cast<int32_t>(area.walkers);
 }
 
-// SEAM(field loop): storage of the field loop's switches; nothing in the field reads them until the loop exists.
+// SEAM(field loop): storage of the field loop's switches and scene words until the loop exists.
 #include "field/loop.h"
 int32_t FieldPaused = 0;
 int32_t MapDrawMode = 0;
 int32_t RestoreSlot = 0;
+int32_t FieldControlMode = 0;
+int32_t PlayerActive = 0;
+MapChipSet FieldGround{};
+MapChipSet FieldBackdrop{};
+BackdropParallaxRecord BackdropParallax{1, 1, 0, 0, 0.0f, 0.0f};
+FieldFadeRecord FieldFade{};
 
 // SEAM(field loop, field player): with no field map yet there are no people, walkers, objects or
 // terrain, so the field part is only its scene words (22 words and the 10-byte ambient name, all 0 here); the
