@@ -2,6 +2,16 @@
 #pragma once
 #include <cstdint>
 
+#include "field/object.h"
+
+class FieldPlayer : public FieldObject {
+ public:
+  using FieldObject::FieldObject;
+};
+
+// The player of the current field map, null while there is none.
+extern FieldPlayer* Player;
+
 // The player's part of a saved game (1,696 bytes), through the scrambling writer and reader; false unless
 // every byte was transferred.
 bool SavePlayerState(int32_t file);

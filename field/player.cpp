@@ -1,0 +1,3 @@
+#include "field/player.h"
+
+FieldPlayer* Player = nullptr;
