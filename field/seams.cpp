@@ -55,6 +55,11 @@ int32_t BuildAreaWalkers(const EnemyArea& area, uint8_t*, int32_t, int32_t, int3
   return static_cast<int32_t>(area.walkers);
 }
 
+// SEAM(walkers): no walker is built yet, so the table stays empty and a defeat changes nothing.
+#include "field/enemy.h"
+FieldEnemyTable FieldEnemies{nullptr, 0};
+void DefeatFieldEnemy(FieldEnemy* walker) { plat::Trace("seam DefeatFieldEnemy %.10s", walker->group); }
+
 // SEAM(field loop): storage of the field loop's switches and scene words until the loop exists.
 #include "field/loop.h"
 int32_t FieldPaused = 0;
