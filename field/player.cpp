@@ -1,3 +1,4 @@
 #include "field/player.h"
 
 FieldPlayer* Player = nullptr;
+FieldObject* FieldPlayerObject = nullptr;

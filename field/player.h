@@ -11,6 +11,8 @@ class FieldPlayer : public FieldObject {
 
 // The player of the current field map, null while there is none.
 extern FieldPlayer* Player;
+// The player as the event conditions see it: a placed object; null while none runs.
+extern FieldObject* FieldPlayerObject;
 
 // The player's part of a saved game (1,696 bytes), through the scrambling writer and reader; false unless
 // every byte was transferred.

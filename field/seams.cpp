@@ -3,6 +3,7 @@
 
 #include "base/program.h"
 #include "field/loop.h"
+#include "field/npc.h"
 #include "field/placed.h"
 #include "field/zone.h"
 #include "platform/system.h"
@@ -35,8 +36,16 @@ FieldObject* StandIn(const char* kind, const MapObjectRecord& r, Window* parent)
   return StandIn(kind, r.tileX, r.tileY, r.dx, r.dy, r.recordNumber, parent);
 }
 }  // namespace
+// A person stands in as a FieldNpc that never walks or talks by itself.
 FieldObject* NewFieldNpc(const NpcRecord& r, uint8_t*, int32_t, int32_t, Window* parent) {
-  return StandIn("NewFieldNpc", r.tileX, r.tileY, 0, 0, r.recordNumber, parent);
+  plat::Trace("seam NewFieldNpc");
+  FieldNpc* o = new FieldNpc(parent);
+  o->tileX = r.tileX;
+  o->tileY = r.tileY;
+  o->pixelX = r.tileX * 48 + 24;
+  o->pixelY = r.tileY * 32 + 16;
+  o->recordNumber = r.recordNumber;
+  return o;
 }
 FieldObject* NewSignboard(const MapObjectRecord& r, Window* parent) { return StandIn("NewSignboard", r, parent); }
 FieldObject* NewMapDoor(const MapObjectRecord& r, Window* parent) { return StandIn("NewMapDoor", r, parent); }
