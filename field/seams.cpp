@@ -81,43 +81,20 @@ MapChipSet FieldBackdrop{};
 BackdropParallaxRecord BackdropParallax{1, 1, 0, 0, 0.0f, 0.0f};
 FieldFadeRecord FieldFade{};
 
-// SEAM(field loop, field player): with no field map yet there are no people, walkers, objects or
-// terrain, so the field part is only its scene words (22 words and the 10-byte ambient name, all 0 here); the
-// player's part is written as a fixed block and read back whole.
+// SEAM(field loop): with no field map yet there are no people, walkers, objects or terrain, so the field part
+// is only its scene words (22 words and the 10-byte ambient name, all 0 here).
 
 #include "base/files.h"
-#include "data/roster.h"
-#include "field/player.h"
 namespace {
 constexpr uint32_t kSeamFieldBytes = 22 * 4 + 10;
-constexpr uint32_t kSeamPlayerBytes = 1696;
-bool WriteZeros(uint32_t n, int32_t file) {
-  uint8_t zeros[kSeamPlayerBytes] = {};
-  return WriteScrambled(zeros, n, 1, file);
-}
-bool SkipBytes(uint32_t n, int32_t file) {
-  uint8_t bytes[kSeamPlayerBytes];
-  return ReadScrambled(bytes, n, 1, file);
-}
 }  // namespace
 bool SaveFieldState(int32_t file) {
   plat::Trace("seam SaveFieldState");
-  return WriteZeros(kSeamFieldBytes, file);
+  uint8_t zeros[kSeamFieldBytes] = {};
+  return WriteScrambled(zeros, sizeof zeros, 1, file);
 }
 bool LoadFieldState(int32_t file) {
   plat::Trace("seam LoadFieldState");
-  return SkipBytes(kSeamFieldBytes, file);
-}
-bool SavePlayerState(int32_t file) {
-  plat::Trace("seam SavePlayerState");
-  return WriteZeros(kSeamPlayerBytes, file);
-}
-bool LoadPlayerState(int32_t file) {
-  plat::Trace("seam LoadPlayerState");
-  return SkipBytes(kSeamPlayerBytes, file);
-}
-// The stand-in takes the name from the leader's roster record (the same sheet bytes a new game read).
-void LeaderDisplayName(char (&name)[32]) {
-  plat::Trace("seam LeaderDisplayName");
-  std::memcpy(name, GameState.records[FindRosterIndex(MapState.partySlots[0])].shortName, sizeof name);
+  uint8_t bytes[kSeamFieldBytes];
+  return ReadScrambled(bytes, sizeof bytes, 1, file);
 }

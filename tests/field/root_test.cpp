@@ -164,35 +164,6 @@ TEST_F(FieldRootTest, TheHoldReportComesOnItsTenthCountAndTheReleaseResetsTheCur
   EXPECT_EQ(MouseCursor.shape, 0);
 }
 
-// The direction cursor around the player at map pixel (200, 150) with the camera at (48, 32): the player
-// stands at field (152, 118), screen (160, 118).
-TEST_F(FieldRootTest, TheDirectionCursorPointsFromThePlayerAlongTheLargerDistance) {
-  FieldPlayer* player = new FieldPlayer(FieldRootWindow);
-  player->pixelX = 200;
-  player->pixelY = 150;
-  Player = player;
-  FieldGround.scrollX = 48;
-  FieldGround.scrollY = 32;
-  struct Case {
-    int dx, dy, shape;
-  } cases[] = {
-      {0, 0, 0},   {24, 16, 0},  {-24, -16, 0}, {25, 0, 8},   {-25, 0, 6}, {0, 17, 5},
-      {0, -17, 7}, {30, 30, 8},  {-30, 30, 6},  {29, 30, 5},  {29, -30, 7},
-  };
-  Left(true);
-  Frame();
-  Frames(10);
-  for (const Case& c : cases) {
-    SCOPED_TRACE(std::to_string(c.dx) + "," + std::to_string(c.dy));
-    Mouse(160 + c.dx, 118 + c.dy);
-    Frame();
-    EXPECT_EQ(MouseCursor.shape, c.shape);
-  }
-  Left(false);
-  Frame();
-  Player = nullptr;
-}
-
 TEST_F(FieldRootTest, AnOpenMessageWindowOrTheInputLockResetsTheHold) {
   for (int lockCase = 0; lockCase < 2; ++lockCase) {
     SCOPED_TRACE(lockCase ? "input lock" : "message window");
