@@ -215,6 +215,73 @@ TEST_F(PlayerTest, ACreatedPlayerStandsFacingDownUnplaced) {
   EXPECT_EQ(DrawQueue.count, 0) << "an unplaced player draws nothing";
 }
 
+// Each command as the field menu and the events give it; the tile to walk to is the one under the mouse with
+// the camera's scroll added.
+TEST_F(PlayerTest, EachCommandSetsUpItsWalk) {
+  Enter(std::vector<std::string>(30, std::string(30, '.')), 4, 4);
+  struct Case {
+    int32_t command;
+    int32_t wantCommand, wantState, wantTargetX, wantTargetY, wantKeyDirection, wantReplan;
+  } cases[] = {
+      {0, 0, kPlayerWaiting, 3, 3, -1, 0},
+      {1, 1, kPlayerMoving, kNotPlaced, 3, -1, 0},
+      {2, 2, kPlayerMoving, (100 + 300) / 48, (64 + 70) / 32, -1, 1},
+      {3, 3, kPlayerMoving, kNotPlaced, 3, 2, 0},
+      {4, 9, kPlayerWaiting, 3, 3, 2, 0},
+      {-1, 9, kPlayerWaiting, 3, 3, 2, 0},
+  };
+  FieldGround.scrollX = 100;
+  FieldGround.scrollY = 64;
+  InputState.fieldX = 300;
+  InputState.fieldY = 70;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command);
+    Player->command = 9;
+    Player->walkState = kPlayerWaiting;
+    Player->targetX = Player->targetY = 3;
+    Player->replan = 0;
+    WalkKeyDirection = 2;
+    SetPlayerCommand(c.command);
+    EXPECT_EQ(Player->command, c.wantCommand);
+    EXPECT_EQ(Player->walkState, c.wantState);
+    EXPECT_EQ(Player->targetX, c.wantTargetX);
+    EXPECT_EQ(Player->targetY, c.wantTargetY);
+    EXPECT_EQ(WalkKeyDirection, c.wantKeyDirection);
+    EXPECT_EQ(Player->replan, c.wantReplan);
+  }
+}
+
+TEST_F(PlayerTest, TheFieldIsSetUpBlackUnderItsRootAndTornDownOnlyWhenLoaded) {
+  CreateWindowRoot(FieldReports);
+  FieldMap.mapLoaded = 1;
+  FieldMap.header.width = 9;
+  CharBase.count = 3;
+  FieldFade = {0, 0};
+  BackdropParallax = {4, 5, 1, 2, 0.5f, 0.25f};
+  WalkKeyDirection = 1;
+  InitField(&FieldMap);
+  ASSERT_NE(FieldRootWindow, nullptr);
+  EXPECT_EQ(FieldRootWindow->parent, WindowRoot);
+  EXPECT_EQ(FieldRootWindow->id, 0);
+  EXPECT_EQ(FieldMap.mapLoaded, 0);
+  EXPECT_EQ(FieldMap.header.width, 0);
+  EXPECT_EQ(CharBase.count, 0);
+  EXPECT_EQ(FieldFade.kind, 1);
+  EXPECT_EQ(FieldFade.level, 32);
+  EXPECT_EQ(BackdropParallax.divisorX, 1);
+  EXPECT_EQ(BackdropParallax.divisorY, 1);
+  EXPECT_EQ(WalkKeyDirection, -1);
+  FreeField(&FieldMap);  // nothing loaded: nothing to free
+  DestroyWindowRoot();
+  FieldRootWindow = nullptr;
+
+  Enter({"...."}, 1, 0);
+  ASSERT_EQ(FieldMap.mapLoaded, 1);
+  FreeField(&FieldMap);
+  EXPECT_EQ(FieldMap.mapLoaded, 0);
+  EXPECT_EQ(FieldMap.terrain, nullptr);
+}
+
 // Running by keys: 12 pixels an update, 4 updates a tile; the release keeps the last key's facing.
 TEST_F(PlayerTest, TheKeysRunTheLeaderFourFramesATileAndTheReleaseKeepsTheFacing) {
   Enter({"........", "........", "........"}, 2, 1);
