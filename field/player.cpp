@@ -47,7 +47,6 @@ constexpr uint8_t kBlockedBit = 0x01;
 constexpr uint8_t kEnemyBit = 0x40;
 constexpr uint8_t kCharacterBit = 0x80;
 constexpr int32_t kWalkWait = 15;
-constexpr int32_t kOnTileCentre = 1;
 
 // The terrain byte of a cell of the player's map; null outside it.
 uint8_t* Cell(const FieldPlayer& p, int32_t x, int32_t y) {
