@@ -208,6 +208,7 @@ void RunFieldFrames() {
 bool EnterField() {
   std::memcpy(MapState.fieldMap, MapState.nextFieldMap, sizeof MapState.fieldMap);
   std::memset(MapState.nextFieldMap, 0, sizeof MapState.nextFieldMap);
+  ReservedCell = {-1, -1};
   ResetSpriteSlots();
   SetMouseCursorShape(0);
   HideMouseCursor();
@@ -240,7 +241,7 @@ bool EnterField() {
   LoadMap(entry, ZoneDiscClass + 1, &FieldMap, &FieldGround, &FieldBackdrop, FieldRootWindow);
   const int32_t width = FieldMap.header.width, height = FieldMap.header.height;
   AllocPathGrid(width, height, FieldMap.terrain);
-  NewFieldPlayer(MapState.partySlots[0], FieldMap.terrain, width, height, FieldRootWindow);
+  new FieldPlayer(MapState.partySlots[0], FieldMap.terrain, width, height, FieldRootWindow);
   ClearDrawQueue();
   // The map reader has checked the cell against the world's cells.
   const int32_t cell = FieldMap.header.worldCell;

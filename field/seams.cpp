@@ -55,83 +55,24 @@ int32_t BuildAreaWalkers(const EnemyArea& area, uint8_t*, int32_t, int32_t, int3
   return static_cast<int32_t>(area.walkers);
 }
 
-// SEAM(field player): storage of the player pointer; no player is created until the player exists, so
-// conditions read the player as not placed.
-#include "field/player.h"
-FieldObject* FieldPlayerObject = nullptr;
-
-// SEAM(field player): the player's block of a saved game is written as a fixed block and read back whole.
-
-#include "base/files.h"
-#include "data/roster.h"
-#include "field/player.h"
-namespace {
-constexpr uint32_t kSeamPlayerBytes = 1696;
-bool WriteZeros(uint32_t n, int32_t file) {
-  uint8_t zeros[kSeamPlayerBytes] = {};
-  return WriteScrambled(zeros, n, 1, file);
-}
-bool SkipBytes(uint32_t n, int32_t file) {
-  uint8_t bytes[kSeamPlayerBytes];
-  return ReadScrambled(bytes, n, 1, file);
-}
-}  // namespace
-bool SavePlayerState(int32_t file) {
-  plat::Trace("seam SavePlayerState");
-  return WriteZeros(kSeamPlayerBytes, file);
-}
-bool LoadPlayerState(int32_t file) {
-  plat::Trace("seam LoadPlayerState");
-  return SkipBytes(kSeamPlayerBytes, file);
-}
-// The stand-in takes the name from the leader's roster record (the same sheet bytes a new game read).
-void LeaderDisplayName(char (&name)[32]) {
-  plat::Trace("seam LeaderDisplayName");
-  std::memcpy(name, GameState.records[FindRosterIndex(MapState.partySlots[0])].shortName, sizeof name);
-}
-
-// SEAM(field root, field player): the field root stands in as a bare full-screen window under the window root;
-// no player is created, so nothing walks and the camera stays where the map put it. The fade is left as it
-// was (the map entered black waits for the events that fade it in).
-#include "field/root.h"
-Window* FieldRootWindow = nullptr;
-void InitField(FieldMapRecord*) {
-  plat::Trace("seam InitField");
-  FieldRootWindow = new Window(WindowRoot, 0, 0, 0, WindowState::Shown);
-}
-void FreeField(FieldMapRecord*) {
-  plat::Trace("seam FreeField");
-  FieldRootWindow = nullptr;  // destroyed with the window root
-}
-FieldObject* NewFieldPlayer(const char*, uint8_t*, int32_t, int32_t, Window*) {
-  plat::Trace("seam NewFieldPlayer");
-  return nullptr;
-}
-void PlayerStep() {}
-void CameraFollow() {
-  static bool traced = (plat::Trace("seam CameraFollow"), true);
-  (void)traced;
-}
-
-// SEAM(field objects): the six saved words of an object, written and read without a check.
-bool FieldObject::SaveFieldObject(int32_t file) const {
-  const int32_t words[6] = {tileX, tileY, pixelX, pixelY, frame, static_cast<int32_t>(state)};
-  return WriteScrambled(words, sizeof words, 1, file);
-}
-bool FieldObject::LoadFieldObject(int32_t file) {
-  int32_t words[6];
-  if (!ReadScrambled(words, sizeof words, 1, file)) return false;
-  tileX = words[0];
-  tileY = words[1];
-  pixelX = words[2];
-  pixelY = words[3];
-  frame = words[4];
-  state = static_cast<WindowState>(words[5]);
-  return true;
-}
+// SEAM(walkers): no walker is built yet, so the table stays empty and a defeat changes nothing.
+#include "field/enemy.h"
+FieldEnemyTable FieldEnemies{nullptr, 0};
+void DefeatFieldEnemy(FieldEnemy* walker) { plat::Trace("seam DefeatFieldEnemy %.10s", walker->group); }
 
 // SEAM(field people, walkers): the stand-ins neither decide nor move; their saved blocks are written as zeros
 // of the blocks' sizes and read back whole.
+#include "base/files.h"
+namespace {
+bool WriteZeros(uint32_t n, int32_t file) {
+  uint8_t zeros[kPersonSaveBytes] = {};
+  return n <= sizeof zeros && WriteScrambled(zeros, n, 1, file);
+}
+bool SkipBytes(uint32_t n, int32_t file) {
+  uint8_t bytes[kPersonSaveBytes];
+  return n <= sizeof bytes && ReadScrambled(bytes, n, 1, file);
+}
+}  // namespace
 void NpcStep(FieldObject*) {
   static bool traced = (plat::Trace("seam NpcStep"), true);
   (void)traced;

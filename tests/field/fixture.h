@@ -21,6 +21,7 @@
 #include "tests/support/sprite_images.h"
 #include "tools/writers/archive.h"
 #include "tools/writers/bytes.h"
+#include "tools/writers/character_sheet.h"
 #include "tools/writers/field_map.h"
 #include "tools/writers/mapchip.h"
 #include "tools/writers/scrambled.h"
@@ -72,8 +73,9 @@ class FieldTest : public HeadlessTest {
     return box < 0 ? std::string() : lines[box];
   }
 
-  // The files of data archive 0 that every field map entry loads: the small digits, the window skin and the
-  // loading indicator's ten frames (frame n a 16 x 8 box of palette colour n + 1).
+  // The files that every field map entry loads: the leader's character file (data archive 1; party slot 0
+  // names it), and in data archive 0 the small digits, the window skin and the loading indicator's ten frames
+  // (frame n a 16 x 8 box of palette colour n + 1).
   void FieldScreenFiles() {
     std::array<writers::Rgb6, 256> colours{};
     for (int n = 0; n < 10; ++n) colours[n + 1] = LoadingRgb(n);
@@ -81,6 +83,10 @@ class FieldTest : public HeadlessTest {
     for (int n = 0; n < 10; ++n) frames.push_back(Box(16, 8, static_cast<uint16_t>(n + 1)));
     const std::vector<uint8_t> one = writers::WriteSpriteFile({Box(8, 8, 1)}, 1);
     const std::vector<uint8_t> palette = writers::WritePaletteFile(colours);
+    // The leader every map entry creates the player from (party slot 0).
+    writers::CharacterGraphics walker{writers::WalkingBank(24, 48), writers::WalkingAnimations(), {}};
+    Archive(1, {{"00cyra1f._ch", writers::CharacterFile(writers::CharacterSheet{}, walker)}});
+    std::strcpy(MapState.partySlots[0], "00CYRA1F");
     Archive(0, {{"loading._sp", writers::WriteSpriteFile(frames, 1)},
                 {"loading._pa", palette},
                 {"snfont._sp", one},

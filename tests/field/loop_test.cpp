@@ -569,6 +569,7 @@ TEST_F(FieldStateTest, ARestoreWithABadFieldPartShowsTheNoticeAndGoesToTheTitle)
   std::string bad = vyktest::ReadFile(Path("bad.bin"));
   writers::SaveSlotContent slot = writers::MinimalSaveSlot("00", 0);
   std::memcpy(slot.blocks[kBlockMapState].data() + 28, "fl00_s01", 8);  // the field map name
+  std::memcpy(slot.blocks[kBlockMapState].data() + 56, "00CYRA1F", 8);  // party slot 0
   slot.blocks[kBlockField].clear();
   for (char b : bad) slot.blocks[kBlockField].push_back(UnscrambleByte(static_cast<uint8_t>(b)));
   ASSERT_TRUE(writers::WriteSaveSlotFile(folder_, 2, slot));

@@ -133,10 +133,10 @@ TEST_F(ReplayTest, NewGameNeedsItsPressAndRelease) {
   EXPECT_EQ(FindLine(r.trace, "title quit"), -1);
 }
 
-// New Game enters the town: the loading indicator's frames are loaded for the first map of the run, the town
-// is drawn from the tile set Debian's arj packed, and the field goes on taking keys and frames until the window
-// is closed.
-TEST_F(ReplayTest, NewGameEntersTheTown) {
+// New Game enters the town and walks: the loading indicator's frames are loaded for the first map of the run,
+// the town is drawn from the tile set Debian's arj packed, its entry event puts the leader at the start, and
+// the arrow keys walk the leader right and down with the view following.
+TEST_F(ReplayTest, NewGameEntersTheTownAndWalks) {
   const std::string script =
       "idle-limit 30000\n"
       "at ms 1500 key ESCAPE down\n"

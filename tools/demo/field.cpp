@@ -68,10 +68,16 @@ writers::MapFileContent Town(writers::MapChipImage* set) {
                  .y2 = 4,
                  .messages = {0, 1, -1}}};
   map.messages = {"ようこそ、東の村へ。", "北の壁の向こうは森です。", "立て札：村の広場"};
-  // Two events (kDemoTownEvents): flag 10 set once on entry, and the person's first talk (planted on her while the flag is set
-  // and flag 11 clear), which counts flag 11 up.
+  // Two events (kDemoTownEvents): on entry (once) the map is entered with the player at its start (MAPIN, then
+  // SYNC until it is done) and flag 10 is set, and the person's first talk (planted on her while the flag is set and flag 11 clear) counts flag
+  // 11 up.
   writers::EventBlockWriter events;
-  events.Event(1, 1).Cond(1).CmdN(71, {10, 1}).CmdN(54);
+  events.Event(1, 1)
+      .Cond(1)
+      .CmdN(7, {0, 0, kDemoTownStartX, kDemoTownStartY})
+      .CmdN(52)
+      .CmdN(71, {10, 1})
+      .CmdN(54);
   events.Event(2, 1)
       .Cond(51, {10, 1})
       .Cond(51, {11, 0})

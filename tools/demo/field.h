@@ -16,6 +16,8 @@ bool WriteDemoField(const std::string& programFolder, const std::string& discFol
 // The field part of a game saved in the town as a new game enters it (the people, walkers and objects where
 // the map places them, the terrain as the map gives it, the player in control, no fade).
 writers::FieldPartContent DemoTownFieldPart();
+// Where the player stands when the town is entered (its entry event's MAPIN) and in the saved game.
+inline constexpr int kDemoTownStartX = 7, kDemoTownStartY = 5;
 // The town's field map name and the number of its events.
 inline constexpr const char* kDemoTown = "fl00_s01";
 inline constexpr int kDemoTownEvents = 2;

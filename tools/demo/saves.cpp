@@ -18,6 +18,13 @@ bool WriteDemoSaves(const std::string& programFolder) {
   std::memcpy(slot.blocks[kBlockMapState].data() + 28, kDemoTown, std::strlen(kDemoTown));
   std::memcpy(slot.blocks[kBlockMapState].data() + 56, "00CYRA1F", 8);
   slot.blocks[kBlockField] = writers::FieldPartPlain(DemoTownFieldPart());
+  // The player stands at the town's start, facing down (the standing row 2 shows sprite 4).
+  slot.blocks[kBlockPlayer] = writers::PlayerPartPlain({.tileX = kDemoTownStartX,
+                                                        .tileY = kDemoTownStartY,
+                                                        .pixelX = kDemoTownStartX * 48 + 24,
+                                                        .pixelY = kDemoTownStartY * 32 + 16,
+                                                        .frame = 5,
+                                                        .animation = 2});
   // The event part begins with 24 bytes for each of the town's events (none has run).
   std::vector<uint8_t>& events = slot.blocks[kBlockEvents];
   events.insert(events.begin(), 24 * kDemoTownEvents, 0);

@@ -46,6 +46,16 @@ std::vector<uint8_t> FieldPartPlain(const FieldPartContent& f) {
   return b.data();
 }
 
+std::vector<uint8_t> PlayerPartPlain(const PlayerPartContent& p) {
+  Bytes b;
+  for (int32_t v : {p.tileX, p.tileY, p.pixelX, p.pixelY, p.frame, p.state}) b.U32(static_cast<uint32_t>(v));
+  for (int i = 0; i < 1628; ++i) b.U8(0);
+  for (int32_t v : {p.facing, p.step, p.walkState, p.tick, 0, p.contactPause, p.command, p.replan, p.targetX,
+                    p.targetY, p.animation})
+    b.U32(static_cast<uint32_t>(v));
+  return b.data();
+}
+
 SaveSlotContent MinimalSaveSlot(const std::string& zone, uint32_t boxes) {
   SaveSlotContent content;
   content.zone = zone;

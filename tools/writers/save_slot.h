@@ -39,6 +39,16 @@ struct FieldPartContent {
 };
 std::vector<uint8_t> FieldPartPlain(const FieldPartContent& field);
 
+// The player's part of a saved game (block 4, 1,696 bytes): the object's six words, an empty route of 1,628
+// bytes, then facing, step, state, tick, a spare word, contact pause, command, replan flag, target x and y, and
+// the animation row.
+struct PlayerPartContent {
+  int32_t tileX = 9999, tileY = 0, pixelX = 0, pixelY = 0, frame = 0, state = 0;
+  int32_t facing = 2, step = 0, walkState = 0, tick = 0, contactPause = 0, command = 0, replan = 0;
+  int32_t targetX = 9999, targetY = 0, animation = 0;
+};
+std::vector<uint8_t> PlayerPartPlain(const PlayerPartContent& player);
+
 // The smallest well-formed saved game for master tables with `boxes` treasure boxes: every block at its
 // fixed size and zero, but the map state's zone name (also the header's), the -1 words that say "none" (the
 // map state's disc drive and start event, the event part's pending start) and the field part, which is that of
