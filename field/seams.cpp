@@ -60,6 +60,16 @@ int32_t BuildAreaWalkers(const EnemyArea& area, uint8_t*, int32_t, int32_t, int3
 int32_t FieldPaused = 0;
 int32_t MapDrawMode = 0;
 int32_t RestoreSlot = 0;
+int32_t PresentSkipCount = 0;
+int32_t MapMusicTrack = 0;
+
+// SEAM(field player): no player walks the field yet, so no contact or event can start a battle.
+#include "field/object.h"
+FieldObject* FieldPlayerObject() {
+  plat::Trace("seam FieldPlayerObject");
+  return nullptr;
+}
+void ClearPlayerTurnRequest() { plat::Trace("seam ClearPlayerTurnRequest"); }
 
 // SEAM(field loop, field player): with no field map yet there are no people, walkers, objects or
 // terrain, so the field part is only its scene words (22 words and the 10-byte ambient name, all 0 here); the
