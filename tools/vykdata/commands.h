@@ -49,3 +49,5 @@ int VykdataDraw(int argc, char** argv);
 // The field (field.cpp): a field map's ground with what it places marked, a character's named animations.
 int VykdataMap(int argc, char** argv);
 int VykdataChars(int argc, char** argv);
+// A battle's set-up (battle.cpp): the ground, the grid and the units placed, as PNG.
+int VykdataBattle(int argc, char** argv);
