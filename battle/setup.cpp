@@ -269,11 +269,11 @@ int32_t RunBattleWith(const FieldObject* player, int32_t direction, const char* 
 }
 
 int32_t BattleFromField(int32_t direction, const char* encounterName) {
-  return RunBattleWith(FieldPlayerObject(), direction, encounterName, 1);
+  return RunBattleWith(FieldPlayerObject, direction, encounterName, 1);
 }
 
 int32_t BattleFromEvent(int32_t direction, const char* encounterName) {
-  return RunBattleWith(FieldPlayerObject(), direction, encounterName, 0);
+  return RunBattleWith(FieldPlayerObject, direction, encounterName, 0);
 }
 
 void SelectBattleKind() {

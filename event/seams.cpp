@@ -1,20 +1,7 @@
 // SEAMS: callees whose own modules are not built yet (see app/seams.cpp).
-#include "event/events.h"
-
-// SEAM(events): with no event table yet the event state is only the command slot area (2,400 bytes and 24
-// zero bytes) and the pending start index, all 0 here.
-#include "base/files.h"
+#include "event/flags.h"
 #include "platform/system.h"
-namespace {
-constexpr uint32_t kSeamEventBytes = 2400 + 24 + 4;
-}
-bool SaveEventState(int32_t file) {
-  plat::Trace("seam SaveEventState");
-  uint8_t zeros[kSeamEventBytes] = {};
-  return WriteScrambled(zeros, sizeof zeros, 1, file);
-}
-bool LoadEventState(int32_t file) {
-  plat::Trace("seam LoadEventState");
-  uint8_t bytes[kSeamEventBytes];
-  return ReadScrambled(bytes, sizeof bytes, 1, file);
-}
+
+// SEAM(scene commands): the event movies are not built yet; the movie number is left in FlagBankC[255], as a
+// run without movies leaves it.
+void PlayEventMovie() { plat::Trace("seam PlayEventMovie %d", FlagBankC[255]); }

@@ -10,6 +10,7 @@
 #include "base/files.h"
 #include "base/memory.h"
 #include "base/program.h"
+#include "event/events.h"
 #include "field/placed.h"
 #include "gfx/sprite.h"
 #include "platform/system.h"
@@ -96,20 +97,11 @@ const char* ParseMapFile(const uint8_t* image, uint32_t length, MapFileView* vie
   view->people = r.Take(view->peopleCount * sizeof(NpcRecord));
 
   const size_t eventStart = r.position();
-  for (;;) {
-    const int32_t number = r.I32();
-    if (!r.ok()) return "event block";
-    if (number == -1) break;
-    r.Skip(8);
-    const int32_t conditions = r.I32(), commands = r.I32();
-    if (!r.ok() || conditions < 0 || commands < 0 ||
-        (static_cast<uint64_t>(conditions) + static_cast<uint64_t>(commands)) * kEventItemSize > r.remaining()) {
-      return "event block";
-    }
-    r.Skip((static_cast<size_t>(conditions) + static_cast<size_t>(commands)) * kEventItemSize);
+  if (CheckEventBlock(image + eventStart, static_cast<uint32_t>(r.remaining()), &view->eventBytes)) {
+    return "event block";
   }
   view->events = image + eventStart;
-  view->eventBytes = static_cast<uint32_t>(r.position() - eventStart);
+  r.Skip(view->eventBytes);
 
   view->terrain = r.Take(static_cast<size_t>(h.width) * h.height);
   if (!view->terrain) return "terrain";
@@ -216,6 +208,7 @@ void LoadMap(const char* entryName, int32_t archive, FieldMapRecord* map, MapChi
 
   c.eventBlock = v.events;
   c.eventBlockSize = v.eventBytes;
+  LoadEventBlock(v.events, v.eventBytes, entryName);
 
   for (int32_t i = 0; i < w * h; ++i) map->terrain[i] = v.terrain[i] & 63;
   if (v.backdrop && v.backdropBytes > 0) std::memcpy(map->backdropGrid, v.backdrop, v.backdropBytes);

@@ -90,8 +90,8 @@ enum class MapObjectClass : int32_t {
 int32_t MapObjectClassOf(const char* name);
 
 // Null when the unscrambled image holds a whole map file, else what is wrong with it: a short section, a count
-// that does not fit, a size past the grid blocks (width x height and the backdrop's at most 25,600 cells), a
-// tile-set name that is no plain file name or fills its field, a header value out of its range (weather 0..2,
+// that does not fit, an event block the event runner's check refuses (CheckEventBlock, event/events.h), a size
+// past the grid blocks (width x height and the backdrop's at most 25,600 cells), a tile-set name that is no plain file name or fills its field, a header value out of its range (weather 0..2,
 // shadow style 0..6, world cell 0..759), a message offset at or past the text's end, more walkers than
 // kMaxMapWalkers, an object of no class, or bytes after the last object.
 const char* ParseMapFile(const uint8_t* image, uint32_t length, MapFileView* view);

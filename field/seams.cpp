@@ -3,6 +3,7 @@
 
 #include "base/program.h"
 #include "field/loop.h"
+#include "field/npc.h"
 #include "field/placed.h"
 #include "field/zone.h"
 #include "platform/system.h"
@@ -35,8 +36,16 @@ FieldObject* StandIn(const char* kind, const MapObjectRecord& r, Window* parent)
   return StandIn(kind, r.tileX, r.tileY, r.dx, r.dy, r.recordNumber, parent);
 }
 }  // namespace
+// A person stands in as a FieldNpc that never walks or talks by itself.
 FieldObject* NewFieldNpc(const NpcRecord& r, uint8_t*, int32_t, int32_t, Window* parent) {
-  return StandIn("NewFieldNpc", r.tileX, r.tileY, 0, 0, r.recordNumber, parent);
+  plat::Trace("seam NewFieldNpc");
+  FieldNpc* o = new FieldNpc(parent);
+  o->tileX = r.tileX;
+  o->tileY = r.tileY;
+  o->pixelX = r.tileX * 48 + 24;
+  o->pixelY = r.tileY * 32 + 16;
+  o->recordNumber = r.recordNumber;
+  return o;
 }
 FieldObject* NewSignboard(const MapObjectRecord& r, Window* parent) { return StandIn("NewSignboard", r, parent); }
 FieldObject* NewMapDoor(const MapObjectRecord& r, Window* parent) { return StandIn("NewMapDoor", r, parent); }
@@ -55,6 +64,11 @@ int32_t BuildAreaWalkers(const EnemyArea& area, uint8_t*, int32_t, int32_t, int3
   return static_cast<int32_t>(area.walkers);
 }
 
+// SEAM(field player): storage of the player pointer; no player is created until the field loop and the
+// player exist, so conditions read the player as not placed.
+#include "field/player.h"
+FieldObject* FieldPlayerObject = nullptr;
+
 // SEAM(field loop): storage of the field loop's switches; nothing in the field reads them until the loop exists.
 #include "field/loop.h"
 int32_t FieldPaused = 0;
@@ -63,12 +77,7 @@ int32_t RestoreSlot = 0;
 int32_t PresentSkipCount = 0;
 int32_t MapMusicTrack = 0;
 
-// SEAM(field player): no player walks the field yet, so no contact or event can start a battle.
-#include "field/object.h"
-FieldObject* FieldPlayerObject() {
-  plat::Trace("seam FieldPlayerObject");
-  return nullptr;
-}
+// SEAM(field player): no player turns toward the mouse yet, so there is no turn to forget.
 void ClearPlayerTurnRequest() { plat::Trace("seam ClearPlayerTurnRequest"); }
 
 // SEAM(field loop, field player): with no field map yet there are no people, walkers, objects or

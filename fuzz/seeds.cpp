@@ -17,6 +17,7 @@
 #include "tools/writers/arj.h"
 #include "tools/writers/bytes.h"
 #include "tools/writers/character_sheet.h"
+#include "tools/writers/event_block.h"
 #include "tools/writers/field_map.h"
 #include "tools/writers/mapchip.h"
 #include "tools/writers/master_tables.h"
@@ -347,6 +348,22 @@ void FieldSeeds() {
 
 }  // namespace
 
+void EventSeeds() {
+  // events_fuzz: the frames to run, then the plain event block.
+  writers::EventBlockWriter w;
+  w.Event(1, 1).Cond(1).CmdN(71, {10, 1}).CmdN(53, {2}).CmdN(51, {3}).CmdN(52).CmdN(54);
+  w.Event(2, 1000).Cond(51, {10, 1}).Cond(13, {0}).CondText(21, "HERB").CmdN(411, {0, 1}).CmdN(72, {300, 5});
+  w.Event(3, 2).CmdN(73, {255, 4}).CmdN(74, {7, 1}).CmdN(181, {0, 1}).CmdN(559);
+  w.Event(4, 1);  // no commands
+  w.Event(5, 0).Cond(11, {5, 9, 2, 3}).Cond(55, {3, 0}).CondText(101, "03").CmdS(2, "fl01_s02").CmdAnim(0, "anim", 3);
+  Seed("events_fuzz", "runner", With({12}, w.Bytes()));
+  Seed("events_fuzz", "empty", With({1}, writers::EventBlockWriter().Bytes()));
+  writers::EventBlockWriter full;
+  full.Event(9, 1).Cond(1);
+  for (int i = 0; i < 101; ++i) full.CmdN(71, {i, i});
+  Seed("events_fuzz", "full", With({3}, full.Bytes()));
+}
+
 int main(int argc, char** argv) {
   if (argc != 2) {
     std::fputs("usage: fuzz_seeds CORPUS\n", stderr);
@@ -363,6 +380,7 @@ int main(int argc, char** argv) {
   RegistrySeeds();
   SaveSlotSeeds();
   FieldSeeds();
+  EventSeeds();
   std::printf("fuzz_seeds: %d seeds in %s\n", g_written, g_corpus.c_str());
   return 0;
 }

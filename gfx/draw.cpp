@@ -3,6 +3,11 @@
 #include <cstddef>
 #include <cstring>
 
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define VYK_DRAW_BYTE_PERMUTES 1
+#endif
+
 #include "base/bytereader.h"
 #include "gfx/blend.h"
 #include "gfx/display.h"
@@ -39,8 +44,13 @@ struct PairTable {
   const uint16_t* source = nullptr;  // the palette it was made from
   uint16_t palette[256];             // ... and that palette's entries then
   uint32_t pairs[65536];
+  alignas(64) uint8_t low[256];      // the palette's low bytes, then its high bytes
+  alignas(64) uint8_t high[256];
 };
 PairTable g_pairs;
+#if defined(VYK_DRAW_BYTE_PERMUTES)
+const bool g_hasBytePermutes = __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vbmi");
+#endif
 
 void DrawOpaque(int x, int y, const SpriteRecord* r, int rightLimit) {
   if (!r || !r->palette || !r->data) return;
@@ -66,7 +76,48 @@ void PreparePalettePairs(const uint16_t* palette, int64_t area) {
   for (uint32_t hi = 0; hi < 256; ++hi) {
     const uint32_t high = static_cast<uint32_t>(t.palette[hi]) << 16;
     for (uint32_t lo = 0; lo < 256; ++lo) t.pairs[hi << 8 | lo] = high | t.palette[lo];
+    t.low[hi] = static_cast<uint8_t>(t.palette[hi]);
+    t.high[hi] = static_cast<uint8_t>(t.palette[hi] >> 8);
   }
+}
+
+#if defined(VYK_DRAW_BYTE_PERMUTES)
+// Each 64-byte plane quarter answers 64 indices; a permute over two of them answers the index's low seven
+// bits, and its top bit picks the pair. The loaded indices are put in the order that the in-lane byte
+// interleave of low and high bytes leaves the words in pixel order.
+__attribute__((target("avx512f,avx512bw,avx512vbmi"))) uint32_t ReadPaletteBytePermutes(uint16_t* out,
+                                                                                       const uint8_t* s,
+                                                                                       uint32_t n) {
+  const PairTable& t = g_pairs;
+  const __m512i lo0 = _mm512_load_si512(t.low), lo1 = _mm512_load_si512(t.low + 64);
+  const __m512i lo2 = _mm512_load_si512(t.low + 128), lo3 = _mm512_load_si512(t.low + 192);
+  const __m512i hi0 = _mm512_load_si512(t.high), hi1 = _mm512_load_si512(t.high + 64);
+  const __m512i hi2 = _mm512_load_si512(t.high + 128), hi3 = _mm512_load_si512(t.high + 192);
+  const __m512i order = _mm512_set_epi64(7, 3, 6, 2, 5, 1, 4, 0);
+  uint32_t i = 0;
+  for (; i + 64 <= n; i += 64) {
+    const __m512i idx = _mm512_maskz_permutexvar_epi64(0xFF, order, _mm512_loadu_si512(s + i));
+    const __mmask64 top = _mm512_movepi8_mask(idx);
+    const __m512i lo = _mm512_mask_blend_epi8(top, _mm512_permutex2var_epi8(lo0, idx, lo1),
+                                              _mm512_permutex2var_epi8(lo2, idx, lo3));
+    const __m512i hi = _mm512_mask_blend_epi8(top, _mm512_permutex2var_epi8(hi0, idx, hi1),
+                                              _mm512_permutex2var_epi8(hi2, idx, hi3));
+    _mm512_storeu_si512(out + i, _mm512_unpacklo_epi8(lo, hi));
+    _mm512_storeu_si512(out + i + 32, _mm512_unpackhi_epi8(lo, hi));
+  }
+  return i;
+}
+
+#endif
+
+uint32_t ReadPaletteWide(uint16_t* out, const uint8_t* s, uint32_t n) {
+#if defined(VYK_DRAW_BYTE_PERMUTES)
+  if (g_hasBytePermutes) return ReadPaletteBytePermutes(out, s, n);
+#endif
+  (void)out;
+  (void)s;
+  (void)n;
+  return 0;
 }
 
 const uint32_t* PalettePairs(const uint16_t* palette) {

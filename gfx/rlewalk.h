@@ -96,12 +96,17 @@ inline constexpr int64_t kPalettePairsPixels = 65536;  // the least sprite area 
 void PreparePalettePairs(const uint16_t* palette, int64_t area);
 // The table when it holds this palette's pairs, else null.
 const uint32_t* PalettePairs(const uint16_t* palette);
+// With byte permutes over 64 lanes (processors that have them), the front of a run whose palette has its
+// pair table is read 64 pixels at a time from the table's palette split into low and high bytes; answers
+// how many pixels it read (a multiple of 64, 0 without the instructions).
+uint32_t ReadPaletteWide(uint16_t* out, const uint8_t* s, uint32_t n);
 
 // n pixels of the run through the palette into out (pairs: the palette's pair table, or null).
 inline void ReadPalette(uint16_t* out, const uint8_t* s, uint32_t n, const uint16_t* palette,
                         const uint32_t* pairs) {
   uint32_t i = 0;
   if (pairs) {
+    if (n >= 64) i = ReadPaletteWide(out, s, n);
     for (; i + 8 <= n; i += 8) {
       uint64_t x;
       std::memcpy(&x, s + i, 8);

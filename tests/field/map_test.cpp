@@ -8,10 +8,12 @@
 #include <vector>
 
 #include "base/files.h"
+#include "event/events.h"
 #include "gfx/mapchip.h"
 #include "gfx/spritebank.h"
 #include "tests/field/fixture.h"
 #include "tests/support/sprite_images.h"
+#include "tools/writers/event_block.h"
 #include "tools/writers/field_map.h"
 #include "tools/writers/mapchip.h"
 #include "tools/writers/objects.h"
@@ -147,6 +149,10 @@ TEST_F(MapTest, AWrittenMapLoadsWithEverythingItPlaces) {
   std::memset(FileBuffer, 0xEE, kWorkHalfSize);
   std::memset(PackedBuffer, 0xEE, kWorkHalfSize);
   EXPECT_EQ(std::memcmp(MapContents.eventBlock, m.events.data(), m.events.size()), 0);
+  // The event runner's table holds the event with commands.
+  ASSERT_EQ(EventTable.count, 1);
+  EXPECT_EQ(EventTable.events[0].commandCount, 2);
+  EXPECT_EQ(EventTable.events[0].commands[1].opcode, 54);
   EXPECT_EQ(MapContents.musicLevel, 31);
   EXPECT_EQ(MapContents.soundLevel, 31);
   EXPECT_EQ(Lines("archive-load 3 FL01_S01._AC").size(), 1u);
@@ -254,6 +260,26 @@ TEST_F(MapTest, EveryCheckOfTheMapFile) {
          m.events = {0, 0, 0, 0};
        }),
        "event block"},
+      {"an event of 10 conditions", with([](MapFileContent& m) {
+         writers::EventBlockWriter w;
+         w.Event(1, 1);
+         for (int i = 0; i < 10; ++i) w.Cond(1);
+         m.events = w.CmdN(54).Bytes();
+       }),
+       nullptr},
+      {"an event of 11 conditions", with([](MapFileContent& m) {
+         writers::EventBlockWriter w;
+         w.Event(1, 1);
+         for (int i = 0; i < 11; ++i) w.Cond(1);
+         m.events = w.CmdN(54).Bytes();
+       }),
+       "event block"},
+      {"201 events", with([](MapFileContent& m) {
+         writers::EventBlockWriter w;
+         for (int i = 0; i < 201; ++i) w.Event(i, 1).CmdN(54);
+         m.events = w.Bytes();
+       }),
+       "event block"},
       {"terrain cut", std::vector<uint8_t>(smallPlain.begin(), smallPlain.begin() + at.terrain + 11), "terrain"},
       {"offset at the text's end", patched(withMessages, secondOffset, 5), "message offset"},
       {"offset at its last byte", patched(withMessages, secondOffset, 4), nullptr},
@@ -302,10 +328,15 @@ TEST_F(MapTest, ABrokenMapIsTheFatalErrorNamingIt) {
   tooLarge.width = 161, tooLarge.height = 160;
   MapFileContent noClass = Small();
   noClass.objects = {{.name = "Z9"}};
+  MapFileContent negativeCommands = Small();
+  negativeCommands.events = writers::EventBlockWriter().Event(1, 1).CmdN(54).Bytes();
+  negativeCommands.events[16] = 0xFF, negativeCommands.events[19] = 0xFF;
   const struct {
     MapFileContent map;
     const char* box;
-  } cases[] = {{tooLarge, "Broken File : FL01_S01._AC (map size)"}, {noClass, "Invalid Object ID"}};
+  } cases[] = {{tooLarge, "Broken File : FL01_S01._AC (map size)"},
+               {noClass, "Invalid Object ID"},
+               {negativeCommands, "Broken File : FL01_S01._AC (event block)"}};
   for (const auto& c : cases) {
     Archive(3, {{"FL01_S01._AC", writers::MapFile(c.map)}});
     Window* root = root_;

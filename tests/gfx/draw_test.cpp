@@ -180,6 +180,42 @@ TEST_P(DrawTest, RandomSpritesMatchTheModel) {
   }
 }
 
+// Pictures large enough to be read through the palette's pair table (and, where the processor has byte
+// permutes, 64 pixels at a time), with runs of every length from 1 to 300 and every index, drawn whole and
+// clipped.
+TEST_P(DrawTest, LargeRandomPicturesMatchTheModel) {
+  std::mt19937 rng(11);
+  uint16_t* palette = PaletteSlot.colours[0];
+  for (int i = 0; i < 256; ++i) palette[i] = static_cast<uint16_t>(rng());
+  for (int round = 0; round < 6; ++round) {
+    writers::SpriteImage s;
+    s.width = 256 + static_cast<int>(rng() % 385);
+    s.height = 256 + static_cast<int>(rng() % 100);
+    bool covered = true;
+    int left = 0;
+    for (int i = 0; i < s.width * s.height; ++i) {
+      if (left == 0) {
+        covered = !covered;
+        left = 1 + static_cast<int>(rng() % 300);
+      }
+      --left;
+      s.pixels.push_back(static_cast<uint16_t>(rng() % 256));
+      s.covered.push_back(covered);
+    }
+    std::vector<uint8_t> lib = writers::WriteSpriteFile({s}, 1);
+    int n = AllocSpriteSlot();
+    ReadSpriteLibrary(n, lib.data(), lib.size(), "large._sp", false);
+    for (int place = 0; place < 3; ++place) {
+      int x = place == 0 ? 0 : static_cast<int>(rng() % 500) - 250;
+      int y = place == 0 ? 0 : static_cast<int>(rng() % 300) - 150;
+      Clear();
+      DrawSprite(x, y, n, 0);
+      ASSERT_TRUE(BufferIs(Expected(x, y, s, palette))) << round << " at " << x << "," << y;
+    }
+    FreeSpriteSlot(n);
+  }
+}
+
 TEST_P(DrawTest, IndexAtTheCountDrawsNothing) {
   std::vector<uint16_t> before(BackBufferPixels, BackBufferPixels + 640 * 480);
   DrawSprite(100, 100, slot, 1);

@@ -4,6 +4,7 @@
 
 #include "tools/writers/bytes.h"
 #include "tools/writers/character_sheet.h"
+#include "tools/writers/event_block.h"
 #include "tools/writers/field_map.h"
 #include "tools/writers/mapchip.h"
 #include "tools/writers/zone.h"
@@ -67,6 +68,19 @@ bool WriteDemoField(const std::string& programFolder, const std::string& discFol
                  .y2 = 4,
                  .messages = {0, 1, -1}}};
   map.messages = {"ようこそ、東の村へ。", "北の壁の向こうは森です。", "立て札：村の広場"};
+  // Two events: flag 10 set once on entry, and the person's first talk (planted on her while the flag is set
+  // and flag 11 clear), which counts flag 11 up.
+  writers::EventBlockWriter events;
+  events.Event(1, 1).Cond(1).CmdN(71, {10, 1}).CmdN(54);
+  events.Event(2, 1)
+      .Cond(51, {10, 1})
+      .Cond(51, {11, 0})
+      .Cond(13, {0})
+      .CmdN(411, {0, 1})
+      .CmdN(52)
+      .CmdN(72, {11, 1})
+      .CmdN(54);
+  map.events = events.Bytes();
   map.areas = {{.group = "E0001", .startX = 9999, .x1 = 10, .y1 = 1, .x2 = 13, .y2 = 4, .walkers = 2}};
   map.objects = {{.name = "B001", .number = 2, .tileX = 5, .tileY = 4, .extra = 2},
                  {.name = "T001", .number = 3, .tileX = 1, .tileY = 8},

@@ -49,5 +49,12 @@ int VykdataDraw(int argc, char** argv);
 // The field (field.cpp): a field map's ground with what it places marked, a character's named animations.
 int VykdataMap(int argc, char** argv);
 int VykdataChars(int argc, char** argv);
+// The field map NAME (any case) of data archives 2 to 4 in DIR, unscrambled and checked: 0, or kToolFailed
+// with why it is missing or broken.
+struct MapFileView;
+int VykdataLoadMap(const std::string& dir, const std::string& name, std::vector<uint8_t>* image,
+                   MapFileView* view, std::string* entry, int* archive, std::string* why);
+// The events (events.cpp): a field map's events, their conditions and commands by name.
+int VykdataEvents(int argc, char** argv);
 // A battle's set-up (battle.cpp): the ground, the grid and the units placed, as PNG.
 int VykdataBattle(int argc, char** argv);

@@ -121,31 +121,41 @@ std::string Name10(const char* field) { return std::string(field, strnlen(field,
 
 }  // namespace
 
-int VykdataMap(int argc, char** argv) {
-  const std::string dir = argv[0], out = argv[2];
-  std::string name = argv[1];
+int VykdataLoadMap(const std::string& dir, const std::string& mapName, std::vector<uint8_t>* image,
+                   MapFileView* view, std::string* entry, int* archive, std::string* why) {
+  std::string name = mapName;
   for (char& ch : name) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
-  const std::string entry = name + "._AC";
-  Bytes image;
-  std::string why;
-  int archive = -1;
+  *entry = name + "._AC";
+  *archive = -1;
   std::string damaged;
   for (int number : {2, 3, 4}) {
-    if (LoadEntry(dir, number, entry, &image, &why)) {
-      archive = number;
+    if (LoadEntry(dir, number, *entry, image, why)) {
+      *archive = number;
       break;
     }
-    if (why.compare(0, 6, "entry ") == 0) damaged = why;
+    if (why->compare(0, 6, "entry ") == 0) damaged = *why;
   }
-  if (archive < 0) {
-    return VykdataFail(
-        kToolFailed,
-        "map: " + (damaged.empty() ? "no entry " + entry + " in data archives 2 to 4 of " + dir : damaged));
+  if (*archive < 0) {
+    *why = damaged.empty() ? "no entry " + *entry + " in data archives 2 to 4 of " + dir : damaged;
+    return kToolFailed;
   }
-  UnscrambleCopy(image.data(), image.data(), static_cast<uint32_t>(image.size()));
+  UnscrambleCopy(image->data(), image->data(), static_cast<uint32_t>(image->size()));
+  if (const char* broken = ParseMapFile(image->data(), static_cast<uint32_t>(image->size()), view)) {
+    *why = *entry + " is broken: " + broken;
+    return kToolFailed;
+  }
+  return 0;
+}
+
+int VykdataMap(int argc, char** argv) {
+  const std::string dir = argv[0], out = argv[2];
+  Bytes image;
+  std::string why, entry;
+  int archive = -1;
   MapFileView v;
-  if (const char* broken = ParseMapFile(image.data(), static_cast<uint32_t>(image.size()), &v))
-    return VykdataFail(kToolFailed, "map: " + entry + " is broken: " + broken);
+  if (VykdataLoadMap(dir, argv[1], &image, &v, &entry, &archive, &why) != 0) {
+    return VykdataFail(kToolFailed, "map: " + why);
+  }
   const FieldMapHeader& h = v.header;
   const int w = h.width * kTileWidth, ht = h.height * kTileHeight;
   Canvas canvas(w, ht);

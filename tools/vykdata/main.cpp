@@ -79,6 +79,10 @@ constexpr Command kCommands[] = {
      "the field map NAME of the data archives in DIR: its ground (the tile set from the disc folder DISC, else\n"
      "the terrain) with its people, enemy areas and objects marked, as PNG",
      VykdataMap},
+    {"events", "DIR NAME", 2, 2,
+     "the events of the field map NAME of the data archives in DIR: each event's conditions and commands by\n"
+     "name, with their operands",
+     VykdataEvents},
     {"chars", "DIR NAME OUT.png", 3, 3,
      "the named animations of the character file NAME in DIR, a row each, its steps left to right, as PNG",
      VykdataChars},

@@ -5,18 +5,13 @@
 namespace writers {
 
 std::vector<uint8_t> EventBlock(const std::vector<MapEvent>& events) {
-  Bytes b;
+  EventBlockWriter w;
   for (const MapEvent& e : events) {
-    b.I32(e.number);
-    b.I32(e.spare);
-    b.I32(e.maxRuns);
-    b.U32(static_cast<uint32_t>(e.conditions.size()));
-    b.U32(static_cast<uint32_t>(e.commands.size()));
-    for (const auto& c : e.conditions) b.Raw(c.data(), c.size());
-    for (const auto& c : e.commands) b.Raw(c.data(), c.size());
+    w.Event(e.number, e.maxRuns, e.spare);
+    for (const auto& c : e.conditions) w.RawCond(c);
+    for (const auto& c : e.commands) w.RawCmd(c);
   }
-  b.I32(-1);
-  return b.data();
+  return w.Bytes();
 }
 
 Bytes MapFilePlain(const MapFileContent& m, MapFileSections* sections) {

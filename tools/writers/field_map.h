@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "tools/writers/bytes.h"
+#include "tools/writers/event_block.h"
 
 namespace writers {
 
@@ -41,7 +42,8 @@ struct MapEvent {
   int32_t number = 0, spare = 0, maxRuns = 0;
   std::vector<std::array<uint8_t, 44>> conditions{}, commands{};
 };
-// The event block of the records, ended by -1.
+// The event block of the records, ended by -1, through the event-block writer (event_block.h, whose typed
+// helpers write the commands' layouts).
 std::vector<uint8_t> EventBlock(const std::vector<MapEvent>& events);
 
 struct MapFileContent {
@@ -52,7 +54,7 @@ struct MapFileContent {
   int32_t backdropWidth = 0, backdropHeight = 0;
   int32_t weather = 0, shadowStyle = 0, shadowLength = 0, worldCell = 0;
   std::vector<MapPerson> people{};
-  std::vector<uint8_t> events = EventBlock({});
+  std::vector<uint8_t> events = EventBlockWriter().Bytes();  // the event block (event_block.h)
   std::vector<uint8_t> terrain{};       // width * height bytes (shorter: padded with 0)
   std::vector<uint8_t> backdrop{};      // written only with the backdrop flag set
   std::vector<std::string> messages{};  // each stored with its NUL, offsets in order

@@ -31,6 +31,9 @@ SaveSlotContent MinimalSaveSlot(const std::string& zone, uint32_t boxes) {
   std::memcpy(map.data() + 4, zone.data(), zone.size() < 11 ? zone.size() : 11);
   std::memset(map.data(), 0xFF, 4);
   std::memset(map.data() + 52, 0xFF, 4);
+  // The event part ends with the pending start event: none (-1).
+  std::vector<uint8_t>& events = content.blocks[kBlockEvents];
+  std::memset(events.data() + events.size() - 4, 0xFF, 4);
   return content;
 }
 

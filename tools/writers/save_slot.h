@@ -19,7 +19,8 @@ struct SaveSlotContent {
 };
 
 // The smallest well-formed saved game for master tables with `boxes` treasure boxes: every block at its
-// fixed size and zero, but the map state's zone name (also the header's).
+// fixed size and zero, but the map state's zone name (also the header's) and the -1 words that say "none"
+// (the map state's disc drive and start event, the event part's pending start).
 SaveSlotContent MinimalSaveSlot(const std::string& zone, uint32_t boxes);
 // Writes the slot into programFolder's "save" folder (the current directory is the folder for the time of
 // the write). False when the core refuses or fails.
