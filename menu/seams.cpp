@@ -17,3 +17,12 @@ uint32_t InfoLinePlacement = 0;
 // SEAM(world map): nothing is darkened.
 void DarkenRect555(int, int, int, int) { plat::Trace("seam DarkenRect555"); }
 void DarkenRect565(int, int, int, int) { plat::Trace("seam DarkenRect565"); }
+
+// SEAM(battle help and status panels): no big-enemy marks; every battle counts as an ordinary one.
+#include "menu/battlehelp.h"
+int32_t BigEnemyBattle = -1;
+int32_t FindBigEnemyBattle(const char*) {
+  plat::Trace("seam FindBigEnemyBattle");
+  return -1;
+}
+void ForgetHoverCursor() {}
