@@ -47,3 +47,12 @@ void InfoLine() {
   static bool traced = (plat::Trace("seam InfoLine"), true);
   (void)traced;
 }
+
+// SEAM(battle help and status panels): no big-enemy marks; every battle counts as an ordinary one.
+#include "menu/battlehelp.h"
+int32_t BigEnemyBattle = -1;
+int32_t FindBigEnemyBattle(const char*) {
+  plat::Trace("seam FindBigEnemyBattle");
+  return -1;
+}
+void ForgetHoverCursor() {}
