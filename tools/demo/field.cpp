@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr int kMapWidth = 26, kMapHeight = 20;
+constexpr int kMapWidth = 14, kMapHeight = 10;
 const char* const kGroundSet = "town00.arj";
 
 // Tiles of 5-5-5 pixels: grass, path, water, wall, each a flat colour with a darker border and a few marks.
@@ -33,8 +33,7 @@ std::vector<uint16_t> FlatTile(int r, int g, int b, int marks) {
 
 enum Tile : uint16_t { kGrass, kPath, kWater, kWall };
 
-// The town: grass inside a wall, two paths crossing at the square, a pond in the lower right, two houses (walls
-// the paths lead past).
+// The town: grass, a path across, a pond in the lower right, a wall along the top.
 writers::MapFileContent Town(writers::MapChipImage* set) {
   set->tiles = {FlatTile(6, 20, 6, 11), FlatTile(22, 18, 11, 0), FlatTile(4, 10, 26, 17), FlatTile(14, 14, 15, 5)};
   set->width = kMapWidth;
@@ -47,12 +46,11 @@ writers::MapFileContent Town(writers::MapChipImage* set) {
   for (int y = 0; y < kMapHeight; ++y) {
     for (int x = 0; x < kMapWidth; ++x) {
       uint16_t tile = kGrass;
-      const bool house = (x >= 2 && x <= 4 && y >= 8 && y <= 10) || (x >= 15 && x <= 18 && y >= 2 && y <= 3);
-      if (y == 0 || y == kMapHeight - 1 || x == 0 || x == kMapWidth - 1 || house)
+      if (y == 0)
         tile = kWall;
-      else if (y == 5 || x == 6 || (y == 12 && x >= 6 && x <= 20))
+      else if (y == 5 || x == 6)
         tile = kPath;
-      else if (x >= 16 && x <= 22 && y >= 14 && y <= 17)
+      else if (x >= 9 && y >= 7)
         tile = kWater;
       set->ground.push_back(tile);
       map.terrain.push_back(tile == kWall || tile == kWater ? 1 : 0);
