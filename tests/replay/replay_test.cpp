@@ -146,9 +146,9 @@ TEST_F(ReplayTest, NewGameEntersTheTownAndWalks) {
       "at ms 3200 button left up\n"
       "at ms 5500 " + Snap("6-new-game-town.png") + "\n"
       "at ms 5600 key RIGHT down\n"
-      "at ms 6600 key RIGHT up\n"
+      "at ms 5800 key RIGHT up\n"
       "at ms 6700 key DOWN down\n"
-      "at ms 7200 key DOWN up\n"
+      "at ms 6900 key DOWN up\n"
       "at ms 8000 " + Snap("7-town-walked.png") + "\n"
       "at ms 8500 close\n";
   vyktest::RunResult r = Play(script);
