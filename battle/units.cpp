@@ -71,8 +71,10 @@ void QueueUnitSprite(const BattleUnit& u, int32_t x, int32_t y) {
 void SetUnitAnimation(BattleUnit* unit, const char* name, int32_t facing) {
   const int32_t row = FindRow(unit, name, facing, false);
   if (row < 0) {
+    // No animation counts as a finished one, so that nothing waits for it to end.
     unit->CurrentAnimation = -1;
     unit->AnimTick = 0;
+    unit->AnimMode = 0;
     return;
   }
   if (row == unit->CurrentAnimation && unit->AnimMode != 0) return;

@@ -21,7 +21,8 @@ inline constexpr int32_t kFirstStatusIcon = 187;
 extern const int32_t EntryArc[kEntryTicks];
 
 // Selects the pose's animation in that facing (standing still until SetAnimationMode starts it); a running
-// animation of the same row is left running. Without such a row the unit keeps its last sprite.
+// animation of the same row is left running. Without such a row the unit keeps its last sprite and no
+// animation runs (AnimMode 0).
 void SetUnitAnimation(BattleUnit* unit, const char* name, int32_t facing);
 // Mode 1 loops the animation, any other plays it once and holds its last frame. Nothing without an animation
 // selected, so that whoever waits for the play to end (AnimMode 0) never waits forever.
