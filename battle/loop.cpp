@@ -13,6 +13,7 @@
 #include "battle/skills.h"
 #include "battle/units.h"
 #include "battle/view.h"
+#include "field/loop.h"
 #include "gfx/cursor.h"
 #include "gfx/drawqueue.h"
 #include "gfx/input.h"
@@ -189,7 +190,7 @@ void ScrollBattleView() {
   SetGroundScroll(scroll);
 }
 
-void WaitBattleFrame() { WaitFramePeriod(&FrameStamp, kFramePeriodMs); }
+void WaitBattleFrame() { WaitFramePeriod(&LastFrameTime, kFramePeriodMs); }
 
 void RunPartyTimers(BattleUnit* u) {
   if (u->StunTimer > 0) {
