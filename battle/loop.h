@@ -2,7 +2,11 @@
 #pragma once
 #include <cstdint>
 
+struct BattleUnit;
+
 // Runs the battle from its first turn until BattleParams.BattleState holds the result (10, 11 or 12).
 void RunBattleLoop();
 // Waits until 33 ms have passed since the previous battle or field frame.
 void WaitBattleFrame();
+// The unit's wait after an action.
+int32_t RefillWait(BattleUnit* unit);
