@@ -134,8 +134,7 @@ void ComputePhysicalHit(BattleUnit* a, BattleUnit* t, int32_t power, const Attac
   // The guard roll. An accuracy of 0 gives no ratio to roll against: no guard, and no draw.
   int32_t evasion = (Agility(*t) / 10 + t->EquipRows[0].guardBonus) * 1000;
   if (t->Guarding == 1) evasion *= 2;
-  const int32_t accuracy =
-      (enemyAttacker ? Agility(*a) / 15 : Agility(*a) / 5) + attack.hitBonus + first.hitBonus;
+  const int32_t accuracy = (enemyAttacker ? Agility(*a) / 15 : Agility(*a) / 5) + attack.hitBonus + first.hitBonus;
   if (accuracy != 0) {
     const int32_t r = evasion / accuracy;
     const int32_t T = GuardChanceTable[a->Facing & 3][t->Facing & 3];
@@ -203,12 +202,23 @@ void ComputeMagicHit(BattleUnit* c, BattleUnit* t, const MagicRecord& magic, Ran
   // The spell's element byte: 0 fire, 1 ice, 2 thunder, 3 none, 4 light, 5 dark.
   int element = -1;
   switch (magic.school) {
-    case 0: element = 0; break;
-    case 1: element = 1; break;
-    case 2: element = 2; break;
-    case 4: element = 3; break;
-    case 5: element = 4; break;
-    default: break;
+    case 0:
+      element = 0;
+      break;
+    case 1:
+      element = 1;
+      break;
+    case 2:
+      element = 2;
+      break;
+    case 4:
+      element = 3;
+      break;
+    case 5:
+      element = 4;
+      break;
+    default:
+      break;
   }
   const int32_t E = element >= 0 ? t->Sheet.elements[element] : 1;
   const int32_t D = StepDefence(*t, t->Sheet.mr);

@@ -51,20 +51,32 @@ void HealMp(BattleUnit* t, int32_t n) {
 
 void FirstStep(int32_t item, BattleUnit* t) {
   switch (item) {
-    case 0: HealHp(t, 500); break;
-    case 1: HealHp(t, 2000); break;
+    case 0:
+      HealHp(t, 500);
+      break;
+    case 1:
+      HealHp(t, 2000);
+      break;
     case 2:
     case 12:
       t->Sheet.hp = t->Sheet.maxHp;
       ShowNumber(t, -t->Sheet.maxHp);
       break;
-    case 3: t->PoisonTimer = 0; break;
-    case 4: AddGauge(t, -20); break;
-    case 5: AddGauge(t, 50); break;
+    case 3:
+      t->PoisonTimer = 0;
+      break;
+    case 4:
+      AddGauge(t, -20);
+      break;
+    case 5:
+      AddGauge(t, 50);
+      break;
     case 6:
       for (WeaponRecord& row : t->EquipRows) std::memset(row.elements, 0, sizeof row.elements);
       break;
-    case 7: t->StunTimer = 0; break;
+    case 7:
+      t->StunTimer = 0;
+      break;
     case kReviveItem:
       t->Sheet.hp = 1;
       t->UnitState = kUnitActive;
@@ -74,9 +86,15 @@ void FirstStep(int32_t item, BattleUnit* t) {
       t->Wait = RefillWait(t);
       ShowNumber(t, -1);
       break;
-    case 9: HealMp(t, 100); break;
-    case 10: HealMp(t, 500); break;
-    case 11: HealMp(t, 1000); break;
+    case 9:
+      HealMp(t, 100);
+      break;
+    case 10:
+      HealMp(t, 500);
+      break;
+    case 11:
+      HealMp(t, 1000);
+      break;
     case 13:
       t->Sheet.mp = t->Sheet.maxMp;
       ShowItemNumber(t, t->Sheet.maxMp);
@@ -86,8 +104,11 @@ void FirstStep(int32_t item, BattleUnit* t) {
       HealHp(t, 800);
       AddGauge(t, 25);
       break;
-    case 16: HealHp(t, t->Sheet.maxHp * 70 / 100); break;
-    default: break;
+    case 16:
+      HealHp(t, t->Sheet.maxHp * 70 / 100);
+      break;
+    default:
+      break;
   }
 }
 

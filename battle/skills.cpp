@@ -91,11 +91,21 @@ void RunPersonalSkill(int32_t unit) {
   BattleUnit* u = UnitAt(unit);
   if (!u) return;
   switch (CurrentSkill) {
-    case 0: SkillGaugeUp(unit); break;
-    case 1: SkillTransform(unit); break;
-    case 2: SkillPartyHeal(unit); break;
-    case 6: SkillAgilityUp(unit); break;
-    default: EndSkill(u); break;  // 3 to 5 end at once, and so does any skill of no script
+    case 0:
+      SkillGaugeUp(unit);
+      break;
+    case 1:
+      SkillTransform(unit);
+      break;
+    case 2:
+      SkillPartyHeal(unit);
+      break;
+    case 6:
+      SkillAgilityUp(unit);
+      break;
+    default:
+      EndSkill(u);
+      break;  // 3 to 5 end at once, and so does any skill of no script
   }
 }
 

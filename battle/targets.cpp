@@ -152,10 +152,18 @@ void CollectStrip(int32_t unit, int32_t direction, Side side) {
     for (int32_t across = -1; across <= 1; ++across) {
       int32_t x = self->CellX, y = self->CellY;
       switch (direction) {
-        case 0: x += across, y -= depth; break;
-        case 1: x += depth, y += across; break;
-        case 2: x += across, y += depth; break;
-        default: x -= depth, y += across; break;
+        case 0:
+          x += across, y -= depth;
+          break;
+        case 1:
+          x += depth, y += across;
+          break;
+        case 2:
+          x += across, y += depth;
+          break;
+        default:
+          x -= depth, y += across;
+          break;
       }
       if (!Usable(x, y) || Blocked(x, y)) continue;
       const int32_t k = FindLivingUnitAt(x, y);
@@ -189,44 +197,61 @@ bool Active(const BattleUnit& u) { return u.UnitState == kUnitActive; }
 
 // ---- the magic range table ----
 
-enum class MagicMarker { kNone, kLines, kUnits, kCross, kEnemies, kNonParty, kNoChoice, kNeighbours, kCells, kFallen };
+enum class MagicMarker {
+  kNone,
+  kLines,
+  kUnits,
+  kCross,
+  kEnemies,
+  kNonParty,
+  kNoChoice,
+  kNeighbours,
+  kCells,
+  kFallen
+};
+
+// The marker of each magic index; any index above 48 has none.
+constexpr int32_t kMagicIndices = 49;
 
 MagicMarker MarkerOf(int32_t index) {
-  switch (index) {
-    case 0: case 10: case 19:
-      return MagicMarker::kLines;
-    case 1: case 11: case 20: case 30: case 31: case 32: case 33: case 34: case 35: case 37: case 38: case 43:
-      return MagicMarker::kUnits;
-    case 2: case 12: case 21:
-      return MagicMarker::kCross;
-    case 3: case 13: case 22: case 42: case 45: case 46: case 47:
-      return MagicMarker::kEnemies;
-    case 4: case 14: case 23: case 44:
-      return MagicMarker::kNonParty;
-    case 5: case 7: case 8: case 9: case 15: case 17: case 18: case 24: case 26: case 27: case 39: case 41: case 48:
-      return MagicMarker::kNoChoice;
-    case 6: case 16: case 25:
-      return MagicMarker::kNeighbours;
-    case 28: case 29: case 36:
-      return MagicMarker::kCells;
-    case 40:
-      return MagicMarker::kFallen;
-    default:
-      return MagicMarker::kNone;
-  }
+  using enum MagicMarker;
+  // clang-format off
+  static constexpr MagicMarker kMarkers[kMagicIndices] = {
+      kLines, kUnits, kCross, kEnemies, kNonParty,             // 0..4
+      kNoChoice, kNeighbours, kNoChoice, kNoChoice, kNoChoice,  // 5..9
+      kLines, kUnits, kCross, kEnemies, kNonParty,             // 10..14
+      kNoChoice, kNeighbours, kNoChoice, kNoChoice, kLines,     // 15..19
+      kUnits, kCross, kEnemies, kNonParty, kNoChoice,          // 20..24
+      kNeighbours, kNoChoice, kNoChoice, kCells, kCells,        // 25..29
+      kUnits, kUnits, kUnits, kUnits, kUnits,                  // 30..34
+      kUnits, kCells, kUnits, kUnits, kNoChoice,               // 35..39
+      kFallen, kNoChoice, kEnemies, kUnits, kNonParty,         // 40..44
+      kEnemies, kEnemies, kEnemies, kNoChoice,                 // 45..48
+  };
+  // clang-format on
+  return index >= 0 && index < kMagicIndices ? kMarkers[index] : kNone;
 }
 
 int32_t RunMagicMarker(MagicMarker marker, int32_t unit, int32_t range, int32_t countOnly) {
   switch (marker) {
-    case MagicMarker::kLines: return FindLineTargets(unit, range, countOnly);
-    case MagicMarker::kUnits: return MarkUnitsInRange(unit, range, countOnly);
-    case MagicMarker::kCross: return MarkCrossCells(unit, range, countOnly);
-    case MagicMarker::kEnemies: return MarkEnemiesInRange(unit, range, countOnly);
-    case MagicMarker::kNonParty: return MarkNonPartyCellsInRange(unit, range, countOnly);
-    case MagicMarker::kNeighbours: return MarkNeighbourCells(unit, countOnly);
-    case MagicMarker::kCells: return MarkCellsInRange(unit, range, countOnly);
-    case MagicMarker::kFallen: return MarkFallenPartyInRange(unit, range, countOnly);
-    default: return 0;
+    case MagicMarker::kLines:
+      return FindLineTargets(unit, range, countOnly);
+    case MagicMarker::kUnits:
+      return MarkUnitsInRange(unit, range, countOnly);
+    case MagicMarker::kCross:
+      return MarkCrossCells(unit, range, countOnly);
+    case MagicMarker::kEnemies:
+      return MarkEnemiesInRange(unit, range, countOnly);
+    case MagicMarker::kNonParty:
+      return MarkNonPartyCellsInRange(unit, range, countOnly);
+    case MagicMarker::kNeighbours:
+      return MarkNeighbourCells(unit, countOnly);
+    case MagicMarker::kCells:
+      return MarkCellsInRange(unit, range, countOnly);
+    case MagicMarker::kFallen:
+      return MarkFallenPartyInRange(unit, range, countOnly);
+    default:
+      return 0;
   }
 }
 
@@ -247,9 +272,8 @@ int32_t MarkOpenCellsExceptUnit(int32_t unit, uint16_t bits) {
 }
 
 int32_t MarkCellsFreeOfEnemies(uint16_t bits) {
-  return MarkWhole(bits, [](int32_t x, int32_t y) {
-    return !StandsOn(kPartyUnits, BattleParams.UnitCount, x, y, true);
-  });
+  return MarkWhole(
+      bits, [](int32_t x, int32_t y) { return !StandsOn(kPartyUnits, BattleParams.UnitCount, x, y, true); });
 }
 
 int32_t MarkCrossCells(int32_t unit, int32_t range, int32_t countOnly) {
