@@ -68,7 +68,7 @@ class RulesTest : public HeadlessTest {
   // A living, active unit at the cell: party slots get ids whose second character is '0', enemies "MON...".
   BattleUnit& Place(int i, int x, int y, int hp = 100) {
     BattleUnit& u = U(i);
-    std::snprintf(u.Id, sizeof u.Id, i < kPartyUnits ? "%d0MEMB" : "MON%02d", i);
+    std::snprintf(u.Id, sizeof u.Id, i < kPartyUnits ? "%u0MEMB" : "MON%02u", static_cast<unsigned>(i) % 100u);
     u.UnitState = kUnitActive;
     u.Sheet.hp = hp;
     u.Sheet.maxHp = 1000;
