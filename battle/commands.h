@@ -9,6 +9,9 @@
 // 'U' usable items); a view with a null data() for any other first character or an id not in its table.
 std::string_view FindItemName(const char* id);
 
+// The turn of a party member: its commands, target choices and action scripts, until the action has ended.
+void RunPartyTurn(int32_t slot);
+
 // The acting member's attack menu: up to four attack records (a chosen technique in slot 0), and the slot of
 // the running action.
 inline constexpr int kAttackSlots = 4;

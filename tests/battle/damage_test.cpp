@@ -461,20 +461,23 @@ TEST_F(DamageTest, TheGameFormsUseTheChosenAttackAndTheBattleRand) {
 }
 
 TEST_F(DamageTest, HitReactions) {
+  GivePoses(U(4), {"ダメージ", "防御待機"});
   U(0).Facing = 1;
-  HitResult = {1, 1, 0, 5};
+  HitResult = {1, 1, 0, 5};  // no guard pose of its own: the damage pose
   PlayHitReaction(&U(0), &U(4));
   EXPECT_EQ(U(4).Facing, 3);
   EXPECT_EQ(Shown("ShowHitFlash").size(), 1u);
-  EXPECT_EQ(Shown("HasUnitAnimation"), std::vector<std::string>{"HasUnitAnimation " + std::string("防御") + " 3"});
-  EXPECT_EQ(Shown("SetUnitAnimation"), std::vector<std::string>{"SetUnitAnimation " + std::string("ダメージ") + " 3"});
-  plat::headless::ClearTrace();
+  EXPECT_EQ(PoseOf(U(4)), "ダメージ");
   HitResult = {0, 0, 0, 0};
   PlayHitReaction(&U(0), &U(4));
-  EXPECT_TRUE(Shown("ShowHitFlash").empty());
-  EXPECT_EQ(Shown("SetUnitAnimation"), std::vector<std::string>{"SetUnitAnimation " + std::string("防御待機") + " 3"});
+  EXPECT_EQ(PoseOf(U(4)), "防御待機");
+  EXPECT_EQ(Shown("ShowHitFlash").size(), 1u);
+  GivePoses(U(4), {"ダメージ", "防御待機", "防御"});
+  HitResult = {0, 1, 0, 5};
+  PlayHitReaction(&U(0), &U(4));
+  EXPECT_EQ(PoseOf(U(4)), "防御");
 
-  plat::headless::ClearTrace();
+  ClearShown();
   MagicHitResult = {1, 0};
   ShowHitResultDelayed(&U(4), 12, 7);
   MagicHitResult = {0, 12};
@@ -517,6 +520,7 @@ TEST_F(DamageTest, ASpellKnocksOutAnEnemy) {
 // A spell that fells a party member: its cell stays occupied, and the active enemies stop aiming.
 TEST_F(DamageTest, ASpellKnocksOutAPartyMember) {
   BattleUnit& member = Place(1, 2, 2, 10);
+  GivePoses(member, {"戦闘不能"});
   Cell(2, 2) |= kCellOccupied;
   Place(5, 8, 8).Target = 1;
   U(4).Target = 1;
@@ -526,7 +530,7 @@ TEST_F(DamageTest, ASpellKnocksOutAPartyMember) {
   EXPECT_NE(Cell(2, 2) & kCellOccupied, 0);
   EXPECT_EQ(U(5).Target, 0);
   EXPECT_EQ(U(4).Target, 0);
-  EXPECT_EQ(Shown("SetUnitAnimation").back(), "SetUnitAnimation " + std::string("戦闘不能") + " 0");
+  EXPECT_EQ(PoseOf(member), "戦闘不能");
 
   MagicHitResult = {0, -500};  // healing stops at the maximum, and the target stands
   U(4).Sheet.hp = 800;

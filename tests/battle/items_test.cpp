@@ -127,7 +127,7 @@ TEST_F(ItemsTest, TheRevivalItem) {
   t.Guarding = 1;
   t.Sheet.waitBase = 77;
   Hold(usable_[kReviveItem].id, 2);
-  plat::headless::ClearTrace();
+  ClearShown();
   EXPECT_EQ(Run(kReviveItem), 140);
   EXPECT_EQ(t.Sheet.hp, 1);
   EXPECT_EQ(t.UnitState, kUnitActive);

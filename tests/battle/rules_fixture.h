@@ -1,9 +1,12 @@
 // The rules' tests: units placed by hand on a drawn 15 x 17 grid (no battle set-up), the rules' random values
-// scripted, and what the rules asked to show read from the trace.
+// scripted, the effects the items and skills start written into data archive 5, and what the rules showed read
+// from the effect instances.
 #pragma once
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -11,9 +14,10 @@
 #include "battle/battle.h"
 #include "battle/commands.h"
 #include "battle/damage.h"
+#include "battle/effects.h"
 #include "battle/grid.h"
-#include "platform/headless/control.h"
-#include "tests/support/headless_fixture.h"
+#include "tests/field/fixture.h"
+#include "tools/writers/effects.h"
 
 namespace vyktest {
 
@@ -34,10 +38,67 @@ struct ScriptedRand {
   }
 };
 
-class RulesTest : public HeadlessTest {
+// The effects the items and skills start: each a definition of one sound row named after it.
+inline void WriteRuleEffects(const std::function<void(const std::vector<writers::ArchiveItem>&)>& archive) {
+  std::vector<writers::ArchiveItem> items;
+  for (const char* name : {"EFITEM", "EITEM", "EBERSER", "EGIDO", "EJIBJUNG", "EASURAA"}) {
+    items.emplace_back(std::string(name) + "._OB", writers::WriteFxDefinitionFile({{1, name, 0}}));
+  }
+  archive(items);
+}
+
+// What the effects show now, in instance order ("ShowNumber -500", "SpawnEffect EITEM 148 184", ...), those
+// that begin with the prefix.
+inline std::vector<std::string> ShownEffects(const std::string& prefix) {
+  std::vector<std::string> out;
+  for (const FxInstance& f : FxInstances) {
+    std::string line;
+    switch (f.kind) {
+      case kFxTimeline: {
+        const FxDefinition& d = FxDefinitions[f.value];
+        std::string name = d.rowCount > 0 ? std::string(d.rows[0].name, strnlen(d.rows[0].name, 10)) : "?";
+        line = "SpawnEffect " + name + " " + std::to_string(f.x) + " " + std::to_string(f.y);
+        break;
+      }
+      case kFxNumber:
+        line = f.layer ? "ShowNumberDelayed " + std::to_string(f.value) + " " + std::to_string(f.layer)
+                       : "ShowNumber " + std::to_string(f.value);
+        break;
+      case kFxItemNumber: line = "ShowItemNumber " + std::to_string(f.value); break;
+      case kFxHitFlash: line = "ShowHitFlash"; break;
+      case kFxMiss: line = "ShowMissMark " + std::to_string(f.layer); break;
+      case kFxBreak: line = "ShowBreakMark " + std::to_string(f.layer); break;
+      default: continue;
+    }
+    if (line.compare(0, prefix.size(), prefix) == 0) out.push_back(line);
+  }
+  return out;
+}
+
+// The unit's rows for the poses of the rules, in the four facings.
+inline void GivePoses(BattleUnit& u, std::initializer_list<const char*> poses) {
+  int row = 0;
+  for (const char* pose : poses) {
+    for (char letter : {'U', 'R', 'D', 'L'}) {
+      CharAnimation& a = u.Animations[row++];
+      std::snprintf(a.name, sizeof a.name, "%s%c", pose, letter);
+      a.framesPerStep = a.stepCount = 1;
+    }
+  }
+}
+// The pose the unit shows (its row's name without the facing letter), "" for none.
+inline std::string PoseOf(const BattleUnit& u) {
+  if (u.CurrentAnimation < 0) return "";
+  const std::string name = u.Animations[u.CurrentAnimation].name;
+  return name.substr(0, name.size() - 1);
+}
+
+class RulesTest : public FieldTest {
  protected:
   void SetUp() override {
-    HeadlessTest::SetUp();
+    FieldTest::SetUp();
+    WriteRuleEffects([this](const std::vector<writers::ArchiveItem>& items) { Archive(5, items); });
+    InitEffects();
     std::memset(&GameState, 0, sizeof GameState);
     BattleParams = BattleParamsBlock{};
     HitResult = {};
@@ -47,13 +108,18 @@ class RulesTest : public HeadlessTest {
     AttackSlot = 0;
     Units(8);
     Grid(OpenGrid());
-    plat::headless::ClearTrace();
   }
   void TearDown() override {
+    ShutdownEffects();
     BattleRand = GameRandSource();
     FreeGridPathSearch();
     BattleParams = BattleParamsBlock{};
-    HeadlessTest::TearDown();
+    FieldTest::TearDown();
+  }
+  // Forgets what was shown so far.
+  static void ClearShown() {
+    ShutdownEffects();
+    InitEffects();
   }
 
   // n unit slots (4 party slots, then enemies) and the two spares, all free.
@@ -112,12 +178,7 @@ class RulesTest : public HeadlessTest {
     return std::vector<int>(BattleParams.TargetList, BattleParams.TargetList + BattleParams.TargetCount);
   }
 
-  // What the rules asked the effects and animations to show, in order ("ShowNumber -500", ...).
-  static std::vector<std::string> Shown(const std::string& what) {
-    std::vector<std::string> out;
-    for (const std::string& l : Lines("seam " + what)) out.push_back(l.substr(5));
-    return out;
-  }
+  static std::vector<std::string> Shown(const std::string& what) { return ShownEffects(what); }
 
   std::vector<BattleUnit> units_;
   uint16_t cells_[kGridCells] = {};

@@ -117,6 +117,8 @@ class TransformTest : public BattleTest {
     writers::EnemyGroupContent g;
     g.enemies = {{.id = "E1"}};
     LooseGroup("G", g);
+    WriteRuleEffects([this](const std::vector<writers::ArchiveItem>& items) { Archive(5, items); });
+    InitEffects();
     WriteData();
     Field(Open(15, 17), 1, 1, 7, 10);
     LoadUnits(0, "G");
@@ -124,6 +126,7 @@ class TransformTest : public BattleTest {
     CurrentSkill = 1;
   }
   void TearDown() override {
+    ShutdownEffects();
     WeaponTable = {};
     BattleTest::TearDown();
   }
@@ -148,6 +151,12 @@ TEST_F(TransformTest, TransformEndAndTransformAgain) {
   BattleUnit& u = Unit(0);
   const int32_t own = u.SpriteSlot;
   u.Sheet.gauge = 100;
+  // The fallen pose only in the member's own form.
+  for (int32_t f = 0; f < 4; ++f) {
+    CharAnimation& a = u.Animations[252 + f];
+    std::snprintf(a.name, sizeof a.name, "戦闘不能%c", "URDL"[f]);
+    a.framesPerStep = a.stepCount = 1;
+  }
   std::vector<int32_t> flash;
   EXPECT_EQ(RunSkill(0, RunPersonalSkill, &flash), 50);
   EXPECT_EQ(std::vector<int32_t>(flash.begin() + 10, flash.begin() + 25),
@@ -162,10 +171,8 @@ TEST_F(TransformTest, TransformEndAndTransformAgain) {
   EXPECT_STREQ(GameState.records[0].equipment[0], "0ASURA");  // the stats come from the transformed weapon
   EXPECT_EQ(Spare().SpriteSlot, own);
   EXPECT_FALSE(CanUseSkill(0));
-  std::vector<std::string> effects;
-  for (const std::string& l : Lines("seam SpawnEffect")) effects.push_back(l);
-  EXPECT_EQ(effects, std::vector<std::string>{"seam SpawnEffect EASURAA " + std::to_string(u.PixelX) + " " +
-                                              std::to_string(u.PixelY - 208)});
+  EXPECT_EQ(ShownEffects("SpawnEffect"), std::vector<std::string>{"SpawnEffect EASURAA " + std::to_string(u.PixelX) +
+                                                                  " " + std::to_string(u.PixelY - 208)});
 
   flash.clear();
   EXPECT_EQ(RunSkill(0, EndTransformationTurn, &flash), 50);
@@ -183,13 +190,10 @@ TEST_F(TransformTest, TransformEndAndTransformAgain) {
   EXPECT_EQ(TakenSlots(), taken);
 
   // Knocked out: its own form first, then the fallen pose.
-  plat::headless::ClearTrace();
   KnockOutPartyMember(0);
   ExpectOwnForm(u, own);
   EXPECT_EQ(u.Sheet.hp, 0);
-  const std::vector<std::string> poses = Lines("seam SetUnitAnimation");
-  ASSERT_FALSE(poses.empty());
-  EXPECT_EQ(poses.back(), std::string("seam SetUnitAnimation 戦闘不能 ") + std::to_string(u.Facing));
+  EXPECT_EQ(PoseOf(u), "戦闘不能");
 
   // The teardown gives the transformed graphics back once; the leader's own belong to the field.
   FreeBattleUnits();
