@@ -4,3 +4,12 @@
 
 void GameSrand(uint32_t seed);
 int GameRand();
+
+// Where a rule takes its random values from: the game's generator in play, a scripted sequence in tests.
+struct RandSource {
+  int (*draw)(void* context);
+  void* context;
+  int Next() const { return draw(context); }
+};
+// The game's generator as a source.
+RandSource GameRandSource();

@@ -195,6 +195,10 @@ void LoadBattleParty();
 void ScaleEnemyStats(BattleUnit* unit);
 void CopyUnitEquipmentRows();
 void LoadEquipmentRow(WeaponRecord* buffer, const char* code);
+// A character file of data archive 1 (its lower-case entry name) into the unit: a new sprite slot (with
+// shadows when the map casts them), the animations and the battle block, and the sheet when asked. A broken
+// file is the fatal error "Broken File : NAME (WHY)".
+void LoadUnitCharFile(BattleUnit* unit, const char* entry, bool withSheet);
 // Null when the group image (what was read of the file, header included) holds the count it gives and that
 // many records, else what is wrong with it.
 const char* CheckEnemyGroup(const uint8_t* image, uint32_t length, uint32_t* count);

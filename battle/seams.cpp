@@ -4,7 +4,6 @@
 #include "battle/enemy.h"
 #include "battle/grid.h"
 #include "battle/loop.h"
-#include "battle/skills.h"
 #include "battle/view.h"
 #include "gfx/display.h"
 #include "gfx/drawqueue.h"
@@ -55,8 +54,6 @@ void LookUpEnemyId(BattleUnit* unit) {
 }
 void CountActionPatterns() { plat::Trace("seam CountActionPatterns"); }
 
-// SEAM(personal skills): no transformation can have started.
-void EndTransformation(BattleUnit*) { plat::Trace("seam EndTransformation"); }
 
 // SEAM(battle view): the log is not drawn and counts as dismissed at once; no panel.
 int32_t ShowBattleLog() {

@@ -93,14 +93,19 @@ void CopyId(char* out, size_t n, const char* field, size_t fieldSize) {
   std::memset(out + len, 0, n - len);
 }
 
-// The character graphics "%s._ch" of the unit's id into the unit: its sheet, a new sprite slot (with shadows
-// when the map casts them), its animations and its battle block.
+// The character graphics "%s._ch" of the unit's id into the unit.
 void LoadUnitGraphics(BattleUnit* u, bool withSheet) {
   char entry[kCharNameSize + 8];
   std::snprintf(entry, sizeof entry, "%s._ch", u->Id);
   for (char* p = entry; *p; ++p) {
     if (*p >= 'A' && *p <= 'Z') *p = static_cast<char>(*p - 'A' + 'a');
   }
+  LoadUnitCharFile(u, entry, withSheet);
+}
+
+}  // namespace
+
+void LoadUnitCharFile(BattleUnit* u, const char* entry, bool withSheet) {
   ArchiveFile archive;
   LoadArchiveEntry(&archive, entry, 1);
   CharFileLayout layout;
@@ -121,6 +126,8 @@ void LoadUnitGraphics(BattleUnit* u, bool withSheet) {
   }
   std::memcpy(u->CharTail, FileBuffer + layout.battleOffset, kCharBattleSize);
 }
+
+namespace {
 
 // Frees a dropped enemy's graphics unless a unit still in use shows the same slot.
 void FreeDroppedGraphics(const BattleUnit& dropped) {
