@@ -17,3 +17,7 @@ uint32_t InfoLinePlacement = 0;
 // SEAM(world map): nothing is darkened.
 void DarkenRect555(int, int, int, int) { plat::Trace("seam DarkenRect555"); }
 void DarkenRect565(int, int, int, int) { plat::Trace("seam DarkenRect565"); }
+
+// SEAM(field menu handler): storage of the world map's switch until the handler exists (it stays 0).
+#include "menu/fieldmenu.h"
+uint8_t WorldMapShown = 0;
