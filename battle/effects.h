@@ -1,3 +1,6 @@
+// Battle effect objects and number pop-ups, and the effect definition files they (and the field's map effects)
+// read.
+//
 // Effect definition files: the timeline of an effect, entries of data archive 5 named after the effect
 // (gfx/objects.h's naming rule: "%s.OBC" raw for the listed objects, read piece by piece, "%s._OB" packed for
 // every other, loaded whole). The battle's effects and the field's map effects read them through this one
@@ -40,3 +43,11 @@ const char* CheckFxDefinitionFile(const uint8_t* bytes, uint32_t length);
 // "Broken File : ENTRY (WHY)"; a missing entry shows the archive's retry screen.
 void ReadFxDefinitionFile(const char* effectName, FxDefinitionRows* out);
 void FreeFxDefinitionRows(FxDefinitionRows* rows);
+
+// ---- the battle's effect objects ----
+
+void InitEffects();
+void ShutdownEffects();
+void UpdateEffects();
+// The level-up mark over a party slot.
+void ShowLevelUpMark(int32_t slot);

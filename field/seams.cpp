@@ -50,6 +50,8 @@ MapChipSet FieldGround{};
 MapChipSet FieldBackdrop{};
 BackdropParallaxRecord BackdropParallax{1, 1, 0, 0, 0.0f, 0.0f};
 FieldFadeRecord FieldFade{};
+int32_t PresentSkipCount = 0;
+int32_t MapMusicTrack = 0;
 
 // SEAM(field loop): with no field map yet there are no people, walkers, objects or terrain, so the field part
 // is only its scene words (22 words and the 10-byte ambient name, all 0 here).

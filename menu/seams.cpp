@@ -18,6 +18,15 @@ uint32_t InfoLinePlacement = 0;
 void DarkenRect555(int, int, int, int) { plat::Trace("seam DarkenRect555"); }
 void DarkenRect565(int, int, int, int) { plat::Trace("seam DarkenRect565"); }
 
+// SEAM(battle help and status panels): no big-enemy marks; every battle counts as an ordinary one.
+#include "menu/battlehelp.h"
+int32_t BigEnemyBattle = -1;
+int32_t FindBigEnemyBattle(const char*) {
+  plat::Trace("seam FindBigEnemyBattle");
+  return -1;
+}
+void ForgetHoverCursor() {}
+
 // SEAM(field menu handler): storage of the world map's switch until the handler exists (it stays 0).
 #include "menu/fieldmenu.h"
 uint8_t WorldMapShown = 0;
