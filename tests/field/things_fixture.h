@@ -156,18 +156,23 @@ class ThingsTest : public FieldTest {
     Archive(3, {{"FTOWN._AC", writers::MapFile(m)}});
     Archive(5, objects5_);
     ASSERT_TRUE(writers::WriteMasterTables(folder_, items_, {}));
+    Load("FTOWN._AC", 2, "hero", tileX, tileY);
+  }
+  // Loads the master tables and the map entry of data archive archive + 1, and places the player (of that
+  // character file) at the tile, in control.
+  void Load(const char* entry, int32_t archive, const char* character, int32_t tileX, int32_t tileY) {
     LoadMasterTables();
-
     CreateWindowRoot([](int32_t, int32_t code, int32_t, int32_t) {
       if (code == kFieldReportClick) SetPlayerCommand(kPlayerWalkToTile);
     });
     InitField(&FieldMap);
     InitMapChipSet(&FieldGround);
-    LoadMap("FTOWN._AC", 2, &FieldMap, &FieldGround, &FieldBackdrop, FieldRootWindow);
+    LoadMap(entry, archive, &FieldMap, &FieldGround, &FieldBackdrop, FieldRootWindow);
     SetCurrentMapChipSet(&FieldGround);
-    width_ = m.width;
-    AllocPathGrid(m.width, m.height, FieldMap.terrain);
-    Player = new FieldPlayer("hero", FieldMap.terrain, m.width, m.height, FieldRootWindow);
+    width_ = FieldMap.header.width;
+    AllocPathGrid(FieldMap.header.width, FieldMap.header.height, FieldMap.terrain);
+    Player = new FieldPlayer(character, FieldMap.terrain, FieldMap.header.width, FieldMap.header.height,
+                             FieldRootWindow);
     Player->tileX = tileX;
     Player->tileY = tileY;
     Player->pixelX = tileX * 48 + 24;

@@ -1,5 +1,7 @@
 #include "tools/demo/field.h"
 
+#include "tools/demo/things.h"
+
 #include <cstdint>
 
 #include "tools/writers/bytes.h"
@@ -82,10 +84,7 @@ bool WriteDemoField(const std::string& programFolder, const std::string& discFol
       .CmdN(54);
   map.events = events.Bytes();
   map.areas = {{.group = "E0001", .startX = 9999, .x1 = 10, .y1 = 1, .x2 = 13, .y2 = 4, .walkers = 2}};
-  map.objects = {{.name = "B001", .number = 2, .tileX = 5, .tileY = 4, .extra = 2},
-                 {.name = "T001", .number = 3, .tileX = 1, .tileY = 8},
-                 {.name = "D001", .number = 4, .tileX = 6, .tileY = 1},
-                 {.name = "H001", .number = 5, .tileX = 7, .tileY = 6, .dx = 12, .dy = -8}};
+  map.objects = DemoThings();
 
   writers::ZoneFileContent zone;
   zone.firstMap = "fl00_s01";

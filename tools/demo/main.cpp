@@ -21,6 +21,7 @@
 #include "platform/system.h"
 #include "tools/demo/battle.h"
 #include "tools/demo/field.h"
+#include "tools/demo/things.h"
 #include "tools/demo/saves.h"
 #include "tools/exit_status.h"
 #include "tools/writers/archive.h"
@@ -441,6 +442,11 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "vykdemo: cannot write the enemy pack in %s\n", install.c_str());
     return kToolFailed;
   }
+  writers::ItemMaster itemTable;
+  if (!WriteDemoThings(install, &items, &itemTable)) {
+    std::fprintf(stderr, "vykdemo: cannot write data archive 5 in %s\n", install.c_str());
+    return kToolFailed;
+  }
   if (!writers::WriteArchive(install, 0, items)) {
     std::fprintf(stderr, "vykdemo: cannot write data archive 0 in %s\n", install.c_str());
     return kToolFailed;
@@ -455,7 +461,7 @@ int main(int argc, char** argv) {
   }
   sheets.insert(sheets.end(), battleCharacters.begin(), battleCharacters.end());
   bool ok = WriteDemoField(install, disc, &sheets);
-  ok = ok && writers::WriteArchive(install, 1, sheets) && writers::WriteMasterTables(install, {}, {});
+  ok = ok && writers::WriteArchive(install, 1, sheets) && writers::WriteMasterTables(install, itemTable, {});
 
   // Sound: the title's track 36, the ending's 41, the game-over sting.
   std::vector<double> title = {262, 330, 392, 523, 392, 330, 294, 349, 440, 587, 440, 349,
