@@ -475,7 +475,7 @@ int main(int argc, char** argv) {
   }
   ok = ok && Save(install + "/Objs/Z101.sef", writers::WaveFile(Tune({220, 165, 110}, 0.3, 0.5)));
   ok = ok && Save(disc + "/vyk_win.cd1", {});
-  ok = ok && WriteDemoSaves(install);
+  ok = ok && WriteDemoSaves(install, static_cast<uint32_t>(itemTable.boxes.size()));
   if (!ok) {
     std::fprintf(stderr, "vykdemo: cannot write the data set in %s\n", root.c_str());
     return kToolFailed;
