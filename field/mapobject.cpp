@@ -90,7 +90,7 @@ int32_t LoadDoorGraphics(const char* name) {
   MapDoorEntry& e = t.entries[t.count];
   std::memset(e.name, 0, sizeof e.name);
   std::strncpy(e.name, name, sizeof e.name - 1);
-  ReadObjectSpriteFile(name, &e.sprites, ObjectLayout::kNoSequence);
+  ReadObjectSpriteFile(name, &e.sprites, nullptr, ObjectLayout::kNoSequence);
   e.kind = e.sprites.header[0];
   e.framesPerStep = e.sprites.header[1];
   return t.count++;
@@ -279,12 +279,12 @@ bool MapDoor::LoadFieldObject(int32_t file) {
   if (!FieldObject::LoadFieldObject(file)) return false;
   armed = 0;
   tick = 0;
+  // The terrain comes back with the same saved part, the open door's cell already free: nothing is written.
   if (frame != 1) {
     doorState = kDoorOpen;
-    Unblock();
+    blocking = 0;
   } else {
     doorState = kDoorClosed;
-    Block();
   }
   return true;
 }

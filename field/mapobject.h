@@ -100,7 +100,8 @@ class MapDoor : public MapUsable {
   void Update() override;
   void Draw() override;
   void Destroy(uint32_t flags) override;
-  // A door saved with a frame other than 1 was open (or opening): it comes back open, its cell free.
+  // A door saved with a frame other than 1 was open (or opening): it comes back open (the saved terrain
+  // has its cell free).
   bool LoadFieldObject(int32_t file) override;
 
   int32_t doorState = kDoorClosed;

@@ -77,7 +77,7 @@ bool ValidObjectSpriteFile(const uint8_t* bytes, uint32_t length, ObjectLayout l
   return ValidSpriteBankImage(bytes + r.position(), static_cast<uint32_t>(r.remaining()));
 }
 
-void ReadObjectSpriteFile(const char* objectName, ObjectSprites* out, ObjectLayout layout) {
+void ReadObjectSpriteFile(const char* objectName, ObjectSprites* out, uint16_t* colours, ObjectLayout layout) {
   char name[kObjectFileNameSize];
   const bool raw = ResolveObjectFileName(objectName, name, sizeof name);
   *out = ObjectSprites{};
@@ -92,7 +92,8 @@ void ReadObjectSpriteFile(const char* objectName, ObjectSprites* out, ObjectLayo
     ReadHeader(r, out, layout);
     const uint32_t n = out->sequenceLength;
     out->sequence = CopySequence(r, n);
-    out->slot = ReadSpriteBankFromImage(FileBuffer + r.position(), static_cast<uint32_t>(r.remaining()), name);
+    out->slot =
+        ReadSpriteBankFromImage(FileBuffer + r.position(), static_cast<uint32_t>(r.remaining()), name, colours);
     return;
   }
   // A raw entry: the stored bytes are the file; read from the data file at the entry.
@@ -114,7 +115,7 @@ void ReadObjectSpriteFile(const char* objectName, ObjectSprites* out, ObjectLayo
     out->sequence = CopySequence(sequence, n);
     MemFree(stored, n * 4);
   }
-  out->slot = ReadSpriteBankFromFile(&archive.file, length - headBytes - 4 * n, name);
+  out->slot = ReadSpriteBankFromFile(&archive.file, length - headBytes - 4 * n, name, colours);
   CloseFileHandle(&archive.file);
 }
 

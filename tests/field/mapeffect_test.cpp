@@ -11,6 +11,12 @@
 
 namespace {
 
+// A definition file whose row count says n.
+std::vector<uint8_t> WithCount(std::vector<uint8_t> file, uint8_t n) {
+  file[0] = n;
+  return file;
+}
+
 const std::vector<std::string> kRoom = {"##############", "#............#", "#............#", "#............#",
                                         "##############"};
 
@@ -51,9 +57,9 @@ TEST_F(MapEffectTest, AnObjectPlaysItsSequenceForEver) {
 
 TEST_F(MapEffectTest, TimelinesStopTheFrameAfterTheirLastPartEnds) {
   objects5_.push_back({"OSPARK._OB", ObjectFile(4, 0, {1, 2, 3})});
-  objects5_.push_back({"ESOUND._OB", writers::WriteEffectDefinition({{.type = 1, .name = "light1", .startFrame = 0},
+  objects5_.push_back({"ESOUND._OB", writers::WriteFxDefinitionFile({{.type = 1, .name = "light1", .startFrame = 0},
                                                                     {.type = 1, .name = "shine", .startFrame = 3}})});
-  objects5_.push_back({"ETWO._OB", writers::WriteEffectDefinition({{.type = 0, .name = "OSPARK", .startFrame = 0},
+  objects5_.push_back({"ETWO._OB", writers::WriteFxDefinitionFile({{.type = 0, .name = "OSPARK", .startFrame = 0},
                                                                   {.type = 0, .name = "OSPARK", .startFrame = 10,
                                                                    .dx = 5, .dy = -7}})});
   Enter(kRoom, {{.name = "ESOUND", .tileX = 2, .tileY = 2}, {.name = "ETWO", .tileX = 5, .tileY = 2}}, 1, 1);
@@ -91,7 +97,7 @@ TEST_F(MapEffectTest, TimelinesStopTheFrameAfterTheirLastPartEnds) {
 
 TEST_F(MapEffectTest, PartsWaitWhileTheFieldIsPausedButTheTimelineRuns) {
   objects5_.push_back({"OSPARK._OB", ObjectFile(1, 0, {1, 2})});
-  objects5_.push_back({"EMIX._OB", writers::WriteEffectDefinition({{.type = 0, .name = "OSPARK", .startFrame = 0},
+  objects5_.push_back({"EMIX._OB", writers::WriteFxDefinitionFile({{.type = 0, .name = "OSPARK", .startFrame = 0},
                                                                   {.type = 1, .name = "shine", .startFrame = 2}})});
   Enter(kRoom, {{.name = "EMIX", .tileX = 2, .tileY = 2}}, 1, 1);
   auto* e = Object<MapEffect>(0);
@@ -109,7 +115,7 @@ TEST_F(MapEffectTest, PartsWaitWhileTheFieldIsPausedButTheTimelineRuns) {
 TEST_F(MapEffectTest, ASolidObjectGivesBackOnlyTheBitItSet) {
   objects5_.push_back({"OROCK._OB", ObjectFile(1, 1, {1})});
   objects5_.push_back({"OMIST._OB", ObjectFile(1, 0, {1, 1})});
-  objects5_.push_back({"EMIST._OB", writers::WriteEffectDefinition({{.type = 0, .name = "OMIST"}})});
+  objects5_.push_back({"EMIST._OB", writers::WriteFxDefinitionFile({{.type = 0, .name = "OMIST"}})});
   Enter(kRoom,
         {{.name = "OROCK", .tileX = 4, .tileY = 2}, {.name = "OROCK", .tileX = 0, .tileY = 2},
          {.name = "EMIST", .tileX = 6, .tileY = 2}},
@@ -147,7 +153,7 @@ TEST_F(MapEffectTest, TheTablesHoldThirtyTwoObjectsAndSixteenEffects) {
     std::vector<writers::MapObject> objects;
     auto add = [&](int i) {
       const std::string name = std::string(1, c.letter) + std::to_string(i);
-      objects5_.push_back({name + "._OB", c.letter == 'O' ? ObjectFile(1, 0, {1}) : writers::WriteEffectDefinition({})});
+      objects5_.push_back({name + "._OB", c.letter == 'O' ? ObjectFile(1, 0, {1}) : writers::WriteFxDefinitionFile({})});
       objects.push_back({.name = name, .tileX = 1 + i % 12, .tileY = 1 + (i / 12) % 3});
     };
     for (int i = 0; i < c.limit; ++i) add(i);
@@ -175,20 +181,20 @@ TEST_F(MapEffectTest, ABrokenEffectFileIsTheFatalErrorNamingIt) {
     const char* box;
   } cases[] = {
       {"EBAD", {1, 0}, writers::Pack::kAuto, "Broken File : EBAD._OB (too short for its row count)"},
-      {"EBAD", writers::WriteEffectDefinition({{.name = "a"}}, 2), writers::Pack::kAuto,
+      {"EBAD", WithCount(writers::WriteFxDefinitionFile({{.name = "a"}}), 2), writers::Pack::kAuto,
        "Broken File : EBAD._OB (too short for its rows)"},
-      {"EBAD", writers::WriteEffectDefinition({{.type = 1, .name = "abcdefghij"}}), writers::Pack::kAuto,
+      {"EBAD", writers::WriteFxDefinitionFile({{.type = 1, .name = "abcdefghij"}}), writers::Pack::kAuto,
        "Broken File : EBAD._OB (row 0 name has no end)"},
-      {"EBAD", writers::WriteEffectDefinition({{.type = 1, .name = "ok"}, {.type = 1, .name = "..\\x"}}),
+      {"EBAD", writers::WriteFxDefinitionFile({{.type = 1, .name = "ok"}, {.type = 1, .name = "..\\x"}}),
        writers::Pack::kAuto, "Broken File : EBAD._OB (row 1 name is no plain name)"},
-      {"EBAD", writers::WriteEffectDefinition({{.type = 1, .name = "se/x"}}), writers::Pack::kAuto,
+      {"EBAD", writers::WriteFxDefinitionFile({{.type = 1, .name = "se/x"}}), writers::Pack::kAuto,
        "Broken File : EBAD._OB (row 0 name is no plain name)"},
-      {"EBAD", writers::WriteEffectDefinition({{.type = 1, .name = ""}}), writers::Pack::kAuto,
+      {"EBAD", writers::WriteFxDefinitionFile({{.type = 1, .name = ""}}), writers::Pack::kAuto,
        "Broken File : EBAD._OB (row 0 name is no plain name)"},
       // A raw entry, read piece by piece, is checked the same.
-      {"OBOMB", writers::WriteEffectDefinition({{.name = "a"}}, 3), writers::Pack::kRaw,
+      {"OBOMB", WithCount(writers::WriteFxDefinitionFile({{.name = "a"}}), 3), writers::Pack::kRaw,
        "Broken File : OBOMB.OBC (too short for its rows)"},
-      {"OBOMB", writers::WriteEffectDefinition({{.type = 1, .name = "x:y"}}), writers::Pack::kRaw,
+      {"OBOMB", writers::WriteFxDefinitionFile({{.type = 1, .name = "x:y"}}), writers::Pack::kRaw,
        "Broken File : OBOMB.OBC (row 0 name is no plain name)"},
   };
   for (const Case& c : cases) {
@@ -205,12 +211,12 @@ TEST_F(MapEffectTest, ABrokenEffectFileIsTheFatalErrorNamingIt) {
 }
 
 TEST_F(MapEffectTest, EffectFilesReadAlikeInBothForms) {
-  const std::vector<writers::EffectRow> rows = {{.type = 0, .name = "OSPARK", .startFrame = 4, .dx = -3, .dy = 9},
+  const std::vector<writers::FxRowContent> rows = {{.type = 0, .name = "OSPARK", .startFrame = 4, .dx = -3, .dy = 9},
                                                 {.type = 1, .name = "ｼｬｲﾝ\\", .startFrame = 6}};
   // A double-byte name whose trail byte is 0x5C is no separator.
-  const std::vector<writers::EffectRow> sjis = {{.type = 1, .name = "表示"}};
-  Archive(5, {{"EGOOD._OB", writers::WriteEffectDefinition(sjis)},
-              {"OGARO.OBC", writers::WriteEffectDefinition(sjis), writers::Pack::kRaw}});
+  const std::vector<writers::FxRowContent> sjis = {{.type = 1, .name = "表示"}};
+  Archive(5, {{"EGOOD._OB", writers::WriteFxDefinitionFile(sjis)},
+              {"OGARO.OBC", writers::WriteFxDefinitionFile(sjis), writers::Pack::kRaw}});
   for (const char* name : {"EGOOD", "OGARO"}) {
     FxDefinitionRows read;
     ReadFxDefinitionFile(name, &read);
@@ -219,8 +225,8 @@ TEST_F(MapEffectTest, EffectFilesReadAlikeInBothForms) {
     FreeFxDefinitionRows(&read);
   }
   EXPECT_FALSE(PlainEffectName(rows[1].name.c_str()));  // a half-width name ending in a backslash
-  Archive(5, {{"EGOOD._OB", writers::WriteEffectDefinition({rows[0]})},
-              {"OGARO.OBC", writers::WriteEffectDefinition({rows[0]}), writers::Pack::kRaw}});
+  Archive(5, {{"EGOOD._OB", writers::WriteFxDefinitionFile({rows[0]})},
+              {"OGARO.OBC", writers::WriteFxDefinitionFile({rows[0]}), writers::Pack::kRaw}});
   for (const char* name : {"EGOOD", "OGARO"}) {
     FxDefinitionRows read;
     ReadFxDefinitionFile(name, &read);

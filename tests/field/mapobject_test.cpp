@@ -113,9 +113,12 @@ TEST_F(MapObjectTest, AnOpenedLockedDoorStaysOpenOverASaveAndReload) {
   ASSERT_TRUE(MapContents.objects[0]->SaveFieldObject(file));
   CloseFile(file);
 
-  // The map comes again (its terrain as the file has it), then the saved part is loaded.
+  // The map comes again (its terrain as the file has it), then the saved part is loaded: the door and the
+  // terrain, which has the door's cell free.
+  std::vector<uint8_t> terrain(FieldMap.terrain, FieldMap.terrain + 16 * width_);
   LoadMap("FTOWN._AC", 2, &FieldMap, &FieldGround, &FieldBackdrop, FieldRootWindow);
   ASSERT_EQ(At(6, 3) & 1, 1);
+  std::memcpy(FieldMap.terrain, terrain.data(), terrain.size());
   file = OpenForRead("door.sav");
   ASSERT_TRUE(MapContents.objects[0]->LoadFieldObject(file));
   CloseFile(file);
@@ -299,7 +302,7 @@ TEST_F(MapObjectTest, SignKindsAreTheFiveNames) {
 }
 
 TEST_F(MapObjectTest, ALightPostHealsLightsUpAndRests) {
-  objects5_ = {{"ELIGHT1._OB", writers::WriteEffectDefinition({{.type = 1, .name = "shine", .startFrame = 2}})}};
+  objects5_ = {{"ELIGHT1._OB", writers::WriteFxDefinitionFile({{.type = 1, .name = "shine", .startFrame = 2}})}};
   Enter(kRoom, {{.name = "H001", .tileX = 6, .tileY = 2}, {.name = "H002", .tileX = 9, .tileY = 2}}, 2, 4);
   for (CharacterRecord& r : GameState.records) {
     r.maxHp = 40;

@@ -68,7 +68,7 @@ class ThingsTest : public FieldTest {
     items_.weapons.emplace_back().id = "0SWORD";
     items_.weapons.back().name = "剣";
     items_.weapons.back().durability = 30;
-    objects5_ = {{"ELIGHT1._OB", writers::WriteEffectDefinition({{.type = 1, .name = "shine", .startFrame = 2}})}};
+    objects5_ = {{"ELIGHT1._OB", writers::WriteFxDefinitionFile({{.type = 1, .name = "shine", .startFrame = 2}})}};
     Sound("light1", 10);
     Sound("shine", 20);
   }

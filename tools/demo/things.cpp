@@ -48,6 +48,17 @@ std::vector<writers::MapObject> DemoThings() {
           {.name = "H001", .number = 5, .tileX = 8, .tileY = 3}};
 }
 
+int32_t DemoThingFrame(const writers::MapObject& object) {
+  switch (object.name[0]) {
+    case 'B':
+      return 3;  // "BWOOD"
+    case 'H':
+      return 7;
+    default:
+      return 1;  // a closed door, a closed box
+  }
+}
+
 bool WriteDemoThings(const std::string& programFolder, std::vector<writers::ArchiveItem>* archive0,
                      writers::ItemMaster* items) {
   // sign._sp: frames 1, 2, 3, 5, 6 the five signs, 7 the light post; trbox._sp: closed, opened, locked,
@@ -83,7 +94,7 @@ bool WriteDemoThings(const std::string& programFolder, std::vector<writers::Arch
   const std::vector<writers::ArchiveItem> objects = {
       {"DGATE._OB", writers::WriteObjectSpriteFileNoSequence(door, writers::WriteSpriteBank(Colours(), leaves))},
       {"OLIGHT._OB", writers::WriteObjectSpriteFile(glow, {1, 2, 3, 2, 1}, writers::WriteSpriteBank(Colours(), rings))},
-      {"ELIGHT1._OB", writers::WriteEffectDefinition({{.type = 0, .name = "OLIGHT", .startFrame = 0},
+      {"ELIGHT1._OB", writers::WriteFxDefinitionFile({{.type = 0, .name = "OLIGHT", .startFrame = 0},
                                                       {.type = 0, .name = "OLIGHT", .startFrame = 6, .dy = -12}})}};
 
   // "Light1": a rising chime.

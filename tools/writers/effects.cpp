@@ -4,17 +4,17 @@
 
 namespace writers {
 
-std::vector<uint8_t> WriteEffectDefinition(const std::vector<EffectRow>& rows, int64_t count) {
-  Bytes out;
-  out.U32(static_cast<uint32_t>(count >= 0 ? count : static_cast<int64_t>(rows.size())));
-  for (const EffectRow& r : rows) {
-    out.U16(r.type);
-    out.Fixed(r.name, 10);
-    out.I32(r.startFrame);
-    out.I32(r.dx);
-    out.I32(r.dy);
+std::vector<uint8_t> WriteFxDefinitionFile(const std::vector<FxRowContent>& rows) {
+  Bytes b;
+  b.U32(static_cast<uint32_t>(rows.size()));
+  for (const FxRowContent& r : rows) {
+    b.U16(r.type);
+    b.Fixed(r.name, 10);
+    b.I32(r.startFrame);
+    b.I32(r.dx);
+    b.I32(r.dy);
   }
-  return out.data();
+  return b.data();
 }
 
 }  // namespace writers

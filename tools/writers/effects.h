@@ -1,5 +1,5 @@
-// Effect definition files (entries "%s._OB" packed or "%s.OBC" raw of data archive 5): u32 row count, then
-// rows of 24 bytes: u16 type, char[10] name, i32 start frame, i32 dx, i32 dy.
+// Effect definition files ("%s._OB" or one of the raw ".OBC" names of data archive 5): u32 row count, then per
+// row u16 type (0 sprite part, else sound), 10 bytes of name, i32 start frame, dx, dy.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -7,14 +7,13 @@
 
 namespace writers {
 
-struct EffectRow {
-  uint16_t type = 0;   // the field plays 1 as a sound, the battle plays 0 as a part: write only 0 and 1
-  std::string name{};  // cut to the 10-byte field (a name of 10 bytes has no NUL, to break a file on purpose)
+struct FxRowContent {
+  uint16_t type = 0;
+  std::string name;  // 10 bytes kept; a name of 10 bytes has no NUL (a broken row)
   int32_t startFrame = 0;
   int32_t dx = 0, dy = 0;
 };
 
-// The file; count, when given (>= 0), is written in place of the number of rows (to break a file).
-std::vector<uint8_t> WriteEffectDefinition(const std::vector<EffectRow>& rows, int64_t count = -1);
+std::vector<uint8_t> WriteFxDefinitionFile(const std::vector<FxRowContent>& rows);
 
 }  // namespace writers
