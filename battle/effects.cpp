@@ -37,8 +37,14 @@ const char* CheckRow(const uint8_t* row, uint32_t index) {
     std::snprintf(g_why, sizeof g_why, "row %u name has no end", index);
     return g_why;
   }
+  if (!PlainEffectName(reinterpret_cast<const char*>(row + offsetof(FxRow, name)))) {
+    std::snprintf(g_why, sizeof g_why, "row %u name is no plain name", index);
+    return g_why;
+  }
   return nullptr;
 }
+
+bool LeadByte(uint8_t c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
 
 FxRow* CopyRows(const uint8_t* bytes, uint32_t n) {
   if (n == 0) return nullptr;
@@ -223,6 +229,21 @@ int32_t PopUp(int32_t kind, const BattleUnit* unit, int32_t value, int32_t delay
 }  // namespace
 
 // ---- the definition file ----
+
+bool PlainEffectName(const char* name) {
+  const size_t n = name ? std::strlen(name) : 0;
+  if (n == 0 || n >= sizeof(FxRow::name)) return false;
+  if (std::strstr(name, "..")) return false;
+  for (size_t i = 0; i < n; ++i) {
+    const uint8_t c = static_cast<uint8_t>(name[i]);
+    if (LeadByte(c) && i + 1 < n) {
+      ++i;  // a trail byte may be 0x5C without being a separator
+      continue;
+    }
+    if (c < 0x20 || c == '\\' || c == '/' || c == ':') return false;
+  }
+  return true;
+}
 
 const char* CheckFxDefinitionFile(const uint8_t* bytes, uint32_t length) {
   ByteReader r(bytes, length);

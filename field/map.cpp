@@ -254,7 +254,12 @@ void LoadMap(const char* entryName, int32_t archive, FieldMapRecord* map, MapChi
   c.soundLevel = kLevelFull;
   std::memset(c.ambientSound, 0, sizeof c.ambientSound);
   if (c.lightPosts) {
-    Placement p{.kind = PlacedKind::kNamedEffect, .effectName = "ELIGHT1", .parent = parent};
+    Placement p{.kind = PlacedKind::kNamedEffect,
+                .effectName = "ELIGHT1",
+                .terrain = map->terrain,
+                .width = w,
+                .height = h,
+                .parent = parent};
     c.objects[v.objectCount] = CreatePlacedObject(p);
     c.lightEffect = static_cast<int32_t>(v.objectCount);
   }

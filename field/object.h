@@ -28,8 +28,9 @@ class FieldObject : public Window {
 
   // The six saved values through the scrambling writer and reader; false unless every byte was transferred.
   // A loaded window state that is none of the four is refused (false) and leaves the state as it was.
+  // A kind whose own state follows from these values (a door's frame tells it was open) restores it here.
   bool SaveFieldObject(int32_t file) const;
-  bool LoadFieldObject(int32_t file);
+  virtual bool LoadFieldObject(int32_t file);
 
   int32_t tileX = kNotPlaced;
   int32_t tileY = 0;

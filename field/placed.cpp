@@ -23,19 +23,19 @@ FieldObject* CreatePlacedObject(const Placement& p) {
     case PlacedKind::kPerson:
       return NewFieldNpc(*p.person, p.terrain, p.width, p.height, p.parent);
     case PlacedKind::kSignboard:
-      return NewSignboard(*p.object, p.parent);
+      return NewSignboard(*p.object, p.terrain, p.width, p.height, p.parent);
     case PlacedKind::kMapDoor:
-      return NewMapDoor(*p.object, p.parent);
+      return NewMapDoor(*p.object, p.terrain, p.width, p.height, p.parent);
     case PlacedKind::kMapEffect:
-      return NewMapEffect(*p.object, p.parent);
+      return NewMapEffect(*p.object, p.terrain, p.width, p.height, p.parent);
     case PlacedKind::kLightPost:
-      return NewLightPost(*p.object, p.parent);
+      return NewLightPost(*p.object, p.terrain, p.width, p.height, p.parent);
     case PlacedKind::kMapGObj:
-      return NewMapGObj(*p.object, p.parent);
+      return NewMapGObj(*p.object, p.terrain, p.width, p.height, p.parent);
     case PlacedKind::kTreasureBox:
-      return NewTreasureBox(*p.object, p.parent);
+      return NewTreasureBox(*p.object, p.terrain, p.width, p.height, p.parent);
     case PlacedKind::kNamedEffect:
-      return NewNamedMapEffect(p.effectName, p.parent);
+      return NewNamedMapEffect(p.effectName, p.terrain, p.width, p.height, p.parent);
   }
   return nullptr;
 }

@@ -33,13 +33,17 @@ PlacedKind PlacedKindOf(MapObjectClass c);
 
 // The kinds' constructors, each in its own module.
 FieldObject* NewFieldNpc(const NpcRecord& record, uint8_t* terrain, int32_t width, int32_t height, Window* parent);
-FieldObject* NewSignboard(const MapObjectRecord& record, Window* parent);
-FieldObject* NewMapDoor(const MapObjectRecord& record, Window* parent);
-FieldObject* NewMapEffect(const MapObjectRecord& record, Window* parent);
-FieldObject* NewLightPost(const MapObjectRecord& record, Window* parent);
-FieldObject* NewMapGObj(const MapObjectRecord& record, Window* parent);
-FieldObject* NewTreasureBox(const MapObjectRecord& record, Window* parent);
-FieldObject* NewNamedMapEffect(const char* name, Window* parent);
+FieldObject* NewSignboard(const MapObjectRecord& record, uint8_t* terrain, int32_t width, int32_t height,
+                          Window* parent);
+FieldObject* NewMapDoor(const MapObjectRecord& record, uint8_t* terrain, int32_t width, int32_t height, Window* parent);
+FieldObject* NewMapEffect(const MapObjectRecord& record, uint8_t* terrain, int32_t width, int32_t height,
+                          Window* parent);
+FieldObject* NewLightPost(const MapObjectRecord& record, uint8_t* terrain, int32_t width, int32_t height,
+                          Window* parent);
+FieldObject* NewMapGObj(const MapObjectRecord& record, uint8_t* terrain, int32_t width, int32_t height, Window* parent);
+FieldObject* NewTreasureBox(const MapObjectRecord& record, uint8_t* terrain, int32_t width, int32_t height,
+                            Window* parent);
+FieldObject* NewNamedMapEffect(const char* name, uint8_t* terrain, int32_t width, int32_t height, Window* parent);
 // Builds the area's walkers as walkers first .. first + area.walkers - 1 of the map; returns their count.
 int32_t BuildAreaWalkers(const EnemyArea& area, uint8_t* terrain, int32_t width, int32_t height, int32_t first);
 

@@ -14,6 +14,7 @@
 #include "field/enemy.h"
 #include "field/loop.h"
 #include "field/map.h"
+#include "field/mapobject.h"
 #include "field/root.h"
 #include "gfx/drawqueue.h"
 #include "gfx/input.h"
@@ -509,6 +510,7 @@ void CameraFollow() {
 
 void InitField(FieldMapRecord* map) {
   ClearCharBase();
+  ClearMapObjectTables();
   *map = FieldMapRecord{};
   FieldRootWindow = new FieldRoot(WindowRoot);
   FieldFade = {1, 32};
@@ -519,6 +521,7 @@ void InitField(FieldMapRecord* map) {
 
 void FreeField(FieldMapRecord* map) {
   if (map->mapLoaded) UnloadMap(map);
+  FreeMapObjectTables();
 }
 
 // ---- the saved game ----

@@ -8,26 +8,8 @@
 #include "field/zone.h"
 #include "platform/system.h"
 
-// SEAM(field people, doors, boxes, signs, light posts, map objects, map effects, walkers): the kinds are not
-// built yet; each stands in as a bare field object at the record's place, showing nothing, and walkers are
-// counted only.
-namespace {
-FieldObject* StandIn(const char* kind, int32_t tileX, int32_t tileY, int32_t dx, int32_t dy, uint16_t number,
-                     Window* parent) {
-  plat::Trace("seam %s", kind);
-  FieldObject* o = new FieldObject(parent);
-  o->tileX = tileX;
-  o->tileY = tileY;
-  o->pixelX = tileX * 48 + 24 + dx;
-  o->pixelY = tileY * 32 + 16 + dy;
-  o->recordNumber = number;
-  return o;
-}
-FieldObject* StandIn(const char* kind, const MapObjectRecord& r, Window* parent) {
-  return StandIn(kind, r.tileX, r.tileY, r.dx, r.dy, r.recordNumber, parent);
-}
-}  // namespace
-// A person stands in as a FieldNpc that never walks or talks by itself.
+// SEAM(field people, walkers): the kinds are not built yet; a person stands in as a bare FieldNpc at the
+// record's place, never walking or talking by itself, and walkers are counted only.
 FieldObject* NewFieldNpc(const NpcRecord& r, uint8_t*, int32_t, int32_t, Window* parent) {
   plat::Trace("seam NewFieldNpc");
   FieldNpc* o = new FieldNpc(parent);
@@ -37,18 +19,6 @@ FieldObject* NewFieldNpc(const NpcRecord& r, uint8_t*, int32_t, int32_t, Window*
   o->pixelY = r.tileY * 32 + 16;
   o->recordNumber = r.recordNumber;
   return o;
-}
-FieldObject* NewSignboard(const MapObjectRecord& r, Window* parent) { return StandIn("NewSignboard", r, parent); }
-FieldObject* NewMapDoor(const MapObjectRecord& r, Window* parent) { return StandIn("NewMapDoor", r, parent); }
-FieldObject* NewMapEffect(const MapObjectRecord& r, Window* parent) { return StandIn("NewMapEffect", r, parent); }
-FieldObject* NewLightPost(const MapObjectRecord& r, Window* parent) { return StandIn("NewLightPost", r, parent); }
-FieldObject* NewMapGObj(const MapObjectRecord& r, Window* parent) { return StandIn("NewMapGObj", r, parent); }
-FieldObject* NewTreasureBox(const MapObjectRecord& r, Window* parent) {
-  return StandIn("NewTreasureBox", r, parent);
-}
-FieldObject* NewNamedMapEffect(const char* name, Window* parent) {
-  plat::Trace("seam NewNamedMapEffect %s", name);
-  return new FieldObject(parent);
 }
 int32_t BuildAreaWalkers(const EnemyArea& area, uint8_t*, int32_t, int32_t, int32_t) {
   plat::Trace("seam BuildAreaWalkers");

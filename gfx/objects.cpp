@@ -23,10 +23,14 @@ bool LeadByte(uint8_t c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <=
   FatalError(text);
 }
 
-// The header words and the sequence length.
-void ReadHeader(ByteReader& r, ObjectSprites* out) {
+// The header words and the sequence length (none in the layout without a sequence).
+void ReadHeader(ByteReader& r, ObjectSprites* out, ObjectLayout layout) {
   for (int i = 0; i < kObjectHeaderWords; ++i) out->header[i] = r.I32();
-  out->sequenceLength = r.U32();
+  out->sequenceLength = layout == ObjectLayout::kSequence ? r.U32() : 0;
+}
+
+uint32_t BankOffset(ObjectLayout layout) {
+  return layout == ObjectLayout::kSequence ? kObjectSequenceOffset : kObjectHeaderSize;
 }
 
 // The n frame numbers of the sequence, whose bytes the caller has checked are there.
@@ -61,16 +65,19 @@ bool ResolveObjectFileName(const char* objectName, char* out, size_t outSize) {
   return raw;
 }
 
-bool ValidObjectSpriteFile(const uint8_t* bytes, uint32_t length) {
+bool ValidObjectSpriteFile(const uint8_t* bytes, uint32_t length, ObjectLayout layout) {
   ByteReader r(bytes, length);
   r.Skip(kObjectHeaderSize);
+  if (layout == ObjectLayout::kNoSequence) {
+    return r.ok() && ValidSpriteBankImage(bytes + r.position(), static_cast<uint32_t>(r.remaining()));
+  }
   const uint32_t n = r.U32();
   if (!r.ok() || n > r.remaining() / 4) return false;
   r.Skip(static_cast<size_t>(n) * 4);
   return ValidSpriteBankImage(bytes + r.position(), static_cast<uint32_t>(r.remaining()));
 }
 
-void ReadObjectSpriteFile(const char* objectName, ObjectSprites* out, uint16_t* colours) {
+void ReadObjectSpriteFile(const char* objectName, ObjectSprites* out, uint16_t* colours, ObjectLayout layout) {
   char name[kObjectFileNameSize];
   const bool raw = ResolveObjectFileName(objectName, name, sizeof name);
   *out = ObjectSprites{};
@@ -80,9 +87,9 @@ void ReadObjectSpriteFile(const char* objectName, ObjectSprites* out, uint16_t* 
     LoadArchiveEntry(&archive, name, kObjectArchive);
     const uint32_t length = LoadedEntrySize;
     // Everything is checked first, so that nothing is taken for a file that is refused.
-    if (!ValidObjectSpriteFile(FileBuffer, length)) BrokenObject(name);
+    if (!ValidObjectSpriteFile(FileBuffer, length, layout)) BrokenObject(name);
     ByteReader r(FileBuffer, length);
-    ReadHeader(r, out);
+    ReadHeader(r, out, layout);
     const uint32_t n = out->sequenceLength;
     out->sequence = CopySequence(r, n);
     out->slot =
@@ -92,14 +99,15 @@ void ReadObjectSpriteFile(const char* objectName, ObjectSprites* out, uint16_t* 
   // A raw entry: the stored bytes are the file; read from the data file at the entry.
   OpenArchiveEntry(&archive, name, kObjectArchive);
   const uint32_t length = archive.size;
+  const uint32_t headBytes = BankOffset(layout);
   uint8_t head[kObjectSequenceOffset];
-  if (length < kObjectSequenceOffset || ReadFileData(&archive.file, head, sizeof head, sizeof head) != sizeof head) {
+  if (length < headBytes || ReadFileData(&archive.file, head, headBytes, sizeof head) != headBytes) {
     BrokenObject(name);
   }
-  ByteReader header(head, sizeof head);
-  ReadHeader(header, out);
+  ByteReader header(head, headBytes);
+  ReadHeader(header, out, layout);
   const uint32_t n = out->sequenceLength;
-  if (n > (length - kObjectSequenceOffset) / 4) BrokenObject(name);
+  if (n > (length - headBytes) / 4) BrokenObject(name);
   if (n > 0) {
     auto* stored = static_cast<uint8_t*>(MemAlloc(n * 4));
     if (ReadFileData(&archive.file, stored, n * 4, n * 4) != n * 4) BrokenObject(name);
@@ -107,7 +115,7 @@ void ReadObjectSpriteFile(const char* objectName, ObjectSprites* out, uint16_t* 
     out->sequence = CopySequence(sequence, n);
     MemFree(stored, n * 4);
   }
-  out->slot = ReadSpriteBankFromFile(&archive.file, length - kObjectSequenceOffset - 4 * n, name, colours);
+  out->slot = ReadSpriteBankFromFile(&archive.file, length - headBytes - 4 * n, name, colours);
   CloseFileHandle(&archive.file);
 }
 

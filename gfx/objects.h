@@ -34,15 +34,21 @@ struct ObjectSprites {
   int32_t slot;        // the sprite bank's slot (owned)
 };
 
+// The two layouts: with a sequence (effect parts, ground objects, animation windows), or without (doors: the
+// bank follows the header at once; the sequence is left empty).
+enum class ObjectLayout : int32_t { kSequence, kNoSequence };
+
 // True when the bytes of an entry are a whole object sprite file: the header, a sequence that fits, a whole
 // sprite bank after it (ValidSpriteBankImage). What ReadObjectSpriteFile checks of a packed entry before it
 // takes anything; a raw entry, read piece by piece, must pass the same.
-bool ValidObjectSpriteFile(const uint8_t* bytes, uint32_t length);
+bool ValidObjectSpriteFile(const uint8_t* bytes, uint32_t length, ObjectLayout layout = ObjectLayout::kSequence);
 
 // Reads the object's sprite file from data archive 5: the header, the sequence and the bank into a new
 // sprite slot. A sequence that does not fit the entry, or a broken bank, is the fatal error naming the entry;
 // a missing entry shows the archive's retry screen. colours: 256 colours of the caller's that the frames are
 // drawn through (the palette converted into them) instead of a palette slot.
-void ReadObjectSpriteFile(const char* objectName, ObjectSprites* out, uint16_t* colours = nullptr);
+// layout: the door files leave the sequence out.
+void ReadObjectSpriteFile(const char* objectName, ObjectSprites* out, uint16_t* colours = nullptr,
+                          ObjectLayout layout = ObjectLayout::kSequence);
 // Frees the sequence and the slot.
 void FreeObjectSprites(ObjectSprites* sprites);

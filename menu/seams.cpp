@@ -56,3 +56,7 @@ int32_t FindBigEnemyBattle(const char*) {
   return -1;
 }
 void ForgetHoverCursor() {}
+
+// SEAM(field menu handler): storage of the world map's switch until the handler exists (it stays 0).
+#include "menu/fieldmenu.h"
+uint8_t WorldMapShown = 0;

@@ -20,6 +20,7 @@
 #include "tests/support/support.h"
 #include "tests/support/sprite_images.h"
 #include "tools/writers/archive.h"
+#include "tools/writers/objects.h"
 #include "tools/writers/bytes.h"
 #include "tools/writers/character_sheet.h"
 #include "tools/writers/field_map.h"
@@ -92,7 +93,13 @@ class FieldTest : public HeadlessTest {
                 {"snfont._sp", one},
                 {"snfont._pa", palette},
                 {"tbtn._sp", one},
-                {"tbtn._pa", palette}});
+                {"tbtn._pa", palette},
+                {"sign._sp", writers::WriteSpriteFile(std::vector<writers::SpriteImage>(7, Box(8, 8, 1)), 1)},
+                {"sign._pa", palette},
+                {"trbox._sp", writers::WriteSpriteFile(std::vector<writers::SpriteImage>(4, Box(8, 8, 1)), 1)},
+                {"trbox._pa", palette}});
+    // The door the busy maps place.
+    Archive(5, {{"D1._OB", writers::WriteObjectSpriteFileNoSequence({1, 1}, writers::WriteSpriteBank({}, {Box(8, 8, 1)}))}});
   }
   static writers::Rgb6 LoadingRgb(int n) {
     return {static_cast<uint8_t>(6 * n + 3), static_cast<uint8_t>(60 - 5 * n), static_cast<uint8_t>(32)};

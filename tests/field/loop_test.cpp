@@ -396,7 +396,7 @@ class FieldStateTest : public LoopTest {
     MapFileContent m = Town();
     m.people = {{.name = "p1", .number = 1, .tileX = 2, .tileY = 2}, {.name = "p2", .number = 2, .tileX = 4, .tileY = 4}};
     m.areas = {{.group = "E1", .startX = 9999, .x1 = 1, .y1 = 1, .x2 = 3, .y2 = 3, .walkers = 2}};
-    m.objects = {{.name = "B1", .number = 3, .tileX = 1, .tileY = 1},
+    m.objects = {{.name = "BWOOD", .number = 3, .tileX = 1, .tileY = 1},
                  {.name = "T1", .number = 4, .tileX = 2, .tileY = 1},
                  {.name = "D1", .number = 5, .tileX = 3, .tileY = 1}};
     writers::ZoneFileContent zone;

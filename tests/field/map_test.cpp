@@ -9,10 +9,13 @@
 
 #include "base/files.h"
 #include "event/events.h"
+#include "field/mapeffect.h"
+#include "field/mapobject.h"
 #include "gfx/mapchip.h"
 #include "gfx/spritebank.h"
 #include "tests/field/fixture.h"
 #include "tests/support/sprite_images.h"
+#include "tools/writers/effects.h"
 #include "tools/writers/event_block.h"
 #include "tools/writers/field_map.h"
 #include "tools/writers/mapchip.h"
@@ -56,9 +59,11 @@ class MapTest : public vyktest::FieldTest {
     InitMapChipSet(&ground_);
     InitMapChipSet(&backdrop_);
     TileSet("town01.arj", 4, 3);
+    ClearMapObjectTables();
   }
   void TearDown() override {
     UnloadMap(&FieldMap);
+    FreeMapObjectTables();
     root_->Destroy(1);
     FreeMapChipSet(&ground_);
     FreeMapChipSet(&backdrop_);
@@ -68,6 +73,23 @@ class MapTest : public vyktest::FieldTest {
   void TileSet(const std::string& name, uint32_t w, uint32_t h) {
     ASSERT_TRUE(writers::SaveFile(disc_ + "/maps/" + writers::MapChipFileName(name),
                                   writers::WriteMapChipArchive(Tiles(w, h))));
+  }
+  // The graphics the map objects load: object files (a sequence of sprite 1 on layer 1) and door files under
+  // the names given, the effect definitions (no rows), and the sign and box sprite libraries.
+  void ObjectGraphics(const std::vector<std::string>& objects, const std::vector<std::string>& doors = {},
+                      const std::vector<std::string>& effects = {}) {
+    const std::vector<uint8_t> bank = writers::WriteSpriteBank({}, {vyktest::Box(20, 10, 1, -10, -10)});
+    std::array<int32_t, 16> header{};
+    header[1] = 1;
+    header[2] = 1;
+    std::vector<writers::ArchiveItem> items;
+    for (const std::string& n : objects) items.push_back({n + "._OB", writers::WriteObjectSpriteFile(header, {1}, bank)});
+    for (const std::string& n : doors) items.push_back({n + "._OB", writers::WriteObjectSpriteFileNoSequence(header, bank)});
+    for (const std::string& n : effects) items.push_back({n + "._OB", writers::WriteFxDefinitionFile({})});
+    Archive(5, items);
+    const std::vector<uint8_t> sprites = writers::WriteSpriteFile(std::vector<writers::SpriteImage>(7, vyktest::Box(4, 4, 1)), 1);
+    Archive(0, {{"sign._sp", sprites}, {"sign._pa", std::vector<uint8_t>(768, 0)},
+                {"trbox._sp", sprites}, {"trbox._pa", std::vector<uint8_t>(768, 0)}});
   }
   // Writes the map as FL01_S01._AC of data archive 3 (disc class 1) and loads it.
   void Load(const MapFileContent& m) {
@@ -92,7 +114,7 @@ TEST_F(MapTest, AWrittenMapLoadsWithEverythingItPlaces) {
   m.messages = {"いらっしゃい", "", "さようなら"};
   m.areas = {{.group = "E01", .x1 = 0, .y1 = 0, .x2 = 3, .y2 = 2, .walkers = 3},
              {.group = "E02", .walkers = 2, .respawn = 1}};
-  m.objects = {{.name = "B001", .number = 1, .tileX = 1, .tileY = 1, .extra = 2},
+  m.objects = {{.name = "BWOOD", .number = 1, .tileX = 1, .tileY = 1, .extra = 2},
                {.name = "D001", .number = 2, .tileX = 2, .tileY = 1, .dx = -4, .dy = 6},
                {.name = "E001", .number = 3},
                {.name = "H001", .number = 4},
@@ -100,6 +122,7 @@ TEST_F(MapTest, AWrittenMapLoadsWithEverythingItPlaces) {
                {.name = "O001", .number = 6},
                {.name = "t001", .number = 7},
                {.name = "T002", .number = 8}};
+  ObjectGraphics({"O001"}, {"D001"}, {"E001", "ELIGHT1"});
   Load(m);
   EXPECT_EQ(FieldMap.mapLoaded, 1);
   EXPECT_STREQ(FieldMap.header.groundTileSet, "town01.arj");
@@ -112,8 +135,8 @@ TEST_F(MapTest, AWrittenMapLoadsWithEverythingItPlaces) {
   EXPECT_EQ(FieldMap.cameraTop, 32);
   EXPECT_EQ(FieldMap.cameraRight, 3 * 48);
   EXPECT_EQ(FieldMap.cameraBottom, 2 * 32);
-  // Only the terrain's low six bits are kept.
-  const uint8_t terrain[] = {0x3F, 0x01, 0x00, 0x01, 0x00, 0x00, 0x3F, 0x02, 0, 0, 0, 0x3F};
+  // Only the terrain's low six bits are kept; the sign blocks its cell (1, 1).
+  const uint8_t terrain[] = {0x3F, 0x01, 0x00, 0x01, 0x00, 0x01, 0x3F, 0x02, 0, 0, 0, 0x3F};
   EXPECT_EQ(std::memcmp(FieldMap.terrain, terrain, sizeof terrain), 0);
   EXPECT_EQ(FieldMap.terrain[12], 0);  // past the map
   // The people and objects stand where their records put them.
@@ -130,9 +153,17 @@ TEST_F(MapTest, AWrittenMapLoadsWithEverythingItPlaces) {
   EXPECT_EQ(MapContents.lightPosts, 1);
   EXPECT_EQ(MapContents.lightEffect, 8);
   ASSERT_NE(MapContents.objects[8], nullptr);
-  EXPECT_EQ(Lines("seam NewNamedMapEffect ELIGHT1").size(), 1u);
-  EXPECT_EQ(Lines("seam NewTreasureBox").size(), 2u);
-  EXPECT_EQ(Lines("seam NewLightPost").size(), 2u);
+  // Each record made its kind: the sign's and posts' frames, the effects' frame that keeps them unlisted, the
+  // named light not placed.
+  EXPECT_EQ(MapContents.objects[0]->frame, 3);
+  EXPECT_EQ(MapContents.objects[3]->frame, 7);
+  EXPECT_EQ(MapContents.objects[4]->frame, 7);
+  EXPECT_EQ(MapContents.objects[2]->frame, kMapEffectFrame);
+  EXPECT_EQ(MapContents.objects[8]->frame, kMapEffectFrame);
+  EXPECT_EQ(MapContents.objects[8]->tileX, kNotPlaced);
+  EXPECT_EQ(MapDoorBase.count, 1);
+  EXPECT_EQ(MapGObjBase.count, 1);
+  EXPECT_EQ(MapEffectBase.count, 2);
   EXPECT_EQ(root_->childCount, 2 + 8 + 1);
   EXPECT_EQ(MapContents.walkerCount, 5);
   ASSERT_EQ(MapContents.areaCount, 2);
@@ -358,6 +389,7 @@ TEST_F(MapTest, TheDisplayListSortsWhatTheViewShows) {
                {.name = "O3", .tileX = 7, .tileY = 5},   {.name = "O4", .tileX = 8, .tileY = 3},
                {.name = "O5", .tileX = 29, .tileY = 19}, {.name = "O6", .tileX = 9, .tileY = 7}};
   TileSet("town01.arj", 30, 20);
+  ObjectGraphics({"O1", "O2", "O3", "O4", "O5", "O6"});
   Load(m);
   // A 20 x 10 sprite whose base point is its bottom centre.
   std::vector<uint8_t> bank = writers::WriteSpriteBank({}, {vyktest::Box(20, 10, 1, -10, -10)});

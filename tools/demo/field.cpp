@@ -1,5 +1,7 @@
 #include "tools/demo/field.h"
 
+#include "tools/demo/things.h"
+
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -86,10 +88,7 @@ writers::MapFileContent Town(writers::MapChipImage* set) {
       .CmdN(54);
   map.events = events.Bytes();
   map.areas = {{.group = "E0001", .startX = 9999, .x1 = 10, .y1 = 1, .x2 = 13, .y2 = 4, .walkers = 2}};
-  map.objects = {{.name = "B001", .number = 2, .tileX = 5, .tileY = 4, .extra = 2},
-                 {.name = "T001", .number = 3, .tileX = 1, .tileY = 8},
-                 {.name = "D001", .number = 4, .tileX = 6, .tileY = 1},
-                 {.name = "H001", .number = 5, .tileX = 7, .tileY = 6, .dx = 12, .dy = -8}};
+  map.objects = DemoThings();
   return map;
 }
 
@@ -156,10 +155,12 @@ writers::FieldPartContent DemoTownFieldPart() {
                          .tileY = o.tileY,
                          .pixelX = o.tileX * 48 + 24 + o.dx,
                          .pixelY = o.tileY * 32 + 16 + o.dy,
-                         .frame = 0,
+                         .frame = DemoThingFrame(o),
                          .state = 0});
   }
+  // The terrain as the game saves it: every object blocks its cell.
   f.terrain = map.terrain;
+  for (const writers::MapObject& o : map.objects) f.terrain[static_cast<size_t>(o.tileY) * map.width + o.tileX] |= 1;
   f.controlMode = 1;
   f.cameraLeft = 48;
   f.cameraTop = 32;

@@ -22,6 +22,7 @@
 #include "platform/system.h"
 #include "tools/demo/battle.h"
 #include "tools/demo/field.h"
+#include "tools/demo/things.h"
 #include "tools/demo/saves.h"
 #include "tools/exit_status.h"
 #include "tools/writers/archive.h"
@@ -484,6 +485,11 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "vykdemo: cannot write the enemy pack in %s\n", install.c_str());
     return kToolFailed;
   }
+  writers::ItemMaster itemTable;
+  if (!WriteDemoThings(install, &items, &itemTable)) {
+    std::fprintf(stderr, "vykdemo: cannot write data archive 5 in %s\n", install.c_str());
+    return kToolFailed;
+  }
   if (!writers::WriteArchive(install, 0, items)) {
     std::fprintf(stderr, "vykdemo: cannot write data archive 0 in %s\n", install.c_str());
     return kToolFailed;
@@ -498,7 +504,7 @@ int main(int argc, char** argv) {
   }
   sheets.insert(sheets.end(), battleCharacters.begin(), battleCharacters.end());
   bool ok = WriteDemoField(install, disc, root, &sheets);
-  ok = ok && writers::WriteArchive(install, 1, sheets) && writers::WriteMasterTables(install, {}, {});
+  ok = ok && writers::WriteArchive(install, 1, sheets) && writers::WriteMasterTables(install, itemTable, {});
 
   // Sound: the title's track 36, the ending's 41, the game-over sting.
   std::vector<double> title = {262, 330, 392, 523, 392, 330, 294, 349, 440, 587, 440, 349,
@@ -512,7 +518,7 @@ int main(int argc, char** argv) {
   }
   ok = ok && Save(install + "/Objs/Z101.sef", writers::WaveFile(Tune({220, 165, 110}, 0.3, 0.5)));
   ok = ok && Save(disc + "/vyk_win.cd1", {});
-  ok = ok && WriteDemoSaves(install);
+  ok = ok && WriteDemoSaves(install, static_cast<uint32_t>(itemTable.boxes.size()));
   if (!ok) {
     std::fprintf(stderr, "vykdemo: cannot write the data set in %s\n", root.c_str());
     return kToolFailed;

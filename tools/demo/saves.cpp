@@ -5,10 +5,10 @@
 #include "tools/demo/field.h"
 #include "tools/writers/save_slot.h"
 
-bool WriteDemoSaves(const std::string& programFolder) {
+bool WriteDemoSaves(const std::string& programFolder, uint32_t boxes) {
   // One saved game in slot 1, in zone "01" in the town, with a fixed modification time (1 December 2026,
   // 10:30 UTC).
-  writers::SaveSlotContent slot = writers::MinimalSaveSlot("01", 0);
+  writers::SaveSlotContent slot = writers::MinimalSaveSlot("01", boxes);
   slot.leaderName = "Vykran";
   slot.level = 12;
   slot.hours = 3;

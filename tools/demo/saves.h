@@ -2,5 +2,8 @@
 #pragma once
 #include <string>
 
-// Writes the demo's slots into the program folder's "save" folder; false when it cannot.
-bool WriteDemoSaves(const std::string& programFolder);
+#include <cstdint>
+
+// Writes the demo's slots into the program folder's "save" folder, for master tables with that many treasure
+// boxes; false when it cannot.
+bool WriteDemoSaves(const std::string& programFolder, uint32_t boxes);

@@ -40,4 +40,12 @@ std::vector<uint8_t> WriteObjectSpriteFile(int32_t period, int32_t drawMode, con
   return WriteObjectSpriteFile(header, sequence, bank);
 }
 
+std::vector<uint8_t> WriteObjectSpriteFileNoSequence(const std::array<int32_t, 16>& header,
+                                                     const std::vector<uint8_t>& bank) {
+  Bytes out;
+  for (int32_t w : header) out.I32(w);
+  out.Raw(bank.data(), bank.size());
+  return out.data();
+}
+
 }  // namespace writers

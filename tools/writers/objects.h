@@ -22,4 +22,9 @@ std::vector<uint8_t> WriteObjectSpriteFile(const std::array<int32_t, 16>& header
 std::vector<uint8_t> WriteObjectSpriteFile(int32_t period, int32_t drawMode, const std::vector<uint32_t>& sequence,
                                            const std::vector<uint8_t>& bank);
 
+// The layout without a sequence (doors): the 16 header words (word 0 the door kind, word 1 frames per step),
+// then the bank at once.
+std::vector<uint8_t> WriteObjectSpriteFileNoSequence(const std::array<int32_t, 16>& header,
+                                                     const std::vector<uint8_t>& bank);
+
 }  // namespace writers
