@@ -12,6 +12,9 @@ extern int32_t FieldPaused;
 extern int32_t MapDrawMode;
 // 1 to 11: the slot whose saved game the next field entry restores (0 none).
 extern int32_t RestoreSlot;
+// The map's music track (0, 255 or -1: none): 0 on map entry, set by the music command, kept in a saved game
+// and played when the game is restored there.
+extern int32_t MapMusicTrack;
 
 // The field part of a saved game (people, walkers, objects, the terrain grid, the scene words and the ambient
 // sound name), through the scrambling writer and reader; false unless every byte was transferred.

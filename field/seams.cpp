@@ -74,6 +74,8 @@ FieldObject* FieldPlayerObject = nullptr;
 int32_t FieldPaused = 0;
 int32_t MapDrawMode = 0;
 int32_t RestoreSlot = 0;
+// SEAM(field loop): storage of the map's music track, which the music command sets; nothing plays it back yet.
+int32_t MapMusicTrack = 0;
 
 // SEAM(field loop, field player): with no field map yet there are no people, walkers, objects or
 // terrain, so the field part is only its scene words (22 words and the 10-byte ambient name, all 0 here); the

@@ -17,3 +17,10 @@ uint32_t InfoLinePlacement = 0;
 // SEAM(world map): nothing is darkened.
 void DarkenRect555(int, int, int, int) { plat::Trace("seam DarkenRect555"); }
 void DarkenRect565(int, int, int, int) { plat::Trace("seam DarkenRect565"); }
+
+// SEAM(camp menu, status screen): the camp menu and its status screen are not built yet, so there are no tabs,
+// formation buttons or lists to refresh after an event changed the party.
+#include "menu/campmenu.h"
+void RefreshPartyPortraits() { plat::Trace("seam RefreshPartyPortraits"); }
+void RefreshFormationIcons() { plat::Trace("seam RefreshFormationIcons"); }
+void FillStatusList() { plat::Trace("seam FillStatusList"); }
