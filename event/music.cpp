@@ -84,9 +84,10 @@ void RunSoundCommand(int32_t slot) {
       break;
     case 558:  // SELOOP
       EventItemText(&c, 4, kCommandNameBytes, name);
-      PlayAmbientLoop(name);
+      // A loop the sound layer could not start (a name that is no plain file name of the objs folder) has
+      // stopped the old one and is not kept for map entry.
       std::memset(MapContents.ambientSound, 0, sizeof MapContents.ambientSound);
-      std::memcpy(MapContents.ambientSound, name, std::strlen(name));
+      if (PlayAmbientLoop(name)) std::memcpy(MapContents.ambientSound, name, std::strlen(name));
       break;
     case 560:  // VOLDOWN: 31 - step, four steps of 8 from 31 to 0 (p1 of 0 or less counts as 1)
       s.step += p1 < 1 ? 1 : p1;
