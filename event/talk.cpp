@@ -11,9 +11,9 @@
 #include "event/commands.h"
 #include "event/dialogue.h"
 #include "field/charbase.h"
+#include "field/loop.h"
 #include "field/map.h"
 #include "field/player.h"
-#include "gfx/mapchip.h"
 #include "gfx/sprite.h"
 #include "ui/message.h"
 
@@ -53,11 +53,10 @@ const TalkMember* MemberOf(int32_t opcode) {
   return nullptr;
 }
 
-// The point of the screen where an object stands: its map pixel minus the camera.
+// The point of the screen where an object stands: its map pixel minus the camera (the ground's scroll).
 void ScreenPoint(const FieldObject* o, int32_t* x, int32_t* y) {
-  const MapChipSet* camera = CurrentMapChipSet;
-  *x = (o ? o->pixelX : 0) - (camera ? camera->scrollX : 0);
-  *y = (o ? o->pixelY : 0) - (camera ? camera->scrollY : 0);
+  *x = (o ? o->pixelX : 0) - FieldGround.scrollX;
+  *y = (o ? o->pixelY : 0) - FieldGround.scrollY;
 }
 
 // Person p of the map, or null when the map has none of that number.

@@ -2,6 +2,8 @@
 #pragma once
 #include <cstdint>
 
+#include "gfx/mapchip.h"
+
 // Runs the field map that the next field map name names, until it is left (it may name the next one).
 void FieldMain();
 
@@ -15,6 +17,27 @@ extern int32_t RestoreSlot;
 // The map's music track (0, 255 or -1: none): 0 on map entry, set by the music command, kept in a saved game
 // and played when the game is restored there.
 extern int32_t MapMusicTrack;
+
+// 0 a scripted scene (no player input), 1 the player in control, 2 leave the field loop now.
+extern int32_t FieldControlMode;
+// While set, the player's per-frame step runs.
+extern int32_t PlayerActive;
+// The field's two chip sets: the map's own (its scroll is the camera) and the backdrop behind it.
+extern MapChipSet FieldGround;
+extern MapChipSet FieldBackdrop;
+// The backdrop scrolls by the camera's movement divided by the divisors: the fractions gather in the
+// accumulators, and the backdrop's scroll is its base plus their whole part.
+struct BackdropParallaxRecord {
+  int32_t divisorX, divisorY;
+  int32_t baseX, baseY;
+  float accumulatorX, accumulatorY;
+};
+extern BackdropParallaxRecord BackdropParallax;
+// The whole-screen fade of the field: kind 0 none, 1 towards black, 2 towards white; level 0..31.
+struct FieldFadeRecord {
+  int32_t kind, level;
+};
+extern FieldFadeRecord FieldFade;
 
 // The field part of a saved game (people, walkers, objects, the terrain grid, the scene words and the ambient
 // sound name), through the scrambling writer and reader; false unless every byte was transferred.

@@ -1,8 +1,9 @@
 // Field objects: everything that stands on a field map (the player, people, doors, treasure boxes, signs,
 // light posts, animated map objects and map effects) is a FieldObject, a window under the field root.
 //
-// This header holds the fields the map loader and the display list read and write; the field root and the
-// objects' own mouse and drawing operations belong to the classes built on it.
+// The field root's draw walk does nothing: each object queues its own sprite from its Update (by its own
+// DrawTree), and the draw queue's layers decide the picture's order. The mouse reaches objects through the
+// field root's walk over the display list (field/root.h).
 #pragma once
 #include <cstdint>
 
@@ -10,11 +11,25 @@
 
 // A tile x of 9999: the object is not placed on the map.
 inline constexpr int32_t kNotPlaced = 9999;
+// The saved part of every field object: tile x, tile y, pixel x, pixel y, frame and window state.
+inline constexpr uint32_t kFieldObjectSaveBytes = 24;
 
 class FieldObject : public Window {
  public:
   // Always created shown, with id -1 at window position (0, 0) under the field root.
   explicit FieldObject(Window* parent) : Window(parent, -1, 0, 0, WindowState::Shown) {}
+
+  // A right click on an object is one on the field.
+  void OnRightClick() override;
+  // A right drag that ends anywhere counts as a right click on the field (the target is not looked at).
+  void OnRightDragEnd(Window* target) override;
+  // Moves the anchor by (dx, dy), which also becomes the window position.
+  void SetPosition(int32_t dx, int32_t dy) override;
+
+  // The six saved values through the scrambling writer and reader; false unless every byte was transferred.
+  // A loaded window state that is none of the four is refused (false) and leaves the state as it was.
+  bool SaveFieldObject(int32_t file) const;
+  bool LoadFieldObject(int32_t file);
 
   int32_t tileX = kNotPlaced;
   int32_t tileY = 0;

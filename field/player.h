@@ -1,14 +1,108 @@
-// The field player: the party leader walking on the field map.
+// The field player: the party leader walking on the field map from tile centre to tile centre, by the walking
+// keys, by following the held mouse, or along a route to a clicked tile; it sidesteps, waits for people in
+// its way, meets roaming enemies, and the camera follows it. Also the field's set-up and teardown of the map
+// record, and the drawing that the player, people, signs and light posts share.
+//
+// The order inside a frame: the player's Update (the window tree's update pass) moves it and clears its
+// reservation, then PlayerStep decides at tile centres and reserves the next cell (terrain bit 7), then the
+// people and the walkers act.
 #pragma once
 #include <cstdint>
 
-class FieldObject;
+#include "field/object.h"
+#include "field/route.h"
+#include "gfx/fieldmap.h"
 
-// The field player of the running map; null while none runs.
+// Facings: 0 up, 1 right, 2 down, 3 left standing; + 4 walking, + 8 running.
+inline constexpr int32_t kFacingWalk = 4;
+inline constexpr int32_t kFacingRun = 8;
+inline constexpr int32_t kPlayerFacings = 12;
+
+// The player's states and commands.
+inline constexpr int32_t kPlayerStanding = 0, kPlayerMoving = 1, kPlayerWaiting = 2;
+inline constexpr int32_t kPlayerNoCommand = 0, kPlayerFollowMouse = 1, kPlayerWalkToTile = 2, kPlayerWalkByKeys = 3;
+// Frames of movement after a won battle during which no contact is checked.
+inline constexpr int32_t kContactPauseAfterBattle = 250;
+// The player's part of a saved game.
+inline constexpr uint32_t kPlayerSaveBytes = 1696;
+
+class FieldPlayer : public FieldObject {
+ public:
+  // The character's graphics (loaded into the character table), the route at the player's tile, the twelve
+  // animations; facing down, standing, no command, not placed (an event places it). It becomes the Player
+  // and the FieldPlayerObject.
+  FieldPlayer(const char* characterId, uint8_t* terrain, int32_t width, int32_t height, Window* parent);
+
+  // Drawing, animation and movement, every frame through the window tree.
+  void Update() override;
+  void Draw() override;
+  // Leaving the tree, the player is the Player (and the FieldPlayerObject) no more.
+  void Destroy(uint32_t flags) override;
+
+  PlayerRoute route;
+  int32_t animations[kPlayerFacings];  // character animation rows by facing
+  int32_t facing = 2;
+  int32_t step = 0, tick = 0;  // the animation's step and the updates within it; the tick also counts a wait
+  int32_t walkState = kPlayerStanding;  // standing, moving (decides at each tile centre) or waiting
+  int32_t contactPause = 0;
+  int32_t command = kPlayerNoCommand;
+  int32_t replan = 0;
+  int32_t targetX = kNotPlaced, targetY = 0;
+  int32_t currentAnimation = 0;
+  uint8_t* terrain;
+  int32_t width, height;
+};
+
+// The player of the current field map (the last one created), null while there is none.
+extern FieldPlayer* Player;
+// The player as the event conditions see it, a placed object: the same player (set and cleared with Player);
+// null while none runs.
 extern FieldObject* FieldPlayerObject;
 
+// The cell the player is moving into, marked with terrain bit 7; x -1: none.
+struct ReservedCellRecord {
+  int32_t x, y;
+};
+extern ReservedCellRecord ReservedCell;
+
+// The per-frame decision step (the field loop runs it while PlayerActive).
+void PlayerStep();
+// At a tile centre: choose the next cell by the command and start towards it, or stop, or wait.
+void PlayerDecideStep();
+// A free cell beside the player for a move into the blocked next cell: true and the next cell replaced, or
+// false when neither side is open.
+bool ChooseSidestep(int32_t* nextX, int32_t* nextY);
+// How far one can get around a blockage from (x, y) along probe 0..7 (at most 4 moves; only moves in the
+// probe's primary direction count).
+int32_t SidestepProbe(int32_t x, int32_t y, int32_t probe);
+// After a wait: plan again towards the route's destination (walking to a tile), else decide again.
+void PlayerReplan();
+// 0 none, 1 follow the mouse, 2 walk to the tile under the mouse, 3 walk by keys; other values: nothing.
+void SetPlayerCommand(int32_t command);
+// Standing where it is (facing kept); PausePlayer waits 15 frames (walking to a tile) or 1 before deciding.
+void StopPlayer();
+void PausePlayer();
+// At a tile centre: 1 (up) to 8 (up-left, clockwise) when a roaming enemy's cell touches the player and the
+// one-in-nine roll says so, else 0.
+int32_t ContactCheck();
+// The battle against the walker on that side: 1 fought (won or escaped), 0 none or lost.
+int32_t ContactBattle(int32_t direction);
+// The battle the contact starts (the battle module's BattleFromField; tests put a stand-in here).
+using FieldBattleFn = int32_t (*)(int32_t direction, const char* encounterName);
+extern FieldBattleFn FieldBattle;
+// The camera follows the moving player inside the map's camera bounds; the backdrop follows by parallax.
+void CameraFollow();
+// The Draw of the player, people, signs and light posts: the shadow (when the map casts them) and the sprite.
+void DrawFieldActor(FieldObject* object);
+
+// The field's set-up before the map loads (the field root under the window root, black fade, parallax 1:1)
+// and its teardown (what the map built), only while a map is loaded.
+void InitField(FieldMapRecord* map);
+void FreeField(FieldMapRecord* map);
+
 // The player's part of a saved game (1,696 bytes), through the scrambling writer and reader; false unless
-// every byte was transferred.
+// every byte was transferred. A loaded block whose facing, step, state, command, animation, contact pause,
+// tile or target is out of range is refused (false), leaving the player as it was.
 bool SavePlayerState(int32_t file);
 bool LoadPlayerState(int32_t file);
 // The leader's display name: the first 32 bytes of the character sheet of the player's character file.

@@ -64,56 +64,39 @@ int32_t BuildAreaWalkers(const EnemyArea& area, uint8_t*, int32_t, int32_t, int3
   return static_cast<int32_t>(area.walkers);
 }
 
-// SEAM(field player): storage of the player pointer; no player is created until the field loop and the
-// player exist, so conditions read the player as not placed.
-#include "field/player.h"
-FieldObject* FieldPlayerObject = nullptr;
+// SEAM(walkers): no walker is built yet, so the table stays empty and a defeat changes nothing.
+#include "field/enemy.h"
+FieldEnemyTable FieldEnemies{nullptr, 0};
+void DefeatFieldEnemy(FieldEnemy* walker) { plat::Trace("seam DefeatFieldEnemy %.10s", walker->group); }
 
-// SEAM(field loop): storage of the field loop's switches; nothing in the field reads them until the loop exists.
+// SEAM(field loop): storage of the field loop's switches and scene words until the loop exists.
 #include "field/loop.h"
 int32_t FieldPaused = 0;
 int32_t MapDrawMode = 0;
 int32_t RestoreSlot = 0;
+int32_t FieldControlMode = 0;
+int32_t PlayerActive = 0;
+MapChipSet FieldGround{};
+MapChipSet FieldBackdrop{};
+BackdropParallaxRecord BackdropParallax{1, 1, 0, 0, 0.0f, 0.0f};
+FieldFadeRecord FieldFade{};
 // SEAM(field loop): storage of the map's music track, which the music command sets; nothing plays it back yet.
 int32_t MapMusicTrack = 0;
 
-// SEAM(field loop, field player): with no field map yet there are no people, walkers, objects or
-// terrain, so the field part is only its scene words (22 words and the 10-byte ambient name, all 0 here); the
-// player's part is written as a fixed block and read back whole.
+// SEAM(field loop): with no field map yet there are no people, walkers, objects or terrain, so the field part
+// is only its scene words (22 words and the 10-byte ambient name, all 0 here).
 
 #include "base/files.h"
-#include "data/roster.h"
-#include "field/player.h"
 namespace {
 constexpr uint32_t kSeamFieldBytes = 22 * 4 + 10;
-constexpr uint32_t kSeamPlayerBytes = 1696;
-bool WriteZeros(uint32_t n, int32_t file) {
-  uint8_t zeros[kSeamPlayerBytes] = {};
-  return WriteScrambled(zeros, n, 1, file);
-}
-bool SkipBytes(uint32_t n, int32_t file) {
-  uint8_t bytes[kSeamPlayerBytes];
-  return ReadScrambled(bytes, n, 1, file);
-}
 }  // namespace
 bool SaveFieldState(int32_t file) {
   plat::Trace("seam SaveFieldState");
-  return WriteZeros(kSeamFieldBytes, file);
+  uint8_t zeros[kSeamFieldBytes] = {};
+  return WriteScrambled(zeros, sizeof zeros, 1, file);
 }
 bool LoadFieldState(int32_t file) {
   plat::Trace("seam LoadFieldState");
-  return SkipBytes(kSeamFieldBytes, file);
-}
-bool SavePlayerState(int32_t file) {
-  plat::Trace("seam SavePlayerState");
-  return WriteZeros(kSeamPlayerBytes, file);
-}
-bool LoadPlayerState(int32_t file) {
-  plat::Trace("seam LoadPlayerState");
-  return SkipBytes(kSeamPlayerBytes, file);
-}
-// The stand-in takes the name from the leader's roster record (the same sheet bytes a new game read).
-void LeaderDisplayName(char (&name)[32]) {
-  plat::Trace("seam LeaderDisplayName");
-  std::memcpy(name, GameState.records[FindRosterIndex(MapState.partySlots[0])].shortName, sizeof name);
+  uint8_t bytes[kSeamFieldBytes];
+  return ReadScrambled(bytes, sizeof bytes, 1, file);
 }

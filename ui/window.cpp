@@ -287,6 +287,10 @@ void Window::DispatchMouse() {
     Call(c, &Window::DispatchMouse);
     c = next;
   }
+  DispatchOwnMouse();
+}
+
+void Window::DispatchOwnMouse() {
   if (dead_) return;
   const bool hit = HitTest() != 0;
 

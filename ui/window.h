@@ -111,6 +111,9 @@ class Window {
  protected:
   // Runs when the memory is freed (after Destroy, at once or at the end of the pass).
   virtual ~Window();
+  // The window's own part of the mouse protocol, after its children had theirs (a window that replaces the
+  // children's dispatch, as the field root does, still runs this one).
+  void DispatchOwnMouse();
 
  private:
   friend void FreeDeadWindows();

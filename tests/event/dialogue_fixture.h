@@ -16,6 +16,7 @@
 #include "event/events.h"
 #include "event/flags.h"
 #include "field/charbase.h"
+#include "field/loop.h"
 #include "field/map.h"
 #include "field/player.h"
 #include "gfx/cursor.h"
@@ -72,8 +73,8 @@ class DialogueTest : public FieldTest {
     Apply("mouse 300 300");
     PollInput();
 
-    InitMapChipSet(&ground_);
-    InitMapChipSet(&backdrop_);
+    InitMapChipSet(&FieldGround);
+    InitMapChipSet(&FieldBackdrop);
     FieldMap = FieldMapRecord{};
     LoadMapWith(People());
   }
@@ -87,8 +88,8 @@ class DialogueTest : public FieldTest {
     player_ = nullptr;
     FieldPlayerObject = nullptr;
     UnloadMap(&FieldMap);
-    FreeMapChipSet(&ground_);
-    FreeMapChipSet(&backdrop_);
+    FreeMapChipSet(&FieldGround);
+    FreeMapChipSet(&FieldBackdrop);
     SetCurrentMapChipSet(nullptr);
     DestroyWindowRoot();
     UiDraw = savedDraw_;
@@ -162,10 +163,10 @@ class DialogueTest : public FieldTest {
     m.people = people;
     m.messages = texts;
     Archive(3, {{"FL01_S01._AC", writers::MapFile(m)}});
-    LoadMap("FL01_S01._AC", 2, &FieldMap, &ground_, &backdrop_, WindowRoot);
-    SetCurrentMapChipSet(&ground_);
-    ground_.scrollX = 4;
-    ground_.scrollY = 8;
+    LoadMap("FL01_S01._AC", 2, &FieldMap, &FieldGround, &FieldBackdrop, WindowRoot);
+    SetCurrentMapChipSet(&FieldGround);
+    FieldGround.scrollX = 4;
+    FieldGround.scrollY = 8;
     for (int32_t i = 0; i < MapContents.peopleCount; ++i) {
       MapContents.people[i]->graphicsIndex = LoadCharFile(people[static_cast<size_t>(i)].name.c_str());
     }
@@ -251,7 +252,6 @@ class DialogueTest : public FieldTest {
     return n;
   }
 
-  MapChipSet ground_{}, backdrop_{};
   FieldObject* player_ = nullptr;
   UiDrawOps savedDraw_{};
   DrawWindowProc savedWindow_ = nullptr;
