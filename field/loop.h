@@ -12,11 +12,12 @@ extern int32_t FieldPaused;
 // How the field draws its map layers: 0 backdrop and ground; 2 both, with ground rows 2 to 12 left out (the
 // camp menu panel covers them); 1 no map layers (full-screen panels).
 extern int32_t MapDrawMode;
+// Frames still to draw without presenting them (a battle's end sets 4).
+extern int32_t PresentSkipCount;
+// The track the map plays (the event music command changes it); a battle's end restarts it.
+extern int32_t MapMusicTrack;
 // 1 to 11: the slot whose saved game the next field entry restores (0 none).
 extern int32_t RestoreSlot;
-// The map's music track (0, 255 or -1: none): 0 on map entry, set by the music command, kept in a saved game
-// and played when the game is restored there.
-extern int32_t MapMusicTrack;
 
 // 0 a scripted scene (no player input), 1 the player in control, 2 leave the field loop now.
 extern int32_t FieldControlMode;

@@ -402,6 +402,8 @@ void SetPlayerCommand(int32_t command) {
   }
 }
 
+void ClearPlayerTurnRequest() { WalkKeyDirection = -1; }
+
 void StopPlayer() {
   if (Player) Halt(*Player, kPlayerStanding, 0);
 }

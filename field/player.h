@@ -105,5 +105,8 @@ void FreeField(FieldMapRecord* map);
 // tile or target is out of range is refused (false), leaving the player as it was.
 bool SavePlayerState(int32_t file);
 bool LoadPlayerState(int32_t file);
+// Forgets the walking key's direction the player has not taken up yet (after a battle the player stands
+// facing as it stood, until a key is pressed again).
+void ClearPlayerTurnRequest();
 // The leader's display name: the first 32 bytes of the character sheet of the player's character file.
 void LeaderDisplayName(char (&name)[32]);

@@ -80,7 +80,7 @@ MapChipSet FieldGround{};
 MapChipSet FieldBackdrop{};
 BackdropParallaxRecord BackdropParallax{1, 1, 0, 0, 0.0f, 0.0f};
 FieldFadeRecord FieldFade{};
-// SEAM(field loop): storage of the map's music track, which the music command sets; nothing plays it back yet.
+int32_t PresentSkipCount = 0;
 int32_t MapMusicTrack = 0;
 
 // SEAM(field loop): with no field map yet there are no people, walkers, objects or terrain, so the field part

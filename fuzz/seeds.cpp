@@ -30,6 +30,7 @@
 #include "tools/writers/wallpaper.h"
 #include "tools/writers/wave.h"
 #include "tools/writers/zone.h"
+#include "tools/writers/enemy_group.h"
 
 namespace {
 
@@ -333,6 +334,16 @@ void FieldSeeds() {
   Seed("charbase_fuzz", "walker", With({0}, plainHeader(writers::CharacterFile(sheet, walker))));
   Seed("charbase_fuzz", "shadows", With({4 + 7 * 5}, plainHeader(writers::CharacterFile(sheet, walker))));
   Seed("charbase_fuzz", "no-graphics", With({1 + 7 * 3}, plainHeader(writers::CharacterFile(sheet))));
+
+  // enemy_fuzz: loose or packed (bit 0), its place in the pack (bit 1), the direction (bits 2..4), then the
+  // plain group; the ids are the target's own.
+  writers::EnemyGroupContent group;
+  group.enemies = {{.id = "E1", .placement = 0, .drop1 = "UPOTION"}, {.id = "E1"}, {.id = "E2", .level = 4}};
+  Seed("enemy_fuzz", "loose", With({0}, writers::EnemyGroupPlain(group)));
+  Seed("enemy_fuzz", "packed-first", With({3 | 2 << 2}, writers::EnemyGroupPlain(group)));
+  writers::EnemyGroupContent rear;
+  for (int i = 0; i < 12; ++i) rear.enemies.push_back({.id = "E1", .placement = 0});  // two dropped
+  Seed("enemy_fuzz", "dropped", With({1 | 5 << 2}, writers::EnemyGroupPlain(rear)));
 }
 
 }  // namespace

@@ -18,6 +18,15 @@ uint32_t InfoLinePlacement = 0;
 void DarkenRect555(int, int, int, int) { plat::Trace("seam DarkenRect555"); }
 void DarkenRect565(int, int, int, int) { plat::Trace("seam DarkenRect565"); }
 
+// SEAM(battle help and status panels): no big-enemy marks; every battle counts as an ordinary one.
+#include "menu/battlehelp.h"
+int32_t BigEnemyBattle = -1;
+int32_t FindBigEnemyBattle(const char*) {
+  plat::Trace("seam FindBigEnemyBattle");
+  return -1;
+}
+void ForgetHoverCursor() {}
+
 // SEAM(camp menu, status screen): the camp menu and its status screen are not built yet, so there are no tabs,
 // formation buttons or lists to refresh after an event changed the party.
 #include "menu/campmenu.h"

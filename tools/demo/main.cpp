@@ -19,6 +19,7 @@
 #include "gfx/display.h"
 #include "gfx/text.h"
 #include "platform/system.h"
+#include "tools/demo/battle.h"
 #include "tools/demo/field.h"
 #include "tools/demo/saves.h"
 #include "tools/exit_status.h"
@@ -435,6 +436,11 @@ int main(int argc, char** argv) {
   }
   picture("ending._bm", Notice(0x302010, 0x806030, "THE END", "Thank you for playing (press a key)", 0xFFF0C0));
   picture("gover._bm", Notice(0x100000, 0x400000, "GAME OVER", "press a key to return to the title", 0xFF4040));
+  std::vector<writers::ArchiveItem> battleCharacters;
+  if (!WriteDemoBattle(install, &items, &battleCharacters)) {
+    std::fprintf(stderr, "vykdemo: cannot write the enemy pack in %s\n", install.c_str());
+    return kToolFailed;
+  }
   if (!writers::WriteArchive(install, 0, items)) {
     std::fprintf(stderr, "vykdemo: cannot write data archive 0 in %s\n", install.c_str());
     return kToolFailed;
@@ -447,6 +453,7 @@ int main(int argc, char** argv) {
     for (char& ch : name) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
     sheets.emplace_back(name + "._ch", writers::CharacterFile(writers::CharacterSheet{}));
   }
+  sheets.insert(sheets.end(), battleCharacters.begin(), battleCharacters.end());
   bool ok = WriteDemoField(install, disc, &sheets);
   ok = ok && writers::WriteArchive(install, 1, sheets) && writers::WriteMasterTables(install, {}, {});
 

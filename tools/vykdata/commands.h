@@ -56,3 +56,5 @@ int VykdataLoadMap(const std::string& dir, const std::string& name, std::vector<
                    MapFileView* view, std::string* entry, int* archive, std::string* why);
 // The events (events.cpp): a field map's events, their conditions and commands by name.
 int VykdataEvents(int argc, char** argv);
+// A battle's set-up (battle.cpp): the ground, the grid and the units placed, as PNG.
+int VykdataBattle(int argc, char** argv);

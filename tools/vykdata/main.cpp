@@ -86,6 +86,11 @@ constexpr Command kCommands[] = {
     {"chars", "DIR NAME OUT.png", 3, 3,
      "the named animations of the character file NAME in DIR, a row each, its steps left to right, as PNG",
      VykdataChars},
+    {"battle", "DIR GROUP OUT.png [DISC]", 3, 4,
+     "the set-up of a battle against the enemy group GROUP on the first field map in DIR with an area of it:\n"
+     "the ground (the tile set from the disc folder DISC, else the terrain), the grid with its blocked and\n"
+     "no-walk cells and the enemies' front and rear cells, and the units placed, as PNG",
+     VykdataBattle},
 };
 
 const Command* Find(const char* name) {

@@ -1,0 +1,9 @@
+// Enemy actions: the enemy id table and the action patterns.
+#pragma once
+
+struct BattleUnit;
+
+// Sets the unit's Kind from the enemy id table (999 when absent) and its flying offset.
+void LookUpEnemyId(BattleUnit* unit);
+// Every enemy in use: its pattern count (entries before the first empty one, at most 8) and position 0.
+void CountActionPatterns();

@@ -1,0 +1,182 @@
+// The battle's tests: the field's headless platform with a written field map on screen, a party on the roster,
+// character files in data archive 1, the battle window libraries in archive 0, and enemy groups written loose
+// or into the pack.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "base/rand.h"
+#include "battle/battle.h"
+#include "battle/grid.h"
+#include "field/charbase.h"
+#include "field/map.h"
+#include "gfx/fieldmap.h"
+#include "gfx/mapchip.h"
+#include "gfx/shadow.h"
+#include "gfx/sprite.h"
+#include "tests/field/fixture.h"
+#include "tools/writers/character_sheet.h"
+#include "tools/writers/enemy_group.h"
+#include "tools/writers/enemy_pack.h"
+#include "tools/writers/field_map.h"
+#include "tools/writers/mapchip.h"
+#include "tools/writers/sprites.h"
+#include "ui/window.h"
+
+namespace vyktest {
+
+// A tile number of the field's ground at map cell (x, y): 64 numbered tiles laid out in 8 x 8 blocks.
+inline uint16_t FieldTileAt(int x, int y) { return static_cast<uint16_t>((y % 8) * 8 + x % 8); }
+
+class BattleTest : public FieldTest {
+ protected:
+  void SetUp() override {
+    FieldTest::SetUp();
+    root_ = new RootWindow();
+    player_ = new FieldObject(root_);
+    FieldMap = FieldMapRecord{};
+    InitMapChipSet(&ground_);
+    InitMapChipSet(&backdrop_);
+    ClearCharBase();
+    ClearShadowBanks();
+    BattleParams = BattleParamsBlock{};
+    GameSrand(1);
+    // The party: two members in slots 0 and 1, formation positions 0 and 2.
+    Member(0, "00CYRA1F", 0);
+    Member(1, "01KANA1F", 1);
+    for (int i = 0; i < 4; ++i) FormationSlots[i] = kNewGameFormation[i];
+  }
+  void TearDown() override {
+    if (BattleParams.Units) FreeBattleUnits();
+    FreeGridPathSearch();
+    FreeBattleGrid();
+    UnloadMap(&FieldMap);
+    root_->Destroy(1);
+    FreeMapChipSet(&ground_);
+    FreeMapChipSet(&backdrop_);
+    SetCurrentMapChipSet(nullptr);
+    FreeAllShadowBanks();
+    FieldTest::TearDown();
+  }
+
+  // Roster record k with the id, in party slot `slot` (-1: not in the party).
+  void Member(int k, const char* id, int slot) {
+    CharacterRecord& r = GameState.records[k];
+    std::memset(r.id, 0, sizeof r.id);
+    std::memcpy(r.id, id, std::min(std::strlen(id), sizeof r.id));
+    std::snprintf(r.shortName, sizeof r.shortName, "M%d", k);
+    r.level = 1;
+    r.baseMaxHp = r.maxHp = r.hp = 50;
+    r.baseMaxMp = r.maxMp = r.mp = 10;
+    r.hpGrowth = 5;
+    if (slot >= 0) std::snprintf(MapState.partySlots[slot], sizeof MapState.partySlots[slot], "%s", id);
+  }
+
+  // An enemy's (or a party member's battle) character file with the sheet given.
+  static std::vector<uint8_t> Character(const writers::CharacterSheet& sheet) {
+    writers::CharacterGraphics g{writers::WalkingBank(24, 40), writers::WalkingAnimations(),
+                                 std::vector<uint8_t>(400, 0x3C)};
+    return writers::CharacterFile(sheet, g);
+  }
+  void AddCharacter(const std::string& id, const writers::CharacterSheet& sheet = writers::CharacterSheet()) {
+    std::string name = id;
+    for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    characters_.emplace_back(name + "._ch", Character(sheet));
+  }
+  // Archive 1 (the characters so far, the party's field and battle files among them) and archive 0 (the two
+  // battle window libraries).
+  void WriteData() {
+    AddCharacter("00CYRA1F");
+    AddCharacter("01KANA1B");
+    Archive(1, characters_);
+    std::array<writers::Rgb6, 256> palette{};
+    writers::SpriteImage one{4, 4, 0, 0, std::vector<uint16_t>(16, 1), {}};
+    const std::vector<uint8_t> library = writers::WriteSpriteFile({one, one}, 1);
+    Archive(0, {{"btlwin._sp", library},
+                {"btlwin._pa", writers::WritePaletteFile(palette)},
+                {"btlwin2._sp", library},
+                {"btlwin2._pa", writers::WritePaletteFile(palette)}});
+  }
+  void LooseGroup(const std::string& name, const writers::EnemyGroupContent& group) {
+    MakeDirs(folder_ + "/Chars");
+    ASSERT_TRUE(writers::SaveFile(folder_ + "/Chars/" + name + ".Enc", writers::EnemyGroupFile(group)));
+  }
+  void Pack(const std::vector<writers::EnemyPackGroup>& groups) {
+    MakeDirs(folder_ + "/objs");
+    ASSERT_TRUE(writers::SaveFile(folder_ + "/objs/Enemy.Enc", writers::EnemyPack(groups)));
+  }
+
+  // The field: a map of the rows ('#' blocked, 'n' no-walk, '.' free), its ground of numbered tiles, the view's
+  // top-left tile at (left, top), and the player standing at (px, py) with the leader's field graphics.
+  void Field(const std::vector<std::string>& rows, int left, int top, int px, int py) {
+    writers::MapFileContent m;
+    m.groundTileSet = "btl01.arj";
+    m.width = static_cast<int32_t>(rows[0].size());
+    m.height = static_cast<int32_t>(rows.size());
+    writers::MapChipImage set;
+    for (int t = 0; t < 64; ++t) set.tiles.push_back(writers::NumberedTile(t));
+    set.width = static_cast<uint32_t>(m.width);
+    set.height = static_cast<uint32_t>(m.height);
+    for (int y = 0; y < m.height; ++y) {
+      for (int x = 0; x < m.width; ++x) {
+        const char c = rows[y][x];
+        m.terrain.push_back(c == '#' ? 1 : c == 'n' ? 8 : 0);
+        set.ground.push_back(FieldTileAt(x, y));
+        for (int d = 0; d < kOverlayDepths; ++d) set.overlay.push_back(d == 0 ? FieldTileAt(x, y) : kNoOverlayTile);
+      }
+    }
+    ASSERT_TRUE(writers::SaveFile(disc_ + "/maps/" + writers::MapChipFileName(m.groundTileSet),
+                                  writers::WriteMapChipArchive(set)));
+    Archive(3, {{"FL01_S01._AC", writers::MapFile(m)}});
+    LoadMap("FL01_S01._AC", 2, &FieldMap, &ground_, &backdrop_, root_);
+    ground_.scrollX = left * kTileWidth;
+    ground_.scrollY = top * kTileHeight;
+    SetCurrentMapChipSet(&ground_);
+    player_->tileX = px;
+    player_->tileY = py;
+    player_->graphicsIndex = LoadCharFile("00CYRA1F");
+  }
+  // An open field of w x h cells with a wall around it.
+  static std::vector<std::string> Open(int w, int h) {
+    std::vector<std::string> rows(h, std::string(w, '.'));
+    for (int y = 0; y < h; ++y) rows[y][0] = rows[y][w - 1] = '#';
+    rows[0] = rows[h - 1] = std::string(w, '#');
+    return rows;
+  }
+
+  // What the entry does before the set-up, then the grid's part of the set-up; PlaceParty's answer.
+  int32_t Prepare(int32_t direction, const char* name, int32_t fieldEncounter = 1) {
+    BattleParams = BattleParamsBlock{};
+    BattleParams.ApproachDirection = direction;
+    BattleParams.CurrentActor = BattleParams.CurrentTarget = -1;
+    BattleParams.WindowSlot = BattleParams.WindowSlot2 = -1;
+    BattleParams.FieldEncounter = fieldEncounter;
+    std::snprintf(BattleParams.EncounterName, sizeof BattleParams.EncounterName, "%s", name);
+    BattleParams.FieldGround = &ground_;
+    BattleParams.PlayerTileX = player_->tileX;
+    BattleParams.PlayerTileY = player_->tileY;
+    BattleParams.PlayerGraphics = player_->graphicsIndex;
+    SelectBattleKind();
+    BuildBattleGrid();
+    BindGridPathSearch();
+    return PlaceParty();
+  }
+  // Prepare, then the units: the group and the party.
+  void LoadUnits(int32_t direction, const char* name, int32_t fieldEncounter = 1) {
+    ASSERT_EQ(Prepare(direction, name, fieldEncounter), 1);
+    CaptureBattleGround();
+    LoadEnemyGroup();
+    LoadBattleParty();
+  }
+  BattleUnit& Unit(int i) { return BattleParams.Units[i]; }
+
+  Window* root_ = nullptr;
+  MapChipSet ground_{}, backdrop_{};
+  FieldObject* player_ = nullptr;  // the field's player, under the root
+  std::vector<writers::ArchiveItem> characters_;
+};
+
+}  // namespace vyktest

@@ -1,0 +1,87 @@
+#include "tools/demo/battle.h"
+
+#include <array>
+#include <cstdint>
+
+#include "tools/writers/bytes.h"
+#include "tools/writers/character_sheet.h"
+#include "tools/writers/enemy_pack.h"
+#include "tools/writers/objects.h"
+#include "tools/writers/sprites.h"
+
+namespace {
+
+// A round monster of the colour, standing on its base point, in the four directions (one sprite each, the
+// walking rows' eight sprites in pairs).
+std::vector<uint8_t> MonsterBank(writers::Rgb6 body, writers::Rgb6 eye, int size) {
+  std::array<writers::Rgb6, 256> palette{};
+  palette[1] = body;
+  palette[2] = eye;
+  palette[3] = {8, 8, 8};
+  std::vector<writers::SpriteImage> frames;
+  for (int d = 0; d < 8; ++d) {
+    writers::SpriteImage s{size, size, -size / 2, -size, std::vector<uint16_t>(size * size, 0),
+                           std::vector<uint8_t>(size * size, 0)};
+    const int r = size / 2 - 1;
+    for (int y = 0; y < size; ++y) {
+      for (int x = 0; x < size; ++x) {
+        const int dx = x - size / 2, dy = y - size / 2;
+        if (dx * dx + dy * dy > r * r) continue;
+        const int at = y * size + x;
+        s.covered[at] = 1;
+        s.pixels[at] = dx * dx + dy * dy > (r - 2) * (r - 2) ? 3 : 1;
+        // Eyes toward the facing: up (0), right (1), down (2), left (3) for each pair.
+        const int facing = d / 2, ex = facing == 1 ? 4 : facing == 3 ? -4 : 0, ey = facing == 0 ? -6 : 0;
+        for (int e : {-1, 1}) {
+          const int cx = ex + (facing % 2 ? 0 : e * 5), cy = ey - 2 + (facing % 2 ? e * 4 : 0);
+          if ((dx - cx) * (dx - cx) + (dy - cy) * (dy - cy) <= 4 && facing != 0) s.pixels[at] = 2;
+        }
+      }
+    }
+    frames.push_back(s);
+  }
+  return writers::WriteSpriteBank(palette, frames);
+}
+
+writers::CharacterSheet MonsterSheet(int hp, int stat, int growth) {
+  writers::CharacterSheet s;
+  s.maxHp = hp;
+  s.maxMp = 10;
+  s.str = s.dex = s.intel = stat;
+  s.sp = 3;
+  s.waitBase = 60;
+  s.hpGrowth = s.strGrowth = s.dexGrowth = s.intGrowth = growth;
+  return s;
+}
+
+// A window library of n small flat sprites (the numbers the battle draws from it all exist).
+std::vector<uint8_t> WindowLibrary(int n) {
+  std::vector<writers::SpriteImage> sprites;
+  for (int i = 0; i < n; ++i) sprites.push_back({8, 8, 0, 0, std::vector<uint16_t>(64, 1 + i % 7), {}});
+  return writers::WriteSpriteFile(sprites, 1);
+}
+
+}  // namespace
+
+bool WriteDemoBattle(const std::string& programFolder, std::vector<writers::ArchiveItem>* archive0,
+                     std::vector<writers::ArchiveItem>* characters) {
+  std::array<writers::Rgb6, 256> palette{};
+  for (int i = 1; i < 8; ++i) palette[i] = {static_cast<uint8_t>(9 * i), 40, static_cast<uint8_t>(63 - 9 * i)};
+  archive0->emplace_back("btlwin._sp", WindowLibrary(40));
+  archive0->emplace_back("btlwin._pa", writers::WritePaletteFile(palette));
+  archive0->emplace_back("btlwin2._sp", WindowLibrary(199));
+  archive0->emplace_back("btlwin2._pa", writers::WritePaletteFile(palette));
+
+  auto monster = [&](const char* file, writers::CharacterSheet sheet, std::vector<uint8_t> bank) {
+    characters->emplace_back(file, writers::CharacterFile(sheet, {std::move(bank), writers::WalkingAnimations(),
+                                                                  std::vector<uint8_t>(400, 0)}));
+  };
+  monster("em001._ch", MonsterSheet(24, 6, 3), MonsterBank({20, 50, 20}, {63, 63, 63}, 36));
+  monster("em002._ch", MonsterSheet(40, 8, 4), MonsterBank({50, 20, 45}, {63, 60, 10}, 44));
+
+  writers::EnemyGroupContent group;
+  group.enemies = {{.id = "EM001", .level = 1, .placement = 1, .exp = 12, .eld = 20},
+                   {.id = "EM001", .level = 2, .placement = 1, .exp = 15, .eld = 25},
+                   {.id = "EM002", .level = 2, .placement = 0, .exp = 30, .eld = 60, .drop1 = "UHERB"}};
+  return writers::SaveFile(programFolder + "/Objs/Enemy.Enc", writers::EnemyPack({{"E0001", group}}));
+}
