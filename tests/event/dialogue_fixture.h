@@ -113,7 +113,7 @@ class DialogueTest : public FieldTest {
       items.push_back({std::string(name) + "._iv", HalfMask()});
     }
     items.push_back({"other._iv", std::vector<uint8_t>(640 * kFaceHeight, 255)});
-    std::vector<writers::SpriteImage> buttons(6, writers::SpriteImage{60, 20, 0, 0, std::vector<uint16_t>(1200, 1)});
+    std::vector<writers::SpriteImage> buttons(6, writers::SpriteImage{60, 20, 0, 0, std::vector<uint16_t>(1200, 1), {}});
     items.push_back({"tbtn._sp", writers::WriteSpriteFile(buttons, 1)});
     items.push_back({"tbtn._pa", writers::WritePaletteFile({})});
     Archive(0, items);
@@ -135,7 +135,7 @@ class DialogueTest : public FieldTest {
   static uint16_t Shown(const std::string& name) { return ConvertDirectPixel(Pixel(name)); }
   static std::vector<uint8_t> Face(uint16_t pixel) {
     writers::SpriteImage face{kFaceWidth, kFaceHeight, 0, 0,
-                              std::vector<uint16_t>(kFaceWidth * kFaceHeight, pixel)};
+                              std::vector<uint16_t>(kFaceWidth * kFaceHeight, pixel), {}};
     return writers::WriteSpriteFile({face}, 2);
   }
   static std::vector<uint8_t> HalfMask() {

@@ -74,7 +74,9 @@ TEST_F(PartyTest, TheCharacterIsFoundByTheFirstSixCharacters) {
     } else {
       EXPECT_EQ(GameState.records[c.record].level, 7) << c.id;
       for (int k = 0; k < kRosterSize; ++k) {
-        if (k != c.record) EXPECT_EQ(GameState.records[k].level, 1) << c.id << " " << k;
+        if (k != c.record) {
+          EXPECT_EQ(GameState.records[k].level, 1) << c.id << " " << k;
+        }
       }
     }
     EXPECT_EQ(FindCharacterRecord(c.id), c.record) << c.id;
@@ -202,7 +204,9 @@ TEST_F(PartyTest, LearningAndForgettingByCode) {
     EXPECT_EQ(magic, list == "magic");
     for (int s = 0; s < kSchools; ++s) EXPECT_EQ(r.schools[s], s == c.school ? 1u : 0u) << s;
     EXPECT_EQ(Lines("seam FillStatusList").size(), 1u);
-    if (list == "skill") EXPECT_EQ(r.skills[0][kSkillFlagByte], 1) << "a permanent skill";
+    if (list == "skill") {
+      EXPECT_EQ(r.skills[0][kSkillFlagByte], 1) << "a permanent skill";
+    }
     // A learned skill stays through recomputations.
     RecomputeCharacter(0);
     EXPECT_EQ(has(r.skills, kSkillSlots, c.code), skill);
