@@ -8,15 +8,6 @@
 #include "field/zone.h"
 #include "platform/system.h"
 
-// SEAM(field loop): no field loop yet; the map is taken as entered and left at once for the title.
-void FieldMain() {
-  plat::Trace("seam FieldMain %s", MapState.nextFieldMap);
-  std::memcpy(MapState.fieldMap, MapState.nextFieldMap, sizeof MapState.fieldMap);
-  std::memset(MapState.nextFieldMap, 0, sizeof MapState.nextFieldMap);
-  MapState.startEvent = -1;
-  std::strcpy(MapState.destination, "Title");
-}
-
 // SEAM(field people, doors, boxes, signs, light posts, map objects, map effects, walkers): the kinds are not
 // built yet; each stands in as a bare field object at the record's place, showing nothing, and walkers are
 // counted only.
@@ -69,34 +60,32 @@ int32_t BuildAreaWalkers(const EnemyArea& area, uint8_t*, int32_t, int32_t, int3
 FieldEnemyTable FieldEnemies{nullptr, 0};
 void DefeatFieldEnemy(FieldEnemy* walker) { plat::Trace("seam DefeatFieldEnemy %.10s", walker->group); }
 
-// SEAM(field loop): storage of the field loop's switches and scene words until the loop exists.
-#include "field/loop.h"
-int32_t FieldPaused = 0;
-int32_t MapDrawMode = 0;
-int32_t RestoreSlot = 0;
-int32_t FieldControlMode = 0;
-int32_t PlayerActive = 0;
-MapChipSet FieldGround{};
-MapChipSet FieldBackdrop{};
-BackdropParallaxRecord BackdropParallax{1, 1, 0, 0, 0.0f, 0.0f};
-FieldFadeRecord FieldFade{};
-int32_t PresentSkipCount = 0;
-int32_t MapMusicTrack = 0;
-
-// SEAM(field loop): with no field map yet there are no people, walkers, objects or terrain, so the field part
-// is only its scene words (22 words and the 10-byte ambient name, all 0 here).
-
+// SEAM(field people, walkers): the stand-ins neither decide nor move; their saved blocks are written as zeros
+// of the blocks' sizes and read back whole.
 #include "base/files.h"
 namespace {
-constexpr uint32_t kSeamFieldBytes = 22 * 4 + 10;
+bool WriteZeros(uint32_t n, int32_t file) {
+  uint8_t zeros[kPersonSaveBytes] = {};
+  return n <= sizeof zeros && WriteScrambled(zeros, n, 1, file);
+}
+bool SkipBytes(uint32_t n, int32_t file) {
+  uint8_t bytes[kPersonSaveBytes];
+  return n <= sizeof bytes && ReadScrambled(bytes, n, 1, file);
+}
 }  // namespace
-bool SaveFieldState(int32_t file) {
-  plat::Trace("seam SaveFieldState");
-  uint8_t zeros[kSeamFieldBytes] = {};
-  return WriteScrambled(zeros, sizeof zeros, 1, file);
+void NpcStep(FieldObject*) {
+  static bool traced = (plat::Trace("seam NpcStep"), true);
+  (void)traced;
 }
-bool LoadFieldState(int32_t file) {
-  plat::Trace("seam LoadFieldState");
-  uint8_t bytes[kSeamFieldBytes];
-  return ReadScrambled(bytes, sizeof bytes, 1, file);
+void WalkerStep(int32_t) {
+  static bool traced = (plat::Trace("seam WalkerStep"), true);
+  (void)traced;
 }
+void WalkerMove(int32_t) {
+  static bool traced = (plat::Trace("seam WalkerMove"), true);
+  (void)traced;
+}
+bool SaveNpc(const FieldObject*, int32_t file) { return WriteZeros(kPersonSaveBytes, file); }
+bool LoadNpc(FieldObject*, int32_t file) { return SkipBytes(kPersonSaveBytes, file); }
+bool SaveWalker(int32_t, int32_t file) { return WriteZeros(kWalkerSaveBytes, file); }
+bool LoadWalker(int32_t, int32_t file) { return SkipBytes(kWalkerSaveBytes, file); }
