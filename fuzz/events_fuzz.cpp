@@ -118,6 +118,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (k != EventTable.count) Finding("kept more events than the block has");
 
   if (CallsAreSafe()) {
+    // Only the flag commands run: the other families need a map, windows and data of their own.
+    ResetEventOpcodes();
+    for (int32_t op = 0; op < kEventOpcodeCount; ++op) {
+      if (op < kOpFlagSet || op > kOpFlagCAdd) EventOpcodes[static_cast<size_t>(op)].handler = nullptr;
+    }
     for (int f = 0; f < (data[0] & 15); ++f) {
       RunEvents();
       CountsAgree();

@@ -18,6 +18,11 @@ uint8_t FaceMask[kFaceMaskCapacity];
 uint32_t FaceMaskLength = 0;
 
 namespace {
+const uint8_t* g_faceMask = nullptr;  // null: FaceMask
+uint32_t g_faceMaskLength = 0;
+}  // namespace
+
+namespace {
 
 using namespace rlewalk;
 
@@ -316,6 +321,11 @@ void CopyFaceMask(const uint8_t* bytes, uint32_t length) {
   std::memset(FaceMask + FaceMaskLength, 0, kFaceMaskCapacity - FaceMaskLength);
 }
 
+void SelectFaceMask(const uint8_t* mask, uint32_t length) {
+  g_faceMask = mask;
+  g_faceMaskLength = mask ? length : 0;
+}
+
 namespace {
 
 // One channel: floor(S * a / 256) + floor(D * (255 - a) / 256).
@@ -334,7 +344,9 @@ inline uint16_t MaskPixel(uint16_t s, uint16_t d, uint32_t a) {
 
 template <bool k565>
 inline void MaskPut(uint16_t* d, uint16_t s, uint32_t pos) {
-  uint32_t a = pos < FaceMaskLength ? FaceMask[pos] : 0;
+  const uint8_t* mask = g_faceMask ? g_faceMask : FaceMask;
+  const uint32_t length = g_faceMask ? g_faceMaskLength : FaceMaskLength;
+  uint32_t a = pos < length ? mask[pos] : 0;
   if (a == 255) {
     *d = s;
   } else if (a != 0) {

@@ -46,6 +46,9 @@ inline constexpr uint32_t kFaceMaskCapacity = 640 * 480;
 extern uint8_t FaceMask[kFaceMaskCapacity];
 extern uint32_t FaceMaskLength;
 void CopyFaceMask(const uint8_t* bytes, uint32_t length);
+// The mask the masked draws read: a mask its owner keeps (a message window's own copy), or with null the copy
+// above. The owner selects its mask for its draw and gives the selection back (null) after it.
+void SelectFaceMask(const uint8_t* mask, uint32_t length);
 void DrawMaskedSprite555(int x, int y, int slot, int index);
 void DrawMaskedSprite565(int x, int y, int slot, int index);
 

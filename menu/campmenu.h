@@ -9,3 +9,10 @@ void BuildCampMenu();
 void FieldMenuHandler(int32_t id, int32_t code, int32_t value, int32_t extra);
 // Draws the status window's info area each field frame while that window is shown (the frame locked).
 void DrawCampInfoText();
+
+// The refreshes other subsystems ask for after the party changed: the member tabs and their portraits, from
+// the party slots; the portrait of each formation button, from the formation slots; the status screen's lists
+// of the selected member, filled again.
+void RefreshPartyPortraits();
+void RefreshFormationIcons();
+void FillStatusList();

@@ -60,3 +60,10 @@ void ForgetHoverCursor() {}
 // SEAM(field menu handler): storage of the world map's switch until the handler exists (it stays 0).
 #include "menu/fieldmenu.h"
 uint8_t WorldMapShown = 0;
+
+// SEAM(camp menu, status screen): the camp menu and its status screen are not built yet, so there are no tabs,
+// formation buttons or lists to refresh after an event changed the party.
+#include "menu/campmenu.h"
+void RefreshPartyPortraits() { plat::Trace("seam RefreshPartyPortraits"); }
+void RefreshFormationIcons() { plat::Trace("seam RefreshFormationIcons"); }
+void FillStatusList() { plat::Trace("seam FillStatusList"); }

@@ -5,8 +5,10 @@
 #include "base/errors.h"
 #include "gfx/cursor.h"
 #include "gfx/display.h"
+#include "gfx/draw.h"
 #include "gfx/input.h"
 #include "gfx/text.h"
+#include "ui/slots.h"
 #include "ui/uidraw.h"
 #include "ui/wallpaper.h"
 
@@ -160,8 +162,22 @@ int32_t CountMessageWindows() {
 
 // ---- destruction ----
 
+void MessageWindow::KeepFace(const uint8_t* mask, uint32_t length) {
+  if (faceBank == -1 || IsDead()) return;
+  if (length > kFaceMaskCapacity) length = kFaceMaskCapacity;
+  faceMask.reset(new uint8_t[length ? length : 1]);
+  if (mask && length) std::memcpy(faceMask.get(), mask, length);
+  faceMaskLength = mask ? length : 0;
+  if (!ownsFace) HoldSpriteSlot(faceBank);
+  ownsFace = true;
+}
+
 void MessageWindow::Destroy(uint32_t flags) {
   if (IsDead()) return;
+  if (ownsFace) ReleaseSpriteSlot(faceBank);
+  ownsFace = false;
+  faceMask.reset();
+  faceMaskLength = 0;
   textCopy.reset();
   pageStart = drawCursor = nullptr;
   textLength = 0;
@@ -300,7 +316,9 @@ void ChoiceWindow::Draw() { DrawMessage(true); }
 void MessageWindow::DrawMessage(bool choice) {
   if (!textCopy) return;
   if (!choice && faceBank != -1) {
+    if (faceMask) SelectFaceMask(faceMask.get(), faceMaskLength);
     (PixelFormat == 16 ? UiDraw.maskedSprite565 : UiDraw.maskedSprite555)(faceX, faceY, faceBank, 0);
+    if (faceMask) SelectFaceMask(nullptr, 0);
   }
   const int32_t bx0 = boxX, by0 = boxY, bx1 = boxX + boxWidth - 1, by1 = boxY + boxHeight - 1;
   const int32_t n = growFrames, k = timer;

@@ -52,6 +52,11 @@ class MessageWindow : public Window {
   void Draw() override;
   void Destroy(uint32_t flags) override;
 
+  // Makes the face the window's own: the window keeps a copy of its mask (8-bit alpha, rows 640 bytes apart)
+  // that its face draw reads, and frees the face's sprite slot when it is destroyed. So a face on screen never
+  // depends on what a later load leaves in the file buffer, and each window frees its own face, once.
+  void KeepFace(const uint8_t* mask, uint32_t length);
+
   int32_t tableSlot;
   MessageWindowState msgState = MessageWindowState::kGrowing;
   std::unique_ptr<char[]> textCopy;  // control codes are rewritten in it
@@ -63,6 +68,9 @@ class MessageWindow : public Window {
   int32_t faceX = 0, faceY = 0;
   float faceVelocity = 0.0f;
   int32_t faceFromLeft;
+  std::unique_ptr<uint8_t[]> faceMask;  // the window's own mask, or null (the shared copy)
+  uint32_t faceMaskLength = 0;
+  bool ownsFace = false;
   int32_t growFrames = 8;
   uint16_t colourOverride;
   int32_t boxX, boxY;  // screen
