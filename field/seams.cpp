@@ -3,7 +3,6 @@
 
 #include "base/program.h"
 #include "field/loop.h"
-#include "field/npc.h"
 #include "field/placed.h"
 #include "field/zone.h"
 #include "platform/system.h"
@@ -17,9 +16,8 @@ void FieldMain() {
   std::strcpy(MapState.destination, "Title");
 }
 
-// SEAM(field people, doors, boxes, signs, light posts, map objects, map effects, walkers): the kinds are not
-// built yet; each stands in as a bare field object at the record's place, showing nothing, and walkers are
-// counted only.
+// SEAM(doors, boxes, signs, light posts, map objects, map effects): the kinds are not built yet; each stands in
+// as a bare field object at the record's place, showing nothing.
 namespace {
 FieldObject* StandIn(const char* kind, int32_t tileX, int32_t tileY, int32_t dx, int32_t dy, uint16_t number,
                      Window* parent) {
@@ -36,17 +34,6 @@ FieldObject* StandIn(const char* kind, const MapObjectRecord& r, Window* parent)
   return StandIn(kind, r.tileX, r.tileY, r.dx, r.dy, r.recordNumber, parent);
 }
 }  // namespace
-// A person stands in as a FieldNpc that never walks or talks by itself.
-FieldObject* NewFieldNpc(const NpcRecord& r, uint8_t*, int32_t, int32_t, Window* parent) {
-  plat::Trace("seam NewFieldNpc");
-  FieldNpc* o = new FieldNpc(parent);
-  o->tileX = r.tileX;
-  o->tileY = r.tileY;
-  o->pixelX = r.tileX * 48 + 24;
-  o->pixelY = r.tileY * 32 + 16;
-  o->recordNumber = r.recordNumber;
-  return o;
-}
 FieldObject* NewSignboard(const MapObjectRecord& r, Window* parent) { return StandIn("NewSignboard", r, parent); }
 FieldObject* NewMapDoor(const MapObjectRecord& r, Window* parent) { return StandIn("NewMapDoor", r, parent); }
 FieldObject* NewMapEffect(const MapObjectRecord& r, Window* parent) { return StandIn("NewMapEffect", r, parent); }
@@ -59,15 +46,6 @@ FieldObject* NewNamedMapEffect(const char* name, Window* parent) {
   plat::Trace("seam NewNamedMapEffect %s", name);
   return new FieldObject(parent);
 }
-int32_t BuildAreaWalkers(const EnemyArea& area, uint8_t*, int32_t, int32_t, int32_t) {
-  plat::Trace("seam BuildAreaWalkers");
-  return static_cast<int32_t>(area.walkers);
-}
-
-// SEAM(walkers): no walker is built yet, so the table stays empty and a defeat changes nothing.
-#include "field/enemy.h"
-FieldEnemyTable FieldEnemies{nullptr, 0};
-void DefeatFieldEnemy(FieldEnemy* walker) { plat::Trace("seam DefeatFieldEnemy %.10s", walker->group); }
 
 // SEAM(field loop): storage of the field loop's switches and scene words until the loop exists.
 #include "field/loop.h"
