@@ -36,8 +36,9 @@ bool ShowRetryScreen(const char* line1, const char* line2, const char* line3, co
               plat::Cp932ToUtf8(lines[1]).c_str(), plat::Cp932ToUtf8(lines[2]).c_str(),
               plat::Cp932ToUtf8(lines[3]).c_str());
 
-  // Minimised, nothing can be drawn; a click still answers.
-  if (LockFrame()) {
+  // Minimised, nothing can be drawn; a click still answers. The notice is drawn and presented under one hold
+  // of the display, so the loading indicator (a file missing while a map loads) never draws in between.
+  if (DisplayHold hold; LockFrame()) {
     if (PixelFormat == 15) {
       DarkenRect555(8, 0, 624, 480);
     } else {

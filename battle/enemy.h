@@ -1,5 +1,6 @@
 // Enemy actions: the enemy id table and the action patterns.
 #pragma once
+#include <cstdint>
 
 struct BattleUnit;
 
@@ -7,3 +8,7 @@ struct BattleUnit;
 void LookUpEnemyId(BattleUnit* unit);
 // Every enemy in use: its pattern count (entries before the first empty one, at most 8) and position 0.
 void CountActionPatterns();
+// The turn of an enemy: its move and its action, chosen by its patterns.
+void RunEnemyTurn(int32_t slot);
+// A flying kind floats 15 pixels up.
+void SetFlyingOffset(BattleUnit* unit);

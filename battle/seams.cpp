@@ -1,33 +1,52 @@
 // SEAMS: callees whose own modules are not built yet (see app/seams.cpp).
-#include "base/frame.h"
 #include "battle/battle.h"
-#include "battle/effects.h"
+#include "battle/commands.h"
 #include "battle/enemy.h"
+#include "battle/grid.h"
 #include "battle/loop.h"
 #include "battle/skills.h"
-#include "battle/units.h"
 #include "battle/view.h"
+#include "gfx/display.h"
+#include "gfx/drawqueue.h"
 #include "platform/system.h"
 
-// SEAM(battle loop): no turns yet; the battle ends at once as an escape, which changes nothing but the HP of
-// members at 0 (none at the start).
-void RunBattleLoop() {
-  plat::Trace("seam RunBattleLoop");
-  BattleParams.BattleState = kBattleEscaped;
+// SEAM(party commands): no commands yet; every party turn is the escape command, chosen in its first frame.
+void RunPartyTurn(int32_t slot) {
+  plat::Trace("seam RunPartyTurn %d", slot);
+  RunPartyTurnFrames(slot, [](int32_t actor) {
+    if (BattleParams.ActionPhase != 0) return;
+    StartPartyTurn(actor);
+    BattleParams.BattleState = kBattleEscaped;
+    BattleParams.ActionPhase = kPhaseDone;
+    BattleParams.ActionFrame = 0;
+  });
 }
-// SEAM(battle loop): the frame wait of the battle's loops, without the field's shared time stamp.
-void WaitBattleFrame() {
-  static uint32_t last = 0;
-  WaitFramePeriod(&last, kFramePeriodMs);
+// SEAM(enemy actions): no AI yet; every enemy turn ends in its first frame without an action.
+void RunEnemyTurn(int32_t slot) {
+  plat::Trace("seam RunEnemyTurn %d", slot);
+  RunEnemyTurnFrames(slot, [](int32_t actor) {
+    if (BattleParams.ActionPhase != 0) return;
+    StartEnemyTurn(actor);
+    BattleParams.ActionPhase = kPhaseDone;
+    BattleParams.ActionFrame = 0;
+  });
 }
-
-// SEAM(unit animation): no animations play; an entry never ends on its own, so the entry runs its 152 frames.
-void SetUnitAnimation(BattleUnit*, const char* name, int32_t facing) {
-  plat::Trace("seam SetUnitAnimation %d", facing);
-  (void)name;
+// SEAM(enemy actions): no enemy id table, so no flying kinds.
+void SetFlyingOffset(BattleUnit*) {}
+// SEAM(status effects): poison does no harm yet.
+void ApplyPoisonTick(int32_t) {}
+// SEAM(battle view): the ground and the queued sprites, presented and paced; no panel, overlays or flash.
+void DrawBattleFrame() {
+  if (LockFrame()) {
+    DrawGroundFromPicture(false);
+    FlushBattleDrawQueue();
+    UnlockFrame();
+    UpdatePrimary();
+  } else {
+    ClearDrawQueue();
+  }
+  WaitBattleFrame();
 }
-void SetAnimationMode(BattleUnit*, int32_t) {}
-void DrawAllUnits(int32_t) {}
 
 // SEAM(enemy actions): no enemy id table; every enemy is of kind 999 and has no patterns counted.
 void LookUpEnemyId(BattleUnit* unit) {
@@ -35,12 +54,6 @@ void LookUpEnemyId(BattleUnit* unit) {
   unit->Kind = 999;
 }
 void CountActionPatterns() { plat::Trace("seam CountActionPatterns"); }
-
-// SEAM(effects): no effect objects.
-void InitEffects() { plat::Trace("seam InitEffects"); }
-void ShutdownEffects() { plat::Trace("seam ShutdownEffects"); }
-void UpdateEffects() {}
-void ShowLevelUpMark(int32_t slot) { plat::Trace("seam ShowLevelUpMark %d", slot); }
 
 // SEAM(personal skills): no transformation can have started.
 void EndTransformation(BattleUnit*) { plat::Trace("seam EndTransformation"); }

@@ -34,3 +34,6 @@ struct BattleColourSet {
   uint16_t highlight;
 };
 extern BattleColourSet BattleColours;
+// Draws the battle frame (the ground, the queued sprites, the overlays, the panel, the flash), presents and
+// paces it (WaitBattleFrame).
+void DrawBattleFrame();

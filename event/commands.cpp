@@ -21,7 +21,7 @@ constexpr OpcodeRow kRows[] = {
     {4, {"DESTSET", S}},
     {5, {"ZONEEND", N}},
     {6, {"EDGEOUT", S}},
-    {7, {"MAPIN", N, true}},
+    {7, {"MAPIN", N, true, RunMapIn}},
     {8, {"MAPINWALK", N, true}},
     {21, {"SCENEEND", N}},
     {22, {"SCENE", N, true}},

@@ -8,6 +8,7 @@
 #pragma once
 #include <cstdint>
 
+#include "field/loop.h"
 #include "field/map.h"
 #include "field/roam.h"
 #include "field/route.h"
@@ -17,8 +18,6 @@ inline constexpr int32_t kWalkerIdle = 0, kWalkerWalking = 1, kWalkerWaiting = 2
 inline constexpr int32_t kWalkerRespawnFrames = 2000;
 // Random cells drawn for a walker's start before it is left unplaced (no free cell in its rectangle).
 inline constexpr int32_t kWalkerStartTries = 1000;
-// A walker's block of the field part of a saved game.
-inline constexpr uint32_t kWalkerSaveBytes = 320;
 
 struct FieldEnemy {
   char group[kMapRecordNameSize];  // the area's enemy group: the encounter name (NUL-padded, maybe without a NUL)

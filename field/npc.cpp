@@ -394,7 +394,7 @@ struct NpcWords {
   int32_t currentAnimation;
 };
 static_assert(kFieldObjectSaveBytes + sizeof(WanderRect) + sizeof(PersonRoute) + sizeof(NpcWords) ==
-              kNpcSaveBytes);
+              kPersonSaveBytes);
 
 bool IsMapEvent(int32_t number) {
   for (int32_t i = 0; i < EventTable.count; ++i) {

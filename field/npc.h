@@ -11,6 +11,7 @@
 #pragma once
 #include <cstdint>
 
+#include "field/loop.h"
 #include "field/map.h"
 #include "field/object.h"
 #include "field/roam.h"
@@ -26,8 +27,6 @@ inline constexpr int32_t kNpcRetries = 3;
 inline constexpr int32_t kNpcTalkReach = 3;
 // The balloon's text wraps at this width.
 inline constexpr int32_t kBalloonWrapWidth = 340;
-// A person's block of the field part of a saved game.
-inline constexpr uint32_t kNpcSaveBytes = 348;
 
 class FieldNpc : public FieldObject {
  public:
@@ -86,7 +85,7 @@ void StartNpcTalk(FieldNpc* person);
 // A talking person's frame: the event or the next balloon once the player stands near, else the wait.
 void NpcTalkStep(FieldNpc* person);
 
-// The person's block of the field part of a saved game (348 bytes): the object's six words, the rectangle, the
+// The person's block of the field part of a saved game (kPersonSaveBytes, 348): the object's six words, the rectangle, the
 // route, facing, step, message cursor, state, countdown, retries, talk window, talk request, event number and
 // the current animation; through the scrambling writer and reader, false unless every byte was transferred. A
 // loaded block is taken only whole and in range (the tile on the map or not placed, the pixel on the tile, an

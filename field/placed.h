@@ -42,3 +42,14 @@ FieldObject* NewTreasureBox(const MapObjectRecord& record, Window* parent);
 FieldObject* NewNamedMapEffect(const char* name, Window* parent);
 // Builds the area's walkers as walkers first .. first + area.walkers - 1 of the map; returns their count.
 int32_t BuildAreaWalkers(const EnemyArea& area, uint8_t* terrain, int32_t width, int32_t height, int32_t first);
+
+// The people's and the walkers' parts of the field loop: a person's per-frame decision step, a walker's
+// decision and movement steps, and their blocks of the field part of a saved game (348 and 320 bytes), through
+// the scrambling writer and reader; false unless every byte was transferred.
+void NpcStep(FieldObject* person);
+bool SaveNpc(const FieldObject* person, int32_t file);
+bool LoadNpc(FieldObject* person, int32_t file);
+void WalkerStep(int32_t walker);
+void WalkerMove(int32_t walker);
+bool SaveWalker(int32_t walker, int32_t file);
+bool LoadWalker(int32_t walker, int32_t file);

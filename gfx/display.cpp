@@ -133,6 +133,9 @@ void MaybeWaitForVblank() {
 
 }  // namespace
 
+DisplayHold::DisplayHold() { FrameMutex().lock(); }
+DisplayHold::~DisplayHold() { FrameMutex().unlock(); }
+
 int UpdatePrimary() {
   std::lock_guard<std::recursive_mutex> guard(FrameMutex());
   SurfaceRect rect{0, 0, RequestedWidth, RequestedHeight};

@@ -35,6 +35,16 @@ int LockFrame();
 void UnlockFrame();
 // Presents the whole back buffer at (0, 0); 1 when shown, 0 when not.
 int UpdatePrimary();
+// Holds the frame lock across a whole lock, draw, unlock and present (the loading indicator's step, the retry
+// screen's notice), so that another thread's frame cannot come between its draw and its present. The thread
+// that holds it may lock the frame again; it must not wait for another thread that draws.
+class DisplayHold {
+ public:
+  DisplayHold();
+  ~DisplayHold();
+  DisplayHold(const DisplayHold&) = delete;
+  DisplayHold& operator=(const DisplayHold&) = delete;
+};
 Surface CreateWorkSurface(int width, int height);
 void ReleaseSurface(Surface surface);
 // The surface's pixels; holds the frame lock until UnlockSurface. pitchBytes may be null.

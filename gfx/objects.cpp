@@ -70,7 +70,7 @@ bool ValidObjectSpriteFile(const uint8_t* bytes, uint32_t length) {
   return ValidSpriteBankImage(bytes + r.position(), static_cast<uint32_t>(r.remaining()));
 }
 
-void ReadObjectSpriteFile(const char* objectName, ObjectSprites* out) {
+void ReadObjectSpriteFile(const char* objectName, ObjectSprites* out, uint16_t* colours) {
   char name[kObjectFileNameSize];
   const bool raw = ResolveObjectFileName(objectName, name, sizeof name);
   *out = ObjectSprites{};
@@ -85,7 +85,8 @@ void ReadObjectSpriteFile(const char* objectName, ObjectSprites* out) {
     ReadHeader(r, out);
     const uint32_t n = out->sequenceLength;
     out->sequence = CopySequence(r, n);
-    out->slot = ReadSpriteBankFromImage(FileBuffer + r.position(), static_cast<uint32_t>(r.remaining()), name);
+    out->slot =
+        ReadSpriteBankFromImage(FileBuffer + r.position(), static_cast<uint32_t>(r.remaining()), name, colours);
     return;
   }
   // A raw entry: the stored bytes are the file; read from the data file at the entry.
@@ -106,7 +107,7 @@ void ReadObjectSpriteFile(const char* objectName, ObjectSprites* out) {
     out->sequence = CopySequence(sequence, n);
     MemFree(stored, n * 4);
   }
-  out->slot = ReadSpriteBankFromFile(&archive.file, length - kObjectSequenceOffset - 4 * n, name);
+  out->slot = ReadSpriteBankFromFile(&archive.file, length - kObjectSequenceOffset - 4 * n, name, colours);
   CloseFileHandle(&archive.file);
 }
 

@@ -41,7 +41,8 @@ bool ValidObjectSpriteFile(const uint8_t* bytes, uint32_t length);
 
 // Reads the object's sprite file from data archive 5: the header, the sequence and the bank into a new
 // sprite slot. A sequence that does not fit the entry, or a broken bank, is the fatal error naming the entry;
-// a missing entry shows the archive's retry screen.
-void ReadObjectSpriteFile(const char* objectName, ObjectSprites* out);
+// a missing entry shows the archive's retry screen. colours: 256 colours of the caller's that the frames are
+// drawn through (the palette converted into them) instead of a palette slot.
+void ReadObjectSpriteFile(const char* objectName, ObjectSprites* out, uint16_t* colours = nullptr);
 // Frees the sequence and the slot.
 void FreeObjectSprites(ObjectSprites* sprites);

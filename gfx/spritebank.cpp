@@ -31,9 +31,11 @@ uint32_t ReadFrameHeader(ByteReader& h, SpriteRecord* r) {
   return size;
 }
 
-// The frames become a new slot's records, drawn through the converted palette.
-int KeepBank(const uint8_t* palette, SpriteRecord* records, int32_t count) {
-  const uint16_t* colours = PaletteSlot.colours[ConvertPalette(palette)];
+// The frames become a new slot's records, drawn through the converted palette (in a palette slot, or in the
+// caller's colours).
+int KeepBank(const uint8_t* palette, SpriteRecord* records, int32_t count, uint16_t* own) {
+  if (own) ConvertPaletteColours(palette, own);
+  const uint16_t* colours = own ? own : PaletteSlot.colours[ConvertPalette(palette)];
   int slot = AllocSpriteSlot();
   for (int32_t i = 0; i < count; ++i) records[i].palette = colours;
   SpriteSlot.records[slot] = records;
@@ -69,7 +71,7 @@ int ReadSpriteBank(const uint8_t** cursor, uint32_t available, const char* fileN
   return slot;
 }
 
-int ReadSpriteBankFromImage(const uint8_t* image, uint32_t length, const char* fileName) {
+int ReadSpriteBankFromImage(const uint8_t* image, uint32_t length, const char* fileName, uint16_t* colours) {
   // Everything is checked first, so that nothing is taken for a bank that is refused.
   if (!ValidSpriteBankImage(image, length)) BrokenBank(fileName);
   ByteReader r(image, length);
@@ -83,10 +85,10 @@ int ReadSpriteBankFromImage(const uint8_t* image, uint32_t length, const char* f
     frame.data = static_cast<uint8_t*>(MemAlloc(size));
     r.Bytes(frame.data, size);
   }
-  return KeepBank(image, records, static_cast<int32_t>(n));
+  return KeepBank(image, records, static_cast<int32_t>(n), colours);
 }
 
-int ReadSpriteBankFromFile(FileHandle* file, uint32_t available, const char* fileName) {
+int ReadSpriteBankFromFile(FileHandle* file, uint32_t available, const char* fileName, uint16_t* colours) {
   uint8_t head[kSpriteBankFramesOffset];
   if (available < kSpriteBankFramesOffset ||
       ReadFileData(file, head, kSpriteBankFramesOffset, sizeof head) != kSpriteBankFramesOffset) {
@@ -112,5 +114,5 @@ int ReadSpriteBankFromFile(FileHandle* file, uint32_t available, const char* fil
     left -= size;
     if (!ValidRleSprite(r.data, size, r.width, r.height, 1)) BrokenBank(fileName);
   }
-  return KeepBank(head, records, static_cast<int32_t>(n));
+  return KeepBank(head, records, static_cast<int32_t>(n), colours);
 }

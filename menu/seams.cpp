@@ -19,6 +19,36 @@ uint8_t WorldMapShown = 0;
 void DarkenRect555(int, int, int, int) { plat::Trace("seam DarkenRect555"); }
 void DarkenRect565(int, int, int, int) { plat::Trace("seam DarkenRect565"); }
 
+// SEAM(camp menu): no camp menu yet: nothing is built and no info texts are drawn.
+#include "event/events.h"
+#include "field/player.h"
+#include "menu/campmenu.h"
+#include "ui/message.h"
+void BuildCampMenu() { plat::Trace("seam BuildCampMenu"); }
+// The field root's reports become the player's commands; the camp menu's own reports go nowhere yet.
+void FieldMenuHandler(int32_t id, int32_t code, int32_t, int32_t) {
+  if (id != 0) return;
+  if (code == 1) {
+    SetPlayerCommand(0);
+  } else if (InputLock == 0 && code == 2 && CountMessageWindows() == 0) {
+    SetPlayerCommand(2);
+  } else if (InputLock == 0 && code == 6 && CountMessageWindows() == 0) {
+    SetPlayerCommand(1);
+  } else if (InputLock == 0 && code == 8) {
+    SetPlayerCommand(3);
+  }
+}
+void DrawCampInfoText() {
+  static bool traced = (plat::Trace("seam DrawCampInfoText"), true);
+  (void)traced;
+}
+
+// SEAM(info line): the box is not drawn yet.
+void InfoLine() {
+  static bool traced = (plat::Trace("seam InfoLine"), true);
+  (void)traced;
+}
+
 // SEAM(battle help and status panels): no big-enemy marks; every battle counts as an ordinary one.
 #include "menu/battlehelp.h"
 int32_t BigEnemyBattle = -1;

@@ -3,6 +3,7 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -17,9 +18,14 @@
 #include "platform/drives.h"
 #include "tests/support/headless_fixture.h"
 #include "tests/support/support.h"
+#include "tests/support/sprite_images.h"
 #include "tools/writers/archive.h"
 #include "tools/writers/bytes.h"
+#include "tools/writers/character_sheet.h"
+#include "tools/writers/field_map.h"
+#include "tools/writers/mapchip.h"
 #include "tools/writers/scrambled.h"
+#include "tools/writers/sprites.h"
 
 namespace vyktest {
 
@@ -65,6 +71,60 @@ class FieldTest : public HeadlessTest {
     if (trace) *trace = lines;
     int box = FindLine(lines, "msgbox ");
     return box < 0 ? std::string() : lines[box];
+  }
+
+  // The files that every field map entry loads: the leader's character file (data archive 1; party slot 0
+  // names it), and in data archive 0 the small digits, the window skin and the loading indicator's ten frames
+  // (frame n a 16 x 8 box of palette colour n + 1).
+  void FieldScreenFiles() {
+    std::array<writers::Rgb6, 256> colours{};
+    for (int n = 0; n < 10; ++n) colours[n + 1] = LoadingRgb(n);
+    std::vector<writers::SpriteImage> frames;
+    for (int n = 0; n < 10; ++n) frames.push_back(Box(16, 8, static_cast<uint16_t>(n + 1)));
+    const std::vector<uint8_t> one = writers::WriteSpriteFile({Box(8, 8, 1)}, 1);
+    const std::vector<uint8_t> palette = writers::WritePaletteFile(colours);
+    // The leader every map entry creates the player from (party slot 0).
+    writers::CharacterGraphics walker{writers::WalkingBank(24, 48), writers::WalkingAnimations(), {}};
+    Archive(1, {{"00cyra1f._ch", writers::CharacterFile(writers::CharacterSheet{}, walker)}});
+    std::strcpy(MapState.partySlots[0], "00CYRA1F");
+    Archive(0, {{"loading._sp", writers::WriteSpriteFile(frames, 1)},
+                {"loading._pa", palette},
+                {"snfont._sp", one},
+                {"snfont._pa", palette},
+                {"tbtn._sp", one},
+                {"tbtn._pa", palette}});
+  }
+  static writers::Rgb6 LoadingRgb(int n) {
+    return {static_cast<uint8_t>(6 * n + 3), static_cast<uint8_t>(60 - 5 * n), static_cast<uint8_t>(32)};
+  }
+  // The loading frame whose colour a screen pixel's red (8 bits) shows, -1 for none: frame n's red is 3n + 1
+  // of 31.
+  static int LoadingFrameOf(uint8_t red) {
+    const int r5 = red >> 3;
+    return r5 >= 1 && (r5 - 1) % 3 == 0 && (r5 - 1) / 3 < 10 ? (r5 - 1) / 3 : -1;
+  }
+  // Field maps as NAME._AC of data archive 2 (zones 0 to 5), each on a tile set of its own whose every cell
+  // shows one flat tile of the map's 5-5-5 colour.
+  struct FieldMapData {
+    std::string name;  // upper case, without "._AC"
+    writers::MapFileContent content;
+    uint16_t colour555;
+  };
+  void FieldMaps(std::vector<FieldMapData> maps) {
+    std::vector<writers::ArchiveItem> items;
+    for (FieldMapData& m : maps) {
+      std::string set = "t" + std::to_string(items.size()) + ".arj";
+      m.content.groundTileSet = set;
+      writers::MapChipImage image;
+      image.tiles = {std::vector<uint16_t>(writers::kChipTilePixels, m.colour555)};
+      image.width = static_cast<uint32_t>(m.content.width);
+      image.height = static_cast<uint32_t>(m.content.height);
+      image.ground.assign(image.width * image.height, 0);
+      ASSERT_TRUE(writers::SaveFile(disc_ + "/maps/" + writers::MapChipFileName(set),
+                                    writers::WriteMapChipArchive(image)));
+      items.emplace_back(m.name + "._AC", writers::MapFile(m.content));
+    }
+    Archive(2, items);
   }
 
   std::string disc_;

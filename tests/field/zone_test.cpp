@@ -160,6 +160,16 @@ TEST_F(ZoneTest, TheFieldJobRunsItsMapsThenLeaves) {
       {"00", "xl00", 0, kJobStaffRoll},
       {"", "fl00_s01", 0, kJobQuit},
   };
+  // The map hands back to the title at its first frame.
+  writers::MapFileContent map;
+  map.width = 4;
+  map.height = 3;
+  FieldMaps({{"FL00_S01", map, 31}});
+  FieldScreenFiles();
+  FieldFrame.pollInput = [] {
+    std::strcpy(MapState.destination, "Title");
+    FieldControlMode = 2;
+  };
   for (const Case& c : cases) {
     ZoneFileContent z = Basic();
     z.firstMap = c.firstMap;
@@ -168,11 +178,12 @@ TEST_F(ZoneTest, TheFieldJobRunsItsMapsThenLeaves) {
     NextJob = kJobNone;
     std::strcpy(MapState.destination, c.destination);
     FieldJob();
-    EXPECT_EQ(static_cast<int>(Lines("seam FieldMain").size()), c.fieldMaps) << c.firstMap;
+    EXPECT_EQ(static_cast<int>(Lines("map-load FL00_S01._AC").size()), c.fieldMaps) << c.firstMap;
     EXPECT_EQ(NextJob, c.next) << c.firstMap;
     EXPECT_STREQ(MapState.nextFieldMap, "") << c.firstMap;
     EXPECT_EQ(ZoneTableA.count, 0u);
   }
+  FieldFrame = kFieldFrameCalls;
 }
 
 // The block is written field by field at its offsets, scrambled, and read back byte for byte.

@@ -61,9 +61,9 @@ class ReplayTest : public ::testing::Test {
   std::string demo_, shots_;
 };
 
-// Title, load screen, the saved slot chosen (its zone is entered and the field map hands back to the title), the
-// load screen again and back with Escape, then Quit.
-TEST_F(ReplayTest, TitleLoadScreenSlotBackQuit) {
+// Title, load screen, back with Escape, the title again, the load screen again and the saved slot chosen: its
+// zone is entered and the town is restored as it was saved; the window is closed there.
+TEST_F(ReplayTest, TitleLoadScreenBackThenTheSavedSlotRestoresTheTown) {
   const std::string script =
       "idle-limit 30000\n"
       // Escape skips the opening movie.
@@ -75,39 +75,40 @@ TEST_F(ReplayTest, TitleLoadScreenSlotBackQuit) {
       "at ms 4100 button left down\n"
       "at ms 4200 button left up\n"
       "at ms 5500 " + Snap("3-load-screen.png") + "\n"
+      "at ms 6000 key ESCAPE down\n"
+      "at ms 6100 key ESCAPE up\n"
+      "at ms 7000 mouse 280 357\n"
+      "at ms 8000 " + Snap("4-title-again.png") + "\n"
+      "at ms 8100 button left down\n"
+      "at ms 8200 button left up\n"
       // Slot 1's row: the panel at (104, 100), the row's button at (9, 58) inside it, plus the 8-pixel margin.
-      "at ms 5600 mouse 200 165\n"
-      "at ms 5700 button left down\n"
-      "at ms 5800 button left up\n"
-      "at ms 9000 mouse 280 357\n"
-      "at ms 9100 button left down\n"
-      "at ms 9200 button left up\n"
-      "at ms 10500 key ESCAPE down\n"
-      "at ms 10600 key ESCAPE up\n"
-      "at ms 12000 " + Snap("4-title-again.png") + "\n"
-      "at ms 12500 mouse 320 430\n"
-      "at ms 12600 button left down\n"
-      "at ms 12700 button left up\n";
+      "at ms 9600 mouse 200 165\n"
+      "at ms 9700 button left down\n"
+      "at ms 9800 button left up\n"
+      "at ms 12000 " + Snap("5-restored-town.png") + "\n"
+      "at ms 12500 close\n";
   vyktest::RunResult r = Play(script);
   ASSERT_EQ(r.exitCode, 0) << r.stderrText;
   EXPECT_THAT(
       vyktest::StepsOutOfOrder(
           r.trace, {"archive-load 0 1._bm 921654", "archive-load 0 tmenu._sp", "movie-open", "title saves 1",
-                    "title load", "load-screen", "load-slot 1", "zone 01 first-map fl00_s01",
-                    "seam FieldMain fl00_s01", "title saves 1", "title load", "load-screen", "load-screen back",
-                    "title saves 1", "title quit", "exit 0"}),
+                    "title load", "load-screen", "load-screen back", "title saves 1", "title load", "load-screen",
+                    "load-slot 1", "zone 01 first-map fl00_s01", "map-load FL00_S01._AC", "window-destroyed",
+                    "exit 0"}),
       ::testing::IsEmpty());
   EXPECT_EQ(FindLine(r.trace, "load-slot 1 refused"), -1);
   EXPECT_EQ(FindLine(r.trace, "retry-screen"), -1);
+  EXPECT_EQ(FindLine(r.trace, "restore-broken"), -1);
   // The title's music plays (the movie was skipped half a second after the device opened).
   EXPECT_GT(Loudest(1.0, 2.0), 1000);
-  for (const char* name : {"1-title.png", "2-title-load.png", "3-load-screen.png", "4-title-again.png"}) {
+  for (const char* name :
+       {"1-title.png", "2-title-load.png", "3-load-screen.png", "4-title-again.png", "5-restored-town.png"}) {
     ExpectFrame(name);
   }
 }
 
 // New Game needs its press and its release on the item: a press on New Game released on Quit chooses
-// nothing; then New Game is chosen and the field is entered at zone "00" (the field hands back to the title).
+// nothing; then New Game is chosen and the field is entered at zone "00", the town.
 TEST_F(ReplayTest, NewGameNeedsItsPressAndRelease) {
   const std::string script =
       "idle-limit 30000\n"
@@ -120,17 +121,44 @@ TEST_F(ReplayTest, NewGameNeedsItsPressAndRelease) {
       "at ms 4000 mouse 250 290\n"
       "at ms 4100 button left down\n"
       "at ms 4200 button left up\n"
-      "at ms 7000 mouse 320 430\n"
-      "at ms 7100 button left down\n"
-      "at ms 7200 button left up\n";
+      "at ms 7000 close\n";
   vyktest::RunResult r = Play(script);
   ASSERT_EQ(r.exitCode, 0) << r.stderrText;
   int first = FindLine(r.trace, "title saves 1");
   int chosen = FindLine(r.trace, "title ", first + 1);
   ASSERT_GE(chosen, 0);
   EXPECT_EQ(r.trace[chosen], "title new game");
-  EXPECT_GT(FindLine(r.trace, "seam FieldMain fl00_s01", chosen), chosen);
-  EXPECT_GT(FindLine(r.trace, "title quit", chosen), chosen);
+  EXPECT_GT(FindLine(r.trace, "zone 00 first-map fl00_s01", chosen), chosen);
+  EXPECT_GT(FindLine(r.trace, "map-load FL00_S01._AC", chosen), chosen);
+  EXPECT_EQ(FindLine(r.trace, "title quit"), -1);
+}
+
+// New Game enters the town and walks: the loading indicator's frames are loaded for the first map of the run,
+// the town is drawn from the tile set Debian's arj packed, its entry event puts the leader at the start, and
+// the arrow keys walk the leader right and down with the view following.
+TEST_F(ReplayTest, NewGameEntersTheTownAndWalks) {
+  const std::string script =
+      "idle-limit 30000\n"
+      "at ms 1500 key ESCAPE down\n"
+      "at ms 1600 key ESCAPE up\n"
+      "at ms 3000 mouse 250 290\n"
+      "at ms 3100 button left down\n"
+      "at ms 3200 button left up\n"
+      "at ms 5500 " + Snap("6-new-game-town.png") + "\n"
+      "at ms 5600 key RIGHT down\n"
+      "at ms 5800 key RIGHT up\n"
+      "at ms 6700 key DOWN down\n"
+      "at ms 6900 key DOWN up\n"
+      "at ms 8000 " + Snap("7-town-walked.png") + "\n"
+      "at ms 8500 close\n";
+  vyktest::RunResult r = Play(script);
+  ASSERT_EQ(r.exitCode, 0) << r.stderrText;
+  EXPECT_THAT(vyktest::StepsOutOfOrder(r.trace, {"title new game", "zone 00 first-map fl00_s01",
+                                                 "archive-load 0 loading._sp", "map-load FL00_S01._AC",
+                                                 "window-destroyed", "exit 0"}),
+              ::testing::IsEmpty());
+  EXPECT_EQ(FindLine(r.trace, "retry-screen"), -1);
+  for (const char* name : {"6-new-game-town.png", "7-town-walked.png"}) ExpectFrame(name);
 }
 
 }  // namespace

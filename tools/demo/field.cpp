@@ -1,6 +1,9 @@
 #include "tools/demo/field.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdio>
+#include <filesystem>
 
 #include "tools/writers/bytes.h"
 #include "tools/writers/character_sheet.h"
@@ -31,15 +34,11 @@ std::vector<uint16_t> FlatTile(int r, int g, int b, int marks) {
 
 enum Tile : uint16_t { kGrass, kPath, kWater, kWall };
 
-}  // namespace
-
-bool WriteDemoField(const std::string& programFolder, const std::string& discFolder,
-                    std::vector<writers::ArchiveItem>* characters) {
-  // The ground: grass, a path across, a pond in the lower right, a wall along the top.
-  writers::MapChipImage set;
-  set.tiles = {FlatTile(6, 20, 6, 11), FlatTile(22, 18, 11, 0), FlatTile(4, 10, 26, 17), FlatTile(14, 14, 15, 5)};
-  set.width = kMapWidth;
-  set.height = kMapHeight;
+// The town: grass, a path across, a pond in the lower right, a wall along the top.
+writers::MapFileContent Town(writers::MapChipImage* set) {
+  set->tiles = {FlatTile(6, 20, 6, 11), FlatTile(22, 18, 11, 0), FlatTile(4, 10, 26, 17), FlatTile(14, 14, 15, 5)};
+  set->width = kMapWidth;
+  set->height = kMapHeight;
   writers::MapFileContent map;
   map.groundTileSet = kGroundSet;
   map.width = kMapWidth;
@@ -54,7 +53,7 @@ bool WriteDemoField(const std::string& programFolder, const std::string& discFol
         tile = kPath;
       else if (x >= 9 && y >= 7)
         tile = kWater;
-      set.ground.push_back(tile);
+      set->ground.push_back(tile);
       map.terrain.push_back(tile == kWall || tile == kWater ? 1 : 0);
     }
   }
@@ -68,10 +67,16 @@ bool WriteDemoField(const std::string& programFolder, const std::string& discFol
                  .y2 = 4,
                  .messages = {0, 1, -1}}};
   map.messages = {"ようこそ、東の村へ。", "北の壁の向こうは森です。", "立て札：村の広場"};
-  // Two events: flag 10 set once on entry, and the person's first talk (planted on her while the flag is set
-  // and flag 11 clear), which counts flag 11 up.
+  // Two events (kDemoTownEvents): on entry (once) the map is entered with the player at its start (MAPIN, then
+  // SYNC until it is done) and flag 10 is set, and the person's first talk (planted on her while the flag is set and flag 11 clear) counts flag
+  // 11 up.
   writers::EventBlockWriter events;
-  events.Event(1, 1).Cond(1).CmdN(71, {10, 1}).CmdN(54);
+  events.Event(1, 1)
+      .Cond(1)
+      .CmdN(7, {0, 0, kDemoTownStartX, kDemoTownStartY})
+      .CmdN(52)
+      .CmdN(71, {10, 1})
+      .CmdN(54);
   events.Event(2, 1)
       .Cond(51, {10, 1})
       .Cond(51, {11, 0})
@@ -86,9 +91,43 @@ bool WriteDemoField(const std::string& programFolder, const std::string& discFol
                  {.name = "T001", .number = 3, .tileX = 1, .tileY = 8},
                  {.name = "D001", .number = 4, .tileX = 6, .tileY = 1},
                  {.name = "H001", .number = 5, .tileX = 7, .tileY = 6, .dx = 12, .dy = -8}};
+  return map;
+}
+
+// The chip-set member packed by Debian's arj (method 1), as the tile sets on a game disc are.
+bool PackWithArj(const std::vector<uint8_t>& member, const std::string& workFolder, std::vector<uint8_t>* archive) {
+  namespace fs = std::filesystem;
+  const std::string folder = workFolder + "/arj";
+  std::error_code ec;
+  fs::remove_all(folder, ec);
+  fs::create_directories(folder, ec);
+  const std::string memberPath = folder + "/tiles.bin", archivePath = folder + "/town00.arj";
+  bool ok = writers::SaveFile(memberPath, member) &&
+            RunProgram({"arj", "a", "-m1", "-e", "-y", "-i", archivePath, memberPath});
+  if (ok) {
+    std::FILE* f = std::fopen(archivePath.c_str(), "rb");
+    ok = f != nullptr;
+    if (f) {
+      archive->clear();
+      uint8_t buffer[4096];
+      for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;) archive->insert(archive->end(), buffer, buffer + n);
+      std::fclose(f);
+    }
+  }
+  fs::remove_all(folder, ec);
+  if (!ok) std::fprintf(stderr, "vykdemo: Debian's arj could not pack the town's tile set (is arj installed?)\n");
+  return ok && !archive->empty();
+}
+
+}  // namespace
+
+bool WriteDemoField(const std::string& programFolder, const std::string& discFolder, const std::string& workFolder,
+                    std::vector<writers::ArchiveItem>* characters) {
+  writers::MapChipImage set;
+  const writers::MapFileContent map = Town(&set);
 
   writers::ZoneFileContent zone;
-  zone.firstMap = "fl00_s01";
+  zone.firstMap = kDemoTown;
   zone.party[0] = "00CYRA1F";
   const std::vector<writers::ArchiveItem> zones = {{"00._zr", writers::ZoneFile(zone)},
                                                    {"01._zr", writers::ZoneFile(zone)}};
@@ -98,8 +137,59 @@ bool WriteDemoField(const std::string& programFolder, const std::string& discFol
   characters->emplace_back("00cyra1f._ch", writers::CharacterFile(writers::CharacterSheet{}, walker));
   characters->emplace_back("00kana1f._ch", writers::CharacterFile(writers::CharacterSheet{}, walker));
 
-  return writers::WriteArchive(programFolder, 6, zones) &&
+  std::vector<uint8_t> tiles;
+  return PackWithArj(writers::WriteMapChipMember(set), workFolder, &tiles) &&
+         writers::WriteArchive(programFolder, 6, zones) &&
          writers::WriteArchive(programFolder, 2, {{"FL00_S01._AC", writers::MapFile(map)}}) &&
-         writers::SaveFile(discFolder + "/maps/" + writers::MapChipFileName(kGroundSet),
-                           writers::WriteMapChipArchive(set));
+         writers::SaveFile(discFolder + "/maps/" + writers::MapChipFileName(kGroundSet), tiles);
+}
+
+writers::FieldPartContent DemoTownFieldPart() {
+  writers::MapChipImage set;
+  const writers::MapFileContent map = Town(&set);
+  writers::FieldPartContent f;
+  // The people on their record's tiles, standing facing down (row 2 of the walking animations, its sprite 5); the
+  // walkers on cells of their area, each one further along its diagonal.
+  for (const writers::MapPerson& p : map.people) {
+    f.people.push_back(writers::PersonPartPlain({.tileX = p.tileX,
+                                                 .tileY = p.tileY,
+                                                 .pixelX = p.tileX * 48 + 24,
+                                                 .pixelY = p.tileY * 32 + 16,
+                                                 .frame = 5,
+                                                 .x1 = std::min(p.x1, p.x2),
+                                                 .y1 = std::min(p.y1, p.y2),
+                                                 .x2 = std::max(p.x1, p.x2),
+                                                 .y2 = std::max(p.y1, p.y2),
+                                                 .animation = 2}));
+  }
+  for (const writers::MapEnemyArea& a : map.areas) {
+    for (uint32_t i = 0; i < a.walkers; ++i) {
+      const int32_t x = std::min(a.x1, a.x2) + static_cast<int32_t>(i),
+                    y = std::min(a.y1, a.y2) + static_cast<int32_t>(i);
+      f.walkers.push_back(writers::WalkerPartPlain({.tileX = x,
+                                                    .tileY = y,
+                                                    .x1 = std::min(a.x1, a.x2),
+                                                    .y1 = std::min(a.y1, a.y2),
+                                                    .x2 = std::max(a.x1, a.x2),
+                                                    .y2 = std::max(a.y1, a.y2),
+                                                    .pixelX = x * 48 + 24,
+                                                    .pixelY = y * 32 + 16}));
+    }
+  }
+  for (const writers::MapObject& o : map.objects) {
+    f.objects.push_back({.tileX = o.tileX,
+                         .tileY = o.tileY,
+                         .pixelX = o.tileX * 48 + 24 + o.dx,
+                         .pixelY = o.tileY * 32 + 16 + o.dy,
+                         .frame = 0,
+                         .state = 0});
+  }
+  f.terrain = map.terrain;
+  f.controlMode = 1;
+  f.cameraLeft = 48;
+  f.cameraTop = 32;
+  f.cameraRight = (kMapWidth - 1) * 48;
+  f.cameraBottom = (kMapHeight - 1) * 32;
+  f.playerActive = 1;
+  return f;
 }

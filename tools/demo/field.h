@@ -1,13 +1,26 @@
-// The demo's field data: the zones of a new game and of the saved game, the first field map with its tile set,
-// and the character graphics of the people on it.
+// The demo's field data: the zones of a new game and of the saved game, the first field map (a town) with its
+// tile set, and the character graphics of the people on it.
 #pragma once
 #include <string>
 #include <vector>
 
 #include "tools/writers/archive.h"
+#include "tools/writers/save_slot.h"
 
 // Adds the character graphics to the items of data archive 1, writes the zone files (data archive 6) and the
-// field map (data archive 2) into the program folder and the map's tile set into the disc's "maps" folder;
-// false when it cannot write them.
-bool WriteDemoField(const std::string& programFolder, const std::string& discFolder,
+// town (data archive 2) into the program folder and the town's tile set into the disc's "maps" folder: the
+// chip-set member packed by Debian's arj in the work folder. False, with the reason on stderr, when it cannot
+// write them.
+bool WriteDemoField(const std::string& programFolder, const std::string& discFolder, const std::string& workFolder,
                     std::vector<writers::ArchiveItem>* characters);
+// The field part of a game saved in the town as a new game enters it (the people, walkers and objects where
+// the map places them, the terrain as the map gives it, the player in control, no fade).
+writers::FieldPartContent DemoTownFieldPart();
+// Where the player stands when the town is entered (its entry event's MAPIN) and in the saved game.
+inline constexpr int kDemoTownStartX = 7, kDemoTownStartY = 5;
+// The town's field map name and the number of its events.
+inline constexpr const char* kDemoTown = "fl00_s01";
+inline constexpr int kDemoTownEvents = 2;
+
+// Runs a program of the system (searched on PATH) and waits for it; true when it ended with status 0.
+bool RunProgram(const std::vector<std::string>& args);

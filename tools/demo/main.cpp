@@ -1,6 +1,7 @@
 // vykdemo OUT: builds the demo data set from the project's writers alone: OUT/install (the program folder)
 // and OUT/disc (the game disc). Every picture is drawn here from plain shapes and text, so that each screen
 // says what it is at a glance; the opening movie is encoded by Debian's ffmpeg from frames drawn the same way.
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 
@@ -342,17 +343,39 @@ std::vector<uint8_t> Tune(const std::vector<double>& notes, double noteSeconds, 
   return b.data();
 }
 
+// ---- the field's screens ----
+
+// The loading indicator, drawn at (416, 400): ten frames of a row of ten small squares under "LOADING", the
+// square of the frame's number lit.
+std::vector<uint8_t> LoadingSprites(std::vector<uint8_t>* palette) {
+  std::vector<uint32_t> colours = {0x000000, 0x405060, 0xF0E0A0, 0xC0C0FF};
+  std::vector<writers::SpriteImage> sprites;
+  for (int n = 0; n < 10; ++n) {
+    Canvas c(120, 36, kKey);
+    Text(&c, 2, 0, "LOADING", 1.0, 1.0, 0xC0C0FF, 0x000000);
+    for (int k = 0; k < 10; ++k) c.Fill(2 + 11 * k, 22, 2 + 11 * k + 8, 30, k == n ? 0xF0E0A0 : 0x405060);
+    sprites.push_back(SpriteOf(c, kKey, colours, 0, 0));
+  }
+  *palette = Palette(colours);
+  return writers::WriteSpriteFile(sprites, 1);
+}
+
+// The window skin's choice buttons: normal, under the pointer, pressed.
+std::vector<uint8_t> SkinButtons(std::vector<uint8_t>* palette) {
+  std::vector<uint32_t> colours = {0x000000, 0x203060, 0x6080C0, 0xC09030, 0xFFFFFF};
+  std::vector<writers::SpriteImage> sprites;
+  for (uint32_t frame : {0x6080C0u, 0xC09030u, 0xFFFFFFu}) {
+    Canvas c(160, 20, 0x203060);
+    c.Frame(0, 0, 160, 20, 2, frame);
+    sprites.push_back(SpriteOf(c, kKey, colours, 0, 0));
+  }
+  *palette = Palette(colours);
+  return writers::WriteSpriteFile(sprites, 1);
+}
+
 // ---- the opening movie ----
 
-bool Run(const std::vector<std::string>& args) {
-  std::vector<char*> argv;
-  for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  pid_t pid = -1;
-  if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return false;
-  int status = 0;
-  return waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
+bool Run(const std::vector<std::string>& args) { return RunProgram(args); }
 
 // 312 x 184 frames at 15 a second: the name of the game sliding in over a starry sky, 3 seconds.
 bool OpeningMovie(const std::string& out, const std::string& work) {
@@ -386,6 +409,22 @@ bool OpeningMovie(const std::string& out, const std::string& work) {
 bool Save(const std::string& path, const std::vector<uint8_t>& bytes) { return writers::SaveFile(path, bytes); }
 
 }  // namespace
+
+bool RunProgram(const std::vector<std::string>& args) {
+  std::vector<char*> argv;
+  for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  // What the program says on its standard output is not the builder's; its errors go to stderr.
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  pid_t pid = -1;
+  const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (spawned != 0) return false;
+  int status = 0;
+  return waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
 
 int main(int argc, char** argv) {
   if (argc != 2) {
@@ -425,6 +464,10 @@ int main(int argc, char** argv) {
   items.emplace_back("snfont._pa", palette);
   items.emplace_back("default._cu", CursorSet(&palette));
   items.emplace_back("default._pa", palette);
+  items.emplace_back("loading._sp", LoadingSprites(&palette));
+  items.emplace_back("loading._pa", palette);
+  items.emplace_back("tbtn._sp", SkinButtons(&palette));
+  items.emplace_back("tbtn._pa", palette);
   items.emplace_back("wall01._vi", writers::WallpaperTileFile(writers::WeaveTile(4, 6, 14)));
   items.emplace_back("wall02._vi", writers::WallpaperTileFile(writers::WeaveTile(14, 6, 4)));
   items.emplace_back("wall03._vi", writers::WallpaperTileFile(writers::WeaveTile(4, 12, 6)));
@@ -454,7 +497,7 @@ int main(int argc, char** argv) {
     sheets.emplace_back(name + "._ch", writers::CharacterFile(writers::CharacterSheet{}));
   }
   sheets.insert(sheets.end(), battleCharacters.begin(), battleCharacters.end());
-  bool ok = WriteDemoField(install, disc, &sheets);
+  bool ok = WriteDemoField(install, disc, root, &sheets);
   ok = ok && writers::WriteArchive(install, 1, sheets) && writers::WriteMasterTables(install, {}, {});
 
   // Sound: the title's track 36, the ending's 41, the game-over sting.

@@ -1,14 +1,32 @@
 #include "tools/demo/saves.h"
 
+#include <cstring>
+
+#include "tools/demo/field.h"
 #include "tools/writers/save_slot.h"
 
 bool WriteDemoSaves(const std::string& programFolder) {
-  // One saved game in slot 1, in zone "01", with a fixed modification time (1 December 2026, 10:30 UTC).
+  // One saved game in slot 1, in zone "01" in the town, with a fixed modification time (1 December 2026,
+  // 10:30 UTC).
   writers::SaveSlotContent slot = writers::MinimalSaveSlot("01", 0);
   slot.leaderName = "Vykran";
   slot.level = 12;
   slot.hours = 3;
   slot.minutes = 25;
   slot.modified = 1796121000;
+  // The map state's field map name lies at byte 28, the party's first slot at byte 56.
+  std::memcpy(slot.blocks[kBlockMapState].data() + 28, kDemoTown, std::strlen(kDemoTown));
+  std::memcpy(slot.blocks[kBlockMapState].data() + 56, "00CYRA1F", 8);
+  slot.blocks[kBlockField] = writers::FieldPartPlain(DemoTownFieldPart());
+  // The player stands at the town's start, facing down (the standing row 2 shows sprite 4).
+  slot.blocks[kBlockPlayer] = writers::PlayerPartPlain({.tileX = kDemoTownStartX,
+                                                        .tileY = kDemoTownStartY,
+                                                        .pixelX = kDemoTownStartX * 48 + 24,
+                                                        .pixelY = kDemoTownStartY * 32 + 16,
+                                                        .frame = 5,
+                                                        .animation = 2});
+  // The event part begins with 24 bytes for each of the town's events (none has run).
+  std::vector<uint8_t>& events = slot.blocks[kBlockEvents];
+  events.insert(events.begin(), 24 * kDemoTownEvents, 0);
   return writers::WriteSaveSlotFile(programFolder, 1, slot);
 }

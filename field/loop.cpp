@@ -1,0 +1,301 @@
+#include "field/loop.h"
+
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+
+#include "base/files.h"
+#include "base/program.h"
+#include "data/roster.h"
+#include "event/events.h"
+#include "field/loading.h"
+#include "field/map.h"
+#include "field/placed.h"
+#include "field/player.h"
+#include "field/root.h"
+#include "field/route.h"
+#include "field/zone.h"
+#include "gfx/cursor.h"
+#include "gfx/display.h"
+#include "gfx/drawqueue.h"
+#include "gfx/fade.h"
+#include "gfx/fieldmap.h"
+#include "gfx/input.h"
+#include "gfx/shadow.h"
+#include "gfx/sprite.h"
+#include "gfx/text.h"
+#include "gfx/weather.h"
+#include "menu/campmenu.h"
+#include "menu/infoline.h"
+#include "menu/savegame.h"
+#include "menu/worldmap.h"
+#include "platform/input.h"
+#include "platform/system.h"
+#include "sound/effects.h"
+#include "sound/mixer.h"
+#include "sound/music.h"
+#include "ui/wallpaper.h"
+#include "ui/window.h"
+
+uint32_t FramePeriod = kFieldFramePeriod;
+uint32_t LastFrameTime = 0;
+int32_t FieldPaused = 0;
+int32_t MapDrawMode = 0;
+int32_t RestoreSlot = 0;
+int32_t SaveRequestSlot = 0;
+int32_t PresentSkipCount = 0;
+int32_t FieldControlMode = 0;
+int32_t PlayerActive = 0;
+MapChipSet FieldGround{};
+MapChipSet FieldBackdrop{};
+BackdropParallaxRecord BackdropParallax{1, 1, 0, 0, 0.0f, 0.0f};
+FieldFadeRecord FieldFade{};
+int32_t MapMusicTrack = -1;
+int32_t BattleSetupWords[2] = {};
+
+namespace {
+
+// The mouse stays on the play area while the field runs (right and bottom exclusive).
+constexpr int kClipLeft = 8, kClipTop = 0, kClipRight = 631, kClipBottom = 480;
+// After a save the mouse lands on the saved slot's row of the reopened save window.
+constexpr int kSavedRowX = 192, kSavedRowY = 148, kSavedRowStep = 22;
+// The white fade leaves the margins alone.
+constexpr SurfaceRect kWhiteFadeRect{kPlayAreaLeft, 0, kPlayAreaRight, kBackBufferHeight};
+
+void EveryPersonStep() {
+  for (int32_t i = 0; i < MapContents.peopleCount; ++i) {
+    if (MapContents.people[i]) NpcStep(MapContents.people[i]);
+  }
+}
+void EveryWalkerStep() {
+  for (int32_t i = 0; i < MapContents.walkerCount; ++i) WalkerStep(i);
+}
+void EveryWalkerMove() {
+  for (int32_t i = 0; i < MapContents.walkerCount; ++i) WalkerMove(i);
+}
+int KeyboardMouseCall() { return KeyboardMouse(); }
+
+// The camp menu's load window is hidden (or was never built): a saved game it chose may now be entered.
+bool LoadWindowHidden() {
+  Window* load = WindowRoot ? WindowRoot->FindChild(kLoadPanelId) : nullptr;
+  return !load || load->state == WindowState::Hidden;
+}
+
+// The entry gave up on a saved game: nothing of it is run, the zone ends and the game goes back to the title.
+void LeaveForTitle() {
+  std::memset(MapState.nextFieldMap, 0, sizeof MapState.nextFieldMap);
+  std::memset(MapState.destination, 0, sizeof MapState.destination);
+  std::strcpy(MapState.destination, "Title");
+  FieldControlMode = 2;
+}
+
+// The scene words start from nothing on every map entry, as the map record does: no control, no player step,
+// not paused, no music track, the backdrop unscrolled (the fade is the field's own entry, InitField's).
+void ResetScene() {
+  FieldControlMode = 0;
+  PlayerActive = 0;
+  FieldPaused = 0;
+  MapMusicTrack = 0;
+  BattleSetupWords[0] = BattleSetupWords[1] = 0;
+  BackdropParallax = {1, 1, 0, 0, 0.0f, 0.0f};
+}
+
+// The map's own sounds on entry: its volume while no music plays, its track, its ambient loop.
+void StartMapSound() {
+  if (CurrentBgmTrack.load() == kBgmSilence) SetVolumeLevel(static_cast<uint32_t>(MapContents.musicLevel));
+  if (MapMusicTrack != 0 && MapMusicTrack != kBgmSilence && MapMusicTrack != -1) PlayBgm(MapMusicTrack);
+  if (MapContents.ambientSound[0] != 0 && ValidAmbientName(MapContents.ambientSound, kAmbientNameBytes))
+    PlayAmbientLoop(MapContents.ambientSound);
+}
+
+}  // namespace
+
+const FieldFrameCalls kFieldFrameCalls = {
+    .pollInput = PollInput,
+    .updatePlayTime = UpdatePlayTime,
+    .runEvents = RunEvents,
+    .cameraFollow = CameraFollow,
+    .dispatchMouse = DispatchWindowMouse,
+    .updateWindows = UpdateWindows,
+    .playerStep = PlayerStep,
+    .peopleSteps = EveryPersonStep,
+    .walkerSteps = EveryWalkerStep,
+    .walkerMoves = EveryWalkerMove,
+    .writeSave = WriteSaveSlot,
+    .waitWhileMinimised = WaitWhileMinimised,
+    .drawField = DrawField,
+    .waitFrame = FieldWaitFrame,
+    .keyboardMouse = KeyboardMouseCall,
+};
+FieldFrameCalls FieldFrame = kFieldFrameCalls;
+
+uint32_t FieldWaitFrame() {
+  WaitForVblank = 0;
+  uint32_t now = plat::Millis();
+  while (now - LastFrameTime < FramePeriod) {
+    WaitForVblank = 1;
+    plat::Sleep(FramePeriod - (now - LastFrameTime));
+    now = plat::Millis();
+  }
+  LastFrameTime = now;
+  return now;
+}
+
+void DrawField() {
+  if (LockFrame()) {
+    if (MapDrawMode == 0 || MapDrawMode == 2) {
+      DrawMapBackdrop(&FieldBackdrop);
+      DrawMapGround(&FieldGround, MapDrawMode == 2 ? 1 : 0);
+    }
+    FlushDrawQueue();
+    if (FieldMap.header.weather == 1) {
+      UpdateRain();
+    } else if (FieldMap.header.weather == 2) {
+      UpdateSnow();
+    }
+    DrawWindows();
+    DrawCampInfoText();
+    InfoLine();
+    DrawMouseCursor();
+    UnlockFrame();
+  }
+  const int level = FieldFade.level > 31 ? 31 : FieldFade.level;
+  if (FieldFade.kind == 1) {
+    SurfaceFadeToBlack(BackBuffer, BackBuffer, nullptr, level);
+  } else if (FieldFade.kind == 2) {
+    SurfaceFadeToWhite(BackBuffer, BackBuffer, &kWhiteFadeRect, level);
+  }
+  if (PresentSkipCount == 0) {
+    UpdatePrimary();
+  } else {
+    --PresentSkipCount;
+  }
+}
+
+void RunFieldFrames() {
+  const FieldFrameCalls& f = FieldFrame;
+  for (;;) {
+    f.pollInput();
+    if (InputLock != 0) --InputLock;
+    f.updatePlayTime();
+    if (!FieldPaused) f.runEvents();
+    if (FieldControlMode == 2) return;
+    if (!FieldPaused) f.cameraFollow();
+    f.dispatchMouse();
+    if (RestoreSlot != 0 && LoadWindowHidden()) return;
+    f.updateWindows();
+    if (!FieldPaused) {
+      if (PlayerActive) f.playerStep();
+      if (FieldControlMode == 2) return;
+      f.peopleSteps();
+      f.walkerSteps();
+      f.walkerMoves();
+    }
+    if (SaveRequestSlot != 0) {
+      const int slot = SaveRequestSlot;
+      f.writeSave(slot);
+      OpenSaveScreenModal();
+      plat::SetCursorPosition(kSavedRowX, slot * kSavedRowStep + kSavedRowY);
+      SaveRequestSlot = 0;
+    }
+    f.waitWhileMinimised();
+    f.drawField();
+    f.waitFrame();
+    f.keyboardMouse();
+  }
+}
+
+bool EnterField() {
+  std::memcpy(MapState.fieldMap, MapState.nextFieldMap, sizeof MapState.fieldMap);
+  std::memset(MapState.nextFieldMap, 0, sizeof MapState.nextFieldMap);
+  ReservedCell = {-1, -1};
+  ResetSpriteSlots();
+  SetMouseCursorShape(0);
+  HideMouseCursor();
+  if (LoadingIndicatorWanted(FieldFade.kind, FieldFade.level, ZoneNumber)) StartLoadingIndicator();
+
+  const bool restoring = RestoreSlot != 0;
+  int32_t file = kNoHandle;
+  if (restoring) {
+    file = OpenSlotRestore();
+    if (file == kNoHandle) {
+      StopLoadingIndicator();
+      LeaveForTitle();
+      return false;
+    }
+  }
+
+  LoadSmallNumberFont();
+  ClearShadowBanks();
+  ClearEventTable();
+  CreateWindowRoot(FieldMenuHandler);
+  ResetScene();
+  InitField(&FieldMap);
+  InitMapChipSet(&FieldBackdrop);
+  InitMapChipSet(&FieldGround);
+
+  char entry[sizeof MapState.fieldMap + 8];
+  std::snprintf(entry, sizeof entry, "%.*s._AC",
+                static_cast<int>(strnlen(MapState.fieldMap, sizeof MapState.fieldMap - 1)), MapState.fieldMap);
+  for (char* c = entry; *c; ++c) *c = static_cast<char>(std::toupper(static_cast<unsigned char>(*c)));
+  LoadMap(entry, ZoneDiscClass + 1, &FieldMap, &FieldGround, &FieldBackdrop, FieldRootWindow);
+  const int32_t width = FieldMap.header.width, height = FieldMap.header.height;
+  AllocPathGrid(width, height, FieldMap.terrain);
+  new FieldPlayer(MapState.partySlots[0], FieldMap.terrain, width, height, FieldRootWindow);
+  ClearDrawQueue();
+  // The map reader has checked the cell against the world's cells.
+  const int32_t cell = FieldMap.header.worldCell;
+  if (cell >= 0 && cell < kWorldCells) {
+    MarkCellVisited(cell);
+    MarkPlaceKnown(WorldCellTable[cell].place);
+  }
+  plat::ClipCursor(kClipLeft, kClipTop, kClipRight, kClipBottom);
+  InitWindowSkin();
+  BuildFadeTables();
+  BuildWhiteTables();
+  SelectBlendRoutines();
+  SelectStartEvent();
+  MapState.startEvent = -1;
+  bool restored = true;
+  if (restoring) restored = FinishSlotRestore(file);
+  BuildCampMenu();
+  StopLoadingIndicator();
+  if (!restored) {
+    // The notice has been shown; the map is left at once for the title.
+    LeaveForTitle();
+    return true;
+  }
+  StartMapSound();
+  if (restoring) {
+    RestoreSlot = 0;
+    ShowMouseCursor();
+  }
+  MapCompletion();
+  return true;
+}
+
+void LeaveField() {
+  if (InstallKind == 2) ChangeBgm(kBgmSilence, 500, 0);
+  StopAmbientLoop();
+  ClearDrawQueue();
+  FreePathGrid();
+  FreeMapChipSet(&FieldGround);
+  FreeMapChipSet(&FieldBackdrop);
+  FreeField(&FieldMap);
+  // What the map placed goes before the tree that holds it.
+  UnloadMap(&FieldMap);
+  DestroyWindowRoot();
+  FreeEventCommands();
+  FreeAllShadowBanks();
+  FreeAllSpriteSlots();
+}
+
+void FieldMain() {
+  if (!EnterField()) return;
+  if (FieldControlMode != 2) RunFieldFrames();
+  HideMouseCursor();
+  FillSurface(PrimarySurface, 0);
+  FillSurface(BackBuffer, 0);
+  FieldFade = {1, 31};
+  LeaveField();
+}

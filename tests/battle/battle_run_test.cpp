@@ -1,0 +1,46 @@
+// A whole battle headless, from the field's contact through the set-up, the turns and the results back to the
+// field (the party's commands and the enemies' actions are still stand-ins: every enemy turn ends at once, the
+// party's first turn escapes).
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "battle/battle.h"
+#include "battle/effects.h"
+#include "tests/battle/fixture.h"
+
+namespace {
+
+class BattleRunTest : public vyktest::BattleTest {};
+
+TEST_F(BattleRunTest, TheTurnsRunByWaitsUntilTheBattleEnds) {
+  writers::CharacterSheet quick;
+  quick.maxHp = 30;
+  quick.waitBase = 40;  // first waits of 13 to 26 frames, then 26 to 52
+  quick.sp = 3;
+  AddCharacter("E1", quick);
+  writers::EnemyGroupContent g;
+  g.enemies = {{.id = "E1"}, {.id = "E1"}, {.id = "E1"}};
+  LooseGroup("G", g);
+  Member(1, "10KANA1F", 1);  // a party id: '0' as its second character
+  AddCharacter("10KANA1B");
+  WriteData();
+  Field(Open(15, 17), 1, 1, 7, 10);
+  GameState.records[0].waitBase = 120;  // the leader's first turn in frame 60
+  GameState.records[1].waitBase = 150;
+  plat::headless::ClearTrace();
+  EXPECT_EQ(RunBattleWith(player_, 0, "G", 1), 1);
+  std::vector<std::string> turns;
+  for (const std::string& line : plat::headless::TraceLines()) {
+    if (line.rfind("seam Run", 0) == 0) turns.push_back(line.substr(5));
+  }
+  // Each enemy twice (their waits drawn in the placement's wake of rand), then the leader in frame 60.
+  EXPECT_EQ(turns, (std::vector<std::string>{"RunEnemyTurn 4", "RunEnemyTurn 5", "RunEnemyTurn 6",
+                                             "RunEnemyTurn 5", "RunEnemyTurn 6", "RunEnemyTurn 4",
+                                             "RunPartyTurn 0"}));
+  EXPECT_EQ(BattleParams.Units, nullptr) << "torn down";
+  for (const FxInstance& f : FxInstances) EXPECT_EQ(f.kind, kFxFree);
+}
+
+}  // namespace
