@@ -11,6 +11,7 @@
 #include "base/memory.h"
 #include "base/program.h"
 #include "event/events.h"
+#include "field/enemy.h"
 #include "field/placed.h"
 #include "gfx/sprite.h"
 #include "platform/system.h"
@@ -228,6 +229,7 @@ void LoadMap(const char* entryName, int32_t archive, FieldMapRecord* map, MapChi
   c.areas = AllocTable<EnemyArea>(v.areaCount);
   if (c.areas) std::memcpy(c.areas, v.areas, v.areaCount * sizeof(EnemyArea));
   c.walkerCount = static_cast<int32_t>(v.walkerCount);
+  AllocFieldEnemies(c.walkerCount);
   int32_t first = 0;
   for (int32_t i = 0; i < c.areaCount; ++i) first += BuildAreaWalkers(c.areas[i], map->terrain, w, h, first);
 
@@ -280,6 +282,7 @@ void UnloadMap(FieldMapRecord* map) {
   }
   FreeTable(c.people, static_cast<uint32_t>(c.peopleCount));
   FreeTable(c.areas, static_cast<uint32_t>(c.areaCount));
+  FreeFieldEnemies();
   FreeTable(c.messageOffsets, static_cast<uint32_t>(c.messageCount));
   FreeTable(c.messageText, c.messageTextSize);
   FreeTable(c.image, c.imageSize);

@@ -15,6 +15,7 @@
 #include "field/loop.h"
 #include "field/map.h"
 #include "field/mapobject.h"
+#include "field/roam.h"
 #include "field/root.h"
 #include "gfx/drawqueue.h"
 #include "gfx/input.h"
@@ -38,13 +39,9 @@ constexpr int32_t kMoveY[4] = {-1, 0, 1, 0};
 // The neighbours of the contact check, 1 up to 8 up-left, clockwise.
 constexpr int32_t kContactX[9] = {0, 0, 1, 1, 1, 0, -1, -1, -1};
 constexpr int32_t kContactY[9] = {0, -1, -1, 0, 1, 1, 1, 0, -1};
-// The eight neighbours in the search's order: up, right, down, left, up-left, up-right, down-right, down-left.
-constexpr int32_t kNeighbourX[8] = {0, 1, 0, -1, -1, 1, 1, -1};
-constexpr int32_t kNeighbourY[8] = {-1, 0, 1, 0, -1, -1, 1, 1};
 // The sidestep probes' primary and fallback directions (0 up, 1 right, 2 down, 3 left).
 constexpr int32_t kProbePrimary[8] = {0, 3, 3, 2, 2, 1, 1, 0};
 constexpr int32_t kProbeFallback[8] = {3, 0, 2, 3, 1, 2, 0, 1};
-constexpr uint8_t kBlockedBit = 0x01;
 constexpr uint8_t kEnemyBit = 0x40;
 constexpr uint8_t kCharacterBit = 0x80;
 constexpr int32_t kWalkWait = 15;
@@ -68,28 +65,10 @@ void ClearReservation(const FieldPlayer& p) {
   ReservedCell = {-1, -1};
 }
 
-// The characters next to the player count as walls while a route is planned. Only the marks set here are
-// cleared afterwards: a character standing on a real wall (a keeper behind a counter) keeps its wall.
-struct NeighbourMarks {
-  int32_t count = 0;
-  int32_t x[8], y[8];
-};
-NeighbourMarks MarkNeighbourCharacters(const FieldPlayer& p) {
-  NeighbourMarks marks;
-  for (int i = 0; i < 8; ++i) {
-    uint8_t* c = Cell(p, p.tileX + kNeighbourX[i], p.tileY + kNeighbourY[i]);
-    if (c && (*c & kCharacterBit) && !(*c & kBlockedBit)) {
-      *c = static_cast<uint8_t>(*c | kBlockedBit);
-      marks.x[marks.count] = p.tileX + kNeighbourX[i];
-      marks.y[marks.count] = p.tileY + kNeighbourY[i];
-      ++marks.count;
-    }
-  }
-  return marks;
-}
-void ClearNeighbourMarks(const FieldPlayer& p, const NeighbourMarks& marks) {
-  for (int32_t i = 0; i < marks.count; ++i) ClearBits(p, marks.x[i], marks.y[i], kBlockedBit);
-}
+// The characters next to the player count as walls while a route is planned (only those marks are taken back).
+TerrainGrid GridOf(const FieldPlayer& p) { return {p.terrain, p.width, p.height}; }
+NeighbourMarks MarkNeighbourCharacters(const FieldPlayer& p) { return MarkNeighbourCharacters(GridOf(p), p.tileX, p.tileY); }
+void ClearNeighbourMarks(const FieldPlayer& p, const NeighbourMarks& marks) { ClearNeighbourMarks(GridOf(p), marks); }
 
 const CharAnimation* Animation(const FieldPlayer& p, int32_t row) {
   if (p.graphicsIndex < 0 || p.graphicsIndex >= CharBase.count || row < 0 || row >= kCharAnimations) return nullptr;

@@ -7,6 +7,7 @@
 // frame of a two-frame bank (its record number's low two bits; 3 lies past the bank) and a layer (the next
 // bits, modulo 17; 16 lies past the layers), and the display list is built for the view: at most its capacity,
 // each layer ordered by screen y, largest first, and nothing on it outside the play area.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -19,6 +20,7 @@
 #include "base/bytereader.h"
 #include "base/disc.h"
 #include "base/program.h"
+#include "field/charbase.h"
 #include "field/map.h"
 #include "fuzz/support.h"
 #include "gfx/display.h"
@@ -28,6 +30,7 @@
 #include "platform/drives.h"
 #include "platform/headless/control.h"
 #include "tools/writers/bytes.h"
+#include "tools/writers/character_sheet.h"
 #include "tools/writers/mapchip.h"
 #include "tools/writers/objects.h"
 #include "tools/writers/scrambled.h"
@@ -46,6 +49,7 @@ struct Scene {
   Window* root = nullptr;
   MapChipSet ground{}, backdrop{};
   int slot = -1;                   // two 20 x 10 frames, their base point at the bottom centre
+  std::vector<uint8_t> character;  // the character file every person loads, as a packed entry
 };
 
 Scene& TheScene() {
@@ -77,6 +81,8 @@ Scene& TheScene() {
     const std::vector<uint8_t> bank = writers::WriteSpriteBank({}, {frame, frame});
     PixelFormat = 16;
     s->slot = ReadSpriteBankFromImage(bank.data(), static_cast<uint32_t>(bank.size()), "fuzz");
+    s->character = fuzz::PackedAsLiterals(writers::CharacterFile(
+        writers::CharacterSheet{}, {writers::WalkingBank(8, 8), writers::WalkingAnimations(), {}}));
     return s;
   }();
   return *scene;
@@ -117,6 +123,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::vector<uint8_t> file(data + 5, data + size);
   MapFileView view;
   if (ParseMapFile(file.data(), static_cast<uint32_t>(file.size()), &view)) return 0;
+  // The people's graphics: one small character file under each name the people give, as the character table
+  // names its entries (the name's first bytes, ASCII letters lower-cased). More names than the table holds is
+  // the game's own fatal error for such a map, not a finding.
+  std::vector<std::string> characterNames;
+  for (uint32_t i = 0; i < view.peopleCount; ++i) {
+    char key[kCharNameSize] = {};
+    std::strncpy(key, reinterpret_cast<const char*>(view.people + i * sizeof(NpcRecord)), kMapRecordNameSize);
+    std::string entry = std::string(key) + "._ch";
+    for (char& c : entry) c = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    if (std::find(characterNames.begin(), characterNames.end(), entry) == characterNames.end()) {
+      characterNames.push_back(entry);
+    }
+  }
+  if (characterNames.size() > static_cast<size_t>(kCharBaseSize)) return 0;
+  std::vector<writers::ArchiveItem> characters;
+  for (const std::string& name : characterNames) characters.push_back({name, {}, writers::Pack::kAuto, s.character});
+  fuzz::PutArchive(1, characters);
   fuzz::PutArchive(2 + discClass,
                    {{"FL01_S01._AC", {}, writers::Pack::kAuto, fuzz::PackedAsLiterals(writers::Scramble(file))}});
   std::vector<std::string> written;
@@ -128,6 +151,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   PixelFormat = 16;
   FieldMap = FieldMapRecord{};
+  ClearCharBase();
   LoadMap("FL01_S01._AC", discClass + 1, &FieldMap, &s.ground, &s.backdrop, s.root);
 
   const int32_t w = view.header.width, h = view.header.height;
@@ -168,6 +192,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   UnloadMap(&FieldMap);
   if (s.root->childCount != 0) Finding("left objects behind");
+  for (int32_t i = 0; i < CharBase.count; ++i) FreeSpriteSlot(CharBase.entries[i].spriteSlot);
+  ClearCharBase();
   FreeMapChipSet(&s.ground);
   FreeMapChipSet(&s.backdrop);
   for (const std::string& path : written) std::filesystem::remove(path);

@@ -14,7 +14,8 @@ void StaffRollJob(int) { SetNextJob(kJobEnding); }
 uint32_t InfoLineModes[2] = {0, 0};
 uint32_t InfoLinePlacement = 0;
 
-// SEAM(world map): nothing is darkened.
+// SEAM(world map): nothing is darkened; the window is never open, so WorldMapShown stays 0.
+uint8_t WorldMapShown = 0;
 void DarkenRect555(int, int, int, int) { plat::Trace("seam DarkenRect555"); }
 void DarkenRect565(int, int, int, int) { plat::Trace("seam DarkenRect565"); }
 

@@ -2,6 +2,9 @@
 #pragma once
 #include <cstdint>
 
+// 1 while the world map window is open: the field's people, doors and other objects take no clicks.
+extern uint8_t WorldMapShown;
+
 // ---- the place sets (saved with the game) ----
 
 inline constexpr int kWorldPlaces = 34;

@@ -24,6 +24,8 @@ class Backend {
   virtual ~Backend() = default;
   virtual BackendKind Kind() const = 0;
   virtual uint32_t Millis() = 0;
+  // Seconds since the epoch (the game's random seed); the host's clock unless the backend keeps its own.
+  virtual int64_t WallSeconds();
   virtual void Sleep(uint32_t ms) = 0;
   // Moves what the outside world has to say (the script, the window system) into the shared state.
   virtual void Poll() = 0;

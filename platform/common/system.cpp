@@ -52,7 +52,8 @@ BackendKind CurrentBackend() { return detail::Current().Kind(); }
 
 uint32_t Millis() { return detail::Current().Millis(); }
 void Sleep(uint32_t ms) { detail::Current().Sleep(ms); }
-int64_t WallSeconds() { return static_cast<int64_t>(std::time(nullptr)); }
+int64_t WallSeconds() { return detail::Current().WallSeconds(); }
+int64_t detail::Backend::WallSeconds() { return static_cast<int64_t>(std::time(nullptr)); }
 
 void ExitProcess(int code) {
   // No timer thread or audio callback may outlive the statics they use.

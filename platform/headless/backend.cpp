@@ -57,10 +57,15 @@ void CountPresent() {
   ++s.presents;
 }
 
+constexpr int64_t kWallStart = 946684800;
+
 class HeadlessBackend : public detail::Backend {
  public:
   BackendKind Kind() const override { return BackendKind::Headless; }
   uint32_t Millis() override { return ClockNow(); }
+  // The wall clock runs with the virtual one from a fixed start (2000-01-01 00:00 UTC), so that a run's random
+  // numbers (seeded from it) are the same in every run.
+  int64_t WallSeconds() override { return kWallStart + ClockNow() / 1000; }
   void Sleep(uint32_t ms) override {
     PassTime(ms);
     RunDueSteps();

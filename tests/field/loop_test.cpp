@@ -404,6 +404,11 @@ class FieldStateTest : public LoopTest {
     Archive(6, {{"00._zr", writers::ZoneFile(zone)}});
     FieldMaps({{"FL00_S01", m, kGreen555}});
     FieldScreenFiles();
+    // The people's graphics beside the leader's.
+    writers::CharacterGraphics walker{writers::WalkingBank(24, 48), writers::WalkingAnimations(), {}};
+    Archive(1, {{"00cyra1f._ch", writers::CharacterFile(writers::CharacterSheet{}, walker)},
+                {"p1._ch", writers::CharacterFile(writers::CharacterSheet{}, walker)},
+                {"p2._ch", writers::CharacterFile(writers::CharacterSheet{}, walker)}});
     std::strcpy(MapState.nextFieldMap, "fl00_s01");
     ZoneNumber = 1;
     ASSERT_TRUE(EnterField());

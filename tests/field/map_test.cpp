@@ -9,12 +9,14 @@
 
 #include "base/files.h"
 #include "event/events.h"
+#include "field/charbase.h"
 #include "field/mapeffect.h"
 #include "field/mapobject.h"
 #include "gfx/mapchip.h"
 #include "gfx/spritebank.h"
 #include "tests/field/fixture.h"
 #include "tests/support/sprite_images.h"
+#include "tools/writers/character_sheet.h"
 #include "tools/writers/effects.h"
 #include "tools/writers/event_block.h"
 #include "tools/writers/field_map.h"
@@ -56,6 +58,7 @@ class MapTest : public vyktest::FieldTest {
     FieldTest::SetUp();
     root_ = new RootWindow();
     FieldMap = FieldMapRecord{};
+    ClearCharBase();
     InitMapChipSet(&ground_);
     InitMapChipSet(&backdrop_);
     TileSet("town01.arj", 4, 3);
@@ -108,6 +111,9 @@ TEST_F(MapTest, AWrittenMapLoadsWithEverythingItPlaces) {
   m.shadowLength = 7;
   m.people = {{.name = "00kana1f", .number = 7, .tileX = 1, .tileY = 2},
               {.name = "00bors1f", .number = 8, .tileX = 3, .tileY = 0}};
+  // The people's graphics.
+  Archive(1, {{"00kana1f._ch", writers::CharacterFile(writers::CharacterSheet{})},
+              {"00bors1f._ch", writers::CharacterFile(writers::CharacterSheet{})}});
   m.events = writers::EventBlock(
       {{.number = 0, .maxRuns = 1, .conditions = {Item(1)}, .commands = {Item(7), Item(54)}}, {.number = 1}});
   m.terrain = {0x7F, 0xC1, 0x00, 0x01, 0x40, 0x80, 0x3F, 0x02, 0, 0, 0, 0xFF};

@@ -530,6 +530,7 @@ TEST_F(PlayerTest, TheBattlesOutcomeDecidesWhatTheFieldDoesNext) {
   FieldEnemies = {&walker, 1};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.answer);
+    walker.state = 0;  // the walker a won case beat stands again
     std::memset(MapState.destination, 0, sizeof MapState.destination);
     std::strcpy(MapState.nextFieldMap, "FNEXT");
     FieldControlMode = 1;
@@ -563,7 +564,13 @@ TEST_F(PlayerTest, AfterAWonBattleNoContactIsCheckedFor250FramesOfMovement) {
   std::vector<std::string> rows = {std::string(120, '.'), std::string(120, 'e'), std::string(120, '.')};
   Enter(rows, 0, 2);
   std::vector<FieldEnemy> walkers;
-  for (int32_t x = 0; x < 120; ++x) walkers.push_back(FieldEnemy{{'W'}, x, 1, 0});
+  for (int32_t x = 0; x < 120; ++x) {
+    FieldEnemy w{};
+    w.group[0] = 'W';
+    w.tileX = x;
+    w.tileY = 1;
+    walkers.push_back(w);
+  }
   FieldEnemies = {walkers.data(), 120};
   BattleAnswer = 1;
   GameSrand(7);

@@ -1,11 +1,11 @@
 #include "tools/demo/field.h"
 
-#include "tools/demo/things.h"
-
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
 
+#include "tools/demo/things.h"
 #include "tools/writers/bytes.h"
 #include "tools/writers/character_sheet.h"
 #include "tools/writers/event_block.h"
@@ -146,10 +146,34 @@ writers::FieldPartContent DemoTownFieldPart() {
   writers::MapChipImage set;
   const writers::MapFileContent map = Town(&set);
   writers::FieldPartContent f;
-  f.people.assign(map.people.size(), {});
-  uint32_t walkers = 0;
-  for (const writers::MapEnemyArea& a : map.areas) walkers += a.walkers;
-  f.walkers.assign(walkers, {});
+  // The people on their record's tiles, standing facing down (row 2 of the walking animations, its sprite 5); the
+  // walkers on cells of their area, each one further along its diagonal.
+  for (const writers::MapPerson& p : map.people) {
+    f.people.push_back(writers::PersonPartPlain({.tileX = p.tileX,
+                                                 .tileY = p.tileY,
+                                                 .pixelX = p.tileX * 48 + 24,
+                                                 .pixelY = p.tileY * 32 + 16,
+                                                 .frame = 5,
+                                                 .x1 = std::min(p.x1, p.x2),
+                                                 .y1 = std::min(p.y1, p.y2),
+                                                 .x2 = std::max(p.x1, p.x2),
+                                                 .y2 = std::max(p.y1, p.y2),
+                                                 .animation = 2}));
+  }
+  for (const writers::MapEnemyArea& a : map.areas) {
+    for (uint32_t i = 0; i < a.walkers; ++i) {
+      const int32_t x = std::min(a.x1, a.x2) + static_cast<int32_t>(i),
+                    y = std::min(a.y1, a.y2) + static_cast<int32_t>(i);
+      f.walkers.push_back(writers::WalkerPartPlain({.tileX = x,
+                                                    .tileY = y,
+                                                    .x1 = std::min(a.x1, a.x2),
+                                                    .y1 = std::min(a.y1, a.y2),
+                                                    .x2 = std::max(a.x1, a.x2),
+                                                    .y2 = std::max(a.y1, a.y2),
+                                                    .pixelX = x * 48 + 24,
+                                                    .pixelY = y * 32 + 16}));
+    }
+  }
   for (const writers::MapObject& o : map.objects) {
     f.objects.push_back({.tileX = o.tileX,
                          .tileY = o.tileY,

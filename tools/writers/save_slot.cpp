@@ -46,6 +46,41 @@ std::vector<uint8_t> FieldPartPlain(const FieldPartContent& f) {
   return b.data();
 }
 
+namespace {
+
+// A new route at (x, y): destination and current cell there, search limit 200, the first step there, the rest
+// empty, last and next step 0.
+void NewRoute(Bytes& b, int32_t x, int32_t y) {
+  for (int32_t v : {x, y, x, y, 200, x, y}) b.U32(static_cast<uint32_t>(v));
+  for (int i = 1; i < 30; ++i) {
+    b.U32(0);
+    b.U32(0);
+  }
+  b.U32(0);
+  b.U32(0);
+}
+
+}  // namespace
+
+std::vector<uint8_t> PersonPartPlain(const PersonPartContent& p) {
+  Bytes b;
+  for (int32_t v : {p.tileX, p.tileY, p.pixelX, p.pixelY, p.frame, p.state, p.x1, p.y1, p.x2, p.y2})
+    b.U32(static_cast<uint32_t>(v));
+  NewRoute(b, p.tileX, p.tileY);
+  for (int32_t v : {p.facing, p.step, p.messageCursor, p.personState, p.countdown, p.retries, p.talkWindow,
+                    p.talkRequest, p.eventNumber, p.animation})
+    b.U32(static_cast<uint32_t>(v));
+  return b.data();
+}
+
+std::vector<uint8_t> WalkerPartPlain(const WalkerPartContent& w) {
+  Bytes b;
+  for (int32_t v : {w.tileX, w.tileY, w.x1, w.y1, w.x2, w.y2, w.pixelX, w.pixelY}) b.U32(static_cast<uint32_t>(v));
+  NewRoute(b, w.tileX, w.tileY);
+  for (int32_t v : {w.facing, w.state, w.countdown, w.retries, w.respawnCountdown}) b.U32(static_cast<uint32_t>(v));
+  return b.data();
+}
+
 std::vector<uint8_t> PlayerPartPlain(const PlayerPartContent& p) {
   Bytes b;
   for (int32_t v : {p.tileX, p.tileY, p.pixelX, p.pixelY, p.frame, p.state}) b.U32(static_cast<uint32_t>(v));

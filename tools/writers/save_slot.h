@@ -39,6 +39,24 @@ struct FieldPartContent {
 };
 std::vector<uint8_t> FieldPartPlain(const FieldPartContent& field);
 
+// A person's block of the field part (348 bytes): the object's six words, the rectangle, a new 30-step route
+// at its tile (268 bytes), then facing, step, message cursor, state, countdown, retries, talk window, talk
+// request, event number and the animation row.
+struct PersonPartContent {
+  int32_t tileX = 9999, tileY = 0, pixelX = 0, pixelY = 0, frame = 0, state = 0;
+  int32_t x1 = 9999, y1 = 9999, x2 = 9999, y2 = 9999;
+  int32_t facing = 2, step = 0, messageCursor = 0, personState = 0, countdown = 1, retries = 0, talkWindow = -1;
+  int32_t talkRequest = 0, eventNumber = -1, animation = 0;
+};
+std::vector<uint8_t> PersonPartPlain(const PersonPartContent& person);
+// A walker's block of the field part (320 bytes): tile x, y, the rectangle, pixel x, y, a new 30-step route at
+// its tile, then facing, state, countdown, retries and the respawn countdown.
+struct WalkerPartContent {
+  int32_t tileX = 9999, tileY = 0, x1 = 9999, y1 = 9999, x2 = 9999, y2 = 9999, pixelX = 0, pixelY = 0;
+  int32_t facing = 2, state = 0, countdown = 1, retries = 0, respawnCountdown = 0;
+};
+std::vector<uint8_t> WalkerPartPlain(const WalkerPartContent& walker);
+
 // The player's part of a saved game (block 4, 1,696 bytes): the object's six words, an empty route of 1,628
 // bytes, then facing, step, state, tick, a spare word, contact pause, command, replan flag, target x and y, and
 // the animation row.
