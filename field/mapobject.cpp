@@ -15,7 +15,7 @@
 #include "gfx/input.h"
 #include "gfx/shadow.h"
 #include "gfx/sprite.h"
-#include "menu/fieldmenu.h"
+#include "menu/worldmap.h"
 #include "platform/system.h"
 #include "sound/effects.h"
 #include "ui/message.h"

@@ -58,10 +58,6 @@ int32_t FindBigEnemyBattle(const char*) {
 }
 void ForgetHoverCursor() {}
 
-// SEAM(field menu handler): storage of the world map's switch until the handler exists (it stays 0).
-#include "menu/fieldmenu.h"
-uint8_t WorldMapShown = 0;
-
 // SEAM(camp menu, status screen): the camp menu and its status screen are not built yet, so there are no tabs,
 // formation buttons or lists to refresh after an event changed the party.
 #include "menu/campmenu.h"

@@ -11,6 +11,7 @@
 
 #include "base/files.h"
 #include "tests/field/actors_fixture.h"
+#include "tests/support/sprite_images.h"
 #include "tools/writers/scrambled.h"
 
 namespace {
@@ -244,6 +245,10 @@ TEST_F(EnemyTest, AContactStartsTheBattleAndABeatenWalkerComesBackAfter2000Frame
 
 // On a map with a treasure box every walker keeps its start cell (while it still plans and takes route steps).
 TEST_F(EnemyTest, OnAMapWithATreasureBoxWalkersNeverMove) {
+  // The box's own sprites, so that it can stand on the map.
+  std::vector<writers::SpriteImage> boxes;
+  for (int i = 1; i <= 4; ++i) boxes.push_back(vyktest::Box(48, 32, static_cast<uint16_t>(i), -24, -16));
+  Archive(0, {{"trbox._sp", writers::WriteSpriteFile(boxes, 1)}, {"trbox._pa", std::vector<uint8_t>(768, 0)}});
   GameSrand(8);
   Enter({.rows = OpenField(),
          .areas = {Area(2, 2, 9, 5, 4)},

@@ -33,7 +33,7 @@
 #include "tools/writers/objects.h"
 #include "tools/writers/sprites.h"
 #include "tools/writers/wave.h"
-#include "menu/fieldmenu.h"
+#include "menu/worldmap.h"
 #include "ui/message.h"
 
 namespace vyktest {
