@@ -15,7 +15,9 @@
 
 namespace {
 
-constexpr int kMapWidth = 14, kMapHeight = 10;
+// Wide and high enough that the camera, which keeps the outer ring of tiles off the screen, always has the
+// whole 640 x 480 screen to show.
+constexpr int kMapWidth = 16, kMapHeight = 18;
 const char* const kGroundSet = "town00.arj";
 
 // Tiles of 5-5-5 pixels: grass, path, water, wall, each a flat colour with a darker border and a few marks.
@@ -35,7 +37,8 @@ std::vector<uint16_t> FlatTile(int r, int g, int b, int marks) {
 
 enum Tile : uint16_t { kGrass, kPath, kWater, kWall };
 
-// The town: grass, a path across, a pond in the lower right, a wall along the top.
+// The town: grass, a path across, a pond in the lower right, walled all round (two rows along the top, where
+// the camera shows the inner one, with the town's door in it).
 writers::MapFileContent Town(writers::MapChipImage* set) {
   set->tiles = {FlatTile(6, 20, 6, 11), FlatTile(22, 18, 11, 0), FlatTile(4, 10, 26, 17), FlatTile(14, 14, 15, 5)};
   set->width = kMapWidth;
@@ -48,11 +51,11 @@ writers::MapFileContent Town(writers::MapChipImage* set) {
   for (int y = 0; y < kMapHeight; ++y) {
     for (int x = 0; x < kMapWidth; ++x) {
       uint16_t tile = kGrass;
-      if (y == 0)
+      if ((y <= 1 && !(y == 1 && x == 6)) || x == 0 || x == kMapWidth - 1 || y == kMapHeight - 1)
         tile = kWall;
       else if (y == 5 || x == 6)
         tile = kPath;
-      else if (x >= 9 && y >= 7)
+      else if (x >= 9 && x <= 13 && y >= 7 && y <= 9)
         tile = kWater;
       set->ground.push_back(tile);
       map.terrain.push_back(tile == kWall || tile == kWater ? 1 : 0);
