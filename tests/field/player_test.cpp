@@ -715,28 +715,8 @@ TEST_F(PlayerTest, TheActorQueuesItsShadowWhenTheMapCastsThem) {
 class PlayerSaveTest : public PlayerTest {
  protected:
   // The saved block, unscrambled.
-  std::vector<uint8_t> Saved() {
-    const int32_t file = CreateForWrite("player.sav");
-    EXPECT_TRUE(SavePlayerState(file));
-    CloseFile(file);
-    std::string stored = vyktest::ReadFile(Path("player.sav"));
-    std::vector<uint8_t> plain(stored.begin(), stored.end());
-    for (uint8_t& b : plain) b = UnscrambleByte(b);
-    return plain;
-  }
-  bool Load(const std::vector<uint8_t>& plain) {
-    EXPECT_TRUE(writers::SaveScrambled(Path("player.sav"), plain));
-    const int32_t file = OpenForRead("player.sav");
-    const bool ok = LoadPlayerState(file);
-    CloseFile(file);
-    return ok;
-  }
-  static void Put(std::vector<uint8_t>& plain, size_t offset, int32_t v) { std::memcpy(&plain[offset], &v, 4); }
-  static int32_t Get(const std::vector<uint8_t>& plain, size_t offset) {
-    int32_t v;
-    std::memcpy(&v, &plain[offset], 4);
-    return v;
-  }
+  std::vector<uint8_t> Saved() { return SavedPlain("player.sav", SavePlayerState); }
+  bool Load(const std::vector<uint8_t>& plain) { return LoadPlain("player.sav", plain, LoadPlayerState); }
   // Offsets: the object's six words, the route (1,628 bytes), then the eleven words.
   static constexpr size_t kWords = 24 + 1628;
 };
