@@ -5,11 +5,13 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -346,6 +348,87 @@ TEST(SdlGame, InsertDiscBoxShowsBeforeTheWindowAndCancelEnds) {
             0)
       << all;
   EXPECT_EQ(vyktest::FindLine(lines, "window-created"), -1) << all;
+}
+
+// The geometry of a window from xwininfo: its place on the screen and its size; false when it is not shown.
+bool WindowArea(const std::string& display, const std::string& id, int* x, int* y, int* w, int* h) {
+  std::string info;
+  if (RunTool(display, {"xwininfo", "-id", id}, &info) != 0) return false;
+  auto field = [&](const char* name, int* value) {
+    size_t at = info.find(name);
+    if (at == std::string::npos) return false;
+    *value = std::atoi(info.c_str() + at + std::strlen(name));
+    return true;
+  };
+  return info.find("Map State: IsViewable") != std::string::npos && field("Absolute upper-left X:", x) &&
+         field("Absolute upper-left Y:", y) && field("Width:", w) && field("Height:", h);
+}
+
+// The colours inside an area of a shot, counted apart.
+size_t ColoursIn(const Shot& shot, int x, int y, int w, int h) {
+  std::vector<uint32_t> seen;
+  for (int yy = y; yy < y + h && yy < shot.height; ++yy) {
+    for (int xx = x; xx < x + w && xx < shot.width; ++xx) {
+      uint32_t c = shot.At(xx, yy);
+      if (std::find(seen.begin(), seen.end(), c) == seen.end()) seen.push_back(c);
+    }
+  }
+  return seen.size();
+}
+
+// The fix-up program's one box on a real display: the update's files beside it but no install record, so it
+// says the game is not installed. The box is drawn (its text and button on its background, so more than one
+// colour inside it), Return answers it, and setup ends with its failure status.
+TEST(SdlSetup, TheNotInstalledBoxIsDrawnAndReturnEndsSetupWithItsStatus) {
+  NEED_TOOL("xdotool", "xdotool");
+  NEED_TOOL("xwininfo", "x11-utils");
+  NEED_TOOL("xwd", "x11-apps");
+  Xvfb x("1024x768x24");
+  NEED_XVFB(x);
+  vyktest::Sandbox box("sdl-setup");
+  std::string update = box.root + "/update";
+  for (const char* name : {"Vykran", "VYK_DAT3.HDR", "VYK_DAT3.LIB", "VYK_DAT2.HDR", "VYKRAN.ATC", "VYK_DAT2.LIB"}) {
+    vyktest::WriteFile(update + "/" + name, "new");
+  }
+  std::string setup = update + "/setup";
+  vyktest::WriteFile(setup, vyktest::ReadFile(VYK_SETUP_BINARY));
+  chmod(setup.c_str(), 0755);
+  std::string trace = box.root + "/trace.txt";
+  int pid = vyktest::StartProgram(setup, box, "", trace, {}, SdlEnv(x.Display()));
+  ASSERT_GT(pid, 0);
+  std::string id = FindWindowNamed(x.Display(), U8(u8"ラノヴァ SETUP"));
+  int bx = 0, by = 0, bw = 0, bh = 0;
+  bool shown = false;
+  for (int i = 0; i < 50 && !id.empty() && !shown; ++i) {
+    shown = WindowArea(x.Display(), id, &bx, &by, &bw, &bh);
+    if (!shown) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  // The box draws itself once the server has shown it: shots are taken until it has.
+  size_t colours = 0;
+  for (int i = 0; i < 50 && shown && colours < 3; ++i) {
+    Shot shot;
+    if (TakeShot(x.Display(), &shot)) colours = ColoursIn(shot, bx, by, bw, bh);
+    if (colours < 3) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  int answered = id.empty() ? -1 : Retry([&] {
+    return RunTool(x.Display(), {"xdotool", "windowfocus", "--sync", id, "key", "Return"});
+  });
+  int code = WaitWithLimit(pid, 30);
+  std::vector<std::string> lines = vyktest::ReadTrace(trace);
+  std::string all;
+  for (const auto& l : lines) all += l + "\n";
+  all += vyktest::ReadFile(trace + ".stderr");
+  ASSERT_FALSE(id.empty()) << "the box was not found\n" << all;
+  EXPECT_TRUE(shown) << "the box was never shown";
+  EXPECT_GT(bw, 0);
+  EXPECT_GT(bh, 0);
+  EXPECT_GE(colours, 3u) << "the box at " << bx << "," << by << " " << bw << "x" << bh << " was not drawn";
+  EXPECT_EQ(answered, 0);
+  EXPECT_EQ(code, 1) << all;
+  EXPECT_GE(vyktest::FindLine(lines, U8(u8"msgbox ラノヴァ SETUP | ラノヴァがインストールされていません。 -> ok [stop]")), 0)
+      << all;
+  ASSERT_FALSE(lines.empty()) << all;
+  EXPECT_EQ(lines.back(), "exit 1") << all;
 }
 
 // The backend in a child of this process (forked, so it shares the server; it leaves by _Exit, as what the
