@@ -48,9 +48,14 @@ TEST_F(AreaTest, LinesStopAtAnAllyAtTheFirstEnemyAndAtTheGridsEdge) {
   EXPECT_EQ(FindLineTargets(0, 20, 1), 2);
   EXPECT_TRUE(Marked().empty());
   EXPECT_EQ(BattleParams.TargetCount, 0);
-  // A blocked cell stops a line; the outer ring is never reached whatever the range.
-  Grid(OpenGrid());
+  // A blocked cell stops a line; the outer ring is never reached whatever the range, open or not.
+  Grid(std::vector<std::string>(kGridRows, std::string(kGridColumns, '.')));
   Cell(7, 9) |= kCellBlocked;
+  U(1).CellX = 9, U(1).CellY = 9;
+  U(4).CellX = 7, U(4).CellY = 0;
+  U(7).CellX = 0;
+  U(6).CellX = 14, U(6).CellY = 8;
+  EXPECT_EQ(FindLineTargets(0, 99, 0), 0);
   U(7).CellX = 1;
   EXPECT_EQ(FindLineTargets(0, 99, 0), 1);
   EXPECT_EQ(Marked(), (std::vector<std::string>{"1,8"}));
