@@ -1,5 +1,6 @@
 #include "field/player.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -483,6 +484,12 @@ void CameraFollow() {
   }
   FieldBackdrop.scrollX = BackdropParallax.baseX + static_cast<int32_t>(BackdropParallax.accumulatorX);
   FieldBackdrop.scrollY = BackdropParallax.baseY + static_cast<int32_t>(BackdropParallax.accumulatorY);
+}
+
+void CameraOnPlayer() {
+  if (!Player) return;
+  FieldGround.scrollX = std::max(FieldMap.cameraLeft, std::min(Player->pixelX - 312, FieldMap.cameraRight - 624));
+  FieldGround.scrollY = std::max(FieldMap.cameraTop, std::min(Player->pixelY - 272, FieldMap.cameraBottom - 480));
 }
 
 // ---- the field's set-up and teardown ----

@@ -178,14 +178,16 @@ class PlayerTest : public vyktest::FieldTest {
     for (int i = 0; i < n; ++i) Frame();
   }
   void Key(const char* name, bool down) { Apply(std::string("key ") + name + (down ? " down" : " up")); }
-  // A click (press and release on the next frame) at the centre of a tile of the screen (camera at 0, 0).
-  void ClickTile(int32_t x, int32_t y) {
+  // A click (press and release on the next frame; quick: both before one frame, as a tap gives them) at the
+  // centre of a tile of the screen (camera at 0, 0).
+  void ClickTile(int32_t x, int32_t y, bool quick = false) {
     Apply("mouse " + std::to_string(x * 48 + 24 + 8) + " " + std::to_string(y * 32 + 16));
     Frame();
     Apply("button left down");
-    Frame();
+    if (!quick) Frame();
     Apply("button left up");
     Frame();
+    if (quick) Frame();
   }
   // Frames until the player stands still (at most limit); the frames taken.
   static int UntilStanding(int limit = 400) {
@@ -312,6 +314,13 @@ TEST_F(PlayerTest, TheKeysRunTheLeaderFourFramesATileAndTheReleaseKeepsTheFacing
 
 // Walking to a clicked tile: 3 pixels an update, 16 updates a tile, along the planned route.
 TEST_F(PlayerTest, AClickWalksTheLeaderSixteenFramesATileToTheTile) {
+  // A click whose press and release come together (a tap) is a click too.
+  Enter({"........", "........", "........", "........"}, 1, 1);
+  ClickTile(3, 1, true);
+  EXPECT_EQ(Reports, std::vector<int32_t>{kFieldReportClick}) << "a quick click";
+  EXPECT_EQ(Player->targetX, 3);
+  Reports.clear();
+
   Enter({"........", "........", "........", "........"}, 1, 1);
   ClickTile(5, 1);
   EXPECT_EQ(Reports, std::vector<int32_t>{kFieldReportClick});
