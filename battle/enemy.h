@@ -10,5 +10,8 @@ void LookUpEnemyId(BattleUnit* unit);
 void CountActionPatterns();
 // The turn of an enemy: its move and its action, chosen by its patterns.
 void RunEnemyTurn(int32_t slot);
+// The first living party unit on each straight line from the unit within n cells: its cell gets the
+// target-range bit and it joins TargetList; the number of lines that found one.
+int32_t MarkPartyInLines(int32_t slot, int32_t n);
 // A flying kind floats 15 pixels up.
 void SetFlyingOffset(BattleUnit* unit);

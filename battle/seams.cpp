@@ -30,6 +30,12 @@ void RunEnemyTurn(int32_t slot) {
     BattleParams.ActionFrame = 0;
   });
 }
+// SEAM(enemy actions): no line search yet; nobody is found, so the enemies' line techniques find no target.
+int32_t MarkPartyInLines(int32_t slot, int32_t n) {
+  plat::Trace("seam MarkPartyInLines %d %d", slot, n);
+  BattleParams.TargetCount = 0;
+  return 0;
+}
 // SEAM(enemy actions): no enemy id table, so no flying kinds.
 void SetFlyingOffset(BattleUnit*) {}
 // SEAM(status effects): poison does no harm yet.

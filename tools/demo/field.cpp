@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <string>
 
 #include "tools/demo/things.h"
 #include "tools/writers/bytes.h"
@@ -133,9 +134,18 @@ bool WriteDemoField(const std::string& programFolder, const std::string& discFol
   const std::vector<writers::ArchiveItem> zones = {{"00._zr", writers::ZoneFile(zone)},
                                                    {"01._zr", writers::ZoneFile(zone)}};
 
-  // The leader and the person, standing 48 pixels high.
+  // The leader and the person, standing 48 pixels high. The leader also fights: its battle poses show its
+  // standing sprite of each direction, the strike and the hit its stepping one.
   writers::CharacterGraphics walker{writers::WalkingBank(24, 48), writers::WalkingAnimations(), {}};
-  characters->emplace_back("00cyra1f._ch", writers::CharacterFile(writers::CharacterSheet{}, walker));
+  writers::CharacterGraphics leader = walker;
+  const char* kPoses[] = {"防御待機", "回避", "弱攻撃", "ダメージ", "戦闘不能"};
+  for (const char* pose : kPoses) {
+    const bool stepping = std::string(pose) == "弱攻撃" || std::string(pose) == "ダメージ";
+    for (uint32_t d = 0; d < 4; ++d) {
+      leader.animations.push_back({std::string(pose) + "URDL"[d], 8, 1, {2 * d + (stepping ? 1u : 0u)}});
+    }
+  }
+  characters->emplace_back("00cyra1f._ch", writers::CharacterFile(writers::CharacterSheet{}, leader));
   characters->emplace_back("00kana1f._ch", writers::CharacterFile(writers::CharacterSheet{}, walker));
 
   std::vector<uint8_t> tiles;
