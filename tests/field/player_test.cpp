@@ -312,15 +312,17 @@ TEST_F(PlayerTest, TheKeysRunTheLeaderFourFramesATileAndTheReleaseKeepsTheFacing
   EXPECT_EQ(At(5, 1) & 0x80, 0);
 }
 
-// Walking to a clicked tile: 3 pixels an update, 16 updates a tile, along the planned route.
-TEST_F(PlayerTest, AClickWalksTheLeaderSixteenFramesATileToTheTile) {
-  // A click whose press and release come together (a tap) is a click too.
+// A click whose press and release come together between two frames (a tap, a synthesised click) is a click too.
+TEST_F(PlayerTest, AQuickClickWalksTheLeaderToo) {
   Enter({"........", "........", "........", "........"}, 1, 1);
   ClickTile(3, 1, true);
-  EXPECT_EQ(Reports, std::vector<int32_t>{kFieldReportClick}) << "a quick click";
+  EXPECT_EQ(Reports, std::vector<int32_t>{kFieldReportClick});
+  EXPECT_EQ(Player->command, kPlayerWalkToTile);
   EXPECT_EQ(Player->targetX, 3);
-  Reports.clear();
+}
 
+// Walking to a clicked tile: 3 pixels an update, 16 updates a tile, along the planned route.
+TEST_F(PlayerTest, AClickWalksTheLeaderSixteenFramesATileToTheTile) {
   Enter({"........", "........", "........", "........"}, 1, 1);
   ClickTile(5, 1);
   EXPECT_EQ(Reports, std::vector<int32_t>{kFieldReportClick});
