@@ -1,7 +1,6 @@
 // SEAMS: callees whose own modules are not built yet (see app/seams.cpp).
 #include "battle/battle.h"
 #include "battle/commands.h"
-#include "battle/enemy.h"
 #include "battle/grid.h"
 #include "battle/loop.h"
 #include "battle/view.h"
@@ -20,18 +19,6 @@ void RunPartyTurn(int32_t slot) {
     BattleParams.ActionFrame = 0;
   });
 }
-// SEAM(enemy actions): no AI yet; every enemy turn ends in its first frame without an action.
-void RunEnemyTurn(int32_t slot) {
-  plat::Trace("seam RunEnemyTurn %d", slot);
-  RunEnemyTurnFrames(slot, [](int32_t actor) {
-    if (BattleParams.ActionPhase != 0) return;
-    StartEnemyTurn(actor);
-    BattleParams.ActionPhase = kPhaseDone;
-    BattleParams.ActionFrame = 0;
-  });
-}
-// SEAM(enemy actions): no enemy id table, so no flying kinds.
-void SetFlyingOffset(BattleUnit*) {}
 // SEAM(status effects): poison does no harm yet.
 void ApplyPoisonTick(int32_t) {}
 // SEAM(battle view): the ground and the queued sprites, presented and paced; no panel, overlays or flash.
@@ -47,14 +34,6 @@ void DrawBattleFrame() {
   WaitBattleFrame();
 }
 
-// SEAM(enemy actions): no enemy id table; every enemy is of kind 999 and has no patterns counted.
-void LookUpEnemyId(BattleUnit* unit) {
-  plat::Trace("seam LookUpEnemyId");
-  unit->Kind = 999;
-}
-void CountActionPatterns() { plat::Trace("seam CountActionPatterns"); }
-
-
 // SEAM(battle view): the log is not drawn and counts as dismissed at once; no panel.
 int32_t ShowBattleLog() {
   plat::Trace("seam ShowBattleLog");
@@ -62,3 +41,40 @@ int32_t ShowBattleLog() {
 }
 void DrawBattlePanel() {}
 int32_t OverlayWaveCounter = 0;
+
+// SEAM(battle commands): the loaders look the code up exactly; no error box for a code without a row.
+#include "data/master.h"
+namespace {
+template <class Row>
+int32_t RowOf(const MasterTable<Row>& table, const char* code) {
+  for (int32_t i = 0; code && i < table.count; ++i) {
+    if (FieldEquals(table.rows[i].code, code)) return i;
+  }
+  return -1;
+}
+}  // namespace
+void LoadAttackRecord(int32_t slot, const char* code) {
+  plat::Trace("seam LoadAttackRecord %s", code);
+  const int32_t row = RowOf(AttackTable, code);
+  if (row < 0 || slot < 0 || slot >= kAttackSlots) return;
+  LoadedAttacks.records[slot] = AttackTable.rows[row];
+  LoadedAttacks.records[slot].family = static_cast<uint8_t>(row);
+}
+void LoadTechniqueRecord(int32_t slot, const char* code) {
+  plat::Trace("seam LoadTechniqueRecord %s", code);
+  const int32_t row = RowOf(AttackTable, code);
+  if (row < 0 || slot < 0 || slot >= kAttackSlots) return;
+  LoadedAttacks.records[slot] = AttackTable.rows[row];
+  LoadedAttacks.records[slot].family = static_cast<uint8_t>(row - 65);
+}
+void LoadMagicRecord(const char* code) {
+  plat::Trace("seam LoadMagicRecord %s", code);
+  const int32_t row = RowOf(MagicTable, code);
+  if (row < 0) return;
+  CurrentMagic = MagicTable.rows[row];
+  CurrentMagic.index = static_cast<uint8_t>(row);
+}
+int32_t FindSkillRow(const char* code) {
+  plat::Trace("seam FindSkillRow %s", code);
+  return RowOf(SkillTable, code);
+}
