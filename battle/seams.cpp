@@ -1,11 +1,7 @@
 // SEAMS: callees whose own modules are not built yet (see app/seams.cpp).
 #include "battle/battle.h"
 #include "battle/commands.h"
-#include "battle/grid.h"
 #include "battle/loop.h"
-#include "battle/view.h"
-#include "gfx/display.h"
-#include "gfx/drawqueue.h"
 #include "platform/system.h"
 
 // SEAM(party commands): no commands yet; every party turn is the escape command, chosen in its first frame.
@@ -21,27 +17,6 @@ void RunPartyTurn(int32_t slot) {
 }
 // SEAM(status effects): poison does no harm yet.
 void ApplyPoisonTick(int32_t) {}
-// SEAM(battle view): the ground and the queued sprites, presented and paced; no panel, overlays or flash.
-void DrawBattleFrame() {
-  if (LockFrame()) {
-    DrawGroundFromPicture(false);
-    FlushBattleDrawQueue();
-    UnlockFrame();
-    UpdatePrimary();
-  } else {
-    ClearDrawQueue();
-  }
-  WaitBattleFrame();
-}
-
-// SEAM(battle view): the log is not drawn and counts as dismissed at once; no panel.
-int32_t ShowBattleLog() {
-  plat::Trace("seam ShowBattleLog");
-  return -1;
-}
-void DrawBattlePanel() {}
-int32_t OverlayWaveCounter = 0;
-
 // SEAM(battle commands): the loaders look the code up exactly; no error box for a code without a row.
 #include "data/master.h"
 namespace {

@@ -1,6 +1,6 @@
 // A whole battle headless, from the field's contact through the set-up, the turns and the results back to the
-// field (the party's commands and the enemies' actions are still stand-ins: every enemy turn ends at once, the
-// party's first turn escapes).
+// field (the party's commands are still a stand-in: the party's first turn escapes; the enemies walk toward the
+// party, and a click now and then dismisses the result's log line).
 #include <gtest/gtest.h>
 
 #include <string>
