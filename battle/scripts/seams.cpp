@@ -56,7 +56,10 @@ void RunEnemyAttackScript(int32_t slot) {
   EndEnemyAction(slot);
 }
 // SEAM(enemy attack scripts): every attack waits as the generic timeline does.
-bool EnemyAttackWaits(int32_t) { return true; }
+bool EnemyAttackWaits(int32_t slot) {
+  plat::Trace("seam EnemyAttackWaits %d", slot);
+  return true;
+}
 // SEAM(magic scripts): a spell ends at once without an effect.
 void RunEnemyMagicScript(int32_t slot) {
   plat::Trace("seam RunEnemyMagicScript %d", slot);

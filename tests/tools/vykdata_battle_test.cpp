@@ -46,9 +46,9 @@ TEST_F(VykdataBattle, DrawsTheDemoGroupOverTheDemoMap) {
             "FL00_S01._AC (archive 2): area E0001 at (10, 1)-(13, 4); player at (9, 2), approach 2, view from (2, 1)\n"
             "kind 0, 3 enemies, 1 in the party\n"
             "unit 0 00CYRA1F at cell (3, 8)\n"
-            "unit 4 EM001 at cell (12, 5)\n"
-            "unit 5 EM001 at cell (12, 12)\n"
-            "unit 6 EM002 at cell (11, 10)\n");
+            "unit 4 03SLIM01 at cell (12, 5)\n"
+            "unit 5 03SLIM01 at cell (12, 12)\n"
+            "unit 6 03SLIM02 at cell (11, 10)\n");
   plat::Picture p;
   ASSERT_TRUE(plat::ReadPng(png, &p));
   ASSERT_EQ(p.width, 640);
@@ -62,7 +62,7 @@ TEST_F(VykdataBattle, DrawsTheDemoGroupOverTheDemoMap) {
   // The leader's flat sprite stands on its formation cell, the monsters' bodies on theirs.
   const Rgb leader = At(p, CellX(3), CellY(8) - 10), beside = At(p, CellX(4), CellY(8) - 10);
   EXPECT_NE(leader.r, beside.r);
-  const Rgb monster = At(p, CellX(11), CellY(10) - 12);  // EM002's purple body
+  const Rgb monster = At(p, CellX(11), CellY(10) - 12);  // the second slime's purple body
   EXPECT_GT(monster.r, 150);
   EXPECT_GT(monster.b, 150);
   // A free front cell of the enemies is outlined in orange.
