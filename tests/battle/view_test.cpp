@@ -232,5 +232,64 @@ TEST_F(BattleViewTest, FrameLayersOnTheScreen) {
   BattleParams.Cells = nullptr;
 }
 
+
+// The big-enemy battles by their exact names, their marks over the listed units that have HP (the marker's
+// sprite following the wave), and the hover plate kept inside the view.
+TEST_F(BattleViewTest, BigEnemyMarksAndTheHoverPlate) {
+  const struct {
+    const char* name;
+    int32_t row;
+  } names[] = {{"21BIG01", 0}, {"21BIG02", 1}, {"21BIG09", 8}, {"21BIG1", -1}, {"21BIG10", -1}, {"21big02", -1}};
+  for (const auto& n : names) EXPECT_EQ(FindBigEnemyBattle(n.name), n.row) << n.name;
+
+  for (int k : {4, 5}) {
+    units_[k].Id[0] = 'M';
+    units_[k].Sheet.hp = 10;
+    units_[k].PixelX = 100 + 48 * k;
+    units_[k].PixelY = 200;
+  }
+  const int slot = BattleParams.WindowSlot2;
+  struct Case {
+    const char* name;
+    int hp5, wave;
+    std::vector<Queued> queued;
+  } cases[] = {
+      {"21BIG02", 10, 0, {{4, slot, 183, 274, 182, 14}, {4, slot, 183, 322, 182, 14}}},
+      {"21BIG02", 0, 7, {{4, slot, 186, 274, 182, 14}}},  // (7 / 2) & 3; unit 5 at 0 HP has none
+      {"21BIG01", 10, 9, {{4, slot, 183, 274, 182, 14}}},  // (9 / 2) & 3 = 0
+      {"11ABC01", 10, 0, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    BigEnemyBattle = FindBigEnemyBattle(c.name);
+    units_[5].Sheet.hp = c.hp5;
+    OverlayWaveCounter = c.wave;
+    ClearDrawQueue();
+    DrawBigEnemyMarks();
+    EXPECT_EQ(TakeQueue(), c.queued);
+  }
+  BigEnemyBattle = -1;
+
+  // The plate: x at most 613 + 16, y at least the view's top + 48 - 24 (the ground scrolled 64 down).
+  BattleGround.scrollX = 48;
+  BattleGround.scrollY = 64;
+  SetCurrentMapChipSet(&BattleGround);
+  const struct {
+    int x, y, plateX, plateY;
+  } plates[] = {{300, 300, 316, 276}, {640, 300, 629, 276}, {300, 20, 316, 88}, {700, 0, 629, 88}};
+  for (const auto& p : plates) {
+    ClearDrawQueue();
+    DrawHoverPlate(p.x, p.y);
+    const std::vector<Queued> q = TakeQueue();
+    ASSERT_EQ(q.size(), 1u);
+    EXPECT_EQ(q[0].layer, 8);
+    EXPECT_EQ(q[0].sprite, 182);
+    EXPECT_EQ(q[0].x + 48, p.plateX) << p.x;
+    EXPECT_EQ(q[0].y + 64, p.plateY) << p.y;
+  }
+  SetCurrentMapChipSet(nullptr);
+  BattleGround.scrollX = BattleGround.scrollY = 0;
+}
+
 }  // namespace
 }  // namespace vyktest
