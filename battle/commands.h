@@ -31,3 +31,12 @@ extern int32_t CurrentSkill;
 int32_t FindUnitAt(int32_t x, int32_t y);
 // The first unit in use in state 1 with HP above 0 on the cell, -1 none.
 int32_t FindLivingUnitAt(int32_t x, int32_t y);
+
+// The loaders of the chosen action: the attack (or technique) of the code into LoadedAttacks[slot], its byte 13
+// the row (a technique's the row - 65); the spell of the code into CurrentMagic. A code with no row shows the
+// error box and leaves the record as it was.
+void LoadAttackRecord(int32_t slot, const char* code);
+void LoadTechniqueRecord(int32_t slot, const char* code);
+void LoadMagicRecord(const char* code);
+// The personal skill table's row of the code, -1 none.
+int32_t FindSkillRow(const char* code);

@@ -1,12 +1,7 @@
 // SEAMS: callees whose own modules are not built yet (see app/seams.cpp).
 #include "battle/battle.h"
 #include "battle/commands.h"
-#include "battle/enemy.h"
-#include "battle/grid.h"
 #include "battle/loop.h"
-#include "battle/view.h"
-#include "gfx/display.h"
-#include "gfx/drawqueue.h"
 #include "platform/system.h"
 
 // SEAM(party commands): no commands yet; every party turn is the escape command, chosen in its first frame.
@@ -20,51 +15,41 @@ void RunPartyTurn(int32_t slot) {
     BattleParams.ActionFrame = 0;
   });
 }
-// SEAM(enemy actions): no AI yet; every enemy turn ends in its first frame without an action.
-void RunEnemyTurn(int32_t slot) {
-  plat::Trace("seam RunEnemyTurn %d", slot);
-  RunEnemyTurnFrames(slot, [](int32_t actor) {
-    if (BattleParams.ActionPhase != 0) return;
-    StartEnemyTurn(actor);
-    BattleParams.ActionPhase = kPhaseDone;
-    BattleParams.ActionFrame = 0;
-  });
-}
-// SEAM(enemy actions): no line search yet; nobody is found, so the enemies' line techniques find no target.
-int32_t MarkPartyInLines(int32_t slot, int32_t n) {
-  plat::Trace("seam MarkPartyInLines %d %d", slot, n);
-  BattleParams.TargetCount = 0;
-  return 0;
-}
-// SEAM(enemy actions): no enemy id table, so no flying kinds.
-void SetFlyingOffset(BattleUnit*) {}
 // SEAM(status effects): poison does no harm yet.
 void ApplyPoisonTick(int32_t) {}
-// SEAM(battle view): the ground and the queued sprites, presented and paced; no panel, overlays or flash.
-void DrawBattleFrame() {
-  if (LockFrame()) {
-    DrawGroundFromPicture(false);
-    FlushBattleDrawQueue();
-    UnlockFrame();
-    UpdatePrimary();
-  } else {
-    ClearDrawQueue();
+// SEAM(battle commands): the loaders look the code up exactly; no error box for a code without a row.
+#include "data/master.h"
+namespace {
+template <class Row>
+int32_t RowOf(const MasterTable<Row>& table, const char* code) {
+  for (int32_t i = 0; code && i < table.count; ++i) {
+    if (FieldEquals(table.rows[i].code, code)) return i;
   }
-  WaitBattleFrame();
-}
-
-// SEAM(enemy actions): no enemy id table; every enemy is of kind 999 and has no patterns counted.
-void LookUpEnemyId(BattleUnit* unit) {
-  plat::Trace("seam LookUpEnemyId");
-  unit->Kind = 999;
-}
-void CountActionPatterns() { plat::Trace("seam CountActionPatterns"); }
-
-
-// SEAM(battle view): the log is not drawn and counts as dismissed at once; no panel.
-int32_t ShowBattleLog() {
-  plat::Trace("seam ShowBattleLog");
   return -1;
 }
-void DrawBattlePanel() {}
-int32_t OverlayWaveCounter = 0;
+}  // namespace
+void LoadAttackRecord(int32_t slot, const char* code) {
+  plat::Trace("seam LoadAttackRecord %s", code);
+  const int32_t row = RowOf(AttackTable, code);
+  if (row < 0 || slot < 0 || slot >= kAttackSlots) return;
+  LoadedAttacks.records[slot] = AttackTable.rows[row];
+  LoadedAttacks.records[slot].family = static_cast<uint8_t>(row);
+}
+void LoadTechniqueRecord(int32_t slot, const char* code) {
+  plat::Trace("seam LoadTechniqueRecord %s", code);
+  const int32_t row = RowOf(AttackTable, code);
+  if (row < 0 || slot < 0 || slot >= kAttackSlots) return;
+  LoadedAttacks.records[slot] = AttackTable.rows[row];
+  LoadedAttacks.records[slot].family = static_cast<uint8_t>(row - 65);
+}
+void LoadMagicRecord(const char* code) {
+  plat::Trace("seam LoadMagicRecord %s", code);
+  const int32_t row = RowOf(MagicTable, code);
+  if (row < 0) return;
+  CurrentMagic = MagicTable.rows[row];
+  CurrentMagic.index = static_cast<uint8_t>(row);
+}
+int32_t FindSkillRow(const char* code) {
+  plat::Trace("seam FindSkillRow %s", code);
+  return RowOf(SkillTable, code);
+}

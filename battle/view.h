@@ -35,5 +35,27 @@ struct BattleColourSet {
 };
 extern BattleColourSet BattleColours;
 // Draws the battle frame (the ground, the queued sprites, the overlays, the panel, the flash), presents and
-// paces it (WaitBattleFrame).
+// paces it (WaitBattleFrame). While the acting unit slides a cell and the left button is not up, three frames
+// of four are neither drawn nor paced (the queue is emptied), so the move runs four times as fast.
 void DrawBattleFrame();
+
+// The overlays over the visible cells (selector bits 4 target range red, 1 move range blue; 2 effect area
+// green); each pass that runs raises the wave counter.
+void DrawGridOverlay();
+void DrawAreaOverlay();
+enum TintColour : int32_t { kTintTargetRange = 0, kTintMoveRange = 1, kTintEffectArea = 2 };
+// Tints the 48 x 32 pixels of screen cell (column, row), at x 8 + 48 column, y 32 row, in the back buffer; each
+// 5-bit channel stays within 0..31 and the pixel's spare bit (bit 15 of 5-5-5, green's low bit of 5-6-5) is
+// left as it was.
+void TintCell(int32_t column, int32_t row, int32_t pulse, int32_t colour);
+// A solid fill of the back buffer; the parts outside it are skipped.
+void FillRect(int32_t x, int32_t y, int32_t width, int32_t height, uint16_t colour);
+// The lit pixels of a 5 x 7 glyph (digits 0..9) in the highlight colour.
+void DrawTinyDigit(int32_t glyph, int32_t x, int32_t y);
+// A unit's numbers and bars in panel row `row` (0..3) of the panel at y.
+void DrawUnitStatus(int32_t unit, int32_t row, int32_t y);
+// The gauge bar's width (74 at 100 and above) and the wait bar's (-1: no bar).
+int32_t GaugeBarWidth(int32_t gauge);
+int32_t WaitBarWidth(int32_t wait, int32_t fullWait);
+// The unit under the mouse cursor (in use and standing, on a visible cell above the panel), -1 none.
+int32_t HoveredUnit();

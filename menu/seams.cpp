@@ -49,15 +49,6 @@ void InfoLine() {
   (void)traced;
 }
 
-// SEAM(battle help and status panels): no big-enemy marks; every battle counts as an ordinary one.
-#include "menu/battlehelp.h"
-int32_t BigEnemyBattle = -1;
-int32_t FindBigEnemyBattle(const char*) {
-  plat::Trace("seam FindBigEnemyBattle");
-  return -1;
-}
-void ForgetHoverCursor() {}
-
 // SEAM(camp menu, status screen): the camp menu and its status screen are not built yet, so there are no tabs,
 // formation buttons or lists to refresh after an event changed the party.
 #include "menu/campmenu.h"

@@ -443,10 +443,13 @@ void EndEnemyAttack(BattleUnit* attacker, BattleUnit* target) {
   FinishAction(attacker);
 }
 
-void FastForwardEnemyAttack(int32_t unit) {
+bool EnemyAttackWaits(int32_t unit) {
   const BattleUnit* a = Unit(unit);
-  if (!a || BattleParams.ActionPhase != kPhaseEnemyAttackHold) return;
-  if (!FindEnemyAttackTimeline(a->Kind, CurrentAttackRow()).hold) return;
+  return a && FindEnemyAttackTimeline(a->Kind, CurrentAttackRow()).hold;
+}
+
+void FastForwardEnemyAttack(int32_t unit) {
+  if (BattleParams.ActionPhase != kPhaseEnemyAttackHold || !EnemyAttackWaits(unit)) return;
   BattleParams.ActionFrame = 0;
   BattleParams.ActionPhase = kPhaseEnemyAttack;
 }

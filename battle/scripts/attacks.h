@@ -40,6 +40,9 @@ void FaceTarget(int32_t unit);
 void EndEnemyAttack(BattleUnit* attacker, BattleUnit* target);
 // The timeline of the enemy kind for the attack row (the generic one for rows and kinds without their own).
 const Timeline& FindEnemyAttackTimeline(int32_t kind, int32_t row);
+// True when the enemy's current attack has the phase-4 hold that ends by itself at frame 29 (the generic
+// timeline's); false for the timelines that run in phase 4 alone.
+bool EnemyAttackWaits(int32_t unit);
 // The fast-forward of a held button in phase 4 (the enemy turn calls it there rather than moving the phase
 // itself): skips the rest of the hold of a timeline that has one (phase 5 from frame 0); a timeline without a
 // hold runs on untouched, so it never strikes twice.

@@ -1,6 +1,6 @@
 // A whole battle headless, from the field's contact through the set-up, the turns and the results back to the
-// field (the party's commands and the enemies' actions are still stand-ins: every enemy turn ends at once, the
-// party's first turn escapes).
+// field (the party's commands are still a stand-in: the party's first turn escapes; the enemies walk toward the
+// party, and a click now and then dismisses the result's log line).
 #include <gtest/gtest.h>
 
 #include <string>
@@ -33,12 +33,13 @@ TEST_F(BattleRunTest, TheTurnsRunByWaitsUntilTheBattleEnds) {
   EXPECT_EQ(RunBattleWith(player_, 0, "G", 1), 1);
   std::vector<std::string> turns;
   for (const std::string& line : plat::headless::TraceLines()) {
-    if (line.rfind("seam Run", 0) == 0) turns.push_back(line.substr(5));
+    if (line.rfind("seam RunPartyTurn", 0) == 0) turns.push_back(line.substr(5));
+    if (line.rfind("enemy-turn", 0) == 0) turns.push_back("RunEnemyTurn" + line.substr(10));
   }
-  // Each enemy twice (their waits drawn in the placement's wake of rand), then the leader in frame 60.
+  // The enemies by their waits (drawn in the placement's wake of rand, each move plan drawing one value between
+  // them): 4 and 5 twice, 6 once, then the leader in frame 60.
   EXPECT_EQ(turns, (std::vector<std::string>{"RunEnemyTurn 4", "RunEnemyTurn 5", "RunEnemyTurn 6",
-                                             "RunEnemyTurn 5", "RunEnemyTurn 6", "RunEnemyTurn 4",
-                                             "RunPartyTurn 0"}));
+                                             "RunEnemyTurn 4", "RunEnemyTurn 5", "RunPartyTurn 0"}));
   EXPECT_EQ(BattleParams.Units, nullptr) << "torn down";
   for (const FxInstance& f : FxInstances) EXPECT_EQ(f.kind, kFxFree);
 }

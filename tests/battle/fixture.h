@@ -17,6 +17,7 @@
 #include "gfx/mapchip.h"
 #include "gfx/shadow.h"
 #include "gfx/sprite.h"
+#include "platform/headless/control.h"
 #include "tests/field/fixture.h"
 #include "tools/writers/character_sheet.h"
 #include "tools/writers/enemy_group.h"
@@ -48,6 +49,18 @@ class BattleTest : public FieldTest {
     Member(0, "00CYRA1F", 0);
     Member(1, "01KANA1F", 1);
     for (int i = 0; i < 4; ++i) FormationSlots[i] = kNewGameFormation[i];
+    ClickNowAndThen();
+  }
+  // A left click every 50 frames (pressed for one frame, never held), so that a battle's result screens see
+  // their log lines dismissed.
+  static void ClickNowAndThen() {
+    std::string clicks;
+    for (int f = 50; f < 20000; f += 50) {
+      clicks += "at frame " + std::to_string(f) + " button left down\nat frame " + std::to_string(f + 1) +
+                " button left up\n";
+    }
+    std::string error;
+    ASSERT_TRUE(plat::headless::LoadScript(clicks, &error)) << error;
   }
   void TearDown() override {
     if (BattleParams.Units) FreeBattleUnits();

@@ -146,7 +146,7 @@ TEST_F(BattleResultsTest, ADefeatCopiesNothingBackAndAnEscapeBringsTheFallenBack
     Unit(slot).Sheet.gauge = 150;
   }
   BattleParams.BattleState = kBattleWipedOut;
-  BattleDefeatOrEscape();  // the log is dismissed at once while the view is not built
+  BattleDefeatOrEscape();  // the fixture's clicks dismiss the log
   EXPECT_EQ(GameState.records[0].hp, 50);
   EXPECT_EQ(GameState.records[0].exp, 0);
   EXPECT_EQ(GameState.records[1].gauge, 0);

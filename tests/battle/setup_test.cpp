@@ -171,11 +171,12 @@ TEST_F(BattleSetupTest, RearEnemiesBeyondTheRearCellsAreDroppedUnlessThereAreNon
 // A dropped enemy's slot and shadow bank are freed at once: a battle repeated far more often than there are
 // sprite slots never runs out of them.
 TEST_F(BattleSetupTest, RepeatedBattlesWithDroppedEnemiesKeepTheirSlots) {
-  AddCharacter("E1");
-  AddCharacter("LONE");
+  // Ids of the enemy table, so that the 300 rounds show no notice boxes.
+  AddCharacter("02EG01");
+  AddCharacter("02ES01");
   EnemyGroupContent g;
-  for (int i = 0; i < 10; ++i) g.enemies.push_back({.id = "E1", .placement = 0});
-  g.enemies.push_back({.id = "LONE", .placement = 0});  // the eleventh rear enemy: no cell left
+  for (int i = 0; i < 10; ++i) g.enemies.push_back({.id = "02EG01", .placement = 0});
+  g.enemies.push_back({.id = "02ES01", .placement = 0});  // the eleventh rear enemy: no cell left
   LooseGroup("MANY", g);
   OpenField();
   FieldMap.header.shadowStyle = 1;
@@ -439,9 +440,9 @@ TEST_F(BattleSetupTest, ABrokenGroupIsTheFatalErrorNamingIt) {
 }
 
 TEST_F(BattleSetupTest, APartyMemberOffTheRosterIsFatal) {
-  AddCharacter("E1");
+  AddCharacter("02EG01");  // an id of the enemy table: the party's box is the first
   EnemyGroupContent g;
-  g.enemies = {{.id = "E1"}};
+  g.enemies = {{.id = "02EG01"}};
   LooseGroup("G", g);
   OpenField();
   std::snprintf(MapState.partySlots[0], 12, "%s", "09NOBODY");

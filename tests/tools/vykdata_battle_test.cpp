@@ -46,9 +46,9 @@ TEST_F(VykdataBattle, DrawsTheDemoGroupOverTheDemoMap) {
             "FL00_S01._AC (archive 2): area E0001 at (10, 2)-(13, 4); player at (11, 5), approach 0, view from (2, 1)\n"
             "kind 0, 3 enemies, 1 in the party\n"
             "unit 0 00CYRA1F at cell (7, 12)\n"
-            "unit 4 EM001 at cell (5, 6)\n"
-            "unit 5 EM001 at cell (6, 6)\n"
-            "unit 6 EM002 at cell (9, 3)\n");
+            "unit 4 03SLIM01 at cell (5, 6)\n"
+            "unit 5 03SLIM01 at cell (6, 6)\n"
+            "unit 6 03SLIM02 at cell (9, 3)\n");
   plat::Picture p;
   ASSERT_TRUE(plat::ReadPng(png, &p));
   ASSERT_EQ(p.width, 640);
@@ -62,7 +62,7 @@ TEST_F(VykdataBattle, DrawsTheDemoGroupOverTheDemoMap) {
   // The leader's flat sprite stands on its formation cell, the monsters' bodies on theirs.
   const Rgb leader = At(p, CellX(7), CellY(12) - 10), beside = At(p, CellX(8), CellY(12) - 10);
   EXPECT_NE(leader.r, beside.r);
-  const Rgb monster = At(p, CellX(9), CellY(3) - 12);  // EM002's purple body
+  const Rgb monster = At(p, CellX(9), CellY(3) - 12);  // 03SLIM02's purple body
   EXPECT_GT(monster.r, 150);
   EXPECT_GT(monster.b, 150);
   // A free front cell of the enemies is outlined in orange.

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 
 #include "tools/writers/bytes.h"
 #include "tools/writers/character_sheet.h"
@@ -54,6 +55,23 @@ writers::CharacterSheet MonsterSheet(int hp, int stat, int growth) {
   return s;
 }
 
+// The walkers' rows and the poses a battle asks of a monster, in the four directions: the dash and the guard
+// stance show the standing sprite, the blow steps through both of the direction's sprites once, the guard and
+// the hurt pose hold the second.
+std::vector<writers::CharacterAnimation> MonsterAnimations() {
+  std::vector<writers::CharacterAnimation> rows = writers::WalkingAnimations();
+  const char* directions = "URDL";
+  for (uint32_t d = 0; d < 4; ++d) {
+    const std::string letter(1, directions[d]);
+    rows.push_back({"ダッシュ" + letter, 4, 2, {2 * d, 2 * d + 1}});
+    rows.push_back({"防御待機" + letter, 8, 1, {2 * d}});
+    rows.push_back({"弱攻撃" + letter, 6, 2, {2 * d + 1, 2 * d}});
+    rows.push_back({"ダメージ" + letter, 8, 1, {2 * d + 1}});
+    rows.push_back({"防御" + letter, 8, 1, {2 * d + 1}});
+  }
+  return rows;
+}
+
 // A window library of n small flat sprites (the numbers the battle draws from it all exist).
 std::vector<uint8_t> WindowLibrary(int n) {
   std::vector<writers::SpriteImage> sprites;
@@ -73,15 +91,23 @@ bool WriteDemoBattle(const std::string& programFolder, std::vector<writers::Arch
   archive0->emplace_back("btlwin2._pa", writers::WritePaletteFile(palette));
 
   auto monster = [&](const char* file, writers::CharacterSheet sheet, std::vector<uint8_t> bank) {
-    characters->emplace_back(file, writers::CharacterFile(sheet, {std::move(bank), writers::WalkingAnimations(),
+    characters->emplace_back(file, writers::CharacterFile(sheet, {std::move(bank), MonsterAnimations(),
                                                                   std::vector<uint8_t>(400, 0)}));
   };
-  monster("em001._ch", MonsterSheet(24, 6, 3), MonsterBank({20, 50, 20}, {63, 63, 63}, 36));
-  monster("em002._ch", MonsterSheet(40, 8, 4), MonsterBank({50, 20, 45}, {63, 60, 10}, 44));
+  // Two slimes of the enemy table (they walk and strike with the plain attack, which their patterns name).
+  monster("03slim01._ch", MonsterSheet(24, 6, 3), MonsterBank({20, 50, 20}, {63, 63, 63}, 36));
+  monster("03slim02._ch", MonsterSheet(40, 8, 4), MonsterBank({50, 20, 45}, {63, 60, 10}, 44));
 
   writers::EnemyGroupContent group;
-  group.enemies = {{.id = "EM001", .level = 1, .placement = 1, .exp = 12, .eld = 20},
-                   {.id = "EM001", .level = 2, .placement = 1, .exp = 15, .eld = 25},
-                   {.id = "EM002", .level = 2, .placement = 0, .exp = 30, .eld = 60, .drop1 = "UHERB"}};
+  group.enemies = {{.id = "03SLIM01", .level = 1, .placement = 1, .exp = 12, .eld = 20},
+                   {.id = "03SLIM01", .level = 2, .placement = 1, .exp = 15, .eld = 25},
+                   {.id = "03SLIM02", .level = 2, .placement = 0, .exp = 30, .eld = 60, .drop1 = "UHERB"}};
   return writers::SaveFile(programFolder + "/Objs/Enemy.Enc", writers::EnemyPack({{"E0001", group}}));
+}
+
+writers::AttackMaster DemoBattleAttacks() {
+  writers::AttackMaster m;
+  m.attacks.push_back({.code = "ATT_MN01", .name = "体当たり", .description = "敵に体当たりする。",
+                       .recoveryDelay = 10, .power = 100, .hitBonus = 0, .range = 1});
+  return m;
 }

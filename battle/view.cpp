@@ -1,0 +1,292 @@
+// The battle view: one battle frame (ground, overlays, sprites, panel, hover plate, cursor, info line, flash,
+// movie), presented and paced; the panel's numbers and bars; the small digits; the log's display.
+#include <cstdio>
+#include <cstring>
+
+#include "base/program.h"
+#include "battle/battle.h"
+#include "battle/commands.h"
+#include "battle/grid.h"
+#include "battle/loop.h"
+#include "battle/view.h"
+#include "gfx/cursor.h"
+#include "gfx/display.h"
+#include "gfx/draw.h"
+#include "gfx/drawqueue.h"
+#include "gfx/fade.h"
+#include "gfx/input.h"
+#include "gfx/text.h"
+#include "menu/battlehelp.h"
+#include "menu/infoline.h"
+#include "platform/input.h"
+#include "sound/movie.h"
+
+int32_t OverlayWaveCounter = 0;
+
+namespace {
+
+constexpr int32_t kCellWidth = 48, kCellHeight = 32;
+constexpr int32_t kWaveSteps = 28;
+constexpr int32_t kPanelX = 328, kPanelY = 240;
+constexpr int32_t kBarWidth = 74, kBarHeight = 4;
+constexpr int32_t kGroundBottom = 384;  // the 12 rows of the battle ground
+constexpr int32_t kFullGroundFrames = 8;
+// The enemy turn's and the party turn's phases in which the actor slides along its path.
+constexpr int32_t kEnemySlidePhase = 2, kPartySlidePhase = 3;
+
+constexpr uint8_t kPulse[kWaveSteps] = {0, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12,
+                                        12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0, 0};
+// A diagonal wave of small steps: row = counter & 7, column = (x + y + 2 counter) & 31 within the cell.
+constexpr int16_t kWave[8][32] = {
+    {0, 1, 1, 2, 2, 2, 3, 3, 3, 3, 3, 2, 2, 2, 1, 1, 0, -1, -1, -2, -2, -2, -3, -3, -3, -3, -3, -2, -2, -2, -1, -1},
+    {2, 2, 3, 3, 3, 3, 3, 2, 2, 2, 1, 1, 0, -1, -1, -2, -2, -2, -3, -3, -3, -3, -3, -2, -2, -2, -1, -1, 0, 1, 1, 2},
+    {3, 3, 3, 2, 2, 2, 1, 1, 0, -1, -1, -2, -2, -2, -3, -3, -3, -3, -3, -2, -2, -2, -1, -1, 0, 1, 1, 2, 2, 2, 3, 3},
+    {2, 2, 1, 1, 0, -1, -1, -2, -2, -2, -3, -3, -3, -3, -3, -2, -2, -2, -1, -1, 0, 1, 1, 2, 2, 2, 3, 3, 3, 3, 3, 2},
+    {0, -1, -1, -2, -2, -2, -3, -3, -3, -3, -3, -2, -2, -2, -1, -1, 0, 1, 1, 2, 2, 2, 3, 3, 3, 3, 3, 2, 2, 2, 1, 1},
+    {-2, -2, -3, -3, -3, -3, -3, -2, -2, -2, -1, -1, 0, 1, 1, 2, 2, 2, 3, 3, 3, 3, 3, 2, 2, 2, 1, 1, 0, -1, -1, -2},
+    {-3, -3, -3, -2, -2, -2, -1, -1, 0, 1, 1, 2, 2, 2, 3, 3, 3, 3, 3, 2, 2, 2, 1, 1, 0, -1, -1, -2, -2, -2, -3, -3},
+    {-2, -2, -1, -1, 0, 1, 1, 2, 2, 2, 3, 3, 3, 3, 3, 2, 2, 2, 1, 1, 0, -1, -1, -2, -2, -2, -3, -3, -3, -3, -3, -2},
+};
+
+// The cell's frame: a bright rim fading inward over three pixels. Never negative, so a channel only rises by it.
+constexpr int16_t CellMask(int32_t x, int32_t y) {
+  int32_t d = x < kCellWidth - 1 - x ? x : kCellWidth - 1 - x;
+  const int32_t dy = y < kCellHeight - 1 - y ? y : kCellHeight - 1 - y;
+  if (dy < d) d = dy;
+  return static_cast<int16_t>(d == 0 ? 6 : d == 1 ? 4 : d == 2 ? 2 : 0);
+}
+
+// 5 x 7 digit glyphs, a row a byte (bit 4 the leftmost pixel).
+constexpr uint8_t kDigitGlyphs[10][7] = {
+    {0x0E, 0x11, 0x13, 0x15, 0x19, 0x11, 0x0E}, {0x04, 0x0C, 0x04, 0x04, 0x04, 0x04, 0x0E},
+    {0x0E, 0x11, 0x01, 0x02, 0x04, 0x08, 0x1F}, {0x1F, 0x02, 0x04, 0x02, 0x01, 0x11, 0x0E},
+    {0x02, 0x06, 0x0A, 0x12, 0x1F, 0x02, 0x02}, {0x1F, 0x10, 0x1E, 0x01, 0x01, 0x11, 0x0E},
+    {0x06, 0x08, 0x10, 0x1E, 0x11, 0x11, 0x0E}, {0x1F, 0x01, 0x02, 0x04, 0x08, 0x08, 0x08},
+    {0x0E, 0x11, 0x11, 0x0E, 0x11, 0x11, 0x0E}, {0x0E, 0x11, 0x11, 0x0F, 0x01, 0x02, 0x0C},
+};
+
+int32_t Clamp5(int32_t v) { return v < 0 ? 0 : v > 31 ? 31 : v; }
+
+void RaiseWave() {
+  if (++OverlayWaveCounter >= kWaveSteps) OverlayWaveCounter = 0;
+}
+
+// Tints the visible cells that carry the bit.
+void TintMarked(uint16_t bit, int32_t colour) {
+  if (!BattleParams.Cells) return;
+  const int32_t pulse = kPulse[OverlayWaveCounter % kWaveSteps];
+  for (int32_t r = 0; r < BattleParams.ViewRows; ++r) {
+    for (int32_t c = 0; c < BattleParams.ViewColumns; ++c) {
+      const int32_t gx = BattleParams.ViewLeft + c, gy = BattleParams.ViewTop + r;
+      if (gx < 0 || gy < 0 || gx >= kGridColumns || gy >= kGridRows) continue;
+      if (BattleParams.Cells[gy * kGridColumns + gx] & bit) TintCell(c, r, pulse, colour);
+    }
+  }
+}
+
+bool ActorSliding() {
+  const int32_t a = BattleParams.CurrentActor;
+  if (!BattleParams.Units || a < 0 || a >= BattleParams.UnitCount) return false;
+  return BattleParams.ActionPhase == (a < kPartyUnits ? kPartySlidePhase : kEnemySlidePhase);
+}
+
+// The cursor's position on the battle map (the ground's scroll added).
+void CursorOnMap(int32_t* x, int32_t* y) {
+  *x = InputState.x - kPlayAreaLeft + BattleGround.scrollX;
+  *y = InputState.y + BattleGround.scrollY;
+}
+
+void DrawMovieFrame() {
+  if (BattleParams.MoviePlaying != 1) return;
+  const int state = UpdateMovieFrame(BackBuffer, 8, 0);
+  if (state == 2) return;
+  BattleParams.MoviePlaying = 0;
+  CloseMovie();
+  ShowMouseCursor();
+}
+
+// The %4d numbers in digit sprites of the second window library; spaces are skipped.
+void DrawPanelNumber(int32_t x, int32_t y, int32_t value) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%4d", value);
+  for (int32_t i = 0; text[i]; ++i, x += 8) {
+    if (text[i] != ' ') DrawSprite(x, y, BattleParams.WindowSlot2, text[i] - 14);
+  }
+}
+
+bool Blink() { return (BattleParams.BattleFrame / 4) % 2 == 0; }
+
+}  // namespace
+
+// ---- overlays ----
+
+void TintCell(int32_t column, int32_t row, int32_t pulse, int32_t colour) {
+  if (!BackBufferPixels) return;
+  const bool five = PixelFormat == 15;
+  const int32_t x0 = kPlayAreaLeft + kCellWidth * column, y0 = kCellHeight * row;
+  const int32_t s = OverlayWaveCounter;
+  for (int32_t y = 0; y < kCellHeight; ++y) {
+    const int32_t py = y0 + y;
+    if (py < 0 || py >= kBackBufferHeight) continue;
+    for (int32_t x = 0; x < kCellWidth; ++x) {
+      const int32_t px = x0 + x;
+      if (px < 0 || px >= kBackBufferWidth) continue;
+      const int32_t m = CellMask(x, y), w = kWave[s & 7][(x + y + 2 * s) & 31];
+      int32_t dr = m, dg = m + w, db = m;
+      if (colour == kTintTargetRange) dr = m + w + 8;
+      if (colour == kTintMoveRange) db = m + w + pulse / 2 + 8;
+      if (colour == kTintEffectArea) dg = m + w + 8, db = m + w;
+      uint16_t& p = BackBufferPixels[py * kBackBufferWidth + px];
+      if (five) {
+        const int32_t r = Clamp5(((p >> 10) & 31) + dr), g = Clamp5(((p >> 5) & 31) + dg), b = Clamp5((p & 31) + db);
+        p = static_cast<uint16_t>((p & 0x8000) | r << 10 | g << 5 | b);
+      } else {
+        const int32_t r = Clamp5(((p >> 11) & 31) + dr), g = Clamp5(((p >> 6) & 31) + dg), b = Clamp5((p & 31) + db);
+        p = static_cast<uint16_t>(r << 11 | g << 6 | (p & 0x20) | b);
+      }
+    }
+  }
+}
+
+void DrawGridOverlay() {
+  const uint8_t selector = BattleParams.OverlayKind;
+  if (selector == 0) return;
+  if (selector & 4) TintMarked(kCellTargetRange, kTintTargetRange);
+  if (selector & 1) TintMarked(kCellMoveRange, kTintMoveRange);
+  RaiseWave();
+}
+
+void DrawAreaOverlay() {
+  const uint8_t selector = BattleParams.OverlayKind;
+  if (selector == 0) return;
+  if (selector & 2) TintMarked(kCellEffectArea, kTintEffectArea);
+  RaiseWave();
+}
+
+// ---- the panel ----
+
+void FillRect(int32_t x, int32_t y, int32_t width, int32_t height, uint16_t colour) {
+  if (!BackBufferPixels) return;
+  for (int32_t py = y; py < y + height; ++py) {
+    if (py < 0 || py >= kBackBufferHeight) continue;
+    for (int32_t px = x; px < x + width; ++px) {
+      if (px >= 0 && px < kBackBufferWidth) BackBufferPixels[py * kBackBufferWidth + px] = colour;
+    }
+  }
+}
+
+void DrawTinyDigit(int32_t glyph, int32_t x, int32_t y) {
+  if (glyph < 0 || glyph > 9) return;
+  for (int32_t r = 0; r < 7; ++r) {
+    for (int32_t c = 0; c < 5; ++c) {
+      if (kDigitGlyphs[glyph][r] & (0x10 >> c)) FillRect(x + c, y + r, 1, 1, BattleColours.highlight);
+    }
+  }
+}
+
+int32_t GaugeBarWidth(int32_t gauge) {
+  if (gauge >= 100) return kBarWidth;
+  return gauge <= 0 ? 0 : gauge * kBarWidth / 100;
+}
+
+int32_t WaitBarWidth(int32_t wait, int32_t fullWait) {
+  if (fullWait <= 0) return -1;
+  if (wait <= 0) return kBarWidth;
+  const int32_t w = (fullWait - wait) * kBarWidth / fullWait;
+  return w < 0 ? 0 : w;
+}
+
+void DrawUnitStatus(int32_t unit, int32_t row, int32_t y) {
+  if (!BattleParams.Units || unit < 0 || unit >= BattleParams.UnitCount) return;
+  const BattleUnit& u = BattleParams.Units[unit];
+  const int32_t x = 16 + 102 * row;
+  DrawSprite(x, y + 135, BattleParams.WindowSlot, 1 + row);
+  DrawPanelNumber(x + 30, y + 160, u.Sheet.hp);
+  DrawPanelNumber(x + 30, y + 172, u.Sheet.maxHp);
+  DrawPanelNumber(x + 30, y + 186, u.Sheet.mp);
+  DrawPanelNumber(x + 30, y + 198, u.Sheet.maxMp);
+  const bool acting = unit == BattleParams.CurrentActor;
+  const int32_t barX = x + 14;
+  uint16_t gaugeColour = BattleColours.gauge;
+  if (acting && Blink() && u.Sheet.gauge >= 100) gaugeColour = BattleColours.highlight;
+  if (acting && Blink() && u.Sheet.gauge >= 50 && u.Sheet.gauge < 100) gaugeColour = BattleColours.halfGauge;
+  FillRect(barX, y + 213, GaugeBarWidth(u.Sheet.gauge), kBarHeight, gaugeColour);
+  const int32_t wait = WaitBarWidth(u.Wait, u.Sheet.waitBase);
+  if (wait < 0) return;
+  uint16_t waitColour = BattleColours.wait;
+  if (u.Wait <= 0) waitColour = acting && Blink() ? BattleColours.highlight : BattleColours.ready;
+  FillRect(barX, y + 224, wait, kBarHeight, waitColour);
+}
+
+void DrawBattlePanel() {
+  const int32_t y = kPanelY;
+  DrawSprite(kPanelX, y, BattleParams.WindowSlot, 0);
+  DrawSprite(kPanelX, y, BattleParams.WindowSlot, 18);
+  for (int32_t slot = 1; slot < kPartyUnits; ++slot) {
+    const bool used = BattleParams.Units && slot < BattleParams.UnitCount && UnitInUse(BattleParams.Units[slot]);
+    DrawSprite(kPanelX + 48 * slot, y, BattleParams.WindowSlot, used ? 19 + slot : 23 + slot);
+  }
+  for (int32_t slot = 0; BattleParams.Units && slot < kPartyUnits && slot < BattleParams.UnitCount; ++slot) {
+    if (UnitInUse(BattleParams.Units[slot])) DrawUnitStatus(slot, slot, y);
+  }
+  DrawBattleHelp();
+}
+
+// ---- the frame ----
+
+int32_t HoveredUnit() {
+  if (InputState.y < 0 || InputState.y >= kGroundBottom) return -1;
+  const int32_t gx = BattleParams.ViewLeft + (InputState.x - kPlayAreaLeft) / kCellWidth;
+  const int32_t gy = BattleParams.ViewTop + InputState.y / kCellHeight;
+  const int32_t k = FindUnitAt(gx, gy);
+  return k >= 0 && BattleParams.Units[k].UnitState == kUnitActive ? k : -1;
+}
+
+void DrawBattleFrame() {
+  if (ActorSliding() && InputState.left != kButtonUp && BattleParams.ActionFrame % 4 != 0) {
+    ClearDrawQueue();
+    return;
+  }
+  WaitWhileMinimised();
+  DrawBigEnemyCursor();
+  DrawBigEnemyMarks();
+  int32_t mapX, mapY;
+  CursorOnMap(&mapX, &mapY);
+  const int32_t hovered = HoveredUnit();
+  if (LockFrame()) {
+    DrawGroundFromPicture(BattleParams.BattleFrame < kFullGroundFrames);
+    DrawGridOverlay();
+    if (hovered >= 0) DrawHoverPlate(mapX, mapY);
+    FlushBattleDrawQueue();
+    DrawAreaOverlay();
+    DrawBattlePanel();
+    if (hovered >= 0) DrawHoverNumbers(mapX, mapY);
+    DrawMouseCursor();
+    // The flash whitens the whole picture, the cursor included, while the frame is still locked.
+    if (BattleParams.FlashLevel != 0) FadeToWhite(BattleParams.FlashLevel);
+    UnlockFrame();
+    InfoLine();
+    DrawMovieFrame();
+    UpdatePrimary();
+  } else {
+    ClearDrawQueue();
+  }
+  WaitBattleFrame();
+}
+
+// ---- the log ----
+
+int32_t ShowBattleLog() {
+  if (InputState.left == kButtonReleased || InputState.right == kButtonReleased || IsKeyDown(plat::kKeyF1)) {
+    if (BattleLog.shown < BattleLog.count) ++BattleLog.shown;
+  }
+  if (BattleLog.shown >= BattleLog.count) return -1;
+  const uint16_t rim = BattleColours.highlight;
+  FillRect(24, 24, 592, 32, 0);
+  FillRect(24, 24, 592, 1, rim);
+  FillRect(24, 55, 592, 1, rim);
+  FillRect(24, 24, 1, 32, rim);
+  FillRect(615, 24, 1, 32, rim);
+  DrawString(32, 30, BattleLog.lines[BattleLog.shown]);
+  return BattleLog.shown;
+}

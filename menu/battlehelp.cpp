@@ -1,0 +1,182 @@
+// The battle's help panel, the hover plate and its numbers, and the big enemies' marks and cursor.
+#include "menu/battlehelp.h"
+
+#include <cstring>
+#include <string_view>
+
+#include "battle/battle.h"
+#include "battle/commands.h"
+#include "battle/grid.h"
+#include "battle/view.h"
+#include "data/master.h"
+#include "gfx/draw.h"
+#include "gfx/drawqueue.h"
+#include "gfx/sprite.h"
+#include "gfx/text.h"
+
+int32_t BattleHelpSlot = -1;
+bool BattleHelpShown = false;
+int32_t BattleHelpPageShown = kHelpMagic;
+int32_t BigEnemyBattle = -1;
+
+const BigEnemyBattleRow BigEnemyBattleList[kBigEnemyBattles] = {
+    {"21BIG01", {4, -1}}, {"21BIG02", {4, 5}}, {"21BIG03", {4, -1}}, {"21BIG04", {4, -1}}, {"21BIG05", {4, -1}},
+    {"21BIG06", {4, 5}},  {"21BIG07", {4, 5}}, {"21BIG08", {4, -1}}, {"21BIG09", {4, 5}},
+};
+
+namespace {
+
+constexpr int32_t kHelpX = 432, kHelpBackY = 368, kHelpLineX = 456, kHelpLineStep = 16;
+constexpr int32_t kHoverPlateSprite = 182, kHoverPlateLayer = 8;
+constexpr int32_t kBigMarkSprite = 183, kBigMarkLayer = 4, kBigMarkMode = 14, kBigMarkLift = 18;
+constexpr int32_t kPlateRight = 613, kPlateTopGap = 48;
+
+struct HoverCursorRecord {
+  int32_t x, y, sprite;  // sprite -1: none
+};
+HoverCursorRecord HoverCursor = {0, 0, -1};
+
+// The description's lines, split at '@', at x 456 from y.
+void DrawDescription(std::string_view text, int32_t y) {
+  char line[160];
+  size_t start = 0;
+  while (start <= text.size()) {
+    size_t end = text.find('@', start);
+    if (end == std::string_view::npos) end = text.size();
+    const size_t n = end - start < sizeof line - 1 ? end - start : sizeof line - 1;
+    std::memcpy(line, text.data() + start, n);
+    line[n] = 0;
+    DrawString(kHelpLineX, y, line);
+    y += kHelpLineStep;
+    start = end + 1;
+  }
+}
+
+template <size_t N>
+std::string_view Text(const char (&field)[N]) {
+  return FieldText(field);
+}
+
+const BattleUnit* UnitAt(int32_t k) {
+  if (!BattleParams.Units || k < 0 || k >= BattleParams.UnitCount) return nullptr;
+  return &BattleParams.Units[k];
+}
+
+bool ListedBig(int32_t k) {
+  if (BigEnemyBattle < 0 || BigEnemyBattle >= kBigEnemyBattles || k < 0) return false;
+  const BigEnemyBattleRow& row = BigEnemyBattleList[BigEnemyBattle];
+  return row.units[0] == k || row.units[1] == k;
+}
+
+}  // namespace
+
+// ---- the help panel ----
+
+void CreateBattleHelpPanel() {
+  if (BattleHelpSlot < 0) BattleHelpSlot = LoadSpriteLibrary("btlhelp._sp", "btlhelp._pa");
+  BattleHelpShown = false;
+}
+
+void ShowBattleHelp(int32_t page) {
+  BattleHelpShown = true;
+  BattleHelpPageShown = page;
+}
+
+void HideBattleHelp() { BattleHelpShown = false; }
+
+void DrawBattleHelp() {
+  if (!BattleHelpShown) return;
+  if (BattleHelpSlot >= 0) DrawSprite(kHelpX, kHelpBackY, BattleHelpSlot, 0);
+  char name[96];
+  auto drawName = [&name](std::string_view text, int32_t y) {
+    const size_t n = text.size() < sizeof name - 1 ? text.size() : sizeof name - 1;
+    std::memcpy(name, text.data(), n);
+    name[n] = 0;
+    DrawString(kHelpX, y, name);
+  };
+  switch (BattleHelpPageShown) {
+    case kHelpMagic:
+      drawName(Text(CurrentMagic.name), 376);
+      DrawDescription(MagicDescription(CurrentMagic), 392);
+      DrawString(kHelpX, 424, "効果範囲");
+      break;
+    case kHelpTechnique:
+      drawName(Text(LoadedAttacks.records[0].name), 380);
+      DrawDescription(AttackDescription(LoadedAttacks.records[0]), 396);
+      break;
+    case kHelpSkill:
+      if (CurrentSkill >= 0 && CurrentSkill < SkillTable.count) {
+        const SkillRecord& s = SkillTable.rows[CurrentSkill];
+        drawName(Text(s.name), 380);
+        DrawDescription(Text(s.lines[0]), 396);
+      }
+      break;
+    case kHelpItem:
+      if (CurrentItem >= 0 && CurrentItem < UsableTable.count) {
+        const ItemRecord& r = UsableTable.rows[CurrentItem];
+        drawName(Text(r.name), 380);
+        DrawDescription(Text(r.line1), 396);
+      }
+      break;
+    default: break;
+  }
+}
+
+// ---- the big enemies ----
+
+int32_t FindBigEnemyBattle(const char* encounterName) {
+  for (int32_t i = 0; encounterName && i < kBigEnemyBattles; ++i) {
+    if (std::strcmp(BigEnemyBattleList[i].name, encounterName) == 0) return i;
+  }
+  return -1;
+}
+
+void DrawBigEnemyMarks() {
+  if (BigEnemyBattle < 0 || BigEnemyBattle >= kBigEnemyBattles) return;
+  for (int32_t k : BigEnemyBattleList[BigEnemyBattle].units) {
+    const BattleUnit* u = UnitAt(k);
+    if (!u || !UnitInUse(*u) || u->Sheet.hp == 0) continue;
+    QueueSpriteMode(u->PixelX - kBigMarkLift, u->PixelY - kBigMarkLift, BattleParams.WindowSlot2,
+                    kBigMarkSprite + ((OverlayWaveCounter / 2) & 3), kBigMarkLayer, kBigMarkMode);
+  }
+}
+
+void RememberHoverCursor(int32_t x, int32_t y, int32_t sprite) { HoverCursor = {x, y, sprite}; }
+
+void DrawBigEnemyCursor() {
+  if (HoverCursor.sprite < 0 || !ListedBig(HoveredUnit())) return;
+  QueueSprite(HoverCursor.x, HoverCursor.y, BattleParams.WindowSlot, HoverCursor.sprite, kBigMarkLayer);
+  HoverCursor.sprite = -1;
+}
+
+void ForgetHoverCursor() { HoverCursor.sprite = -1; }
+
+// ---- the hover plate ----
+
+void DrawHoverPlate(int32_t x, int32_t y) {
+  const int32_t top = BattleGround.scrollY + kPlateTopGap;
+  QueueSprite((x < kPlateRight ? x : kPlateRight) + 16, (y > top ? y : top) - 24, BattleParams.WindowSlot2,
+              kHoverPlateSprite, kHoverPlateLayer);
+}
+
+void DrawFiveDigits(int32_t n, int32_t x, int32_t y) {
+  bool drawn = false;
+  int32_t power = 10000;
+  for (int32_t k = 5; k >= 1; --k, power /= 10, x += 7) {
+    const int32_t d = (n / power) % 10;
+    if (drawn || d != 0 || k == 1) {
+      DrawTinyDigit(d, x, y);
+      drawn = true;
+    }
+  }
+}
+
+void DrawHoverNumbers(int32_t x, int32_t y) {
+  const BattleUnit* u = UnitAt(HoveredUnit());
+  if (!u) return;
+  const int32_t top = BattleGround.scrollY + kPlateTopGap;
+  const int32_t sx = (x < kPlateRight ? x : kPlateRight) - BattleGround.scrollX + 29;
+  const int32_t sy = (y > top ? y : top) - BattleGround.scrollY;
+  DrawFiveDigits(u->Sheet.hp, sx, sy - 20);
+  DrawFiveDigits(u->Sheet.maxHp, sx, sy - 7);
+}
