@@ -3,11 +3,14 @@
 // scroll, two i16); the rest is the plain map file, which the target scrambles as the map writer does and
 // stores as the packed entry "FL01_S01._AC". A map the check accepts is loaded under a root window, with the
 // tile sets it names written to the disc's maps folder (one small set made by the tile-set writer, under each
-// name), and must then hold the file's terrain, people, objects and texts. Each placed object is then given a
+// name), and must then hold the file's terrain, people, objects and texts. Each object keeps its class (the
+// first letter of its name) under one name the target gives every object of that class, whose graphics (and
+// the light post's effect) it provides: the object kinds' own files are the objects target's. Each placed object is then given a
 // frame of a two-frame bank (its record number's low two bits; 3 lies past the bank) and a layer (the next
 // bits, modulo 17; 16 lies past the layers), and the display list is built for the view: at most its capacity,
 // each layer ordered by screen y, largest first, and nothing on it outside the play area.
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -31,9 +34,11 @@
 #include "platform/headless/control.h"
 #include "tools/writers/bytes.h"
 #include "tools/writers/character_sheet.h"
+#include "tools/writers/effects.h"
 #include "tools/writers/mapchip.h"
 #include "tools/writers/objects.h"
 #include "tools/writers/scrambled.h"
+#include "tools/writers/sprites.h"
 #include "ui/window.h"
 
 namespace {
@@ -51,6 +56,40 @@ struct Scene {
   int slot = -1;                   // two 20 x 10 frames, their base point at the bottom centre
   std::vector<uint8_t> character;  // the character file every person loads, as a packed entry
 };
+
+// The name every object of a class goes by here (by the class's letter), "" for a letter of no class.
+const char* ObjectNameOfClass(char letter) {
+  switch (letter) {
+    case 'B': case 'b': return "BWOOD";  // a sign's name is its kind
+    case 'D': case 'd': return "D1";
+    case 'E': case 'e': return "E1";
+    case 'H': case 'h': return "H1";
+    case 'O': case 'o': return "O1";
+    case 'T': case 't': return "T1";
+    default: return "";
+  }
+}
+
+// The object graphics of those names: the sign and box libraries (archive 0), the door's, the animated object's
+// and the two effect definitions (archive 5, the light post's own included), each one small bank.
+void PutObjectFiles() {
+  writers::SpriteImage frame;
+  frame.width = 8, frame.height = 8, frame.xOffset = -4, frame.yOffset = -8;
+  frame.pixels.assign(64, 1);
+  frame.covered.assign(64, 1);
+  const std::vector<writers::SpriteImage> frames(8, frame);
+  const std::vector<uint8_t> palette(768, 0);
+  const std::vector<uint8_t> library = writers::WriteSpriteFile(frames, 1);
+  fuzz::PutArchive(0, {{"sign._sp", library}, {"sign._pa", palette}, {"trbox._sp", library}, {"trbox._pa", palette}});
+  const std::vector<uint8_t> bank = writers::WriteSpriteBank({}, {frame, frame});
+  std::array<int32_t, 16> door{};
+  door[1] = 1;
+  const std::vector<uint8_t> noRows = writers::WriteFxDefinitionFile({});
+  fuzz::PutArchive(5, {{"D1._OB", writers::WriteObjectSpriteFileNoSequence(door, bank)},
+                       {"O1._OB", writers::WriteObjectSpriteFile(1, 0, {1, 2}, bank)},
+                       {"E1._OB", noRows},
+                       {"ELIGHT1._OB", noRows}});
+}
 
 Scene& TheScene() {
   static Scene* scene = [] {
@@ -81,6 +120,7 @@ Scene& TheScene() {
     const std::vector<uint8_t> bank = writers::WriteSpriteBank({}, {frame, frame});
     PixelFormat = 16;
     s->slot = ReadSpriteBankFromImage(bank.data(), static_cast<uint32_t>(bank.size()), "fuzz");
+    PutObjectFiles();
     s->character = fuzz::PackedAsLiterals(writers::CharacterFile(
         writers::CharacterSheet{}, {writers::WalkingBank(8, 8), writers::WalkingAnimations(), {}}));
     return s;
@@ -120,9 +160,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 5 || size > (256u << 10)) return 0;
   const int32_t discClass = data[0] % 3;
   const int16_t scrollX = static_cast<int16_t>(LoadU16LE(data + 1)), scrollY = static_cast<int16_t>(LoadU16LE(data + 3));
-  const std::vector<uint8_t> file(data + 5, data + size);
+  std::vector<uint8_t> file(data + 5, data + size);
   MapFileView view;
   if (ParseMapFile(file.data(), static_cast<uint32_t>(file.size()), &view)) return 0;
+  for (uint32_t i = 0; i < view.objectCount; ++i) {
+    uint8_t* name = file.data() + (view.objects - file.data()) + i * sizeof(MapObjectRecord);
+    const char* given = ObjectNameOfClass(static_cast<char>(name[0]));
+    // A letter of no class is the game's own fatal error ("Unkown Map Object ID"), not a finding.
+    if (!*given) return 0;
+    std::memset(name, 0, kMapRecordNameSize);
+    std::memcpy(name, given, std::strlen(given));
+  }
+  if (ParseMapFile(file.data(), static_cast<uint32_t>(file.size()), &view)) Finding("refused the map it took");
   // The people's graphics: one small character file under each name the people give, as the character table
   // names its entries (the name's first bytes, ASCII letters lower-cased). More names than the table holds is
   // the game's own fatal error for such a map, not a finding.
@@ -157,7 +206,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const int32_t w = view.header.width, h = view.header.height;
   if (!FieldMap.mapLoaded || FieldMap.header.width != w || FieldMap.header.height != h) Finding("kept another header");
   for (int32_t i = 0; i < w * h; ++i) {
-    if (FieldMap.terrain[i] != (view.terrain[i] & 63)) Finding("kept another terrain");
+    // Six bits of the file's terrain; placed objects may add the blocked bit 0 on their cells, never take it.
+    const uint8_t loaded = FieldMap.terrain[i], given = view.terrain[i];
+    if ((loaded & 62) != (given & 62) || ((given & 1) && !(loaded & 1))) Finding("kept another terrain");
   }
   if (MapContents.peopleCount != static_cast<int32_t>(view.peopleCount) ||
       MapContents.objectCount != static_cast<int32_t>(view.objectCount) ||
