@@ -102,7 +102,7 @@ void RunPlayer(int32_t slot) {
       p.tileX = p.tileY = kNotPlaced;
       StopPlayer();
       break;
-    case 254:  // MPCWALK
+    case 254:    // MPCWALK
     case 255: {  // MPCWALKBY
       if (s.step == 0) {
         const int32_t x = s.opcode == 254 ? p1 : p.tileX + p1, y = s.opcode == 254 ? p2 : p.tileY + p2;
@@ -135,7 +135,8 @@ void RunPersonAnimation(int32_t slot, FieldNpc& p) {
   if (s.step == 0) {
     char name[kAnimationNameBytes + 1];
     EventItemText(&c, kAnimationNameOffset, kAnimationNameBytes, name);
-    const int32_t row = p.graphicsIndex >= 0 && p.graphicsIndex < CharBase.count ? FindCharAnimation(p.graphicsIndex, name) : -1;
+    const int32_t row =
+        p.graphicsIndex >= 0 && p.graphicsIndex < CharBase.count ? FindCharAnimation(p.graphicsIndex, name) : -1;
     if (row < 0) {
       plat::Trace("npc-anim %s: no such animation", name);
       FreeCommandSlot(slot);

@@ -2,6 +2,8 @@
 // surface inside the command that names them. Three ways to play: most movies show their frames on black;
 // movies 1 and 2 end by fading their last picture out and the field in; movie 8 fades the screen out and
 // itself in.
+#include "sound/movie.h"
+
 #include <cstdio>
 
 #include "base/disc.h"
@@ -17,15 +19,14 @@
 #include "gfx/mapchip.h"
 #include "platform/input.h"
 #include "platform/system.h"
-#include "sound/movie.h"
 #include "sound/music.h"
 #include "ui/window.h"
 
 namespace {
 
-constexpr const char* kEventMovies[12] = {"01Asca.avi", "02Asura.avi", "03Flag.avi",  "04Cyrup.avi",
-                                          "05Daka.avi", "06End1.avi",  "07End2.avi",  "08Infrn.avi",
-                                          "09Map1.avi", "10Map2.avi",  "11Vs1.avi",   "12Vs2.avi"};
+constexpr const char* kEventMovies[12] = {"01Asca.avi", "02Asura.avi", "03Flag.avi", "04Cyrup.avi",
+                                          "05Daka.avi", "06End1.avi",  "07End2.avi", "08Infrn.avi",
+                                          "09Map1.avi", "10Map2.avi",  "11Vs1.avi",  "12Vs2.avi"};
 constexpr int kMovieX = 8, kMovieY = 80;
 constexpr int kMoving = 2;  // UpdateMovieFrame and AdvanceMovie while frames come
 constexpr int kTailStart = 127, kTailBlend = 64;
@@ -105,7 +106,9 @@ void PlayFromScreen(Surface work) {
 
 }  // namespace
 
-const char* EventMovieFile(int32_t number) { return number >= 1 && number <= 12 ? kEventMovies[number - 1] : nullptr; }
+const char* EventMovieFile(int32_t number) {
+  return number >= 1 && number <= 12 ? kEventMovies[number - 1] : nullptr;
+}
 
 void PlayEventMovie() {
   const int32_t number = FlagBankC[255];

@@ -36,9 +36,9 @@ constexpr int32_t kFullLevel = 31;
 // The camera's scroll towards its target and the fade counter of SCENEEND, MAPIN and MAPINWALK, one per slot
 // (no saved game is taken while one runs: the player is not in control).
 struct SceneScroll {
-  int32_t tx, ty;  // the target
-  int32_t s;       // the horizontal step: +6, 0 or -6
-  int32_t frames;  // F: |dx| / 6
+  int32_t tx, ty;   // the target
+  int32_t s;        // the horizontal step: +6, 0 or -6
+  int32_t frames;   // F: |dx| / 6
   int32_t quarter;  // Q: dy / 4, towards zero
   int32_t y0;
   int32_t fade;

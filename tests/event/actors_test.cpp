@@ -26,10 +26,15 @@ class ActorCommandTest : public ActorsTest {
  protected:
   // The map, two people (0 wanders x 2..6, y 2..4; 1 never wanders) and the player, with one auto-start event.
   void Start(const EventBlockWriter& w, int32_t playerX = 10, int32_t playerY = 8) {
-    writers::MapPerson wanderer{.name = "kana", .number = 1, .tileX = 4, .tileY = 3, .x1 = 2, .y1 = 2, .x2 = 6, .y2 = 4};
+    writers::MapPerson wanderer{
+        .name = "kana", .number = 1, .tileX = 4, .tileY = 3, .x1 = 2, .y1 = 2, .x2 = 6, .y2 = 4};
     writers::MapPerson stander{
         .name = "kana", .number = 2, .tileX = 12, .tileY = 4, .x1 = 9999, .y1 = 9999, .x2 = 9999, .y2 = 9999};
-    Enter({.rows = OpenMap(), .people = {wanderer, stander}, .events = w.Bytes(), .playerX = playerX, .playerY = playerY});
+    Enter({.rows = OpenMap(),
+           .people = {wanderer, stander},
+           .events = w.Bytes(),
+           .playerX = playerX,
+           .playerY = playerY});
     GameSrand(7);
   }
   static EventBlockWriter One(int32_t opcode, std::initializer_list<int32_t> p) {
@@ -46,12 +51,12 @@ class ActorCommandTest : public ActorsTest {
 // from the thresholds of its pixel within the tile.
 TEST_F(ActorCommandTest, HidingTakesBackTheMarksOfTheCellsBeingEntered) {
   struct Case {
-    int32_t facing, dx, dy;  // the pixel's offset from the tile's corner
+    int32_t facing, dx, dy;      // the pixel's offset from the tile's corner
     int32_t clearedX, clearedY;  // the neighbour whose mark goes (0, 0: none)
   } cases[] = {
-      {4, 24, 15, 0, -1}, {4, 24, 16, 0, 0}, {5, 25, 16, 1, 0},  {5, 24, 16, 0, 0}, {6, 24, 17, 0, 1},
-      {6, 24, 16, 0, 0},  {7, 23, 16, -1, 0}, {7, 24, 16, 0, 0}, {0, 24, 15, 0, 0}, {8, 24, 15, 0, -1},
-      {11, 23, 16, -1, 0},
+      {4, 24, 15, 0, -1}, {4, 24, 16, 0, 0},  {5, 25, 16, 1, 0},   {5, 24, 16, 0, 0},
+      {6, 24, 17, 0, 1},  {6, 24, 16, 0, 0},  {7, 23, 16, -1, 0},  {7, 24, 16, 0, 0},
+      {0, 24, 15, 0, 0},  {8, 24, 15, 0, -1}, {11, 23, 16, -1, 0},
   };
   for (const Case& c : cases) {
     Start(One(253, {}));
@@ -60,13 +65,15 @@ TEST_F(ActorCommandTest, HidingTakesBackTheMarksOfTheCellsBeingEntered) {
     Player->facing = c.facing;
     Player->pixelX = x * 48 + c.dx;
     Player->pixelY = y * 32 + c.dy;
-    for (auto [nx, ny] : {std::pair{0, 0}, {0, -1}, {1, 0}, {0, 1}, {-1, 0}}) FieldMap.terrain[(y + ny) * kW + x + nx] |= 0x80;
+    for (auto [nx, ny] : {std::pair{0, 0}, {0, -1}, {1, 0}, {0, 1}, {-1, 0}})
+      FieldMap.terrain[(y + ny) * kW + x + nx] |= 0x80;
     Frame();
     EXPECT_EQ(Player->tileX, kNotPlaced);
     EXPECT_EQ(At(x, y) & 0x80, 0) << c.facing;
     for (auto [nx, ny] : {std::pair{0, -1}, {1, 0}, {0, 1}, {-1, 0}}) {
       const bool cleared = nx == c.clearedX && ny == c.clearedY && (c.clearedX || c.clearedY);
-      EXPECT_EQ(At(x + nx, y + ny) & 0x80, cleared ? 0 : 0x80) << c.facing << " " << c.dx << "," << c.dy << " " << nx << "," << ny;
+      EXPECT_EQ(At(x + nx, y + ny) & 0x80, cleared ? 0 : 0x80)
+          << c.facing << " " << c.dx << "," << c.dy << " " << nx << "," << ny;
     }
   }
 }

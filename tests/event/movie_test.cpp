@@ -1,5 +1,7 @@
 // The event movies through the real movie player on the headless display: which file a number plays, the
 // frames each way of playing shows, Escape, safe mode, and numbers that name no movie.
+#include "sound/movie.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -12,7 +14,6 @@
 #include "event/scene.h"
 #include "gfx/drawqueue.h"
 #include "platform/drives.h"
-#include "sound/movie.h"
 #include "tests/sound/fixture.h"
 
 namespace {

@@ -1,6 +1,8 @@
 // The scene, camera and screen commands on a written 20 x 20 map, frame by frame in the field loop's order: the
 // staged entries (MAPIN, MAPINWALK), the walk off the map (EDGEOUT), the scroll back to the player (SCENEEND),
 // the camera and backdrop, the fades, the weather, blocked tiles, the map words and the event battle.
+#include "event/scene.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -8,7 +10,6 @@
 #include <vector>
 
 #include "event/party.h"
-#include "event/scene.h"
 #include "gfx/cursor.h"
 #include "gfx/weather.h"
 #include "sound/music.h"
@@ -55,10 +56,10 @@ TEST_F(SceneTest, SceneEndScrollsBackToThePlayerAndEnds) {
     int32_t dx, dy;  // how far the camera starts left of and above the target
     int frames;
   } cases[] = {
-      {60, 40, 10}, {-60, -40, 10}, {30, 40, 5}, {0, 40, 10}, {60, 0, 10},
-      {3, 2, 1},    // under 6 across and under 4 down: no frame count to divide by
-      {60, 2, 10},  // a quarter of 0: y moves 4 a frame
-      {4, 40, 10},  // F = 0 with a long way down
+      {60, 40, 10}, {-60, -40, 10}, {30, 40, 5},
+      {0, 40, 10},  {60, 0, 10},    {3, 2, 1},  // under 6 across and under 4 down: no frame count to divide by
+      {60, 2, 10},                              // a quarter of 0: y moves 4 a frame
+      {4, 40, 10},                              // F = 0 with a long way down
   };
   for (const Case& c : cases) {
     EventBlockWriter w;
@@ -301,8 +302,8 @@ TEST_F(SceneTest, FadesRunThroughTheirLevels) {
     int32_t kind, firstLevel;  // kind while running
     int32_t endKind, endLevel;
   } cases[] = {
-      {151, 4, 9, 1, 28, 0, -1},  {152, 32, 2, 1, 31, 1, 31}, {152, 4, 9, 1, 3, 1, 31},
-      {153, 8, 5, 2, 24, 0, -1},  {154, 5, 7, 2, 4, 2, 31},   {151, 0, 33, 1, 31, 0, -1},
+      {151, 4, 9, 1, 28, 0, -1},  {152, 32, 2, 1, 31, 1, 31},   {152, 4, 9, 1, 3, 1, 31},
+      {153, 8, 5, 2, 24, 0, -1},  {154, 5, 7, 2, 4, 2, 31},     {151, 0, 33, 1, 31, 0, -1},
       {152, -5, 33, 1, 0, 1, 31}, {154, 1000, 1, 2, 31, 2, 31},
   };
   for (const Case& c : cases) {
@@ -332,8 +333,8 @@ TEST_F(SceneTest, WeatherAmountsStayInsideTheRecords) {
     int32_t opcode, amount;
     int32_t weather, rainLimit, snowLimit;
   } cases[] = {
-      {157, 120, 1, 120, 500}, {157, 500, 1, 500, 500}, {157, 501, 1, 500, 500}, {157, 0, 0, 100, 500},
-      {155, 80, 2, 100, 80},   {155, 90000, 2, 100, 500}, {155, -4, 2, 100, 0},  {155, 0, 0, 100, 500},
+      {157, 120, 1, 120, 500}, {157, 500, 1, 500, 500},   {157, 501, 1, 500, 500}, {157, 0, 0, 100, 500},
+      {155, 80, 2, 100, 80},   {155, 90000, 2, 100, 500}, {155, -4, 2, 100, 0},    {155, 0, 0, 100, 500},
   };
   for (const Case& c : cases) {
     Start(One(c.opcode, {c.amount}));
@@ -377,14 +378,23 @@ TEST_F(SceneTest, BattleAgainstAWalkerAndItsThreeOutcomes) {
     int32_t walker, answer;
     int calls;
     bool defeated, gameOver;
-  } cases[] = {{0, 0, 1, false, false}, {0, 1, 1, true, false}, {0, 2, 1, false, true}, {1, 1, 0, false, false},
+  } cases[] = {{0, 0, 1, false, false},
+               {0, 1, 1, true, false},
+               {0, 2, 1, false, true},
+               {1, 1, 0, false, false},
                {-1, 1, 0, false, false}};
   for (const Case& c : cases) {
     EventBlockWriter w;
     w.Event(1, 1).Cond(1).CmdN(22).CmdN(181, {c.walker, 3});  // the scene hides the cursor
     MapState = MapStateRecord{};
     Enter({.rows = OpenMap(),
-           .areas = {{.group = "E0001", .startX = 14, .startY = 14, .x1 = 9999, .y1 = 9999, .x2 = 9999, .y2 = 9999,
+           .areas = {{.group = "E0001",
+                      .startX = 14,
+                      .startY = 14,
+                      .x1 = 9999,
+                      .y1 = 9999,
+                      .x2 = 9999,
+                      .y2 = 9999,
                       .walkers = 1}},
            .events = w.Bytes(),
            .playerX = 10,
