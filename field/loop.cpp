@@ -267,6 +267,7 @@ bool EnterField() {
   }
   StartMapSound();
   if (restoring) {
+    CameraOnPlayer();
     RestoreSlot = 0;
     ShowMouseCursor();
   }

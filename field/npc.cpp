@@ -433,8 +433,7 @@ bool SaveNpc(const FieldObject* object, int32_t file) {
 
 bool LoadNpc(FieldObject* object, int32_t file) {
   FieldNpc& p = *AsNpc(object);
-  const int32_t was[5] = {p.tileX, p.tileY, p.pixelX, p.pixelY, p.frame};
-  const WindowState wasState = p.Window::state;
+  const FieldObject::SavedBase was = p.Base();
   WanderRect rect{};
   PersonRoute route = p.route;
   NpcWords w{};
@@ -443,12 +442,7 @@ bool LoadNpc(FieldObject* object, int32_t file) {
   const bool valid = read && ValidWords(w) && ValidPlace(p, p.tileX, p.tileY, p.pixelX, p.pixelY) &&
                      rect.x1 <= rect.x2 && rect.y1 <= rect.y2;
   if (!valid) {
-    p.tileX = was[0];
-    p.tileY = was[1];
-    p.pixelX = was[2];
-    p.pixelY = was[3];
-    p.frame = was[4];
-    p.Window::state = wasState;
+    p.RestoreBase(was);
     return false;
   }
   p.rect = rect;

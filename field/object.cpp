@@ -22,6 +22,15 @@ bool FieldObject::SaveFieldObject(int32_t file) const {
   return WriteScrambled(words, sizeof words, 1, file);
 }
 
+void FieldObject::RestoreBase(const SavedBase& b) {
+  tileX = b.tileX;
+  tileY = b.tileY;
+  pixelX = b.pixelX;
+  pixelY = b.pixelY;
+  frame = b.frame;
+  Window::state = b.state;
+}
+
 bool FieldObject::LoadFieldObject(int32_t file) {
   int32_t words[6];
   if (!ReadScrambled(words, sizeof words, 1, file)) return false;

@@ -31,6 +31,14 @@ class FieldObject : public Window {
   // A kind whose own state follows from these values (a door's frame tells it was open) restores it here.
   bool SaveFieldObject(int32_t file) const;
   virtual bool LoadFieldObject(int32_t file);
+  // The six saved values as they stand, and putting them back: a kind's loader that refuses its block after
+  // the base part was read leaves the object as it was.
+  struct SavedBase {
+    int32_t tileX, tileY, pixelX, pixelY, frame;
+    WindowState state;
+  };
+  SavedBase Base() const { return {tileX, tileY, pixelX, pixelY, frame, Window::state}; }
+  void RestoreBase(const SavedBase& b);
 
   int32_t tileX = kNotPlaced;
   int32_t tileY = 0;

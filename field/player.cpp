@@ -1,5 +1,6 @@
 #include "field/player.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -489,6 +490,12 @@ void CameraFollow() {
   FieldBackdrop.scrollY = BackdropParallax.baseY + static_cast<int32_t>(BackdropParallax.accumulatorY);
 }
 
+void CameraOnPlayer() {
+  if (!Player) return;
+  FieldGround.scrollX = std::max(FieldMap.cameraLeft, std::min(Player->pixelX - 312, FieldMap.cameraRight - 624));
+  FieldGround.scrollY = std::max(FieldMap.cameraTop, std::min(Player->pixelY - 272, FieldMap.cameraBottom - 480));
+}
+
 // ---- the field's set-up and teardown ----
 
 void InitField(FieldMapRecord* map) {
@@ -542,8 +549,7 @@ bool LoadPlayerState(int32_t file) {
   }
   FieldPlayer& p = *Player;
   // A block that comes up short or breaks a range leaves the player as it was.
-  const int32_t was[5] = {p.tileX, p.tileY, p.pixelX, p.pixelY, p.frame};
-  const WindowState wasState = p.state;
+  const FieldObject::SavedBase was = p.Base();
   PlayerRoute route = p.route;
   PlayerWords w{};
   const bool read = p.LoadFieldObject(file) && LoadPlayerRoute(&route, file) && ReadScrambled(&w, sizeof w, 1, file);
@@ -555,12 +561,7 @@ bool LoadPlayerState(int32_t file) {
                      OnMapOrNowhere(p.tileX, p.tileY, p.width, p.height) &&
                      OnMapOrNowhere(w.targetX, w.targetY, p.width, p.height);
   if (!valid) {
-    p.tileX = was[0];
-    p.tileY = was[1];
-    p.pixelX = was[2];
-    p.pixelY = was[3];
-    p.frame = was[4];
-    p.state = wasState;
+    p.RestoreBase(was);
     return false;
   }
   p.route = route;

@@ -13,11 +13,17 @@ namespace {
 
 std::array<std::atomic<bool>, 256> g_keys{};
 // A press not yet read down. A quick one (released within one frame of the game's 30 a second: a click whose two
-// halves arrive together, a touchpad tap) still reads down once after its release; a longer press released
-// before anyone read it is gone with its release, as a held key always was.
+// halves arrive together, a touchpad tap) still reads down after its release, to every reader of the frame
+// that first reads it (each read within kQuickSeenMs of the first: a frame's readers, such as the button poll
+// and the field's hold count, must agree), and up from the next frame on; a longer press released before
+// anyone read it is gone with its release, as a held key always was.
 constexpr uint32_t kQuickPressMs = 33;
+constexpr uint32_t kQuickSeenMs = 20;
 std::array<std::atomic<bool>, 256> g_unseenPress{};
 std::array<std::atomic<uint32_t>, 256> g_pressedAt{};
+// When a released quick press was first read (valid while g_quickSeen is set).
+std::array<std::atomic<bool>, 256> g_quickSeen{};
+std::array<std::atomic<uint32_t>, 256> g_quickSeenAt{};
 std::atomic<int> g_cursorX{320}, g_cursorY{240};
 struct Clip {
   bool on = false;
@@ -32,6 +38,7 @@ namespace detail {
 void ResetInputState() {
   for (auto& k : g_keys) k = false;
   for (auto& k : g_unseenPress) k = false;
+  for (auto& k : g_quickSeen) k = false;
   g_cursorX = 320;
   g_cursorY = 240;
   g_clip = Clip{};
@@ -45,6 +52,7 @@ void SetKeyStateAt(int key, bool down, uint32_t whenMs) {
   if (down && !g_keys[key]) {
     g_pressedAt[key] = whenMs;
     g_unseenPress[key] = true;
+    g_quickSeen[key] = false;
   } else if (!down && g_keys[key] && whenMs - g_pressedAt[key] > kQuickPressMs) {
     g_unseenPress[key] = false;
   }
@@ -61,14 +69,25 @@ void SetCursorState(int x, int y) {
 bool KeyIsDown(int key) {
   detail::Current().Poll();
   if (key < 0 || key >= 256) return false;
-  bool unseen = g_unseenPress[key].exchange(false);
-  return g_keys[key] || unseen;
+  if (g_keys[key]) {
+    g_unseenPress[key] = false;
+    return true;
+  }
+  if (!g_unseenPress[key]) return false;
+  // A quick press already released: down for the frame that first reads it.
+  const uint32_t now = detail::Current().Millis();
+  if (!g_quickSeen[key].exchange(true)) g_quickSeenAt[key] = now;
+  if (now - g_quickSeenAt[key] < kQuickSeenMs) return true;
+  g_unseenPress[key] = false;
+  g_quickSeen[key] = false;
+  return false;
 }
 
 void ReleaseKey(int key) {
   if (key >= 0 && key < 256) {
     g_keys[key] = false;
     g_unseenPress[key] = false;
+    g_quickSeen[key] = false;
   }
   PostEvent(Event{EventType::KeyUp, static_cast<uint32_t>(key)});
 }

@@ -1,10 +1,13 @@
 // The demo town as the demo builder writes it: its box gives the master key, its locked door asks for the key
-// and opens with it, its sign shows its text and its light post heals the party.
+// and opens with it, its sign shows its text and its light post heals the party; its person wanders inside her
+// rectangle and answers a click with her balloon lines in turn.
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "data/inventory.h"
+#include "field/npc.h"
+#include "ui/message.h"
 #include "platform/drives.h"
 #include "tests/field/things_fixture.h"
 
@@ -24,6 +27,11 @@ class DemoTownTest : public vyktest::ThingsTest {
     plat::SetDrive('q', dir + "/disc", plat::kDriveCdrom);
     InitDriveTable(&Drives);
     Load("FL00_S01._AC", 1, "00cyra1f", 3, 6);
+  }
+  // A field frame with the town's people taking their steps.
+  static void PeopleFrame() {
+    Frame();
+    for (int32_t i = 0; i < MapContents.peopleCount; ++i) NpcStep(MapContents.people[i]);
   }
   // Clicks the tile and lets the player walk up and the object act.
   void Use(int32_t x, int32_t y) {
@@ -64,6 +72,39 @@ TEST_F(DemoTownTest, TheBoxTheLockedDoorTheSignAndTheLightPostWork) {
   EXPECT_EQ(GameState.records[0].hp, 30);
   EXPECT_EQ(GameState.records[11].hp, 30);
   EXPECT_FALSE(NewSounds().empty());
+}
+
+TEST_F(DemoTownTest, ThePersonWandersAndAnswersWithHerBalloonLines) {
+  ASSERT_EQ(MapContents.peopleCount, 1);
+  auto* kana = static_cast<FieldNpc*>(MapContents.people[0]);
+  // She wanders, never leaving her rectangle (columns 1 to 5, rows 2 to 4).
+  bool moved = false;
+  const int32_t startX = kana->tileX, startY = kana->tileY;
+  for (int i = 0; i < 600; ++i) {
+    PeopleFrame();
+    ASSERT_GE(kana->tileX, 1);
+    ASSERT_LE(kana->tileX, 5);
+    ASSERT_GE(kana->tileY, 2);
+    ASSERT_LE(kana->tileY, 4);
+    moved = moved || kana->tileX != startX || kana->tileY != startY;
+  }
+  EXPECT_TRUE(moved);
+  // Clicked, she waits for the player to come up and says her lines in turn.
+  for (const char* line : {"ようこそ、東の村へ。", "北の壁の向こうは森です。", "ようこそ、東の村へ。"}) {
+    for (int n = 0; kana->state != kNpcIdle && n < 600; ++n) PeopleFrame();
+    ASSERT_EQ(kana->state, kNpcIdle) << line;
+    Apply("mouse " + std::to_string(kana->pixelX - FieldGround.scrollX + 8) + " " +
+          std::to_string(kana->pixelY - FieldGround.scrollY - 10));
+    PeopleFrame();
+    Apply("button left down");
+    PeopleFrame();
+    Apply("button left up");
+    for (int n = 0; kana->talkWindow == -1 && n < 600; ++n) PeopleFrame();
+    ASSERT_NE(kana->talkWindow, -1) << line;
+    EXPECT_EQ(Windows(), std::vector<std::string>{line});
+    CloseWindows();
+    PeopleFrame();
+  }
 }
 
 }  // namespace

@@ -273,26 +273,10 @@ TEST_F(EnemyTest, OnAMapWithATreasureBoxWalkersNeverMove) {
 class WalkerSaveTest : public EnemyTest {
  protected:
   std::vector<uint8_t> Saved(int32_t i) {
-    const int32_t file = CreateForWrite("walker.sav");
-    EXPECT_TRUE(SaveWalker(i, file));
-    CloseFile(file);
-    const std::string stored = vyktest::ReadFile(Path("walker.sav"));
-    std::vector<uint8_t> plain(stored.begin(), stored.end());
-    for (uint8_t& b : plain) b = UnscrambleByte(b);
-    return plain;
+    return SavedPlain("walker.sav", [i](int32_t file) { return SaveWalker(i, file); });
   }
   bool Load(int32_t i, const std::vector<uint8_t>& plain) {
-    EXPECT_TRUE(writers::SaveScrambled(Path("walker.sav"), plain));
-    const int32_t file = OpenForRead("walker.sav");
-    const bool ok = LoadWalker(i, file);
-    CloseFile(file);
-    return ok;
-  }
-  static void Put(std::vector<uint8_t>& plain, size_t offset, int32_t v) { std::memcpy(&plain[offset], &v, 4); }
-  static int32_t Get(const std::vector<uint8_t>& plain, size_t offset) {
-    int32_t v;
-    std::memcpy(&v, &plain[offset], 4);
-    return v;
+    return LoadPlain("walker.sav", plain, [i](int32_t file) { return LoadWalker(i, file); });
   }
   // Tile x, y, the rectangle, pixel x, y (32 bytes), the route (268), then five words.
   static constexpr size_t kWords = 32 + 268;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "base/disc.h"
+#include "base/files.h"
 #include "base/memory.h"
 #include "base/program.h"
 #include "data/mapstate.h"
@@ -57,6 +58,31 @@ class FieldTest : public HeadlessTest {
   void Archive(int number, const std::vector<writers::ArchiveItem>& items) {
     ASSERT_TRUE(writers::WriteArchive(folder_, number, items));
   }
+  // A saved block as save writes it to the file name (in the program folder), unscrambled; and plain bytes
+  // scrambled into that file and given to load. Words are put and read at byte offsets of the plain bytes.
+  std::vector<uint8_t> SavedPlain(const char* name, const std::function<bool(int32_t)>& save) {
+    const int32_t file = CreateForWrite(name);
+    EXPECT_TRUE(save(file));
+    CloseFile(file);
+    const std::string stored = ReadFile(Path(name));
+    std::vector<uint8_t> plain(stored.begin(), stored.end());
+    for (uint8_t& b : plain) b = UnscrambleByte(b);
+    return plain;
+  }
+  bool LoadPlain(const char* name, const std::vector<uint8_t>& plain, const std::function<bool(int32_t)>& load) {
+    EXPECT_TRUE(writers::SaveScrambled(Path(name), plain));
+    const int32_t file = OpenForRead(name);
+    const bool ok = load(file);
+    CloseFile(file);
+    return ok;
+  }
+  static void Put(std::vector<uint8_t>& plain, size_t offset, int32_t v) { std::memcpy(&plain[offset], &v, 4); }
+  static int32_t Get(const std::vector<uint8_t>& plain, size_t offset) {
+    int32_t v;
+    std::memcpy(&v, &plain[offset], 4);
+    return v;
+  }
+
   // The fatal box's line when the body ends the program through the error exit, else ""; trace, when given,
   // receives the whole trace of the run.
   std::string FatalBox(const std::function<void()>& body, std::vector<std::string>* trace = nullptr) {

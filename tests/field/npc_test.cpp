@@ -327,26 +327,10 @@ TEST_F(ActorsTest, TerrainMarksAreUndoneExactlyAsSet) {
 class NpcSaveTest : public ActorsTest {
  protected:
   std::vector<uint8_t> Saved(const FieldNpc* n) {
-    const int32_t file = CreateForWrite("npc.sav");
-    EXPECT_TRUE(SaveNpc(n, file));
-    CloseFile(file);
-    const std::string stored = vyktest::ReadFile(Path("npc.sav"));
-    std::vector<uint8_t> plain(stored.begin(), stored.end());
-    for (uint8_t& b : plain) b = UnscrambleByte(b);
-    return plain;
+    return SavedPlain("npc.sav", [n](int32_t file) { return SaveNpc(n, file); });
   }
   bool Load(FieldNpc* n, const std::vector<uint8_t>& plain) {
-    EXPECT_TRUE(writers::SaveScrambled(Path("npc.sav"), plain));
-    const int32_t file = OpenForRead("npc.sav");
-    const bool ok = LoadNpc(n, file);
-    CloseFile(file);
-    return ok;
-  }
-  static void Put(std::vector<uint8_t>& plain, size_t offset, int32_t v) { std::memcpy(&plain[offset], &v, 4); }
-  static int32_t Get(const std::vector<uint8_t>& plain, size_t offset) {
-    int32_t v;
-    std::memcpy(&v, &plain[offset], 4);
-    return v;
+    return LoadPlain("npc.sav", plain, [n](int32_t file) { return LoadNpc(n, file); });
   }
   // The object's six words, the rectangle, the route (268 bytes), then the ten words.
   static constexpr size_t kRect = 24, kWords = 24 + 16 + 268;

@@ -178,14 +178,16 @@ class PlayerTest : public vyktest::FieldTest {
     for (int i = 0; i < n; ++i) Frame();
   }
   void Key(const char* name, bool down) { Apply(std::string("key ") + name + (down ? " down" : " up")); }
-  // A click (press and release on the next frame) at the centre of a tile of the screen (camera at 0, 0).
-  void ClickTile(int32_t x, int32_t y) {
+  // A click (press and release on the next frame; quick: both before one frame, as a tap gives them) at the
+  // centre of a tile of the screen (camera at 0, 0).
+  void ClickTile(int32_t x, int32_t y, bool quick = false) {
     Apply("mouse " + std::to_string(x * 48 + 24 + 8) + " " + std::to_string(y * 32 + 16));
     Frame();
     Apply("button left down");
-    Frame();
+    if (!quick) Frame();
     Apply("button left up");
     Frame();
+    if (quick) Frame();
   }
   // Frames until the player stands still (at most limit); the frames taken.
   static int UntilStanding(int limit = 400) {
@@ -312,6 +314,13 @@ TEST_F(PlayerTest, TheKeysRunTheLeaderFourFramesATileAndTheReleaseKeepsTheFacing
 
 // Walking to a clicked tile: 3 pixels an update, 16 updates a tile, along the planned route.
 TEST_F(PlayerTest, AClickWalksTheLeaderSixteenFramesATileToTheTile) {
+  // A click whose press and release come together (a tap) is a click too.
+  Enter({"........", "........", "........", "........"}, 1, 1);
+  ClickTile(3, 1, true);
+  EXPECT_EQ(Reports, std::vector<int32_t>{kFieldReportClick}) << "a quick click";
+  EXPECT_EQ(Player->targetX, 3);
+  Reports.clear();
+
   Enter({"........", "........", "........", "........"}, 1, 1);
   ClickTile(5, 1);
   EXPECT_EQ(Reports, std::vector<int32_t>{kFieldReportClick});
@@ -706,28 +715,8 @@ TEST_F(PlayerTest, TheActorQueuesItsShadowWhenTheMapCastsThem) {
 class PlayerSaveTest : public PlayerTest {
  protected:
   // The saved block, unscrambled.
-  std::vector<uint8_t> Saved() {
-    const int32_t file = CreateForWrite("player.sav");
-    EXPECT_TRUE(SavePlayerState(file));
-    CloseFile(file);
-    std::string stored = vyktest::ReadFile(Path("player.sav"));
-    std::vector<uint8_t> plain(stored.begin(), stored.end());
-    for (uint8_t& b : plain) b = UnscrambleByte(b);
-    return plain;
-  }
-  bool Load(const std::vector<uint8_t>& plain) {
-    EXPECT_TRUE(writers::SaveScrambled(Path("player.sav"), plain));
-    const int32_t file = OpenForRead("player.sav");
-    const bool ok = LoadPlayerState(file);
-    CloseFile(file);
-    return ok;
-  }
-  static void Put(std::vector<uint8_t>& plain, size_t offset, int32_t v) { std::memcpy(&plain[offset], &v, 4); }
-  static int32_t Get(const std::vector<uint8_t>& plain, size_t offset) {
-    int32_t v;
-    std::memcpy(&v, &plain[offset], 4);
-    return v;
-  }
+  std::vector<uint8_t> Saved() { return SavedPlain("player.sav", SavePlayerState); }
+  bool Load(const std::vector<uint8_t>& plain) { return LoadPlain("player.sav", plain, LoadPlayerState); }
   // Offsets: the object's six words, the route (1,628 bytes), then the eleven words.
   static constexpr size_t kWords = 24 + 1628;
 };

@@ -45,7 +45,8 @@ TEST_F(InputTest, ButtonStatesFollowTheKeysAndButtons) {
 }
 
 // A click whose press and release arrive between two polls (a tap on a touchpad, a synthesised click) is
-// seen: pressed at the next poll, released at the one after, for every key and button the buttons read.
+// seen: pressed at the next frame's poll, released at the one after, for every key and button the buttons
+// read.
 TEST_F(InputTest, APressAndReleaseBetweenTwoPollsIsSeenOnce) {
   struct Case {
     const char* name;
@@ -61,17 +62,20 @@ TEST_F(InputTest, APressAndReleaseBetweenTwoPollsIsSeenOnce) {
     PollInput();
     EXPECT_EQ(c.right ? InputState.right : InputState.left, kButtonPressed) << c.name;
     EXPECT_EQ(c.right ? InputState.left : InputState.right, kButtonUp) << c.name;
+    plat::headless::AdvanceClock(33);
     PollInput();
     EXPECT_EQ(c.right ? InputState.right : InputState.left, kButtonReleased) << c.name;
+    plat::headless::AdvanceClock(33);
     PollInput();
     EXPECT_EQ(c.right ? InputState.right : InputState.left, kButtonUp) << c.name;
   }
 }
 
-// The raw key state: a press released within one frame (33 ms) reads down exactly once, a longer one released
-// before it was read is gone as before; a held key reads down until it is released, and a synthesised release
-// wipes a press nobody read.
-TEST_F(InputTest, AQuickPressReadsDownOnceAndAHeldOneUntilItsRelease) {
+// The raw key state: a press released within one frame (33 ms) reads down to every read of the frame that first
+// reads it (within 20 ms of that read) and up from the next frame on; a longer one released before it was read
+// is gone as before; a held key reads down until it is released, and a synthesised release wipes a press
+// nobody read.
+TEST_F(InputTest, AQuickPressReadsDownForOneFrameAndAHeldOneUntilItsRelease) {
   struct Case {
     uint32_t heldMs;
     bool seen;
@@ -80,8 +84,13 @@ TEST_F(InputTest, AQuickPressReadsDownOnceAndAHeldOneUntilItsRelease) {
     Apply("key F1 down");
     plat::headless::AdvanceClock(c.heldMs);
     Apply("key F1 up");
+    plat::headless::AdvanceClock(5);
     EXPECT_EQ(plat::KeyIsDown(plat::kKeyF1), c.seen) << c.heldMs << " ms";
-    EXPECT_FALSE(plat::KeyIsDown(plat::kKeyF1)) << c.heldMs << " ms";
+    plat::headless::AdvanceClock(19);
+    EXPECT_EQ(plat::KeyIsDown(plat::kKeyF1), c.seen) << c.heldMs << " ms, later in the same frame";
+    plat::headless::AdvanceClock(1);
+    EXPECT_FALSE(plat::KeyIsDown(plat::kKeyF1)) << c.heldMs << " ms, the next frame";
+    EXPECT_FALSE(plat::KeyIsDown(plat::kKeyF1)) << c.heldMs << " ms, the next frame";
   }
   Apply("key F2 down");
   EXPECT_TRUE(plat::KeyIsDown(plat::kKeyF2));

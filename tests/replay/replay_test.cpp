@@ -135,7 +135,7 @@ TEST_F(ReplayTest, NewGameNeedsItsPressAndRelease) {
 
 // New Game enters the town and walks: the loading indicator's frames are loaded for the first map of the run,
 // the town is drawn from the tile set Debian's arj packed, its entry event puts the leader at the start, and
-// the arrow keys walk the leader right and down with the view following.
+// the arrow keys walk the leader left (away from the roaming enemies) and down with the view following.
 TEST_F(ReplayTest, NewGameEntersTheTownAndWalks) {
   const std::string script =
       "idle-limit 30000\n"
@@ -145,8 +145,8 @@ TEST_F(ReplayTest, NewGameEntersTheTownAndWalks) {
       "at ms 3100 button left down\n"
       "at ms 3200 button left up\n"
       "at ms 5500 " + Snap("6-new-game-town.png") + "\n"
-      "at ms 5600 key RIGHT down\n"
-      "at ms 5800 key RIGHT up\n"
+      "at ms 5600 key LEFT down\n"
+      "at ms 5800 key LEFT up\n"
       "at ms 6700 key DOWN down\n"
       "at ms 6900 key DOWN up\n"
       "at ms 8000 " + Snap("7-town-walked.png") + "\n"
@@ -223,6 +223,37 @@ TEST_F(ReplayTest, TheDemoStoryFromTheTownIntoTheForest) {
                            "12-story-leaving.png", "13-story-forest.png"}) {
     ExpectFrame(name);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// Walking to and fro through the roaming enemies' area of the town until one of its invisible walkers is
+// touched: the contact sets up the battle against the area's group, E0001, with its three enemies.
+TEST_F(ReplayTest, WalkingIntoTheTownsRoamingEnemiesStartsTheirBattle) {
+  std::string script =
+      "idle-limit 60000\n"
+      "at ms 1500 key ESCAPE down\n"
+      "at ms 1600 key ESCAPE up\n"
+      "at ms 3000 mouse 250 290\n"
+      "at ms 3100 button left down\n"
+      "at ms 3200 button left up\n";
+  for (int i = 0, t = 6000; i < 8; ++i, t += 6000) {
+    script += "at ms " + std::to_string(t) + " mouse 575 85\n";
+    script += "at ms " + std::to_string(t + 50) + " button left down\n";
+    script += "at ms " + std::to_string(t + 100) + " button left up\n";
+    script += "at ms " + std::to_string(t + 3000) + " mouse 450 50\n";
+    script += "at ms " + std::to_string(t + 3050) + " button left down\n";
+    script += "at ms " + std::to_string(t + 3100) + " button left up\n";
+  }
+  script += "at ms 55000 close\n";
+  vyktest::RunResult r = Play(script);
+  ASSERT_EQ(r.exitCode, 0) << r.stderrText;
+  EXPECT_THAT(vyktest::StepsOutOfOrder(r.trace, {"title new game", "map-load FL00_S01._AC",
+                                                 "battle-setup E0001 kind 0 enemies 3"}),
+              ::testing::IsEmpty());
+  EXPECT_EQ(FindLine(r.trace, "retry-screen"), -1);
 }
 
 }  // namespace

@@ -43,12 +43,12 @@ TEST_F(VykdataBattle, DrawsTheDemoGroupOverTheDemoMap) {
   vyktest::ToolResult r = Battle("E0001", png);
   ASSERT_EQ(r.exitCode, 0) << r.err;
   EXPECT_EQ(r.out,
-            "FL00_S01._AC (archive 2): area E0001 at (10, 1)-(13, 4); player at (9, 2), approach 2, view from (2, 1)\n"
+            "FL00_S01._AC (archive 2): area E0001 at (10, 2)-(13, 4); player at (11, 5), approach 0, view from (2, 1)\n"
             "kind 0, 3 enemies, 1 in the party\n"
-            "unit 0 00CYRA1F at cell (3, 8)\n"
-            "unit 4 EM001 at cell (12, 5)\n"
-            "unit 5 EM001 at cell (12, 12)\n"
-            "unit 6 EM002 at cell (11, 10)\n");
+            "unit 0 00CYRA1F at cell (7, 12)\n"
+            "unit 4 EM001 at cell (5, 6)\n"
+            "unit 5 EM001 at cell (6, 6)\n"
+            "unit 6 EM002 at cell (9, 3)\n");
   plat::Picture p;
   ASSERT_TRUE(plat::ReadPng(png, &p));
   ASSERT_EQ(p.width, 640);
@@ -60,13 +60,13 @@ TEST_F(VykdataBattle, DrawsTheDemoGroupOverTheDemoMap) {
   const Rgb grass = At(p, CellX(2) + 5, CellY(3) + 5), wall = At(p, CellX(2) + 5, CellY(1) + 5);
   EXPECT_GT(grass.g, wall.g + 40);
   // The leader's flat sprite stands on its formation cell, the monsters' bodies on theirs.
-  const Rgb leader = At(p, CellX(3), CellY(8) - 10), beside = At(p, CellX(4), CellY(8) - 10);
+  const Rgb leader = At(p, CellX(7), CellY(12) - 10), beside = At(p, CellX(8), CellY(12) - 10);
   EXPECT_NE(leader.r, beside.r);
-  const Rgb monster = At(p, CellX(11), CellY(10) - 12);  // EM002's purple body
+  const Rgb monster = At(p, CellX(9), CellY(3) - 12);  // EM002's purple body
   EXPECT_GT(monster.r, 150);
   EXPECT_GT(monster.b, 150);
   // A free front cell of the enemies is outlined in orange.
-  const Rgb ring = At(p, CellX(8) - 22, CellY(10));
+  const Rgb ring = At(p, CellX(5) - 22, CellY(7));
   EXPECT_GT(ring.r, 200);
   EXPECT_LT(ring.b, 120);
 }

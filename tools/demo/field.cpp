@@ -127,7 +127,7 @@ writers::MapFileContent Town(writers::MapChipImage* set) {
       .CmdN(kSync)
       .CmdN(kEnd);
   map.events = events.Bytes();
-  map.areas = {{.group = "E0001", .startX = 9999, .x1 = 10, .y1 = 1, .x2 = 13, .y2 = 4, .walkers = 2}};
+  map.areas = {{.group = "E0001", .startX = 11, .startY = 3, .x1 = 10, .y1 = 2, .x2 = 13, .y2 = 4, .walkers = 2}};
   map.objects = DemoThings();
   return map;
 }

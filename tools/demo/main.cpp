@@ -528,6 +528,8 @@ int main(int argc, char** argv) {
     ok = ok && Save(folder + "/bgm/Z002.wav", writers::WaveFile(Tune(forest, 0.5, 0.35)));
   }
   ok = ok && Save(install + "/Objs/Z101.sef", writers::WaveFile(Tune({220, 165, 110}, 0.3, 0.5)));
+  // The rising chord a battle starts with.
+  ok = ok && Save(install + "/Objs/Z111.sef", writers::WaveFile(Tune({196, 262, 392}, 0.12, 0.5)));
   ok = ok && Save(disc + "/vyk_win.cd1", {});
   ok = ok && WriteDemoSaves(install, static_cast<uint32_t>(itemTable.boxes.size()));
   if (!ok) {

@@ -5,6 +5,10 @@
 #include "tools/demo/field.h"
 #include "tools/writers/save_slot.h"
 
+namespace {
+constexpr int32_t kDemoSaveX = 12, kDemoSaveY = 13;
+}  // namespace
+
 bool WriteDemoSaves(const std::string& programFolder, uint32_t boxes) {
   // One saved game in slot 1, in zone "01" in the town, with a fixed modification time (1 December 2026,
   // 10:30 UTC).
@@ -18,11 +22,12 @@ bool WriteDemoSaves(const std::string& programFolder, uint32_t boxes) {
   std::memcpy(slot.blocks[kBlockMapState].data() + 28, kDemoTown, std::strlen(kDemoTown));
   std::memcpy(slot.blocks[kBlockMapState].data() + 56, "00CYRA1F", 8);
   slot.blocks[kBlockField] = writers::FieldPartPlain(DemoTownFieldPart());
-  // The player stands at the town's start, facing down (the standing row 2 shows sprite 4).
-  slot.blocks[kBlockPlayer] = writers::PlayerPartPlain({.tileX = kDemoTownStartX,
-                                                        .tileY = kDemoTownStartY,
-                                                        .pixelX = kDemoTownStartX * 48 + 24,
-                                                        .pixelY = kDemoTownStartY * 32 + 16,
+  // The player stands in the town's lower right, below the pond, facing down (the standing row 2 shows sprite
+  // 4): far enough from the corner that the restored view must be put on the player.
+  slot.blocks[kBlockPlayer] = writers::PlayerPartPlain({.tileX = kDemoSaveX,
+                                                        .tileY = kDemoSaveY,
+                                                        .pixelX = kDemoSaveX * 48 + 24,
+                                                        .pixelY = kDemoSaveY * 32 + 16,
                                                         .frame = 5,
                                                         .animation = 2});
   // The event part begins with 24 bytes for each of the town's events (none has run).
