@@ -163,8 +163,8 @@ TEST_F(ReplayTest, NewGameEntersTheTownAndWalks) {
 
 // The demo story, as a new user plays it: the town is entered (MAPIN) with its music; a click on the person
 // sends the leader to her and she talks, then asks whether the party goes to the forest; "yes" makes her give
-// the herb; walking off the path's east end (EDGEOUT) fades the town out and the party walks into the forest
-// path (MAPINWALK) with its own music, where the line for a party carrying the herb is shown.
+// the herb; walking off the south end of the path from the door (EDGEOUT) fades the town out and the party
+// walks into the forest path (MAPINWALK) with its own music, where the line for a party carrying the herb is shown.
 TEST_F(ReplayTest, TheDemoStoryFromTheTownIntoTheForest) {
   const std::string script =
       "idle-limit 60000\n"
@@ -176,11 +176,11 @@ TEST_F(ReplayTest, TheDemoStoryFromTheTownIntoTheForest) {
       "at ms 3300 mouse 600 460\n"
       // Four frames into the entry: the camera on its way to the leader, the town fading in from black.
       "at ms 3580 " + Snap("8-story-entry.png") + "\n"
-      // The person, standing at (4, 3): the leader walks up and she talks.
-      "at ms 4500 mouse 176 60\n"
-      "at ms 4510 button left down\n"
-      "at ms 4600 button left up\n"
-      "at ms 4700 mouse 600 460\n"
+      // The person, standing at (3, 3): the leader walks up and she talks.
+      "at ms 4200 mouse 128 60\n"
+      "at ms 4210 button left down\n"
+      "at ms 4300 button left up\n"
+      "at ms 4400 mouse 600 460\n"
       "at ms 7500 " + Snap("9-story-talk.png") + "\n"
       "at ms 8000 button left down\n"
       "at ms 8100 button left up\n"
@@ -193,16 +193,16 @@ TEST_F(ReplayTest, TheDemoStoryFromTheTownIntoTheForest) {
       "at ms 11800 " + Snap("11-story-herb.png") + "\n"
       "at ms 12000 button left down\n"
       "at ms 12100 button left up\n"
-      // The path's tile (13, 5), then one step east onto its last tile.
-      "at ms 13000 mouse 608 144\n"
+      // The path's tile (6, 15), then one step south onto its last tile.
+      "at ms 13000 mouse 272 464\n"
       "at ms 13100 button left down\n"
       "at ms 13200 button left up\n"
       "at ms 13300 mouse 600 460\n"
-      "at ms 20500 key RIGHT down\n"
-      "at ms 20800 key RIGHT up\n"
-      "at ms 20850 " + Snap("12-story-leaving.png") + "\n"
-      "at ms 24500 " + Snap("13-story-forest.png") + "\n"
-      "at ms 25000 close\n";
+      "at ms 21500 key DOWN down\n"
+      "at ms 21800 key DOWN up\n"
+      "at ms 22150 " + Snap("12-story-leaving.png") + "\n"
+      "at ms 25500 " + Snap("13-story-forest.png") + "\n"
+      "at ms 26500 close\n";
   vyktest::RunResult r = Play(script);
   ASSERT_EQ(r.exitCode, 0) << r.stderrText;
   EXPECT_THAT(vyktest::StepsOutOfOrder(r.trace, {"title new game", "map-load FL00_S01._AC", "event-start 1",
@@ -216,7 +216,7 @@ TEST_F(ReplayTest, TheDemoStoryFromTheTownIntoTheForest) {
   EXPECT_EQ(FindLine(r.trace, "retry-screen"), -1);
   // The music changes between the maps: the town's tune, then the forest's, which is louder (in seconds from
   // the sound device's opening, a second into the run).
-  const int town = Loudest(5.0, 18.0), forest = Loudest(21.5, 24.5);
+  const int town = Loudest(5.0, 18.0), forest = Loudest(22.0, 25.0);
   EXPECT_GT(town, 1000);
   EXPECT_GT(forest, town + 300);
   for (const char* name : {"8-story-entry.png", "9-story-talk.png", "10-story-question.png", "11-story-herb.png",

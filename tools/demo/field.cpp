@@ -46,8 +46,8 @@ std::vector<uint16_t> FlatTile(int r, int g, int b, int marks) {
 enum Tile : uint16_t { kGrass, kPath, kWater, kWall };
 
 // The town: grass, a path across, a pond in the lower right, walled all round (two rows along the top, where
-// the camera shows the inner one, with the town's door in it) but for a gap at the path's east end, where the
-// way to the forest path leaves the map.
+// the camera shows the inner one, with the town's door in it) but for a gap at the south end of the path down
+// from the door, where the way to the forest path leaves the map.
 writers::MapFileContent Town(writers::MapChipImage* set) {
   set->tiles = {FlatTile(6, 20, 6, 11), FlatTile(22, 18, 11, 0), FlatTile(4, 10, 26, 17), FlatTile(14, 14, 15, 5)};
   set->width = kMapWidth;
@@ -60,7 +60,7 @@ writers::MapFileContent Town(writers::MapChipImage* set) {
   for (int y = 0; y < kMapHeight; ++y) {
     for (int x = 0; x < kMapWidth; ++x) {
       uint16_t tile = kGrass;
-      if ((y <= 1 && !(y == 1 && x == 6)) || x == 0 || (x == kMapWidth - 1 && y != 5) || y == kMapHeight - 1)
+      if ((y <= 1 && !(y == 1 && x == 6)) || x == 0 || x == kMapWidth - 1 || (y == kMapHeight - 1 && x != 6))
         tile = kWall;
       else if (y == 5 || x == 6)
         tile = kPath;
@@ -90,7 +90,7 @@ writers::MapFileContent Town(writers::MapChipImage* set) {
   // its start (MAPIN, then SYNC until it is done) and flag 10 is set. The person's first talk (planted on her
   // while flag 10 is set and flag 11 clear) says her line, asks whether the party goes to the forest (the answer
   // into flag 12) and counts flag 11 up. A yes gives the herb once. Stepping on the path's last tile facing
-  // east walks the party off the map into the forest path, whose event 1 starts there.
+  // south walks the party off the map into the forest path, whose event 1 starts there.
   // END frees the slots of its event's commands, so a command that must take effect waits for a SYNC first.
   writers::EventBlockWriter events;
   events.Event(1, 1)
@@ -122,7 +122,7 @@ writers::MapFileContent Town(writers::MapChipImage* set) {
       .CmdN(kSync)
       .CmdN(kEnd);
   events.Event(4, 1000)
-      .Cond(kIfPlayerOn, {kDemoTownExitX, 5, kDemoTownExitX, 5})
+      .Cond(kIfPlayerOn, {kDemoTownExitX, kDemoTownExitY, kDemoTownExitX, kDemoTownExitY})
       .CmdS(kEdgeOut, kDemoForest, {1})
       .CmdN(kSync)
       .CmdN(kEnd);
@@ -132,9 +132,9 @@ writers::MapFileContent Town(writers::MapChipImage* set) {
   return map;
 }
 
-// The forest path: dark grass among trees, the path along row 5 from a gap in the west edge, where the party
-// walks in from the town. On entry (once) the forest's music starts and the party walks in from the west
-// (MAPINWALK); then, with the herb held, a line says so (flag 13 set and the item in the inventory), and without
+// The forest path: dark grass among trees, a path down from a gap in the north edge, where the party walks in
+// from the town, crossing one along row 5. On entry (once) the forest's music starts and the party walks in from
+// the north (MAPINWALK); then, with the herb held, a line says so (flag 13 set and the item in the inventory), and without
 // it another.
 writers::MapFileContent Forest(writers::MapChipImage* set) {
   set->tiles = {FlatTile(3, 12, 4, 7), FlatTile(18, 14, 8, 0), FlatTile(1, 7, 2, 3), FlatTile(1, 7, 2, 3)};
@@ -148,11 +148,11 @@ writers::MapFileContent Forest(writers::MapChipImage* set) {
   for (int y = 0; y < kMapHeight; ++y) {
     for (int x = 0; x < kMapWidth; ++x) {
       uint16_t tile = kGrass;
-      const bool ring = y <= 1 || (x == 0 && y != 5) || x == kMapWidth - 1 || y == kMapHeight - 1;
-      const bool tree = (x * 5 + y * 3) % 7 == 0 && y != 5 && x > 1;
+      const bool ring = (y <= 1 && x != kDemoTownExitX) || x == 0 || x == kMapWidth - 1 || y == kMapHeight - 1;
+      const bool tree = (x * 5 + y * 3) % 7 == 0 && y != 5 && x > 1 && x != kDemoTownExitX;
       if (ring || tree)
         tile = kWall;
-      else if (y == 5)
+      else if (y == 5 || (x == kDemoTownExitX && y < 10))
         tile = kPath;
       set->ground.push_back(tile);
       map.terrain.push_back(tile == kWall ? 1 : 0);
@@ -163,7 +163,7 @@ writers::MapFileContent Forest(writers::MapChipImage* set) {
   events.Event(1, 1)
       .Cond(kIfAutoStart)
       .CmdN(kBgm, {kDemoForestTrack})
-      .CmdN(kMapInWalk, {1, 5, 1})
+      .CmdN(kMapInWalk, {kDemoTownExitX, 2, 2})
       .CmdN(kSync)
       .CmdN(kFlagSet, {kFlagForest, 1})
       .CmdN(kSync)
