@@ -44,10 +44,6 @@ inline constexpr int32_t kOpCall = 51, kOpSync = 52, kOpWait = 53, kOpEnd = 54;
 inline constexpr int32_t kOpFlagSet = 71, kOpFlagAdd = 72, kOpFlagCSet = 73, kOpFlagCAdd = 74;
 inline constexpr int32_t kOpBattle = 181;
 
-// MAPIN (p1, p2 the camera's tile, p3, p4 the player's): the map is entered, its fade ends, the player stands
-// on its tile in control.
-void RunMapIn(int32_t slot);
-
 // What a handler reaches through its slot: the slot, and the command it runs.
 CommandSlot& SlotOf(int32_t slot);
 const EventCommand& SlotCommand(int32_t slot);

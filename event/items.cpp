@@ -12,7 +12,7 @@ void RunItemCommand(int32_t slot) {
   switch (c.opcode) {
     case 531:
       // A full inventory (or an id of no table) takes nothing; the event goes on.
-      if (!AddOneItem(id)) plat::Trace("event-item-refused %s", id);
+      plat::Trace(AddOneItem(id) ? "event-item %s" : "event-item-refused %s", id);
       break;
     case 532:
       RemoveItem(id, 1);

@@ -3,6 +3,7 @@
 #include "event/commands.h"
 #include "event/dialogue.h"
 #include "event/flags.h"
+#include "platform/system.h"
 #include "ui/message.h"
 
 namespace {
@@ -28,6 +29,7 @@ void RunQuestion(int32_t slot) {
     if (DialogueWindowOpen(slot)) return;
     // The answer word is the slot's own (scratch1): its low byte is the flag's value.
     if (uint8_t* flag = GeneralFlagByte(CommandParam(c, answers + 2))) *flag = static_cast<uint8_t>(s.scratch1);
+    plat::Trace("event-answer %d flag %d", s.scratch1, CommandParam(c, answers + 2));
     FreeCommandSlot(slot);
     return;
   }

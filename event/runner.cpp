@@ -193,6 +193,7 @@ void RunEvents() {
     if (!e.running) {
       if (!CheckEventConditions(i)) continue;
       e.running = 1;
+      plat::Trace("event-start %d", e.number);
       SetMouseCursorShape(0);
     }
     WalkEvent(i, false);
@@ -267,6 +268,7 @@ void Call_Event(int32_t number) {
     FinishEvent(i);
   }
   e.running = 1;
+  plat::Trace("event-call %d", number);
   WalkEvent(i, true);
   --g_callDepth;
 }

@@ -320,6 +320,10 @@ void NpcRetry(FieldNpc* p) {
 }
 
 void StopNpc(FieldNpc* p) { Halt(*p, kNpcIdle); }
+
+void SetNpcFacing(FieldNpc* p, int32_t facing) {
+  if (facing >= 0 && facing < 8) StartAnimation(*p, facing);
+}
 void NpcWait(FieldNpc* p) { Halt(*p, kNpcWaiting); }
 
 void NpcWalkTo(FieldNpc* p, int32_t x, int32_t y) {

@@ -77,6 +77,8 @@ void NpcNextStep(FieldNpc* person);
 void NpcRetry(FieldNpc* person);
 // Idle (StopNpc) or waiting (NpcWait) for 1 to 30 frames, standing in its facing.
 void StopNpc(FieldNpc* person);
+// Turns the person to the facing (0..7) and runs that facing's animation from its first step.
+void SetNpcFacing(FieldNpc* person, int32_t facing);
 void NpcWait(FieldNpc* person);
 // Walks the person to a tile (event commands): an open balloon closes, and the walk starts when planned.
 void NpcWalkTo(FieldNpc* person, int32_t x, int32_t y);

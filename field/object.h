@@ -50,4 +50,7 @@ class FieldObject : public Window {
   int32_t frame = 0;  // 1-based sprite of the slot; 0 or less shows nothing and takes no mouse
   int32_t graphicsIndex = -1;
   uint16_t recordNumber = 0;
+  // What the map placed it as (a PlacedKind of field/placed.h), -1 for an object made otherwise: commands that
+  // reach an object by its index check its kind here before they touch its fields.
+  int32_t placedKind = -1;
 };

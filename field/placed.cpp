@@ -18,7 +18,9 @@ PlacedKind PlacedKindOf(MapObjectClass c) {
   return PlacedKind::kMapGObj;
 }
 
-FieldObject* CreatePlacedObject(const Placement& p) {
+namespace {
+
+FieldObject* Create(const Placement& p) {
   switch (p.kind) {
     case PlacedKind::kPerson:
       return NewFieldNpc(*p.person, p.terrain, p.width, p.height, p.parent);
@@ -38,4 +40,12 @@ FieldObject* CreatePlacedObject(const Placement& p) {
       return NewNamedMapEffect(p.effectName, p.terrain, p.width, p.height, p.parent);
   }
   return nullptr;
+}
+
+}  // namespace
+
+FieldObject* CreatePlacedObject(const Placement& p) {
+  FieldObject* object = Create(p);
+  if (object) object->placedKind = static_cast<int32_t>(p.kind);
+  return object;
 }

@@ -389,6 +389,10 @@ void StopPlayer() {
   if (Player) Halt(*Player, kPlayerStanding, 0);
 }
 
+void SetPlayerFacing(int32_t facing) {
+  if (Player && facing >= 0 && facing < kPlayerFacings) Face(*Player, facing);
+}
+
 void PausePlayer() {
   if (Player) Halt(*Player, kPlayerWaiting, Player->command == kPlayerWalkToTile ? kWalkWait : 1);
 }

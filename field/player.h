@@ -82,6 +82,8 @@ void SetPlayerCommand(int32_t command);
 // Standing where it is (facing kept); PausePlayer waits 15 frames (walking to a tile) or 1 before deciding.
 void StopPlayer();
 void PausePlayer();
+// Turns the player to the facing (0..11) and runs that facing's animation from its first step.
+void SetPlayerFacing(int32_t facing);
 // At a tile centre: 1 (up) to 8 (up-left, clockwise) when a roaming enemy's cell touches the player and the
 // one-in-nine roll says so, else 0.
 int32_t ContactCheck();

@@ -313,6 +313,30 @@ void BlendFrameOver(const MovieFrame& frame, Surface picture, Surface destinatio
   Release(p);
 }
 
+void SurfaceBandBlend(Surface picture, Surface destination, int level) {
+  BuildBlendTables(level);
+  Held p;
+  if (!Hold(picture, &p)) return;
+  Held d = p;
+  const bool same = destination == picture;
+  if (!same && !Hold(destination, &d)) {
+    Release(p);
+    return;
+  }
+  const int width = std::min(p.width, d.width), height = std::min(p.height, d.height);
+  for (int y = 0; y < height; ++y) {
+    if (!BandBlendRow(y)) continue;
+    const uint16_t* prow = p.pixels + static_cast<std::ptrdiff_t>(y) * p.pitch;
+    uint16_t* drow = d.pixels + static_cast<std::ptrdiff_t>(y) * d.pitch;
+    for (int x = 0; x < width; ++x) {
+      drow[x] = BlendTables.format555 ? BlendPixel<true>(BlendTables, prow[x], drow[x])
+                                      : BlendPixel<false>(BlendTables, prow[x], drow[x]);
+    }
+  }
+  if (!same) Release(d);
+  Release(p);
+}
+
 void FadeToBlack(int level) {
   if (!g_blackBuilt) BuildFadeTables();
   FadeBackBuffer(ScreenFadeTables.black, false, level, 0, kBackBufferWidth);

@@ -77,6 +77,11 @@ void SurfaceCrossFadeAvi(Surface picture, Surface destination, int px, int py, i
 // both the picture and the destination; the others are left alone.
 void BlendFrameOver(const MovieFrame& frame, Surface picture, Surface destination, int px, int py, int dx, int dy);
 
+// The band blend of the event movies: through the BlendTables of the level (0 keeps the picture, 31 keeps the
+// destination's own pixel), the picture blended into the destination on rows 0..79, 400..479 and the odd rows
+// 81..399, the rows a doubled movie frame at (8, 80) leaves free. Both are used whole, cut to the smaller.
+void SurfaceBandBlend(Surface picture, Surface destination, int level);
+inline bool BandBlendRow(int row) { return row < 80 || row >= 400 || (row & 1) != 0; }
 // Fade the whole back buffer (FadeToBlack) or its columns 8..631 (FadeToWhite) in place. They lock the frame
 // themselves (nothing happens while LockFrame refuses) and leave it locked or unlocked as they found it.
 void FadeToBlack(int level);

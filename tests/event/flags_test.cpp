@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "base/program.h"
 #include "field/map.h"
 #include "field/npc.h"
 #include "field/object.h"
@@ -180,19 +181,22 @@ TEST_F(FlagsTest, FlagCommandsChangeTheirByteAndNothingElse) {
     EXPECT_EQ(std::memcmp(&MapState, &want.map, sizeof want.map), 0) << c.name;
     EXPECT_EQ(std::memcmp(&PlaceSets, &want.places, sizeof want.places), 0) << c.name;
     EXPECT_EQ(CommandSlotTable.occupied, 0) << c.name << ": done in its first frame";
-    EXPECT_TRUE(Lines("seam PlayEventMovie").empty()) << c.name;
+    EXPECT_TRUE(Lines("event-movie").empty()) << c.name;
   }
 }
 
-// Entry 255 of FlagBankC names the event movie: FLAGCSET plays it inside the command, FLAGCADD does not.
+// Entry 255 of FlagBankC names the event movie: FLAGCSET plays it inside the command, FLAGCADD does not. In
+// safe mode the movie is passed over and its number stays.
 TEST_F(FlagsTest, FlagCSet255PlaysTheEventMovie) {
+  SafeMode = 1;
   EventBlockWriter w;
   w.Event(1, 1000).CmdN(kOpFlagCSet, {255, 3}).CmdN(kOpFlagCAdd, {255, 1});
   Load(w);
   Call_Event(1);
   RunCommandSlots();
-  EXPECT_EQ(Lines("seam PlayEventMovie").size(), 1u);
-  EXPECT_EQ(Lines("seam PlayEventMovie 3").size(), 1u) << "the movie's number is the byte set";
+  SafeMode = 0;
+  EXPECT_EQ(Lines("event-movie").size(), 1u);
+  EXPECT_EQ(Lines("event-movie 3: off").size(), 1u) << "the movie's number is the byte set";
   EXPECT_EQ(FlagBankC[255], 4);
 }
 

@@ -161,6 +161,70 @@ TEST_F(ReplayTest, NewGameEntersTheTownAndWalks) {
   for (const char* name : {"6-new-game-town.png", "7-town-walked.png"}) ExpectFrame(name);
 }
 
+// The demo story, as a new user plays it: the town is entered (MAPIN) with its music; a click on the person
+// sends the leader to her and she talks, then asks whether the party goes to the forest; "yes" makes her give
+// the herb; walking off the south end of the path from the door (EDGEOUT) fades the town out and the party
+// walks into the forest path (MAPINWALK) with its own music, where the line for a party carrying the herb is shown.
+TEST_F(ReplayTest, TheDemoStoryFromTheTownIntoTheForest) {
+  const std::string script =
+      "idle-limit 60000\n"
+      "at ms 1500 key ESCAPE down\n"
+      "at ms 1600 key ESCAPE up\n"
+      "at ms 3000 mouse 250 290\n"
+      "at ms 3100 button left down\n"
+      "at ms 3200 button left up\n"
+      "at ms 3300 mouse 600 460\n"
+      // Four frames into the entry: the camera on its way to the leader, the town fading in from black.
+      "at ms 3580 " + Snap("8-story-entry.png") + "\n"
+      // The person, standing at (3, 3): the leader walks up and she talks.
+      "at ms 4200 mouse 128 60\n"
+      "at ms 4210 button left down\n"
+      "at ms 4300 button left up\n"
+      "at ms 4400 mouse 600 460\n"
+      "at ms 7500 " + Snap("9-story-talk.png") + "\n"
+      "at ms 8000 button left down\n"
+      "at ms 8100 button left up\n"
+      "at ms 9500 " + Snap("10-story-question.png") + "\n"
+      // "はい", the first answer.
+      "at ms 10000 mouse 174 238\n"
+      "at ms 10100 button left down\n"
+      "at ms 10200 button left up\n"
+      "at ms 10300 mouse 600 460\n"
+      "at ms 11800 " + Snap("11-story-herb.png") + "\n"
+      "at ms 12000 button left down\n"
+      "at ms 12100 button left up\n"
+      // The path's tile (6, 15), then one step south onto its last tile.
+      "at ms 13000 mouse 272 464\n"
+      "at ms 13100 button left down\n"
+      "at ms 13200 button left up\n"
+      "at ms 13300 mouse 600 460\n"
+      "at ms 21500 key DOWN down\n"
+      "at ms 21800 key DOWN up\n"
+      "at ms 22150 " + Snap("12-story-leaving.png") + "\n"
+      "at ms 25500 " + Snap("13-story-forest.png") + "\n"
+      "at ms 26500 close\n";
+  vyktest::RunResult r = Play(script);
+  ASSERT_EQ(r.exitCode, 0) << r.stderrText;
+  EXPECT_THAT(vyktest::StepsOutOfOrder(r.trace, {"title new game", "map-load FL00_S01._AC", "event-start 1",
+                                                 "event-call 2", "event-answer 1 flag 12", "event-start 3",
+                                                 "event-item POTION", "event-start 4", "map-load FL00_S02._AC",
+                                                 "event-start 1", "event-start 2", "window-destroyed", "exit 0"}),
+              ::testing::IsEmpty());
+  // The forest's other line is for a party without the herb.
+  EXPECT_EQ(FindLine(r.trace, "event-start 3", FindLine(r.trace, "map-load FL00_S02._AC")), -1);
+  EXPECT_EQ(FindLine(r.trace, "event-item-refused"), -1);
+  EXPECT_EQ(FindLine(r.trace, "retry-screen"), -1);
+  // The music changes between the maps: the town's tune, then the forest's, which is louder (in seconds from
+  // the sound device's opening, a second into the run).
+  const int town = Loudest(5.0, 18.0), forest = Loudest(22.0, 25.0);
+  EXPECT_GT(town, 1000);
+  EXPECT_GT(forest, town + 300);
+  for (const char* name : {"8-story-entry.png", "9-story-talk.png", "10-story-question.png", "11-story-herb.png",
+                           "12-story-leaving.png", "13-story-forest.png"}) {
+    ExpectFrame(name);
+  }
+}
+
 }  // namespace
 
 namespace {

@@ -20,6 +20,14 @@ namespace {
 // whole 640 x 480 screen to show.
 constexpr int kMapWidth = 16, kMapHeight = 18;
 const char* const kGroundSet = "town00.arj";
+const char* const kForestSet = "forest00.arj";
+// The story's flags: 10 the town entered, 11 the person has asked, 12 her question's answer (1 yes, 2 no), 13 the
+// herb given, 20 the forest path entered.
+constexpr int32_t kFlagEntered = 10, kFlagAsked = 11, kFlagAnswer = 12, kFlagGiven = 13, kFlagForest = 20;
+// Event commands and conditions by their numbers.
+constexpr int32_t kMapIn = 7, kMapInWalk = 8, kSync = 52, kEnd = 54, kFlagSet = 71, kFlagAdd = 72, kNpcTalk = 411,
+                  kNarrationBottomTimed = 454, kAsk2 = 481, kItemGive = 531, kBgm = 551, kEdgeOut = 6;
+constexpr int32_t kIfAutoStart = 1, kIfPlayerOn = 11, kIfTalk = 13, kIfHeld = 21, kIfFlag = 51;
 
 // Tiles of 5-5-5 pixels: grass, path, water, wall, each a flat colour with a darker border and a few marks.
 uint16_t Rgb5(int r, int g, int b) { return static_cast<uint16_t>((r << 10) | (g << 5) | b); }
@@ -39,7 +47,8 @@ std::vector<uint16_t> FlatTile(int r, int g, int b, int marks) {
 enum Tile : uint16_t { kGrass, kPath, kWater, kWall };
 
 // The town: grass, a path across, a pond in the lower right, walled all round (two rows along the top, where
-// the camera shows the inner one, with the town's door in it).
+// the camera shows the inner one, with the town's door in it) but for a gap at the south end of the path down
+// from the door, where the way to the forest path leaves the map.
 writers::MapFileContent Town(writers::MapChipImage* set) {
   set->tiles = {FlatTile(6, 20, 6, 11), FlatTile(22, 18, 11, 0), FlatTile(4, 10, 26, 17), FlatTile(14, 14, 15, 5)};
   set->width = kMapWidth;
@@ -52,7 +61,7 @@ writers::MapFileContent Town(writers::MapChipImage* set) {
   for (int y = 0; y < kMapHeight; ++y) {
     for (int x = 0; x < kMapWidth; ++x) {
       uint16_t tile = kGrass;
-      if ((y <= 1 && !(y == 1 && x == 6)) || x == 0 || x == kMapWidth - 1 || y == kMapHeight - 1)
+      if ((y <= 1 && !(y == 1 && x == 6)) || x == 0 || x == kMapWidth - 1 || (y == kMapHeight - 1 && x != 6))
         tile = kWall;
       else if (y == 5 || x == 6)
         tile = kPath;
@@ -71,33 +80,115 @@ writers::MapFileContent Town(writers::MapChipImage* set) {
                  .x2 = 5,
                  .y2 = 4,
                  .messages = {0, 1, -1}}};
-  map.messages = {"ようこそ、東の村へ。", "北の壁の向こうは森です。", "立て札：村の広場"};
-  // Two events (kDemoTownEvents): on entry (once) the map is entered with the player at its start (MAPIN, then
-  // SYNC until it is done) and flag 10 is set, and the person's first talk (planted on her while the flag is set and flag 11 clear) counts flag
-  // 11 up.
+  map.messages = {"ようこそ、東の村へ。",
+                  "北の壁の向こうは森です。",
+                  "立て札：村の広場",
+                  "東の森へ行くの？",
+                  "はい",
+                  "いいえ",
+                  "それなら、この薬草を持って行って。"};
+  // Four events (kDemoTownEvents): on entry (once) the town's music starts, the map is entered with the player at
+  // its start (MAPIN, then SYNC until it is done) and flag 10 is set. The person's first talk (planted on her
+  // while flag 10 is set and flag 11 clear) says her line, asks whether the party goes to the forest (the answer
+  // into flag 12) and counts flag 11 up. A yes gives the herb once. Stepping on the path's last tile facing
+  // south walks the party off the map into the forest path, whose event 1 starts there.
+  // END frees the slots of its event's commands, so a command that must take effect waits for a SYNC first.
   writers::EventBlockWriter events;
   events.Event(1, 1)
-      .Cond(1)
-      .CmdN(7, {0, 0, kDemoTownStartX, kDemoTownStartY})
-      .CmdN(52)
-      .CmdN(71, {10, 1})
-      .CmdN(54);
+      .Cond(kIfAutoStart)
+      .CmdN(kBgm, {kDemoTownTrack})
+      .CmdN(kMapIn, {0, 0, kDemoTownStartX, kDemoTownStartY})
+      .CmdN(kSync)
+      .CmdN(kFlagSet, {kFlagEntered, 1})
+      .CmdN(kSync)
+      .CmdN(kEnd);
   events.Event(2, 1)
-      .Cond(51, {10, 1})
-      .Cond(51, {11, 0})
-      .Cond(13, {0})
-      .CmdN(411, {0, 1})
-      .CmdN(52)
-      .CmdN(72, {11, 1})
-      .CmdN(54);
+      .Cond(kIfFlag, {kFlagEntered, 1})
+      .Cond(kIfFlag, {kFlagAsked, 0})
+      .Cond(kIfTalk, {0})
+      .CmdN(kNpcTalk, {0, 1})
+      .CmdN(kSync)
+      .CmdN(kAsk2, {3, 4, 5, kFlagAnswer})
+      .CmdN(kSync)
+      .CmdN(kFlagAdd, {kFlagAsked, 1})
+      .CmdN(kSync)
+      .CmdN(kEnd);
+  events.Event(3, 1)
+      .Cond(kIfFlag, {kFlagAnswer, 1})
+      .Cond(kIfFlag, {kFlagGiven, 0})
+      .CmdN(kNpcTalk, {0, 6})
+      .CmdN(kSync)
+      .CmdS(kItemGive, kDemoHerb)
+      .CmdN(kFlagSet, {kFlagGiven, 1})
+      .CmdN(kSync)
+      .CmdN(kEnd);
+  events.Event(4, 1000)
+      .Cond(kIfPlayerOn, {kDemoTownExitX, kDemoTownExitY, kDemoTownExitX, kDemoTownExitY})
+      .CmdS(kEdgeOut, kDemoForest, {1})
+      .CmdN(kSync)
+      .CmdN(kEnd);
   map.events = events.Bytes();
   map.areas = {{.group = "E0001", .startX = 11, .startY = 3, .x1 = 10, .y1 = 2, .x2 = 13, .y2 = 4, .walkers = 2}};
   map.objects = DemoThings();
   return map;
 }
 
+// The forest path: dark grass among trees, a path down from a gap in the north edge, where the party walks in
+// from the town, crossing one along row 5. On entry (once) the forest's music starts and the party walks in from
+// the north (MAPINWALK); then, with the herb held, a line says so (flag 13 set and the item in the inventory), and without
+// it another.
+writers::MapFileContent Forest(writers::MapChipImage* set) {
+  set->tiles = {FlatTile(3, 12, 4, 7), FlatTile(18, 14, 8, 0), FlatTile(1, 7, 2, 3), FlatTile(1, 7, 2, 3)};
+  set->width = kMapWidth;
+  set->height = kMapHeight;
+  writers::MapFileContent map;
+  map.groundTileSet = kForestSet;
+  map.width = kMapWidth;
+  map.height = kMapHeight;
+  map.worldCell = 13;
+  for (int y = 0; y < kMapHeight; ++y) {
+    for (int x = 0; x < kMapWidth; ++x) {
+      uint16_t tile = kGrass;
+      const bool ring = (y <= 1 && x != kDemoTownExitX) || x == 0 || x == kMapWidth - 1 || y == kMapHeight - 1;
+      const bool tree = (x * 5 + y * 3) % 7 == 0 && y != 5 && x > 1 && x != kDemoTownExitX;
+      if (ring || tree)
+        tile = kWall;
+      else if (y == 5 || (x == kDemoTownExitX && y < 10))
+        tile = kPath;
+      set->ground.push_back(tile);
+      map.terrain.push_back(tile == kWall ? 1 : 0);
+    }
+  }
+  map.messages = {"薬草を手に、森の小道へ。", "森は静かだ。"};
+  writers::EventBlockWriter events;
+  events.Event(1, 1)
+      .Cond(kIfAutoStart)
+      .CmdN(kBgm, {kDemoForestTrack})
+      .CmdN(kMapInWalk, {kDemoTownExitX, 2, 2})
+      .CmdN(kSync)
+      .CmdN(kFlagSet, {kFlagForest, 1})
+      .CmdN(kSync)
+      .CmdN(kEnd);
+  events.Event(2, 1)
+      .Cond(kIfFlag, {kFlagForest, 1})
+      .Cond(kIfFlag, {kFlagGiven, 1})
+      .CondText(kIfHeld, kDemoHerb)
+      .CmdN(kNarrationBottomTimed, {0, 150})
+      .CmdN(kSync)
+      .CmdN(kEnd);
+  events.Event(3, 1)
+      .Cond(kIfFlag, {kFlagForest, 1})
+      .Cond(kIfFlag, {kFlagGiven, 0})
+      .CmdN(kNarrationBottomTimed, {1, 150})
+      .CmdN(kSync)
+      .CmdN(kEnd);
+  map.events = events.Bytes();
+  return map;
+}
+
 // The chip-set member packed by Debian's arj (method 1), as the tile sets on a game disc are.
-bool PackWithArj(const std::vector<uint8_t>& member, const std::string& workFolder, std::vector<uint8_t>* archive) {
+bool PackWithArj(const std::vector<uint8_t>& member, const std::string& workFolder,
+                 std::vector<uint8_t>* archive) {
   namespace fs = std::filesystem;
   const std::string folder = workFolder + "/arj";
   std::error_code ec;
@@ -112,7 +203,8 @@ bool PackWithArj(const std::vector<uint8_t>& member, const std::string& workFold
     if (f) {
       archive->clear();
       uint8_t buffer[4096];
-      for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;) archive->insert(archive->end(), buffer, buffer + n);
+      for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;)
+        archive->insert(archive->end(), buffer, buffer + n);
       std::fclose(f);
     }
   }
@@ -125,8 +217,9 @@ bool PackWithArj(const std::vector<uint8_t>& member, const std::string& workFold
 
 bool WriteDemoField(const std::string& programFolder, const std::string& discFolder, const std::string& workFolder,
                     std::vector<writers::ArchiveItem>* characters) {
-  writers::MapChipImage set;
+  writers::MapChipImage set, forestSet;
   const writers::MapFileContent map = Town(&set);
+  const writers::MapFileContent forest = Forest(&forestSet);
 
   writers::ZoneFileContent zone;
   zone.firstMap = kDemoTown;
@@ -151,8 +244,12 @@ bool WriteDemoField(const std::string& programFolder, const std::string& discFol
   std::vector<uint8_t> tiles;
   return PackWithArj(writers::WriteMapChipMember(set), workFolder, &tiles) &&
          writers::WriteArchive(programFolder, 6, zones) &&
-         writers::WriteArchive(programFolder, 2, {{"FL00_S01._AC", writers::MapFile(map)}}) &&
-         writers::SaveFile(discFolder + "/maps/" + writers::MapChipFileName(kGroundSet), tiles);
+         writers::WriteArchive(
+             programFolder, 2,
+             {{"FL00_S01._AC", writers::MapFile(map)}, {"FL00_S02._AC", writers::MapFile(forest)}}) &&
+         writers::SaveFile(discFolder + "/maps/" + writers::MapChipFileName(kGroundSet), tiles) &&
+         writers::SaveFile(discFolder + "/maps/" + writers::MapChipFileName(kForestSet),
+                           writers::WriteMapChipArchive(forestSet));
 }
 
 writers::FieldPartContent DemoTownFieldPart() {
@@ -197,7 +294,8 @@ writers::FieldPartContent DemoTownFieldPart() {
   }
   // The terrain as the game saves it: every object blocks its cell.
   f.terrain = map.terrain;
-  for (const writers::MapObject& o : map.objects) f.terrain[static_cast<size_t>(o.tileY) * map.width + o.tileX] |= 1;
+  for (const writers::MapObject& o : map.objects)
+    f.terrain[static_cast<size_t>(o.tileY) * map.width + o.tileX] |= 1;
   f.controlMode = 1;
   f.cameraLeft = 48;
   f.cameraTop = 32;

@@ -18,9 +18,15 @@ bool WriteDemoField(const std::string& programFolder, const std::string& discFol
 writers::FieldPartContent DemoTownFieldPart();
 // Where the player stands when the town is entered (its entry event's MAPIN) and in the saved game.
 inline constexpr int kDemoTownStartX = 7, kDemoTownStartY = 5;
-// The town's field map name and the number of its events.
+// The town's field map name and the number of its events; the forest path south of it, reached by walking off
+// the last tile of the path down from the town's door (the forest path is entered in the same column).
 inline constexpr const char* kDemoTown = "fl00_s01";
-inline constexpr int kDemoTownEvents = 2;
+inline constexpr int kDemoTownEvents = 4;
+inline constexpr const char* kDemoForest = "fl00_s02";
+inline constexpr int kDemoTownExitX = 6, kDemoTownExitY = 16;
+// The music of the town and of the forest path (bgm\Z001.wav, bgm\Z002.wav) and the herb the person gives.
+inline constexpr int kDemoTownTrack = 1, kDemoForestTrack = 2;
+inline constexpr const char* kDemoHerb = "POTION";
 
 // Runs a program of the system (searched on PATH) and waits for it; true when it ended with status 0.
 bool RunProgram(const std::vector<std::string>& args);

@@ -370,6 +370,12 @@ std::vector<uint8_t> SkinButtons(std::vector<uint8_t>* palette) {
     c.Frame(0, 0, 160, 20, 2, frame);
     sprites.push_back(SpriteOf(c, kKey, colours, 0, 0));
   }
+  // Sprites 3, 4 and 5: a question's answer, as it stands, under the pointer and pressed.
+  for (uint32_t frame : {0x203060u, 0x6080C0u, 0xC09030u}) {
+    Canvas c(200, 24, 0x203060);
+    c.Frame(0, 0, 200, 24, 2, frame);
+    sprites.push_back(SpriteOf(c, kKey, colours, 0, 0));
+  }
   *palette = Palette(colours);
   return writers::WriteSpriteFile(sprites, 1);
 }
@@ -506,15 +512,20 @@ int main(int argc, char** argv) {
   bool ok = WriteDemoField(install, disc, root, &sheets);
   ok = ok && writers::WriteArchive(install, 1, sheets) && writers::WriteMasterTables(install, itemTable, DemoBattleAttacks());
 
-  // Sound: the title's track 36, the ending's 41, the game-over sting.
+  // Sound: the title's track 36, the ending's 41, the town's 1 and the forest path's 2, the game-over sting.
   std::vector<double> title = {262, 330, 392, 523, 392, 330, 294, 349, 440, 587, 440, 349,
                                262, 330, 392, 523, 659, 523, 392, 330, 294, 247, 196, 0};
   std::vector<double> ending = {523, 494, 440, 392, 349, 330, 294, 262, 0, 0};
+  // The town's tune, bright and even; the forest path's, low and slow.
+  std::vector<double> town = {392, 440, 494, 587, 494, 440, 392, 330, 349, 392, 440, 392, 0};
+  std::vector<double> forest = {196, 0, 233, 0, 175, 0, 196, 220, 0, 0};
   // The music is on the disc and, as a full install copies it, in the program folder too (the "Install"
   // setting says which the game reads).
   for (const std::string& folder : {disc, install}) {
     ok = ok && Save(folder + "/bgm/Z036.wav", writers::WaveFile(Tune(title, 0.35, 0.35)));
     ok = ok && Save(folder + "/bgm/Z041.wav", writers::WaveFile(Tune(ending, 0.6, 0.35)));
+    ok = ok && Save(folder + "/bgm/Z001.wav", writers::WaveFile(Tune(town, 0.3, 0.3)));
+    ok = ok && Save(folder + "/bgm/Z002.wav", writers::WaveFile(Tune(forest, 0.5, 0.35)));
   }
   ok = ok && Save(install + "/Objs/Z101.sef", writers::WaveFile(Tune({220, 165, 110}, 0.3, 0.5)));
   // The rising chord a battle starts with.

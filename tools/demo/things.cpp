@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "tools/demo/field.h"
 #include "tools/writers/bytes.h"
 #include "tools/writers/effects.h"
 #include "tools/writers/objects.h"
@@ -77,6 +78,11 @@ bool WriteDemoThings(const std::string& programFolder, std::vector<writers::Arch
   key.id = "UKEYER";
   key.name = "万能鍵";
   items->other.push_back(key);
+  // The herb the town's person gives.
+  writers::ItemRow herb;
+  herb.id = kDemoHerb;
+  herb.name = "薬草";
+  items->usable.push_back(herb);
   items->boxes = {writers::TreasureRow{}, {.state = 0, .count = 1, .itemId = "UKEYER"}};
 
   // The door needs the key (kind 2); it opens in four steps of 3 frames (its fifth picture is never shown).

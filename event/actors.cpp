@@ -1,0 +1,314 @@
+// The player, people and map-object commands: turning, warping, hiding and walking actors, moving and
+// animating people, and playing, moving, hiding, unlocking and refilling map objects.
+//
+// Before an actor is placed anew its marks (terrain bit 7) are taken back: its own cell and, while it walks,
+// the cell it is entering (up while pixel y mod 32 < 16, right while pixel x mod 48 >= 25, down while pixel y
+// mod 32 >= 17, left while pixel x mod 48 < 24). Every cell write is bounded by the map.
+#include <algorithm>
+#include <cstring>
+
+#include "data/master.h"
+#include "event/commands.h"
+#include "event/scene.h"
+#include "field/charbase.h"
+#include "field/map.h"
+#include "field/mapeffect.h"
+#include "field/mapobject.h"
+#include "field/npc.h"
+#include "field/placed.h"
+#include "field/player.h"
+#include "field/roam.h"
+#include "gfx/input.h"
+#include "platform/system.h"
+
+namespace {
+
+constexpr int32_t kStandingFacings = 4;
+
+bool OnTileCentre(const FieldObject& o) { return o.pixelX % 48 == 24 && o.pixelY % 32 == 16; }
+
+TerrainGrid MapGrid() { return {FieldMap.terrain, FieldMap.header.width, FieldMap.header.height}; }
+
+bool InsideMap(int32_t x, int32_t y) { return MapGrid().Inside(x, y); }
+
+// Takes back the actor's marks: its own cell, and the one it walks into (facings 4 up to lastWalking).
+void ClearMarks(const FieldObject& o, int32_t facing, int32_t lastWalking) {
+  if (o.tileX == kNotPlaced) return;
+  const TerrainGrid grid = MapGrid();
+  grid.Clear(o.tileX, o.tileY, kTerrainCharacter);
+  if (facing < kFacingWalk || facing > lastWalking) return;
+  switch (facing % kFacingWalk) {
+    case 0:
+      if (o.pixelY % 32 < 16) grid.Clear(o.tileX, o.tileY - 1, kTerrainCharacter);
+      break;
+    case 1:
+      if (o.pixelX % 48 >= 25) grid.Clear(o.tileX + 1, o.tileY, kTerrainCharacter);
+      break;
+    case 2:
+      if (o.pixelY % 32 >= 17) grid.Clear(o.tileX, o.tileY + 1, kTerrainCharacter);
+      break;
+    default:
+      if (o.pixelX % 48 < 24) grid.Clear(o.tileX - 1, o.tileY, kTerrainCharacter);
+      break;
+  }
+}
+
+void ClearPlayerMarks() {
+  ClearMarks(*Player, Player->facing, kPlayerFacings - 1);
+  ReservedCell = {-1, -1};
+}
+
+void ClearPersonMarks(const FieldNpc& p) { ClearMarks(p, p.facing, 7); }
+
+void PlaceOn(FieldObject& o, int32_t x, int32_t y) {
+  o.tileX = x;
+  o.tileY = y;
+  o.pixelX = x * 48 + 24;
+  o.pixelY = y * 32 + 16;
+  MapGrid().Set(x, y, kTerrainCharacter);
+}
+
+// MPCWALK and MPCWALKBY: the player is sent as by a click on the tile, with the event's long search limit.
+void SendPlayer(int32_t x, int32_t y) {
+  const int32_t fieldX = InputState.fieldX, fieldY = InputState.fieldY;
+  InputState.fieldX = x * 48 - FieldGround.scrollX;
+  InputState.fieldY = y * 32 - FieldGround.scrollY;
+  Player->route.searchLimit = kEventRouteSearchLimit;
+  SetPlayerCommand(kPlayerWalkToTile);
+  InputState.fieldX = fieldX;
+  InputState.fieldY = fieldY;
+}
+
+void RunPlayer(int32_t slot) {
+  CommandSlot& s = SlotOf(slot);
+  const EventCommand& c = SlotCommand(slot);
+  FieldPlayer& p = *Player;
+  const int32_t p1 = CommandParam(c, 1), p2 = CommandParam(c, 2);
+  switch (s.opcode) {
+    case 251:  // MPCFACE
+      if (!OnTileCentre(p)) return;
+      if (p1 >= 0 && p1 < kStandingFacings) SetPlayerFacing(p1);
+      StopPlayer();
+      break;
+    case 252:  // MPCWARP
+      if (!InsideMap(p1, p2)) break;
+      ClearPlayerMarks();
+      PlaceOn(p, p1, p2);
+      CameraTargetFor(p.pixelX, p.pixelY, &FieldGround.scrollX, &FieldGround.scrollY);
+      StopPlayer();
+      break;
+    case 253:  // MPCHIDE
+      ClearPlayerMarks();
+      p.tileX = p.tileY = kNotPlaced;
+      StopPlayer();
+      break;
+    case 254:    // MPCWALK
+    case 255: {  // MPCWALKBY
+      if (s.step == 0) {
+        const int32_t x = s.opcode == 254 ? p1 : p.tileX + p1, y = s.opcode == 254 ? p2 : p.tileY + p2;
+        if (p.tileX == kNotPlaced || !InsideMap(x, y)) break;
+        SendPlayer(x, y);
+        s.step = 1;
+        return;
+      }
+      if (p.walkState != kPlayerStanding) return;
+      p.route.searchLimit = kRouteSearchLimit;
+      break;
+    }
+    default:
+      break;
+  }
+  FreeCommandSlot(slot);
+}
+
+FieldNpc* PersonOf(int32_t index) {
+  if (index < 0 || index >= MapContents.peopleCount || !MapContents.people) return nullptr;
+  FieldObject* o = MapContents.people[index];
+  if (!o || o->placedKind != static_cast<int32_t>(PlacedKind::kPerson)) return nullptr;
+  return static_cast<FieldNpc*>(o);
+}
+
+// NPCANIM: scratch1 the animation row; scratch2 the step of the animation (high half) and the updates within it.
+void RunPersonAnimation(int32_t slot, FieldNpc& p) {
+  CommandSlot& s = SlotOf(slot);
+  const EventCommand& c = SlotCommand(slot);
+  if (s.step == 0) {
+    char name[kAnimationNameBytes + 1];
+    EventItemText(&c, kAnimationNameOffset, kAnimationNameBytes, name);
+    const int32_t row =
+        p.graphicsIndex >= 0 && p.graphicsIndex < CharBase.count ? FindCharAnimation(p.graphicsIndex, name) : -1;
+    if (row < 0) {
+      plat::Trace("npc-anim %s: no such animation", name);
+      FreeCommandSlot(slot);
+      return;
+    }
+    s.scratch1 = row;
+    s.scratch2 = 0;
+  }
+  const CharAnimation& a = CharBase.entries[p.graphicsIndex].animations[s.scratch1];
+  int32_t index = s.scratch2 >> 16, timer = s.scratch2 & 0xFFFF;
+  if (s.step != 0) {
+    const int32_t duration = std::max<int32_t>(static_cast<int32_t>(a.framesPerStep), 1);
+    if (++timer >= duration) {
+      timer = 0;
+      index = (index + 1) % std::max<int32_t>(static_cast<int32_t>(a.stepCount), 1);
+    }
+  }
+  s.scratch2 = index << 16 | timer;
+  p.frame = static_cast<int32_t>(a.sprites[index]) + 1;
+  if (++s.step < std::max(CommandValueAt(c, kAnimationFramesOffset), 1)) return;
+  StopNpc(&p);
+  FreeCommandSlot(slot);
+}
+
+void RunPerson(int32_t slot) {
+  CommandSlot& s = SlotOf(slot);
+  const EventCommand& c = SlotCommand(slot);
+  FieldNpc* person = PersonOf(CommandParam(c, 1));
+  if (!person) {
+    FreeCommandSlot(slot);
+    return;
+  }
+  FieldNpc& p = *person;
+  if (s.opcode == 280) {
+    RunPersonAnimation(slot, p);
+    return;
+  }
+  const int32_t p2 = CommandParam(c, 2), p3 = CommandParam(c, 3);
+  switch (s.opcode) {
+    case 271:  // NPCFACE
+      if (!OnTileCentre(p)) return;
+      if (p2 >= 0 && p2 < kStandingFacings) SetNpcFacing(&p, p2);
+      StopNpc(&p);
+      break;
+    case 272:    // NPCWARP
+    case 273: {  // NPCSTEP
+      const int32_t x = s.opcode == 272 ? p2 : p.tileX + p2, y = s.opcode == 272 ? p3 : p.tileY + p3;
+      if ((s.opcode == 273 && p.tileX == kNotPlaced) || !InsideMap(x, y)) break;
+      ClearPersonMarks(p);
+      PlaceOn(p, x, y);
+      StopNpc(&p);
+      break;
+    }
+    case 274:    // NPCWALK
+    case 275: {  // NPCWALKBY
+      if (s.step == 0) {
+        if (!OnTileCentre(p)) return;
+        const int32_t x = s.opcode == 274 ? p2 : p.tileX + p2, y = s.opcode == 274 ? p3 : p.tileY + p3;
+        if (p.tileX == kNotPlaced || !InsideMap(x, y)) break;
+        if (s.opcode == 274 && p.tileX == x && p.tileY == y) break;
+        // A person that does not wander walks while x1 is 0; its own x1 comes back when it stands.
+        s.scratch1 = p.rect.x1;
+        p.rect.x1 = 0;
+        p.route.searchLimit = kEventRouteSearchLimit;
+        NpcWalkTo(&p, x, y);
+        s.step = 1;
+        return;
+      }
+      if (p.state != kNpcIdle) return;
+      p.rect.x1 = s.scratch1;
+      p.route.searchLimit = kRouteSearchLimit;
+      break;
+    }
+    case 278:  // NPCSTOP
+      if (!OnTileCentre(p)) return;
+      p.rect.x1 = kNotPlaced;
+      StopNpc(&p);
+      break;
+    case 279: {  // NPCAREA, cut to the map
+      WanderRect r = NormalisedRect(p2, p3, CommandParam(c, 4), CommandParam(c, 5));
+      r.x1 = std::max(r.x1, 0);
+      r.y1 = std::max(r.y1, 0);
+      r.x2 = std::min(r.x2, FieldMap.header.width - 1);
+      r.y2 = std::min(r.y2, FieldMap.header.height - 1);
+      if (r.x1 <= r.x2 && r.y1 <= r.y2) p.rect = r;
+      break;
+    }
+    case 282:  // NPCMOVE
+      p.pixelX += p2;
+      p.pixelY += p3;
+      if (++s.step < std::max(CommandParam(c, 4), 1)) return;
+      StopNpc(&p);
+      break;
+    case 283: {  // NPCFRAME: word p2 of the graphics' animation sprite words (row p2 / 10, step p2 % 10)
+      constexpr int32_t kWords = kCharAnimations * static_cast<int32_t>(kCharAnimationSteps);
+      if (p2 < 0 || p2 >= kWords || p.graphicsIndex < 0 || p.graphicsIndex >= CharBase.count) break;
+      const CharAnimation& a = CharBase.entries[p.graphicsIndex].animations[p2 / kCharAnimationSteps];
+      p.frame = static_cast<int32_t>(a.sprites[p2 % kCharAnimationSteps]) + p3;
+      break;
+    }
+    default:
+      break;
+  }
+  FreeCommandSlot(slot);
+}
+
+FieldObject* ObjectOf(int32_t index) {
+  if (index < 0 || index >= MapContents.objectCount || !MapContents.objects) return nullptr;
+  return MapContents.objects[index];
+}
+
+bool IsKind(const FieldObject& o, PlacedKind kind) { return o.placedKind == static_cast<int32_t>(kind); }
+
+void RunObject(int32_t slot) {
+  CommandSlot& s = SlotOf(slot);
+  const EventCommand& c = SlotCommand(slot);
+  FieldObject* object = ObjectOf(CommandParam(c, 1));
+  if (!object) {
+    FreeCommandSlot(slot);
+    return;
+  }
+  FieldObject& o = *object;
+  const int32_t p2 = CommandParam(c, 2), p3 = CommandParam(c, 3);
+  switch (s.opcode) {
+    case 601: {  // OBJEFFECT: a nonzero step means the effect was started
+      if (!IsKind(o, PlacedKind::kMapEffect) && !IsKind(o, PlacedKind::kNamedEffect)) break;
+      auto& effect = static_cast<MapEffect&>(o);
+      if (s.step == 0) {
+        if (!InsideMap(p2, p3)) break;
+        effect.tileX = p2;
+        effect.tileY = p3;
+        effect.pixelX = p2 * 48 + CommandParam(c, 4) + 24;
+        effect.pixelY = p3 * 32 + CommandParam(c, 5) + 16;
+        PlayMapEffect(&effect);
+        s.step = 1;
+        return;
+      }
+      if (effect.running != 0) return;
+      break;
+    }
+    case 602:  // OBJMOVE
+      o.MoveTo(p2, p3);
+      if (++s.step < std::max(CommandParam(c, 4), 1)) return;
+      break;
+    case 603:  // OBJHIDE
+      o.state = WindowState::Hidden;
+      break;
+    case 604:  // DOORSET: the door's graphics entry opens freely from now on
+      if (IsKind(o, PlacedKind::kMapDoor) && o.graphicsIndex >= 0 && o.graphicsIndex < MapDoorBase.count) {
+        MapDoorBase.entries[o.graphicsIndex].kind = 1;
+      }
+      break;
+    case 605:  // BOXRESET: the box closed again, its item there to be taken anew
+      if (IsKind(o, PlacedKind::kTreasureBox)) {
+        if (TreasureRecord* r = static_cast<TreasureBox&>(o).Record()) r->state = 0;
+      }
+      break;
+    default:
+      break;
+  }
+  FreeCommandSlot(slot);
+}
+
+}  // namespace
+
+void RunPlayerCommand(int32_t slot) {
+  if (!Player) {
+    FreeCommandSlot(slot);
+    return;
+  }
+  RunPlayer(slot);
+}
+
+void RunPersonCommand(int32_t slot) { RunPerson(slot); }
+void RunObjectCommand(int32_t slot) { RunObject(slot); }

@@ -1,0 +1,463 @@
+// Scene, camera and screen commands: map and scene words, the staged entries and the walk off the map, the
+// camera and the backdrop, fades, weather, blocked tiles and the event battle.
+#include "event/scene.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+#include "battle/battle.h"
+#include "data/mapstate.h"
+#include "data/roster.h"
+#include "event/commands.h"
+#include "event/party.h"
+#include "field/enemy.h"
+#include "field/loop.h"
+#include "field/map.h"
+#include "field/root.h"
+#include "gfx/cursor.h"
+#include "gfx/fieldmap.h"
+#include "gfx/input.h"
+#include "gfx/weather.h"
+#include "platform/system.h"
+#include "sound/mixer.h"
+#include "sound/music.h"
+
+FieldBattleFn EventBattle = BattleFromEvent;
+
+namespace {
+
+constexpr int32_t kFadeEnd = 32;
+constexpr int32_t kFadeStep = 4;
+constexpr int32_t kScrollX = 6, kScrollY = 4;
+constexpr int32_t kStartEventLimit = 200;
+constexpr int32_t kFullLevel = 31;
+
+// The camera's scroll towards its target and the fade counter of SCENEEND, MAPIN and MAPINWALK, one per slot
+// (no saved game is taken while one runs: the player is not in control).
+struct SceneScroll {
+  int32_t tx, ty;   // the target
+  int32_t s;        // the horizontal step: +6, 0 or -6
+  int32_t frames;   // F: |dx| / 6
+  int32_t quarter;  // Q: dy / 4, towards zero
+  int32_t y0;
+  int32_t fade;
+};
+SceneScroll g_scroll[kCommandSlots];
+
+int32_t& CameraX() { return FieldGround.scrollX; }
+int32_t& CameraY() { return FieldGround.scrollY; }
+
+void NameInto(char (&field)[12], const EventCommand& c) {
+  char name[kCommandNameBytes + 1];
+  EventItemText(&c, 4, kCommandNameBytes, name);
+  std::memset(field, 0, sizeof field);
+  std::memcpy(field, name, std::strlen(name));
+}
+
+int32_t StartEventOf(int32_t number) { return number < kStartEventLimit ? number : -1; }
+
+void StartScroll(SceneScroll& k) {
+  const int32_t px = Player ? Player->pixelX : CameraX() + 312, py = Player ? Player->pixelY : CameraY() + 272;
+  CameraTargetFor(px, py, &k.tx, &k.ty);
+  const int32_t dx = k.tx - CameraX();
+  k.s = dx > 0 ? kScrollX : dx < 0 ? -kScrollX : 0;
+  k.frames = std::abs(dx) / kScrollX;
+  k.quarter = (k.ty - CameraY()) / kScrollY;
+  k.y0 = CameraY();
+}
+
+int32_t Towards(int32_t from, int32_t to, int32_t step) {
+  if (from < to) return std::min(from + step, to);
+  return std::max(from - step, to);
+}
+
+// One frame of the scroll at frame count t; true once the camera stands on the target. The vertical move
+// follows the horizontal one in proportion; with no whole frame or quarter to divide (a distance under 6 across
+// or under 4 down) it moves 4 pixels a frame, as with no horizontal distance.
+bool StepScroll(const SceneScroll& k, int32_t t) {
+  int32_t& cx = CameraX();
+  int32_t& cy = CameraY();
+  if (cx != k.tx) cx = Towards(cx, k.tx, kScrollX);
+  if (cy != k.ty) {
+    if (k.s != 0 && k.frames != 0 && k.quarter != 0) {
+      const int32_t y = k.y0 + kScrollY * ((t * k.quarter) / k.frames);
+      cy = k.quarter > 0 ? std::min(y, k.ty) : std::max(y, k.ty);
+    } else {
+      cy = Towards(cy, k.ty, kScrollY);
+    }
+  }
+  return cx == k.tx && cy == k.ty;
+}
+
+// MAPIN's and MAPINWALK's music, each frame: a map whose music was not chosen fades to silence; a volume not
+// applied yet becomes the stored level (31 before any was stored).
+void MapEntryMusic() {
+  if (MapMusicBytes[0]) {
+    ChangeBgm(kBgmSilence, 1000, 0);
+    MapMusicBytes[0] = 0;
+  }
+  if (MapMusicBytes[1]) {
+    if (StoredVolumeLevel == -1) StoredVolumeLevel = kFullLevel;
+    const int32_t level = std::clamp(StoredVolumeLevel, 0, kFullLevel);
+    MapContents.musicLevel = level;
+    SetVolumeLevel(static_cast<uint32_t>(level));
+    MapMusicBytes[1] = 0;
+  }
+}
+
+// On the centre of its own tile (while the player is not active its tile stays where the command put it).
+bool PlayerOnTileCentre() {
+  return Player && Player->pixelX == Player->tileX * 48 + 24 && Player->pixelY == Player->tileY * 32 + 16;
+}
+
+void PlacePlayer(int32_t x, int32_t y) {
+  if (!Player) return;
+  Player->tileX = x;
+  Player->tileY = y;
+  Player->pixelX = x * 48 + 24;
+  Player->pixelY = y * 32 + 16;
+}
+
+// The tile corners of a command cut to the map: false when the map has no cell of them.
+bool MapRectangle(const EventCommand& c, int32_t* x1, int32_t* y1, int32_t* x2, int32_t* y2) {
+  const int32_t w = FieldMap.header.width, h = FieldMap.header.height;
+  *x1 = std::max(std::min(CommandParam(c, 1), CommandParam(c, 3)), 0);
+  *y1 = std::max(std::min(CommandParam(c, 2), CommandParam(c, 4)), 0);
+  *x2 = std::min(std::max(CommandParam(c, 1), CommandParam(c, 3)), w - 1);
+  *y2 = std::min(std::max(CommandParam(c, 2), CommandParam(c, 4)), h - 1);
+  return FieldMap.terrain && *x1 <= *x2 && *y1 <= *y2;
+}
+
+// The walk off the map's edge, once the player is out of sight: the fade to black, then the next map. True
+// when the slot is done.
+bool FadeOutToNextMap(int32_t slot) {
+  CommandSlot& s = SlotOf(slot);
+  const EventCommand& c = SlotCommand(slot);
+  if (s.scratch1 == 0) FieldFade.kind = 1;
+  s.scratch1 += kFadeStep;
+  FieldFade.level = std::min(s.scratch1 - 1, kFullLevel);
+  if (s.scratch1 <= kFadeEnd) return false;
+  NameInto(MapState.nextFieldMap, c);
+  MapState.startEvent = StartEventOf(CommandValueAt(c, 14));
+  FieldControlMode = 2;
+  return true;
+}
+
+// The edge the player's tile and facing lead off the map: the standing facing that runs off it, or -1.
+int32_t EdgeDirection() {
+  const FieldPlayer& p = *Player;
+  const int32_t d = p.facing % kFacingWalk;
+  if (p.tileX == FieldMap.cameraLeft / 48 && d == 3) return 3;
+  if (p.tileX == FieldMap.cameraRight / 48 - 1 && d == 1) return 1;
+  if (p.tileY == FieldMap.cameraTop / 32 && d == 0) return 0;
+  if (p.tileY == FieldMap.cameraBottom / 32 - 1 && d == 2) return 2;
+  return -1;
+}
+
+bool OnAnyEdge() {
+  const FieldPlayer& p = *Player;
+  return p.tileX == FieldMap.cameraLeft / 48 || p.tileX == FieldMap.cameraRight / 48 - 1 ||
+         p.tileY == FieldMap.cameraTop / 32 || p.tileY == FieldMap.cameraBottom / 32 - 1;
+}
+
+}  // namespace
+
+void CameraTargetFor(int32_t pixelX, int32_t pixelY, int32_t* x, int32_t* y) {
+  int32_t tx = pixelX - 312, ty = pixelY - 272;
+  tx = std::max(tx, FieldMap.cameraLeft);
+  ty = std::max(ty, FieldMap.cameraTop);
+  tx = std::min(tx, FieldMap.cameraRight - 624);
+  ty = std::min(ty, FieldMap.cameraBottom - 480);
+  *x = tx;
+  *y = ty;
+}
+
+void RunMapWord(int32_t slot) {
+  const CommandSlot& s = SlotOf(slot);
+  const EventCommand& c = SlotCommand(slot);
+  switch (s.opcode) {
+    case 1:  // MAPEND
+      FieldControlMode = 2;
+      break;
+    case 2:  // MAPNEXT
+      NameInto(MapState.nextFieldMap, c);
+      break;
+    case 3:  // STARTEV
+      MapState.startEvent = StartEventOf(CommandParam(c, 1));
+      break;
+    case 4:  // DESTSET
+      NameInto(MapState.destination, c);
+      break;
+    case 5:  // ZONEEND: leave the zone with everyone healed
+      FieldControlMode = 2;
+      std::memset(MapState.nextFieldMap, 0, sizeof MapState.nextFieldMap);
+      for (CharacterRecord& r : GameState.records) {
+        r.hp = r.maxHp;
+        r.mp = r.maxMp;
+        r.gauge = 0;
+      }
+      break;
+    case 22:  // SCENE
+      if (FieldRootWindow) FieldRootWindow->OnLeftRelease();
+      FieldControlMode = 0;
+      HideMouseCursor();
+      SetPlayerCommand(kPlayerNoCommand);
+      break;
+    case 23:  // MPCPOS
+      PlacePlayer(CommandParam(c, 1), CommandParam(c, 2));
+      PlayerActive = 1;
+      break;
+    default:
+      break;
+  }
+  FreeCommandSlot(slot);
+}
+
+void RunSceneEnd(int32_t slot) {
+  CommandSlot& s = SlotOf(slot);
+  SceneScroll& k = g_scroll[slot];
+  if (s.step == 0) StartScroll(k);
+  ++s.step;
+  if (!StepScroll(k, s.step)) return;
+  FieldControlMode = 1;
+  ShowMouseCursor();
+  FreeCommandSlot(slot);
+}
+
+void RunMapIn(int32_t slot) {
+  CommandSlot& s = SlotOf(slot);
+  const EventCommand& c = SlotCommand(slot);
+  SceneScroll& k = g_scroll[slot];
+  if (s.step == 0) {
+    CameraX() = CommandParam(c, 1) * 48;
+    CameraY() = CommandParam(c, 2) * 32;
+    PlacePlayer(CommandParam(c, 3), CommandParam(c, 4));
+    StartScroll(k);
+    FieldFade.kind = 1;
+    k.fade = 0;
+  }
+  ++s.step;
+  const bool there = StepScroll(k, s.step);
+  k.fade += kFadeStep;
+  FieldFade.level = kFadeEnd - k.fade;
+  if (k.fade > kFadeEnd) FieldFade.kind = 0;
+  if (there && k.fade > kFadeEnd) {
+    FieldControlMode = 1;
+    PlayerActive = 1;
+    ShowMouseCursor();
+    FreeCommandSlot(slot);
+  }
+  MapEntryMusic();
+}
+
+void RunMapInWalk(int32_t slot) {
+  CommandSlot& s = SlotOf(slot);
+  const EventCommand& c = SlotCommand(slot);
+  SceneScroll& k = g_scroll[slot];
+  if (s.step == 0 && Player) {
+    const int32_t x = CommandParam(c, 1), y = CommandParam(c, 2), facing = CommandParam(c, 3) & 3;
+    PlacePlayer(x, y);
+    SetPlayerFacing(facing);
+    if (x == FieldMap.cameraLeft / 48 && facing == 1) {
+      SetPlayerFacing(5);
+      Player->pixelX = x * 48 - 24;
+    } else if (x == FieldMap.cameraRight / 48 - 1 && facing == 3) {
+      SetPlayerFacing(7);
+      Player->pixelX = x * 48 + 72;
+    } else if (y == FieldMap.cameraTop / 32 + 1 && facing == 2) {
+      SetPlayerFacing(6);
+      Player->pixelY = y * 32 - 48;
+    } else if (y == FieldMap.cameraBottom / 32 - 1 && facing == 0) {
+      SetPlayerFacing(4);
+      Player->pixelY = y * 32 + 80;
+    }
+    CameraTargetFor(Player->pixelX, Player->pixelY, &CameraX(), &CameraY());
+    FieldFade.kind = 1;
+    k.fade = 0;
+  }
+  ++s.step;
+  if (k.fade <= kFadeEnd) {
+    k.fade += kFadeStep;
+    FieldFade.level = kFadeEnd - k.fade;
+    if (k.fade > kFadeEnd) {
+      FieldFade.kind = 0;
+      if (Player && !PlayerOnTileCentre()) Player->walkState = kPlayerMoving;
+    }
+  } else if (!Player || PlayerOnTileCentre()) {
+    FieldControlMode = 1;
+    ShowMouseCursor();
+    StopPlayer();
+    PlayerActive = 1;
+    FreeCommandSlot(slot);
+  }
+  MapEntryMusic();
+}
+
+void RunEdgeOut(int32_t slot) {
+  CommandSlot& s = SlotOf(slot);
+  if (!Player) {
+    FreeCommandSlot(slot);
+    return;
+  }
+  // scratch1 the fade counter; scratch2 1 once an edge matched, 2 once the player stood on no edge.
+  Player->walkState = kPlayerMoving;
+  if (s.scratch2 == 0) {
+    const int32_t d = EdgeDirection();
+    if (d >= 0) {
+      if (Player->facing < kFacingWalk) SetPlayerFacing(d + kFacingRun);
+      FieldControlMode = 0;
+      HideMouseCursor();
+      PlayerActive = 0;
+      s.scratch2 = 1;
+    } else if (OnAnyEdge()) {
+      // On an edge, facing along it: this run does not count towards the event's max runs.
+      --EventTable.events[s.eventIndex].runs;
+      FreeCommandSlot(slot);
+      return;
+    } else {
+      FieldControlMode = 0;
+      HideMouseCursor();
+      SetPlayerCommand(kPlayerNoCommand);
+      s.scratch2 = 2;
+    }
+  }
+  if (s.scratch2 == 1 && s.scratch1 == 0) {
+    const FieldPlayer& p = *Player;
+    const bool inside = p.pixelX >= FieldMap.cameraLeft - 24 && p.pixelX < FieldMap.cameraRight + 24 &&
+                        p.pixelY >= FieldMap.cameraTop - 16 && p.pixelY < FieldMap.cameraBottom + 64;
+    if (inside) return;
+  }
+  if (FadeOutToNextMap(slot)) FreeCommandSlot(slot);
+}
+
+void RunCameraCommand(int32_t slot) {
+  CommandSlot& s = SlotOf(slot);
+  const EventCommand& c = SlotCommand(slot);
+  const int32_t p1 = CommandParam(c, 1), p2 = CommandParam(c, 2), p3 = CommandParam(c, 3);
+  BackdropParallaxRecord& b = BackdropParallax;
+  switch (s.opcode) {
+    case 101:  // CAMSET
+      CameraX() = p1 * 48;
+      CameraY() = p2 * 32;
+      break;
+    case 102:  // CAMMOVE
+      CameraX() += p1;
+      CameraY() += p2;
+      if (++s.step < p3) return;
+      break;
+    case 103:  // BACKPOS
+      b.baseX = FieldBackdrop.scrollX = p1;
+      b.baseY = FieldBackdrop.scrollY = p2;
+      b.accumulatorX = b.accumulatorY = 0;
+      break;
+    case 104:  // BACKMOVE
+      b.baseX = FieldBackdrop.scrollX + p1;
+      b.baseY = FieldBackdrop.scrollY + p2;
+      FieldBackdrop.scrollX = b.baseX;
+      FieldBackdrop.scrollY = b.baseY;
+      b.accumulatorX = b.accumulatorY = 0;
+      if (++s.step < p3) return;
+      break;
+    case 105:  // BACKRATE: a divisor below 1 holds the backdrop still
+      b.divisorX = p1;
+      b.divisorY = p2;
+      break;
+    case 121: {  // CAMAREA, cut to the map
+      int32_t x1, y1, x2, y2;
+      if (MapRectangle(c, &x1, &y1, &x2, &y2)) {
+        FieldMap.cameraLeft = x1 * 48;
+        FieldMap.cameraTop = y1 * 32;
+        FieldMap.cameraRight = (x2 + 1) * 48;
+        FieldMap.cameraBottom = (y2 + 1) * 32;
+      }
+      break;
+    }
+    default:
+      break;
+  }
+  FreeCommandSlot(slot);
+}
+
+void RunFade(int32_t slot) {
+  CommandSlot& s = SlotOf(slot);
+  const int32_t op = s.opcode;
+  const int32_t rate = std::max(CommandParam(SlotCommand(slot), 1), 1);
+  const bool in = op == 151 || op == 153;
+  if (s.step == 0) FieldFade.kind = op <= 152 ? 1 : 2;
+  s.step = std::min(s.step + rate, kFadeEnd + 1);
+  FieldFade.level = in ? std::max(kFadeEnd - s.step, 0) : std::min(s.step - 1, kFullLevel);
+  if (s.step < kFadeEnd + 1) return;
+  if (in) FieldFade.kind = 0;
+  FreeCommandSlot(slot);
+}
+
+void RunWeather(int32_t slot) {
+  const CommandSlot& s = SlotOf(slot);
+  const EventCommand& c = SlotCommand(slot);
+  const int32_t p1 = CommandParam(c, 1);
+  const int32_t amount = std::clamp(p1, 0, kWeatherRecords);
+  switch (s.opcode) {
+    case 155:  // SNOW
+      FieldMap.header.weather = p1 != 0 ? 2 : 0;
+      if (p1 != 0) SnowLimit = amount;
+      break;
+    case 156:  // SNOWSET
+      SnowWind = p1;
+      SnowExtraFall = CommandParam(c, 2);
+      break;
+    case 157:  // RAIN
+      FieldMap.header.weather = p1 != 0 ? 1 : 0;
+      if (p1 != 0) RainLimit = amount;
+      break;
+    default:
+      break;
+  }
+  FreeCommandSlot(slot);
+}
+
+void RunBlock(int32_t slot) {
+  const EventCommand& c = SlotCommand(slot);
+  const bool block = SlotOf(slot).opcode == 201;
+  int32_t x1, y1, x2, y2;
+  if (MapRectangle(c, &x1, &y1, &x2, &y2)) {
+    for (int32_t y = y1; y <= y2; ++y) {
+      for (int32_t x = x1; x <= x2; ++x) {
+        uint8_t& cell = FieldMap.terrain[y * FieldMap.header.width + x];
+        cell = block ? static_cast<uint8_t>(cell | 1) : static_cast<uint8_t>(cell & 0xFE);
+      }
+    }
+  }
+  FreeCommandSlot(slot);
+}
+
+void RunBattle(int32_t slot) {
+  const EventCommand& c = SlotCommand(slot);
+  const int32_t walker = CommandParam(c, 1);
+  if (walker < 0 || walker >= FieldEnemies.count || !FieldEnemies.walkers) {
+    plat::Trace("event-battle walker %d: none", walker);
+    FreeCommandSlot(slot);
+    return;
+  }
+  const uint32_t left = InputState.left, right = InputState.right;
+  const bool shown = MouseCursorShown();
+  FieldEnemy& w = FieldEnemies.walkers[walker];
+  char name[kMapRecordNameSize + 1] = {};
+  std::memcpy(name, w.group, kMapRecordNameSize);
+  const int32_t result = EventBattle(CommandParam(c, 2), name);
+  plat::Trace("event-battle %s: %d", name, result);
+  if (result == 1) {
+    DefeatFieldEnemy(&w);
+    StopPlayer();
+    if (Player) PlacePlayer(Player->tileX, Player->tileY);
+  } else if (result == 2) {
+    std::memset(MapState.destination, 0, sizeof MapState.destination);
+    std::strcpy(MapState.destination, "GameOver");
+    FieldControlMode = 2;
+    std::memset(MapState.nextFieldMap, 0, sizeof MapState.nextFieldMap);
+  }
+  InputState.left = left;
+  InputState.right = right;
+  if (!shown) HideMouseCursor();
+  FreeCommandSlot(slot);
+}

@@ -1,0 +1,46 @@
+// The scene, camera and screen commands (1 to 202) and the actor and map-object commands (251 to 605), and the
+// event movie.
+//
+// Scene commands change maps (MAPEND, MAPNEXT, STARTEV, DESTSET, ZONEEND), stage the entry into a map (MAPIN,
+// MAPINWALK) and the walk off its edge (EDGEOUT), take control from the player for a scene and give it back
+// (SCENE, SCENEEND), move the camera and the backdrop, fade, switch the weather, block tiles and run a battle
+// against one of the map's walkers. Actor commands turn, warp, hide and walk the player and the people, move
+// and animate people, and play, move and hide map objects.
+//
+// What the commands take from data is checked: a person, object or walker index the map lacks, a tile
+// outside it, an object of another kind than the command needs, an animation the person's graphics lack make
+// the command end without a change; rectangles are cut to the map; weather amounts to the 500 records; a
+// count or rate of 0 or less counts as 1, so every command ends.
+#pragma once
+#include <cstdint>
+
+#include "field/player.h"
+
+// The camera for a player standing at the map pixel: 312 left of and 272 above it, then kept inside the
+// map's camera bounds (left, top, then right - 624, bottom - 480, in that order).
+void CameraTargetFor(int32_t pixelX, int32_t pixelY, int32_t* x, int32_t* y);
+
+// The battle BATTLE runs (BattleFromEvent; tests put a stand-in here).
+extern FieldBattleFn EventBattle;
+
+// Scene, camera and screen (1..202).
+void RunMapWord(int32_t slot);  // MAPEND, MAPNEXT, STARTEV, DESTSET, ZONEEND, SCENE, MPCPOS
+void RunMapIn(int32_t slot);
+void RunMapInWalk(int32_t slot);
+void RunEdgeOut(int32_t slot);
+void RunSceneEnd(int32_t slot);
+void RunCameraCommand(int32_t slot);  // CAMSET, CAMMOVE, BACKPOS, BACKMOVE, BACKRATE, CAMAREA
+void RunFade(int32_t slot);           // FADEIN, FADEOUT, WFADEIN, WFADEOUT
+void RunWeather(int32_t slot);        // SNOW, SNOWSET, RAIN
+void RunBlock(int32_t slot);          // BLOCK, UNBLOCK
+void RunBattle(int32_t slot);
+
+// The player, people and map objects (251..605).
+void RunPlayerCommand(int32_t slot);  // MPCFACE, MPCWARP, MPCHIDE, MPCWALK, MPCWALKBY
+void RunPersonCommand(int32_t slot);  // NPCFACE ... NPCFRAME
+void RunObjectCommand(int32_t slot);  // OBJEFFECT, OBJMOVE, OBJHIDE, DOORSET, BOXRESET
+
+// PlayEventMovie (event/flags.h) plays the movie FlagBankC[255] names (1 to 12) full-screen, then sets the
+// number to 0. Nothing plays in safe mode or without sound (the number then stays), and a number outside 1..12
+// plays nothing and leaves the music alone. The movie file of a number, or null outside 1..12:
+const char* EventMovieFile(int32_t number);
