@@ -41,6 +41,9 @@ int FreeSlots() {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static bool ready = false;
   fuzz::UseProgramFolder();
+  // An enemy id the id table lacks shows its notice box (answered with OK, as the game goes on): each input's
+  // boxes are its own.
+  plat::headless::ForgetUnansweredBoxes();
   if (!ready) {
     writers::CharacterSheet sheet;
     sheet.maxHp = 20;
@@ -73,6 +76,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const uint32_t window = static_cast<uint32_t>(std::min<size_t>(seen.size(), 14 + kMaxEnemies * sizeof(EnemyRecord)));
   uint32_t count = 0;
   if (CheckEnemyGroup(seen.data(), window, &count)) return 0;
+  // A record that runs into the pack's next member names whatever those bytes say: its missing character file
+  // is the game's own retry screen, not a finding (the ids above are made only for whole records).
+  if (kEnemyGroupRecordsOffset + count * sizeof(EnemyRecord) > plain.size()) return 0;
 
   BattleParams = BattleParamsBlock{};
   BattleParams.ApproachDirection = (data[0] >> 2) & 7;

@@ -13,6 +13,7 @@
 
 #include "base/bytereader.h"
 #include "base/files.h"
+#include "base/program.h"
 #include "event/commands.h"
 #include "event/events.h"
 #include "fuzz/support.h"
@@ -90,6 +91,9 @@ void CountsAgree() {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string& folder = fuzz::UseProgramFolder();
   if (size < 1 || size > (256u << 10)) return 0;
+  // The event movies are the movie player's to read: the safe start plays none.
+  SafeMode = 1;
+  plat::headless::ForgetUnansweredBoxes();
   const uint8_t* block = data + 1;
   const uint32_t length = static_cast<uint32_t>(size - 1);
   uint32_t used = 0;

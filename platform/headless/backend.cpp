@@ -174,6 +174,12 @@ class HeadlessBackend : public detail::Backend {
 
 }  // namespace
 
+void ForgetUnansweredBoxes() {
+  State& s = S();
+  std::lock_guard<std::mutex> guard(s.lock);
+  s.unansweredInARow = 0;
+}
+
 void Reset() {
   ResetClock();
   ResetScript();

@@ -17,6 +17,9 @@ void Reset();
 bool LoadScript(const std::string& text, std::string* error);
 // Queues message-box answers, taken in order.
 void QueueAnswer(BoxAnswer answer);
+// Forgets the boxes shown unanswered so far (the run ends after more than 100 in a row): for a harness that
+// starts each input afresh in one process.
+void ForgetUnansweredBoxes();
 // Applies a script command now ("key alt+F4 down", "close", "mouse 10 20", ...).
 bool Apply(const std::string& command, std::string* error);
 // Moves the virtual clock on.
