@@ -1,12 +1,17 @@
 // The step interpreter of the action scripts.
 #include "battle/scripts/steps.h"
 
+#include <cstdio>
+
 #include "battle/battle.h"
 #include "battle/damage.h"
 #include "battle/effects.h"
 #include "battle/scripts/attacks.h"
 #include "battle/units.h"
+#include "gfx/cursor.h"
+#include "gfx/display.h"
 #include "sound/effects.h"
+#include "sound/movie.h"
 
 namespace {
 
@@ -25,12 +30,20 @@ void ApplyHp(BattleUnit* target) {
   ShowNumber(target, HitResult.Damage);
 }
 void CallEnd(EndStep family, BattleUnit* actor, BattleUnit* target) { family(actor, target); }
+void StartMovie(const char* name) {
+  char path[64];
+  std::snprintf(path, sizeof path, "Objs\\%s.avi", name);
+  HideMouseCursor();
+  UpdatePrimary();
+  PlayMovie(path, 1);
+  BattleParams.MoviePlaying = 1;
+}
 
 int32_t FacingOf(const BattleUnit& u) { return u.Facing & 3; }
 
 }  // namespace
 
-const ScriptCallSet kBattleScriptCalls = {SetPose, FaceTarget, Spawn, Play, StrikeBlow, ApplyHp, CallEnd};
+const ScriptCallSet kBattleScriptCalls = {SetPose, FaceTarget, Spawn, Play, StrikeBlow, ApplyHp, CallEnd, StartMovie};
 ScriptCallSet ScriptCalls = kBattleScriptCalls;
 
 BattleUnit* ScriptTarget(const BattleUnit* actor) {
@@ -107,6 +120,9 @@ void RunSteps(const ScriptStep* steps, int32_t count, int32_t actor, int32_t fra
         break;
       case StepKind::kHook:
         s.hook(actor);
+        break;
+      case StepKind::kMovie:
+        ScriptCalls.movie(s.name);
         break;
     }
     // An end step (or a hook) that moved the action on leaves the rest of the frame's steps to the next phase.

@@ -21,6 +21,7 @@ enum class StepKind : uint8_t {
   kEnd,         // the family's end step at this frame
   kEndFrom,     // the family's end step at this frame and every later one
   kHook,        // hook (actor index)
+  kMovie,       // the movie "Objs\\" name ".avi", blended over the running battle
 };
 
 // Which name of an effect set is spawned: by the actor's facing (four names, up/right/down/left), by the
@@ -86,6 +87,10 @@ constexpr ScriptStep EndFrom(int16_t frame) { return {frame, StepKind::kEndFrom,
 constexpr ScriptStep Hook(int16_t frame, void (*hook)(int32_t)) {
   return {frame, StepKind::kHook, 0, nullptr, nullptr, hook};
 }
+// name: the movie's file name without folder and extension ("EFIRE9").
+constexpr ScriptStep Movie(int16_t frame, const char* name) {
+  return {frame, StepKind::kMovie, 0, name, nullptr, nullptr};
+}
 
 // What the steps call (tests put recorders here). The defaults are the battle's own routines.
 struct ScriptCallSet {
@@ -96,6 +101,9 @@ struct ScriptCallSet {
   void (*blow)(BattleUnit* actor, BattleUnit* target, int32_t power);
   void (*hp)(BattleUnit* target);
   void (*end)(EndStep family, BattleUnit* actor, BattleUnit* target);
+  // The cursor hidden, the frame on screen presented once more, the movie started blended (mode 1) and
+  // MoviePlaying set; the battle frame shows it until it ends, then closes it and shows the cursor again.
+  void (*movie)(const char* name);
 };
 extern ScriptCallSet ScriptCalls;
 extern const ScriptCallSet kBattleScriptCalls;

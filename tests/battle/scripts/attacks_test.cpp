@@ -5,9 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "base/program.h"
 #include "base/rand.h"
 #include "battle/loop.h"
 #include "battle/units.h"
+#include "gfx/cursor.h"
 #include "tests/battle/rules_fixture.h"
 
 namespace vyktest {
@@ -34,6 +36,7 @@ const ScriptCallSet kRecorder = {
       g_log.push_back(Stamp() + "end");
       if (g_realEnd) family(a, t);
     },
+    [](const char* name) { g_log.push_back(Stamp() + "movie " + name); },
 };
 
 class AttackScriptTest : public RulesTest {
@@ -300,6 +303,29 @@ TEST_F(AttackScriptTest, FaceTargetLetsADifferingRowWin) {
     FaceTarget(4);
     EXPECT_EQ(a.Facing, c.facing) << c.x << "," << c.y;
   }
+}
+
+TEST_F(AttackScriptTest, AMovieStepHidesTheCursorAndLeavesTheMoviePlayingOverTheBattle) {
+  static const ScriptStep steps[] = {Sound(2, "BANAGURD"), Movie(2, "EFIRE9"), End(3)};
+  Record();
+  g_realEnd = false;
+  Start(kPhasePartyAttack);
+  for (int f = 1; f <= 3; ++f) {
+    BattleParams.ActionFrame = f;
+    RunSteps(steps, 3, 0, f, EndPartyAttack);
+  }
+  EXPECT_EQ(g_log, (std::vector<std::string>{"5.2 sound BANAGURD", "5.2 movie EFIRE9", "5.3 end"}));
+  // The battle's own call (silent, so that no movie file is asked for): the movie is left for the battle
+  // frame to show and close.
+  ScriptCalls = kBattleScriptCalls;
+  const uint8_t sound = SoundEnabled;
+  SoundEnabled = 0;
+  ShowMouseCursor();
+  BattleParams.MoviePlaying = 0;
+  RunSteps(steps + 1, 1, 0, 2, EndPartyAttack);
+  SoundEnabled = sound;
+  EXPECT_FALSE(MouseCursorShown());
+  EXPECT_EQ(BattleParams.MoviePlaying, 1);
 }
 
 // ---- the real rules ----
