@@ -9,17 +9,6 @@
 #include "gfx/drawqueue.h"
 #include "platform/system.h"
 
-// SEAM(party commands): no commands yet; every party turn is the escape command, chosen in its first frame.
-void RunPartyTurn(int32_t slot) {
-  plat::Trace("seam RunPartyTurn %d", slot);
-  RunPartyTurnFrames(slot, [](int32_t actor) {
-    if (BattleParams.ActionPhase != 0) return;
-    StartPartyTurn(actor);
-    BattleParams.BattleState = kBattleEscaped;
-    BattleParams.ActionPhase = kPhaseDone;
-    BattleParams.ActionFrame = 0;
-  });
-}
 // SEAM(enemy actions): no AI yet; every enemy turn ends in its first frame without an action.
 void RunEnemyTurn(int32_t slot) {
   plat::Trace("seam RunEnemyTurn %d", slot);

@@ -8,3 +8,6 @@ int32_t FindBigEnemyBattle(const char* encounterName);
 extern int32_t BigEnemyBattle;
 // Drops the sprite the hover plate last showed, so that a new battle starts without one.
 void ForgetHoverCursor();
+// The help panel of the open choice list: page 0 magic, 1 technique, 2 personal skill, 3 item.
+void ShowBattleHelp(int32_t page);
+void HideBattleHelp();

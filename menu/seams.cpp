@@ -57,6 +57,12 @@ int32_t FindBigEnemyBattle(const char*) {
   return -1;
 }
 void ForgetHoverCursor() {}
+// SEAM(battle help and status panels): no help panel is drawn.
+void ShowBattleHelp(int32_t page) {
+  static bool traced = (plat::Trace("seam ShowBattleHelp %d", page), true);
+  (void)traced;
+}
+void HideBattleHelp() {}
 
 // SEAM(camp menu, status screen): the camp menu and its status screen are not built yet, so there are no tabs,
 // formation buttons or lists to refresh after an event changed the party.

@@ -1,6 +1,6 @@
 // A whole battle headless, from the field's contact through the set-up, the turns and the results back to the
-// field (the party's commands and the enemies' actions are still stand-ins: every enemy turn ends at once, the
-// party's first turn escapes).
+// field (the enemies' actions are still stand-ins: every enemy turn ends at once; the player escapes in the
+// party's first turn).
 #include <gtest/gtest.h>
 
 #include <string>
@@ -30,10 +30,11 @@ TEST_F(BattleRunTest, TheTurnsRunByWaitsUntilTheBattleEnds) {
   GameState.records[0].waitBase = 120;  // the leader's first turn in frame 60
   GameState.records[1].waitBase = 150;
   plat::headless::ClearTrace();
+  EscapeByMouse();
   EXPECT_EQ(RunBattleWith(player_, 0, "G", 1), 1);
   std::vector<std::string> turns;
   for (const std::string& line : plat::headless::TraceLines()) {
-    if (line.rfind("seam Run", 0) == 0) turns.push_back(line.substr(5));
+    if (line.rfind("seam Run", 0) == 0 || line.rfind("turn Run", 0) == 0) turns.push_back(line.substr(5));
   }
   // Each enemy twice (their waits drawn in the placement's wake of rand), then the leader in frame 60.
   EXPECT_EQ(turns, (std::vector<std::string>{"RunEnemyTurn 4", "RunEnemyTurn 5", "RunEnemyTurn 6",
