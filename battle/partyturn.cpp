@@ -74,9 +74,9 @@ enum ListCommand { kMagic, kTechnique, kSkill, kItem };
 struct ListCommandRule {
   int32_t listKind;
   int32_t targetPhase;
-  int32_t areaPhase;     // -1: the item shows no area
-  int32_t areaCursor;    // the cursor over the target cells
-  int32_t ownCellCursor; // the cursor of the turn zones once the own cell is the target
+  int32_t areaPhase;      // -1: the item shows no area
+  int32_t areaCursor;     // the cursor over the target cells
+  int32_t ownCellCursor;  // the cursor of the turn zones once the own cell is the target
   int32_t (*marker)(int32_t);
   void (*area)(int32_t);
 };
@@ -84,7 +84,8 @@ int32_t MarkTechniqueTargetsOf(int32_t unit) { return MarkTechniqueTargets(unit)
 int32_t MarkItemRangeOf(int32_t unit) { return MarkItemRange(unit); }
 constexpr ListCommandRule kRules[4] = {
     {kZoneMagicRow, kPhaseMagicTarget, kPhaseMagicArea, 3, 3, MarkMagicRange, MarkMagicArea},
-    {kZoneTechniqueRow, kPhaseTechniqueTarget, kPhaseTechniqueArea, 4, 4, MarkTechniqueTargetsOf, MarkTechniqueArea},
+    {kZoneTechniqueRow, kPhaseTechniqueTarget, kPhaseTechniqueArea, 4, 4, MarkTechniqueTargetsOf,
+     MarkTechniqueArea},
     {kZoneSkillRow, kPhaseSkillTarget, kPhaseSkillArea, 4, 4, MarkSkillRange, MarkSkillArea},
     {kZoneItemRow, kPhaseItemTarget, -1, 3, 2, MarkItemRangeOf, nullptr},
 };
@@ -210,10 +211,18 @@ void AreaInput(int32_t slot, int32_t command) {
 
 void ChooseRow(int32_t slot, int32_t zone, int32_t command) {
   switch (command) {
-    case kMagic: ChooseMagicRow(slot, zone); break;
-    case kTechnique: ChooseTechniqueRow(slot, zone); break;
-    case kSkill: ChooseSkillRow(slot, zone); break;
-    default: ChooseItemRow(slot, zone); break;
+    case kMagic:
+      ChooseMagicRow(slot, zone);
+      break;
+    case kTechnique:
+      ChooseTechniqueRow(slot, zone);
+      break;
+    case kSkill:
+      ChooseSkillRow(slot, zone);
+      break;
+    default:
+      ChooseItemRow(slot, zone);
+      break;
   }
 }
 
@@ -241,8 +250,12 @@ void ChooseListRow(int32_t slot, int32_t zone, int32_t command) {
       AttackSlot = 0;
       break;
     }
-    case kSkill: CurrentSkill = entry.tableRow; break;
-    default: CurrentItem = entry.tableRow; break;
+    case kSkill:
+      CurrentSkill = entry.tableRow;
+      break;
+    default:
+      CurrentItem = entry.tableRow;
+      break;
   }
   const ListCommandRule& r = kRules[command];
   if (command != kItem) NeedsTargetChoice = 0;
@@ -298,11 +311,21 @@ void CommandInput(int32_t slot, int32_t icon) {
 
 void PressInChoose(int32_t slot, const MouseZone& z) {
   switch (z.kind) {
-    case kZoneCommand: CommandInput(slot, z.value); break;
-    case kZoneTechniqueRow: ChooseTechniqueRow(slot, HoveredZone); break;
-    case kZoneMagicRow: ChooseMagicRow(slot, HoveredZone); break;
-    case kZoneSkillRow: ChooseSkillRow(slot, HoveredZone); break;
-    case kZoneItemRow: ChooseItemRow(slot, HoveredZone); break;
+    case kZoneCommand:
+      CommandInput(slot, z.value);
+      break;
+    case kZoneTechniqueRow:
+      ChooseTechniqueRow(slot, HoveredZone);
+      break;
+    case kZoneMagicRow:
+      ChooseMagicRow(slot, HoveredZone);
+      break;
+    case kZoneSkillRow:
+      ChooseSkillRow(slot, HoveredZone);
+      break;
+    case kZoneItemRow:
+      ChooseItemRow(slot, HoveredZone);
+      break;
     case kZoneEquipmentRow:
       OpenList.selected = z.value;
       EquipmentGate(slot);
@@ -311,7 +334,8 @@ void PressInChoose(int32_t slot, const MouseZone& z) {
       SetTurnZones(slot, 2);
       GoTo(kPhaseEquipment);
       break;
-    default: break;
+    default:
+      break;
   }
 }
 
@@ -475,8 +499,9 @@ void Arrive(int32_t slot) {
 
 void WalkStepHandler(int32_t slot) {
   BattleUnit& u = UnitAt(slot);
-  const int32_t f = BattleParams.SpecialBattle == 1 ? PathFirstFacingSpecial(u.CellX, u.CellY, u.TargetCellX, u.TargetCellY)
-                                                    : PathFirstFacingUnits(u.CellX, u.CellY, u.TargetCellX, u.TargetCellY);
+  const int32_t f = BattleParams.SpecialBattle == 1
+                        ? PathFirstFacingSpecial(u.CellX, u.CellY, u.TargetCellX, u.TargetCellY)
+                        : PathFirstFacingUnits(u.CellX, u.CellY, u.TargetCellX, u.TargetCellY);
   if (f == kNoPath || f < 0 || f > 3) {
     Arrive(slot);
     return;
@@ -541,17 +566,23 @@ void FacingHandler(int32_t slot) {
 void PhaseHandler(int32_t slot) {
   BattleUnit& u = UnitAt(slot);
   switch (BattleParams.ActionPhase) {
-    case kPhaseStart: TurnStart(slot); break;
+    case kPhaseStart:
+      TurnStart(slot);
+      break;
     case kPhaseChoose:
     case kPhaseMagicTarget:
     case kPhaseTechniqueTarget:
     case kPhaseSkillTarget:
-    case kPhaseItemTarget: CellCursor(); break;
+    case kPhaseItemTarget:
+      CellCursor();
+      break;
     case kPhaseWalkStep:
       WalkStepHandler(slot);
       if (BattleParams.ActionPhase == kPhaseWalkSlide) WalkSlideHandler(slot);
       break;
-    case kPhaseWalkSlide: WalkSlideHandler(slot); break;
+    case kPhaseWalkSlide:
+      WalkSlideHandler(slot);
+      break;
     case kPhaseAttackMenu:
       if (u.Target >= kPartyUnits && u.Target < BattleParams.UnitCount) {
         const BattleUnit& t = UnitAt(u.Target);
@@ -561,38 +592,71 @@ void PhaseHandler(int32_t slot) {
         }
       }
       break;
-    case kPhaseAttack: AttackHandler(slot); break;
+    case kPhaseAttack:
+      AttackHandler(slot);
+      break;
     case kPhaseMagicArea:
     case kPhaseTechniqueArea:
-    case kPhaseSkillArea: HoverCell(); break;
-    case kPhaseMagicRaise: FaceAndPose(slot, kMagicPose, kPhaseMagic); break;
-    case kPhaseMagic: RunPartyMagicScript(slot); break;
-    case kPhaseTechniqueTurn: FaceAndPose(slot, kBasicWait, kPhaseTechnique); break;
-    case kPhaseTechnique: RunPartyTechnique(slot); break;
+    case kPhaseSkillArea:
+      HoverCell();
+      break;
+    case kPhaseMagicRaise:
+      FaceAndPose(slot, kMagicPose, kPhaseMagic);
+      break;
+    case kPhaseMagic:
+      RunPartyMagicScript(slot);
+      break;
+    case kPhaseTechniqueTurn:
+      FaceAndPose(slot, kBasicWait, kPhaseTechnique);
+      break;
+    case kPhaseTechnique:
+      RunPartyTechnique(slot);
+      break;
     case kPhaseSkillActivate:
       ForgetHoverCursor();
       Pose(u, HasUnitAnimation(&u, kActivatePose, u.Facing) ? kActivatePose : kBasicWait, u.Facing, kOnce);
       GoTo(kPhaseSkill);
       break;
-    case kPhaseSkill: RunPersonalSkill(slot); break;
-    case kPhaseItemTurn: FaceAndPose(slot, kItemPose, kPhaseItem); break;
-    case kPhaseItem: RunItemScript(slot); break;
-    case kPhaseFacing: FacingHandler(slot); break;
-    case kPhaseEndTransformation: EndTransformationTurn(slot); break;
-    default: break;
+    case kPhaseSkill:
+      RunPersonalSkill(slot);
+      break;
+    case kPhaseItemTurn:
+      FaceAndPose(slot, kItemPose, kPhaseItem);
+      break;
+    case kPhaseItem:
+      RunItemScript(slot);
+      break;
+    case kPhaseFacing:
+      FacingHandler(slot);
+      break;
+    case kPhaseEndTransformation:
+      EndTransformationTurn(slot);
+      break;
+    default:
+      break;
   }
 }
 
 void HelpPanel() {
   switch (BattleParams.ActionPhase) {
     case kPhaseMagicTarget:
-    case kPhaseMagicArea: ShowBattleHelp(0); break;
+    case kPhaseMagicArea:
+      ShowBattleHelp(0);
+      break;
     case kPhaseTechniqueTarget:
-    case kPhaseTechniqueArea: ShowBattleHelp(1); break;
+    case kPhaseTechniqueArea:
+      ShowBattleHelp(1);
+      break;
     case kPhaseSkillTarget:
-    case kPhaseSkillArea: ShowBattleHelp(2); break;
-    case kPhaseItemTarget: ShowBattleHelp(3); break;
-    default: HideBattleHelp(); break;
+    case kPhaseSkillArea:
+      ShowBattleHelp(2);
+      break;
+    case kPhaseItemTarget:
+      ShowBattleHelp(3);
+      break;
+    default:
+      HideBattleHelp();
+      break;
   }
 }
 
@@ -605,8 +669,10 @@ bool ServesListArrows(int32_t phase) {
     case kPhaseItemTarget:
     case kPhaseTechniqueArea:
     case kPhaseSkillArea:
-    case kPhaseMagicArea: return true;
-    default: return false;
+    case kPhaseMagicArea:
+      return true;
+    default:
+      return false;
   }
 }
 
@@ -693,18 +759,31 @@ void HandlePartyTurnInput(int32_t slot) {
   HitTestMouseZones();
   const int32_t phase = BattleParams.ActionPhase;
   switch (phase) {
-    case kPhaseChoose: ChooseInput(slot); break;
-    case kPhaseAttackMenu: AttackMenuInput(slot); break;
+    case kPhaseChoose:
+      ChooseInput(slot);
+      break;
+    case kPhaseAttackMenu:
+      AttackMenuInput(slot);
+      break;
     case kPhaseMagicTarget:
     case kPhaseTechniqueTarget:
     case kPhaseSkillTarget:
-    case kPhaseItemTarget: TargetChoiceInput(slot, CommandOfPhase(phase)); break;
+    case kPhaseItemTarget:
+      TargetChoiceInput(slot, CommandOfPhase(phase));
+      break;
     case kPhaseMagicArea:
     case kPhaseTechniqueArea:
-    case kPhaseSkillArea: AreaInput(slot, CommandOfPhase(phase)); break;
-    case kPhaseFacing: FacingInput(slot); break;
-    case kPhaseEquipment: EquipmentInput(slot); break;
-    default: break;
+    case kPhaseSkillArea:
+      AreaInput(slot, CommandOfPhase(phase));
+      break;
+    case kPhaseFacing:
+      FacingInput(slot);
+      break;
+    case kPhaseEquipment:
+      EquipmentInput(slot);
+      break;
+    default:
+      break;
   }
   // The zone still hovered after the phase's input (none once that rebuilt the zones).
   if (ServesListArrows(phase)) ScrollListByArrow(slot, HoveredZone);

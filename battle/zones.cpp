@@ -7,12 +7,12 @@
 #include "battle/battle.h"
 #include "battle/commands.h"
 #include "battle/grid.h"
+#include "battle/units.h"
 #include "gfx/cursor.h"
 #include "gfx/display.h"
 #include "gfx/drawqueue.h"
 #include "gfx/input.h"
 #include "gfx/sprite.h"
-#include "battle/units.h"
 
 MouseZone MouseZones[kMouseZoneRecords];
 int32_t MouseZoneCount = 0;
@@ -201,8 +201,8 @@ void SetTargetZones(int32_t slot) {
     const SpriteRecord* r = SpriteOf(e.SpriteSlot, e.SpriteIndex);
     int32_t z;
     if (!r || (r->width < 8 && r->height < 8)) {
-      z = AddMouseZone(kZoneEnemy, e.PixelX - kCellWidth / 2, e.PixelY - kCellHeight / 2, e.PixelX + kCellWidth / 2,
-                       e.PixelY + kCellHeight / 2);
+      z = AddMouseZone(kZoneEnemy, e.PixelX - kCellWidth / 2, e.PixelY - kCellHeight / 2,
+                       e.PixelX + kCellWidth / 2, e.PixelY + kCellHeight / 2);
     } else {
       z = AddSpriteZone(kZoneEnemy, e.PixelX, e.PixelY, e.SpriteSlot, e.SpriteIndex);
     }
@@ -215,8 +215,8 @@ void SetFacingZones(int32_t slot) {
   const BattleUnit* u = UnitAt(slot);
   if (!u) return;
   for (int32_t d = 0; d < 4; ++d) {
-    const int32_t z = AddSpriteZone(kZoneFacingArrow, u->PixelX, u->PixelY, BattleParams.WindowSlot2,
-                                    kFirstFacingArrow + d);
+    const int32_t z =
+        AddSpriteZone(kZoneFacingArrow, u->PixelX, u->PixelY, BattleParams.WindowSlot2, kFirstFacingArrow + d);
     MouseZones[z].value = d;
   }
 }
@@ -255,8 +255,7 @@ void SetEquipmentZones(int32_t) {
     const ListRow& r = OpenList.rows[k];
     if (!r.usable) continue;
     const int32_t y = 386 + 20 * k;
-    const int32_t right =
-        r.tableRow == kNoTableRow ? 180 : 180 + 14 * static_cast<int32_t>(r.name.size() / 2);
+    const int32_t right = r.tableRow == kNoTableRow ? 180 : 180 + 14 * static_cast<int32_t>(r.name.size() / 2);
     MouseZones[AddMouseZone(kZoneEquipmentRow, 120, y, right, y + 15)].value = k;
   }
 }

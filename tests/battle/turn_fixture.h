@@ -11,8 +11,8 @@
 
 #include "battle/commands.h"
 #include "battle/loop.h"
-#include "battle/units.h"
 #include "battle/partyturn.h"
+#include "battle/units.h"
 #include "battle/zones.h"
 #include "data/master.h"
 #include "data/roster.h"
@@ -42,7 +42,8 @@ class TurnTest : public RulesTest {
     RulesTest::SetUp();
     std::array<writers::Rgb6, 256> palette{};
     palette[1] = {63, 63, 63};
-    std::vector<writers::SpriteImage> sprites(200, writers::SpriteImage{16, 8, 0, 0, std::vector<uint16_t>(128, 1), {}});
+    std::vector<writers::SpriteImage> sprites(
+        200, writers::SpriteImage{16, 8, 0, 0, std::vector<uint16_t>(128, 1), {}});
     for (int d = 0; d < 4; ++d) {
       sprites[kArrow - 1 + d].xOffset = kArrowOffsets[d][0];
       sprites[kArrow - 1 + d].yOffset = kArrowOffsets[d][1];
@@ -79,8 +80,8 @@ class TurnTest : public RulesTest {
       const char* code;
       const char* name;
       int16_t range, gauge;
-    } attacks[] = {{"ATT_CY01", "Cut", 1, 0},     {"ATT_CY02", "Thrust", 2, 0}, {"ATT_CY03", "Swing", 3, 0},
-                   {"ATT_CY04", "Throw", 5, 0},   {"ATT_NM01", "Punch", 1, 0},  {"TECH01", "Storm", 3, 50},
+    } attacks[] = {{"ATT_CY01", "Cut", 1, 0},   {"ATT_CY02", "Thrust", 2, 0}, {"ATT_CY03", "Swing", 3, 0},
+                   {"ATT_CY04", "Throw", 5, 0}, {"ATT_NM01", "Punch", 1, 0},  {"TECH01", "Storm", 3, 50},
                    {"TECH02", "Quake", 3, 101}};
     for (size_t i = 0; i < std::size(attacks); ++i) {
       std::snprintf(attacks_[i].code, sizeof attacks_[i].code, "%s", attacks[i].code);
@@ -114,7 +115,8 @@ class TurnTest : public RulesTest {
       const char* id;
       const char* name;
       uint8_t kind;
-    } weapons[] = {{"0SWORD", "Sword", 0}, {"0AXE", "Battle axe", 0}, {"5BOW", "Long bow", 0}, {"0DAGGER", "Dagger", 3}};
+    } weapons[] = {
+        {"0SWORD", "Sword", 0}, {"0AXE", "Battle axe", 0}, {"5BOW", "Long bow", 0}, {"0DAGGER", "Dagger", 3}};
     for (size_t i = 0; i < std::size(weapons); ++i) {
       std::snprintf(weapons_[i].id, sizeof weapons_[i].id, "%s", weapons[i].id);
       std::snprintf(weapons_[i].name, sizeof weapons_[i].name, "%s", weapons[i].name);

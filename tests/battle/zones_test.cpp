@@ -55,7 +55,8 @@ TEST_F(ZonesTest, The256thZoneShowsTheErrorBoxAndGoesToTheSpare) {
   EXPECT_TRUE(Lines("msgbox").empty());
   EXPECT_EQ(AddMouseZone(kZoneCommand, 0, 0, 600, 470), 255);
   EXPECT_EQ(MouseZoneCount, 255);
-  EXPECT_EQ(Lines("msgbox"), std::vector<std::string>{"msgbox Error | Overflow Mouse Range Setting -> ok (default)"});
+  EXPECT_EQ(Lines("msgbox"),
+            std::vector<std::string>{"msgbox Error | Overflow Mouse Range Setting -> ok (default)"});
   InputState.x = 100;
   InputState.y = 100;
   EXPECT_EQ(HitTestMouseZones(), -1);
@@ -70,10 +71,8 @@ TEST_F(ZonesTest, TheAttackMenuGreysWhatCannotReachAndOpensLeftAtTheRightEdge) {
     std::vector<int> zones;
     int shift;
   } cases[] = {
-      {"same column, 3 rows", 6, 5, 6, 8, {2, 3}, 0},
-      {"same row, 2 columns", 4, 8, 6, 8, {1, 2, 3}, 0},
-      {"column 11", 10, 8, 11, 8, {0, 1, 2, 3}, 0},
-      {"column 12", 11, 8, 12, 8, {0, 1, 2, 3}, -112},
+      {"same column, 3 rows", 6, 5, 6, 8, {2, 3}, 0}, {"same row, 2 columns", 4, 8, 6, 8, {1, 2, 3}, 0},
+      {"column 11", 10, 8, 11, 8, {0, 1, 2, 3}, 0},   {"column 12", 11, 8, 12, 8, {0, 1, 2, 3}, -112},
       {"column 13, 5 away", 8, 8, 13, 8, {3}, -112},
   };
   for (const Case& c : cases) {
@@ -214,7 +213,8 @@ TEST_F(ZonesTest, TheItemListShowsEquipmentAfterTheUsableItemsNeverClickable) {
   const struct {
     const char* id;
     int32_t value;
-  } inventory[] = {{"0SWORD", 30}, {"AMAIL", 1}, {"UITEM03", 2}, {"EKEY", 1}, {"UITEM04", 0}, {"5BOW", 9}, {"UITEM01", 5}};
+  } inventory[] = {{"0SWORD", 30}, {"AMAIL", 1}, {"UITEM03", 2}, {"EKEY", 1},
+                   {"UITEM04", 0}, {"5BOW", 9},  {"UITEM01", 5}};
   for (size_t i = 0; i < std::size(inventory); ++i) {
     std::snprintf(GameState.inventory[i].id, 12, "%s", inventory[i].id);
     GameState.inventory[i].value = inventory[i].value;
@@ -280,10 +280,8 @@ TEST_F(ZonesTest, EquipmentRowsAndTheirGate) {
     const char* fourth;
     std::vector<int> rows, gated;
   } cases[] = {
-      {0, 0, "0AXE", "AMAIL", {0}, {2}},
-      {1, 0, "0AXE", "", {0}, {3}},
-      {2, 1, "0DAGGER", "0AXE", {0, 1}, {2}},
-      {3, 0, "0DAGGER", "5BOW", {0}, {}},
+      {0, 0, "0AXE", "AMAIL", {0}, {2}},      {1, 0, "0AXE", "", {0}, {3}},
+      {2, 1, "0DAGGER", "0AXE", {0, 1}, {2}}, {3, 0, "0DAGGER", "5BOW", {0}, {}},
       {4, 0, "5BOW", "0DAGGER", {0}, {2}},
   };
   for (const Case& c : cases) {
@@ -351,8 +349,8 @@ TEST_F(ZonesTest, ItemNamesFollowTheWeaponRows) {
     const char* id;
     int32_t weaponRow;
     const char* name;
-  } cases[] = {{"5BOW", 2, "Long bow"}, {"0SWORD", 0, "Sword"}, {"0AXE", 1, ""}, {"AMAIL", -1, "Mail"},
-               {"6BOW", -1, nullptr},   {"UITEM02", -1, "Item02"}};
+  } cases[] = {{"5BOW", 2, "Long bow"}, {"0SWORD", 0, "Sword"}, {"0AXE", 1, ""},
+               {"AMAIL", -1, "Mail"},   {"6BOW", -1, nullptr},  {"UITEM02", -1, "Item02"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.id);
     EXPECT_EQ(FindWeaponRow(c.id), c.weaponRow);

@@ -161,4 +161,52 @@ TEST_F(ReplayTest, NewGameEntersTheTownAndWalks) {
   for (const char* name : {"6-new-game-town.png", "7-town-walked.png"}) ExpectFrame(name);
 }
 
+// The saved town's walkers are fought: the leader walks right and up into one of them, and in the battle its
+// turn is played with the mouse. The view has panned to row 3 (screen = ground - (40, 96)). The leader, on
+// cell (11, 6), is sent to (7, 8), the cell beside the enemy on (6, 8); there the enemy is clicked, the attack
+// menu opens beside it, and its one attack is chosen; the enemies' turns follow.
+TEST_F(ReplayTest, TheLeaderWalksAndAttacksWithTheMouseInABattle) {
+  const std::string script =
+      "idle-limit 30000\n"
+      "at ms 1500 key ESCAPE down\n"
+      "at ms 1600 key ESCAPE up\n"
+      "at ms 3500 mouse 280 357\n"
+      "at ms 4100 button left down\n"
+      "at ms 4200 button left up\n"
+      "at ms 9600 mouse 200 165\n"
+      "at ms 9700 button left down\n"
+      "at ms 9800 button left up\n"
+      "at ms 10500 key RIGHT down\n"
+      "at ms 11100 key RIGHT up\n"
+      "at ms 11800 key UP down\n"
+      "at ms 12300 key UP up\n"
+      // The grid cursor over cell (7, 8), then the click that walks there.
+      "at ms 14500 mouse 320 176\n"
+      "at ms 14600 " + Snap("8-battle-cell-cursor.png") + "\n"
+      "at ms 14700 button left down\n"
+      "at ms 14800 button left up\n"
+      "at ms 18000 " + Snap("9-battle-walked.png") + "\n"
+      // The enemy, then its menu's attack button (48 x 20, from 56 pixels left of the enemy's point and 19 below).
+      "at ms 18500 mouse 272 160\n"
+      "at ms 18600 button left down\n"
+      "at ms 18700 button left up\n"
+      "at ms 19000 mouse 240 205\n"
+      "at ms 19100 " + Snap("10-battle-attack-menu.png") + "\n"
+      "at ms 19500 button left down\n"
+      "at ms 19600 button left up\n"
+      "at ms 21000 close\n";
+  vyktest::RunResult r = Play(script);
+  ASSERT_EQ(r.exitCode, 0) << r.stderrText;
+  EXPECT_THAT(vyktest::StepsOutOfOrder(r.trace, {"load-slot 1", "battle-setup E0001 kind 0 enemies 3",
+                                                 "seam RunPartyAttackScript 0", "seam RunEnemyTurn",
+                                                 "window-destroyed", "exit 0"}),
+              ::testing::IsEmpty());
+  EXPECT_EQ(FindLine(r.trace, "retry-screen"), -1);
+  EXPECT_EQ(FindLine(r.trace, "msgbox"), -1) << "no error box";
+  EXPECT_EQ(FindLine(r.trace, "game-over"), -1);
+  for (const char* name : {"8-battle-cell-cursor.png", "9-battle-walked.png", "10-battle-attack-menu.png"}) {
+    ExpectFrame(name);
+  }
+}
+
 }  // namespace

@@ -135,7 +135,19 @@ bool WriteDemoField(const std::string& programFolder, const std::string& discFol
 
   // The leader and the person, standing 48 pixels high.
   writers::CharacterGraphics walker{writers::WalkingBank(24, 48), writers::WalkingAnimations(), {}};
-  characters->emplace_back("00cyra1f._ch", writers::CharacterFile(writers::CharacterSheet{}, walker));
+  // The leader also jumps into its formation, stands guard and dashes in battle, with its standing and walking
+  // sprites.
+  writers::CharacterGraphics leader = walker;
+  for (uint32_t d = 0; d < 4; ++d) {
+    const char letter = "URDL"[d];
+    leader.animations.push_back({.name = std::string("防御待機") + letter, .framesPerStep = 8, .stepCount = 1,
+                                 .sprites = {2 * d}});
+    leader.animations.push_back({.name = std::string("ダッシュ") + letter, .framesPerStep = 4, .stepCount = 2,
+                                 .sprites = {2 * d, 2 * d + 1}});
+    leader.animations.push_back({.name = std::string("回避") + letter, .framesPerStep = 4, .stepCount = 2,
+                                 .sprites = {2 * d, 2 * d + 1}});
+  }
+  characters->emplace_back("00cyra1f._ch", writers::CharacterFile(writers::CharacterSheet{}, leader));
   characters->emplace_back("00kana1f._ch", writers::CharacterFile(writers::CharacterSheet{}, walker));
 
   std::vector<uint8_t> tiles;
