@@ -239,10 +239,16 @@ void ChooseListRow(int32_t slot, int32_t zone, int32_t command) {
   const ListRow& entry = OpenList.rows[row];
   OpenList.selected = row;
   switch (command) {
-    case kMagic:
-      LoadMagicRecord(static_cast<const MagicRecord*>(entry.record)->code);
+    case kMagic: {
+      if (!entry.record) return;
+      // A code that fills its field has no NUL.
+      char code[sizeof(MagicRecord::code) + 1] = {};
+      std::memcpy(code, static_cast<const MagicRecord*>(entry.record)->code, sizeof(MagicRecord::code));
+      LoadMagicRecord(code);
       break;
+    }
     case kTechnique: {
+      if (!entry.record) return;
       char code[sizeof(AttackRecord::code) + 1] = {};
       std::memcpy(code, static_cast<const AttackRecord*>(entry.record)->code, sizeof(AttackRecord::code));
       LoadTechniqueRecord(0, code);
