@@ -227,10 +227,9 @@ TEST_F(ReplayTest, TheDemoStoryFromTheTownIntoTheForest) {
 
 // The saved town's walkers are fought, and the leader's turns are played with the mouse: the leader walks up
 // from the saved place through the roaming enemies' area, to and fro, until a walker is touched. In the battle
-// the leader guards (the panel's guard icon) while the enemies come up and strike, then, with an enemy below
-// it, keeps its cell (a click on its own cell), clicks the enemy, and chooses the one attack of the menu that
-// opens below the enemy.
-TEST_F(ReplayTest, TheLeaderGuardsThenAttacksWithTheMouseInABattle) {
+// the leader guards (the panel's guard icon) while the enemies come up and strike, then walks between two of
+// them, clicks one, and chooses the one attack of the menu that opens below it.
+TEST_F(ReplayTest, TheLeaderGuardsThenWalksAndAttacksWithTheMouseInABattle) {
   std::string script =
       "idle-limit 30000\n"
       "at ms 1500 key ESCAPE down\n"
@@ -255,16 +254,18 @@ TEST_F(ReplayTest, TheLeaderGuardsThenAttacksWithTheMouseInABattle) {
     // The slime beside the leader has struck: the guarding leader hit, with its loss over it.
     if (t == 37500) script += "at ms 38400 " + Snap("15-battle-enemy-strikes.png") + "\n";
   }
-  // The leader's turn: the grid cursor on its own cell, the click that keeps it there, the enemy's click.
-  script += "at ms 49000 mouse 464 318\n";
-  script += "at ms 49100 " + Snap("16-battle-own-cell.png") + "\n";
+  // The leader's turn: the grid cursor on the cell down-left, the click that walks there (between the two
+  // slimes), the click on the slime to its right, and the attack of the menu that opens below that slime.
+  script += "at ms 49000 mouse 416 336\n";
+  script += "at ms 49100 " + Snap("16-battle-cell-cursor.png") + "\n";
   script += "at ms 49200 button left down\nat ms 49300 button left up\n";
-  click(49800, 464, 332);
-  script += "at ms 50300 mouse 432 365\n";
-  script += "at ms 50400 " + Snap("17-battle-attack-menu.png") + "\n";
-  script += "at ms 50500 button left down\nat ms 50600 button left up\n";
-  script += "at ms 51100 " + Snap("18-battle-blow.png") + "\n";
-  script += "at ms 53000 close\n";
+  script += "at ms 49500 " + Snap("17-battle-walking.png") + "\n";
+  click(51000, 468, 330);
+  script += "at ms 51400 mouse 432 365\n";
+  script += "at ms 51500 " + Snap("18-battle-attack-menu.png") + "\n";
+  script += "at ms 51600 button left down\nat ms 51700 button left up\n";
+  script += "at ms 52200 " + Snap("19-battle-blow.png") + "\n";
+  script += "at ms 54000 close\n";
   vyktest::RunResult r = Play(script);
   ASSERT_EQ(r.exitCode, 0) << r.stderrText;
   EXPECT_THAT(vyktest::StepsOutOfOrder(r.trace, {"load-slot 1", "battle-setup E0001 kind 0 enemies 3",
@@ -275,8 +276,8 @@ TEST_F(ReplayTest, TheLeaderGuardsThenAttacksWithTheMouseInABattle) {
   EXPECT_EQ(FindLine(r.trace, "msgbox"), -1) << "no error box";
   EXPECT_EQ(FindLine(r.trace, "game-over"), -1);
   EXPECT_EQ(FindLine(r.trace, "seam Run"), -1) << "both sides' turns are the game's own";
-  for (const char* name : {"14-town-contact.png", "15-battle-enemy-strikes.png", "16-battle-own-cell.png",
-                           "17-battle-attack-menu.png", "18-battle-blow.png"}) {
+  for (const char* name : {"14-town-contact.png", "15-battle-enemy-strikes.png", "16-battle-cell-cursor.png",
+                           "17-battle-walking.png", "18-battle-attack-menu.png", "19-battle-blow.png"}) {
     ExpectFrame(name);
   }
 }
