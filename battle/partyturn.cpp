@@ -456,9 +456,12 @@ void FacingInput(int32_t slot) {
 
 // ---- the per-frame handlers ----
 
+// The cell's centre also becomes the grid cursor point that a big enemy's sprite draws the cursor again at.
 void QueueGridCursor(int32_t cx, int32_t cy, bool first) {
-  QueueSprite(cx * kCellWidth + kCellWidth / 2, cy * kCellHeight + kCellHeight / 2, BattleParams.WindowSlot2,
-              first ? kCursorFirst : kCursorStay, kCursorLayer);
+  const int32_t x = cx * kCellWidth + kCellWidth / 2, y = cy * kCellHeight + kCellHeight / 2;
+  const int32_t sprite = first ? kCursorFirst : kCursorStay;
+  QueueSprite(x, y, BattleParams.WindowSlot2, sprite, kCursorLayer);
+  RememberHoverCursor(x, y, sprite);
 }
 
 void CellCursor() {

@@ -9,6 +9,8 @@
 #include "base/rand.h"
 #include "battle/grid.h"
 #include "battle/scripts/steps.h"
+#include "gfx/drawqueue.h"
+#include "menu/battlehelp.h"
 #include "data/inventory.h"
 #include "tests/battle/turn_fixture.h"
 
@@ -335,6 +337,42 @@ TEST_F(PartyTurnTest, EscapeWithNoEnemyInPlaySucceeds) {
   Units(8);
   GameSrand(1);
   EXPECT_EQ(RollEscape(), 1) << "no unit in play on either side";
+}
+
+}  // namespace
+}  // namespace vyktest
+
+namespace vyktest {
+namespace {
+
+// In a big-enemy battle the grid cursor over a listed enemy is drawn again above its big sprite (layer 4): the
+// turn hands its cursor point and sprite on; nothing is drawn again when the hovered enemy is not listed.
+TEST_F(PartyTurnTest, TheGridCursorOverABigEnemyIsDrawnAgainAboveIt) {
+  Member(4, 8);
+  Foe(4, 7, 8);
+  Foe(6, 9, 9);
+  Occupy();
+  StartTurn();
+  BattleParams.ViewLeft = 1;  // as the battle's grid sets it: the grid's first column is off the view
+  BigEnemyBattle = FindBigEnemyBattle("21BIG02");  // units 4 and 5 are listed
+  const SpriteRecord* sprites = SpriteSlot.records[BattleParams.WindowSlot2];
+  const struct {
+    int x, y;
+    const SpriteRecord* again;
+  } cases[] = {{7, 8, &sprites[177]}, {9, 9, nullptr}};
+  for (const auto& c : cases) {
+    ClearDrawQueue();
+    Frame(AtCell(c.x, c.y));
+    DrawBigEnemyCursor();
+    const int32_t head = DrawQueue.head[4];
+    if (!c.again) {
+      EXPECT_EQ(head, kDrawQueueNone) << c.x << "," << c.y;
+      continue;
+    }
+    ASSERT_NE(head, kDrawQueueNone) << c.x << "," << c.y;
+    EXPECT_EQ(DrawQueue.entries[head].record, c.again);
+  }
+  BigEnemyBattle = -1;
 }
 
 }  // namespace
