@@ -204,21 +204,15 @@ class TurnTest : public RulesTest {
   void Rest(In at, int frames = 1) {
     for (int i = 0; i < frames && !over_; ++i) Frame(at);
   }
-  // A press in one frame and the release in the next.
-  void Click(In at) {
+  // A press in one frame and the release in the next, of the left button or the right one.
+  void Click(In at, bool right = false) {
     In down = at, up = at;
-    down.left = kButtonPressed;
-    up.left = kButtonReleased;
+    (right ? down.right : down.left) = kButtonPressed;
+    (right ? up.right : up.left) = kButtonReleased;
     Frame(down);
     if (!over_) Frame(up);
   }
-  void RightClick(In at) {
-    In down = at, up = at;
-    down.right = kButtonPressed;
-    up.right = kButtonReleased;
-    Frame(down);
-    if (!over_) Frame(up);
-  }
+  void RightClick(In at) { Click(at, true); }
   // The turn from its first frame (phase 0) at rest over a cell outside the grid's zones.
   void StartTurn() {
     Occupy();
