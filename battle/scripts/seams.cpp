@@ -24,8 +24,3 @@ void RunEnemyMagicScript(int32_t slot) {
   plat::Trace("seam RunEnemyMagicScript %d", slot);
   EndEnemyAction(slot);
 }
-// SEAM(enemy technique scripts): a technique ends at once without an effect.
-void RunEnemyTechnique(int32_t slot) {
-  plat::Trace("seam RunEnemyTechnique %d", slot);
-  EndEnemyAction(slot);
-}
