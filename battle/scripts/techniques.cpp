@@ -461,8 +461,8 @@ constexpr std::array<ScriptStep, N> Replace(const std::array<ScriptStep, N>& par
     for (const Difference& d : differences) {
       if (d.pose && s.kind == StepKind::kPose && Same(s.name, d.pose)) s.name = d.newPose;
       if (d.call && s.kind == StepKind::kCall && Same(s.label, d.call)) {
-        if (d.newLabel) s.call = d.newCall, s.label = d.newLabel;
-        if (d.newPower) s.value = d.newPower;
+        if (d.newLabel) s.call = d.newCall, s.label = d.newLabel, s.value = d.newPower;
+        if (!d.newLabel && d.newPower) s.value = d.newPower;
       }
       if (d.effect && s.effect == d.effect) s.effect = d.newEffect;
     }
