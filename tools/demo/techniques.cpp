@@ -61,16 +61,17 @@ void AddDemoTechniqueRows(writers::AttackMaster* attacks) {
     attacks->attacks[at] = std::move(r);
   };
   row(10, {.code = kDemoLeaderTechnique, .name = "雷撃斬", .description = "周りの敵を雷で斬る。", .recoveryDelay = 30,
-           .gaugeValue = 20, .power = 10, .hitBonus = 10, .range = 3});
+           .gaugeValue = 20, .power = 10, .hitBonus = 10, .range = 12});
   row(26, {.code = kDemoSlimeTechnique, .name = "風月斬", .description = "風の刃で斬りつける。", .recoveryDelay = 40,
            .power = 5, .hitBonus = 5, .range = 4});
 }
 
 void AddDemoTechniqueEffects(std::vector<writers::ArchiveItem>* archive5) {
   const std::array<writers::Rgb6, 256> colours = Colours();
-  // The leader's bolt: three pictures flickering over 12 frames, the part 8 frames later once more.
+  // The leader's bolt: three pictures flickering over 12 frames, the part 8 frames later once more (a battle
+  // effect's sequence counts its pictures from 0).
   archive5->emplace_back(
-      "E3JUNP._OB", writers::WriteObjectSpriteFile(2, 0, {1, 2, 3, 2, 1, 2},
+      "E3JUNP._OB", writers::WriteObjectSpriteFile(2, 0, {0, 1, 2, 1, 0, 1},
                                                    writers::WriteSpriteBank(colours, {Bolt(20, 60, 1, 2, 0),
                                                                                       Bolt(24, 72, 1, 2, 1),
                                                                                       Bolt(20, 60, 2, 1, 0)})));
@@ -79,7 +80,7 @@ void AddDemoTechniqueEffects(std::vector<writers::ArchiveItem>* archive5) {
                                                                           .dx = 12, .dy = 6}}));
   // The slime's cut, one definition per facing over the same part.
   archive5->emplace_back("E8PUNP._OB",
-                         writers::WriteObjectSpriteFile(3, 0, {1, 2, 3, 3},
+                         writers::WriteObjectSpriteFile(3, 0, {0, 1, 2, 2},
                                                         writers::WriteSpriteBank(colours, {Cut(40, 40, 3, 4, 0),
                                                                                            Cut(44, 44, 3, 4, 2),
                                                                                            Cut(48, 48, 4, 3, 4)})));

@@ -1,4 +1,4 @@
-// The demo's special techniques: the leader's "雷撃斬" (technique 10, the enemies in range around the leader)
+// The demo's special techniques: the leader's "雷撃斬" (technique 10, the enemies within 12 steps of the leader)
 // and the purple slime's "風月斬" (technique 26, a doubled blow on a party member in line), their rows of the
 // attack table (a technique's row is 65 + its id) and the effects they show.
 #pragma once
