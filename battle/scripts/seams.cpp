@@ -1,11 +1,9 @@
 // SEAMS: callees whose own modules are not built yet (see app/seams.cpp).
 #include "battle/battle.h"
-#include "platform/system.h"
-
-#include "battle/commands.h"
-#include "battle/grid.h"
 #include "battle/loop.h"
 #include "battle/scripts/enemy.h"
+#include "battle/scripts/party.h"
+#include "platform/system.h"
 
 namespace {
 void AdvancePattern(int32_t slot) {
@@ -23,4 +21,11 @@ void EndEnemyAction(int32_t slot) {
 void RunEnemyMagicScript(int32_t slot) {
   plat::Trace("seam RunEnemyMagicScript %d", slot);
   EndEnemyAction(slot);
+}
+// SEAM(magic scripts): the spell plays nothing and does no harm; the action ends in frame 1.
+void RunPartyMagicScript(int32_t unit) {
+  if (BattleParams.ActionFrame < 1) return;
+  plat::Trace("seam RunPartyMagicScript %d", unit);
+  BattleParams.ActionPhase = kPhaseDone;
+  BattleParams.ActionFrame = 0;
 }

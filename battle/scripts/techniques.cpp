@@ -10,6 +10,8 @@
 #include "battle/effects.h"
 #include "battle/grid.h"
 #include "battle/loop.h"
+#include "battle/scripts/enemy.h"
+#include "battle/scripts/party.h"
 #include "battle/targets.h"
 #include "battle/units.h"
 
