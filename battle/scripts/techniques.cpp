@@ -10,6 +10,7 @@
 #include "battle/effects.h"
 #include "battle/grid.h"
 #include "battle/loop.h"
+#include "battle/scripts/attacks.h"
 #include "battle/scripts/enemy.h"
 #include "battle/scripts/party.h"
 #include "battle/targets.h"
@@ -26,8 +27,6 @@ constexpr int16_t kOnce = 0;
 constexpr int16_t kLoop = 1;
 constexpr int32_t kFacingDown = 2;
 constexpr int32_t kNoFacing = 9999;
-constexpr int32_t kGaugeLimit = 100;
-constexpr int32_t kGaugeForKnockOut = 5;
 
 constexpr const char* kWaiting = "防御待機";
 
@@ -694,7 +693,7 @@ void FinishTechniqueHit(BattleUnit* user, int32_t target) {
     Rest(t);
     return;
   }
-  if (user->Sheet.gauge < kGaugeLimit) user->Sheet.gauge += kGaugeForKnockOut;
+  if (user->Sheet.gauge < kGaugeForKnockOutLimit) user->Sheet.gauge += kGaugeForKnockOut;
   RemoveDefeatedEnemy(target);
 }
 
@@ -705,7 +704,7 @@ void FinishEnemyTechniqueHit(BattleUnit* user, int32_t target) {
     Rest(t);
     return;
   }
-  if (user->Sheet.gauge < kGaugeLimit) user->Sheet.gauge += kGaugeForKnockOut;
+  if (user->Sheet.gauge < kGaugeForKnockOutLimit) user->Sheet.gauge += kGaugeForKnockOut;
   KnockOutPartyUnit(target);
 }
 
