@@ -60,8 +60,9 @@ void AddDemoTechniqueRows(writers::AttackMaster* attacks) {
     if (attacks->attacks.size() <= at) attacks->attacks.resize(at + 1);
     attacks->attacks[at] = std::move(r);
   };
-  row(10, {.code = kDemoLeaderTechnique, .name = "雷撃斬", .description = "周りの敵を雷で斬る。", .recoveryDelay = 30,
-           .gaugeValue = 20, .power = 10, .hitBonus = 10, .range = 12});
+  // Family 1, the leader's: the roster grants it to the leader (no stat needs, offered at any gauge).
+  row(10, {.code = kDemoLeaderTechnique, .name = "雷撃斬", .description = "周りの敵を雷で斬る。", .family = 1,
+           .recoveryDelay = 30, .gaugeValue = 0, .power = 10, .hitBonus = 10, .range = 12});
   row(26, {.code = kDemoSlimeTechnique, .name = "風月斬", .description = "風の刃で斬りつける。", .recoveryDelay = 40,
            .power = 5, .hitBonus = 5, .range = 4});
 }

@@ -1,6 +1,7 @@
 // The demo's special techniques: the leader's "雷撃斬" (technique 10, the enemies within 12 steps of the leader)
 // and the purple slime's "風月斬" (technique 26, a doubled blow on a party member in line), their rows of the
-// attack table (a technique's row is 65 + its id) and the effects they show.
+// attack table (a technique's row is 65 + its id; the leader's of its family, so that the roster grants it, and
+// offered at any gauge) and the effects they show. Their sounds are the battle's, written with the others.
 #pragma once
 #include <vector>
 
