@@ -41,28 +41,6 @@ int32_t Abs(int32_t v) { return v < 0 ? -v : v; }
 // trunc(v x 0.8) through a double, as the rules ask.
 int32_t EightTenths(int32_t v) { return static_cast<int32_t>(static_cast<double>(v) * 0.8); }
 
-int32_t Agility(const BattleUnit& u) {
-  int32_t a = u.Sheet.dex * (u.SpeedUpTimer ? 2 : 1);
-  return a > kAgilityCap ? kAgilityCap : a;
-}
-
-// A defence with the defence-up and defence-down steps.
-int32_t StepDefence(const BattleUnit& u, int32_t d) {
-  if (u.DefenceUpTimer) d = d + 20 > 100 ? 100 : d + 20;
-  if (u.DefenceDownTimer) d = d - 20 < 0 ? 0 : d - 20;
-  return d;
-}
-
-// The spread of about 5 % on a damage above 20.
-int32_t Spread(int32_t damage, RandSource rand) {
-  if (Abs(damage) > 20) damage = damage + rand.Next() % (Abs(damage) / 10) - damage / 20;
-  return damage;
-}
-
-void RaiseGauge(BattleUnit* u) {
-  if (u->Sheet.gauge < 100) ++u->Sheet.gauge;
-}
-
 BattleUnit* UnitAt(int32_t index) {
   if (!BattleParams.Units || index < 0 || index >= BattleParams.UnitCount) return nullptr;
   return &BattleParams.Units[index];
@@ -82,6 +60,26 @@ void DropEntry(BattleUnit* u, int k) {
 bool OnRoster(const BattleUnit& u) { return IsPartyUnit(u) && u.RosterIndex >= 0 && u.RosterIndex < kRosterSize; }
 
 }  // namespace
+
+int32_t BlowAgility(const BattleUnit& u) {
+  int32_t a = u.Sheet.dex * (u.SpeedUpTimer ? 2 : 1);
+  return a > kAgilityCap ? kAgilityCap : a;
+}
+
+int32_t StepDefence(const BattleUnit& u, int32_t d) {
+  if (u.DefenceUpTimer) d = d + 20 > 100 ? 100 : d + 20;
+  if (u.DefenceDownTimer) d = d - 20 < 0 ? 0 : d - 20;
+  return d;
+}
+
+int32_t SpreadDamage(int32_t damage, RandSource rand) {
+  if (Abs(damage) > 20) damage = damage + rand.Next() % (Abs(damage) / 10) - damage / 20;
+  return damage;
+}
+
+void RaiseGaugeByOne(BattleUnit* u) {
+  if (u->Sheet.gauge < 100) ++u->Sheet.gauge;
+}
 
 int32_t UseCounter(const BattleUnit& unit, int k) { return static_cast<int32_t>(unit.Sheet.durability[k]); }
 
@@ -132,9 +130,9 @@ void ComputePhysicalHit(BattleUnit* a, BattleUnit* t, int32_t power, const Attac
   int32_t dmg = base * (100 + bonus);
 
   // The guard roll. An accuracy of 0 gives no ratio to roll against: no guard, and no draw.
-  int32_t evasion = (Agility(*t) / 10 + t->EquipRows[0].guardBonus) * 1000;
+  int32_t evasion = (BlowAgility(*t) / 10 + t->EquipRows[0].guardBonus) * 1000;
   if (t->Guarding == 1) evasion *= 2;
-  const int32_t accuracy = (enemyAttacker ? Agility(*a) / 15 : Agility(*a) / 5) + attack.hitBonus + first.hitBonus;
+  const int32_t accuracy = (enemyAttacker ? BlowAgility(*a) / 15 : BlowAgility(*a) / 5) + attack.hitBonus + first.hitBonus;
   if (accuracy != 0) {
     const int32_t r = evasion / accuracy;
     const int32_t T = GuardChanceTable[a->Facing & 3][t->Facing & 3];
@@ -180,9 +178,9 @@ void ComputePhysicalHit(BattleUnit* a, BattleUnit* t, int32_t power, const Attac
     scaled = D > 99 ? 0 : E * v / 100 * (100 - D) + 500;
   }
   if (Abs(scaled) < 1000) return;
-  result->Damage = Spread(scaled / 1000, rand);
-  RaiseGauge(a);
-  RaiseGauge(t);
+  result->Damage = SpreadDamage(scaled / 1000, rand);
+  RaiseGaugeByOne(a);
+  RaiseGaugeByOne(t);
 }
 
 void ComputePhysicalDamage(BattleUnit* attacker, BattleUnit* target, int32_t power) {
@@ -224,9 +222,9 @@ void ComputeMagicHit(BattleUnit* c, BattleUnit* t, const MagicRecord& magic, Ran
   const int32_t D = StepDefence(*t, t->Sheet.mr);
   const int32_t scaled = t->BarrierTimer || D > 99 ? 0 : E * base / 100 * (100 - D) + 500;
   if (Abs(scaled) < 1000) return;
-  result->Damage = Spread(scaled / 1000, rand);
-  RaiseGauge(c);
-  RaiseGauge(t);
+  result->Damage = SpreadDamage(scaled / 1000, rand);
+  RaiseGaugeByOne(c);
+  RaiseGaugeByOne(t);
 }
 
 void ComputeMagicDamage(BattleUnit* caster, int32_t target) {

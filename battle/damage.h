@@ -46,6 +46,15 @@ void ComputeMagicHit(BattleUnit* caster, BattleUnit* target, const MagicRecord& 
                      MagicHitResultRecord* result);
 void ComputeMagicDamage(BattleUnit* caster, int32_t target);
 
+// The terms the blows share. The agility of a unit: doubled while its speed-up timer runs, at most 2550.
+int32_t BlowAgility(const BattleUnit& unit);
+// A defence d with the unit's defence-up (+20, at most 100) and defence-down (-20, at least 0) steps.
+int32_t StepDefence(const BattleUnit& unit, int32_t d);
+// The spread of about 5 % on a damage above 20: damage + rand % (|damage| / 10) - damage / 20.
+int32_t SpreadDamage(int32_t damage, RandSource rand);
+// The gauge one up while below 100.
+void RaiseGaugeByOne(BattleUnit* unit);
+
 // HP minus the blow's damage, kept in 0 .. maximum HP.
 void SubtractDamage(BattleUnit* unit);
 // The target turns to the attacker and shows the blow: the critical flash, the guard (sound and pose), or

@@ -22,23 +22,10 @@ void RunEnemyMagicScript(int32_t slot) {
   plat::Trace("seam RunEnemyMagicScript %d", slot);
   EndEnemyAction(slot);
 }
-// SEAM(enemy technique scripts): a technique ends at once without an effect.
-void RunEnemyTechnique(int32_t slot) {
-  plat::Trace("seam RunEnemyTechnique %d", slot);
-  EndEnemyAction(slot);
-}
-
 // SEAM(magic scripts): the spell plays nothing and does no harm; the action ends in frame 1.
 void RunPartyMagicScript(int32_t unit) {
   if (BattleParams.ActionFrame < 1) return;
   plat::Trace("seam RunPartyMagicScript %d", unit);
-  BattleParams.ActionPhase = kPhaseDone;
-  BattleParams.ActionFrame = 0;
-}
-// SEAM(technique scripts): the technique plays nothing and does no harm; the action ends in frame 1.
-void RunPartyTechnique(int32_t unit) {
-  if (BattleParams.ActionFrame < 1) return;
-  plat::Trace("seam RunPartyTechnique %d", unit);
   BattleParams.ActionPhase = kPhaseDone;
   BattleParams.ActionFrame = 0;
 }

@@ -39,11 +39,14 @@ void StartMovie(const char* name) {
   BattleParams.MoviePlaying = 1;
 }
 
+void RunCall(int32_t actor, const ScriptStep& step) { step.call(actor, step); }
+
 int32_t FacingOf(const BattleUnit& u) { return u.Facing & 3; }
 
 }  // namespace
 
-const ScriptCallSet kBattleScriptCalls = {SetPose, FaceTarget, Spawn, Play, StrikeBlow, ApplyHp, CallEnd, StartMovie};
+const ScriptCallSet kBattleScriptCalls = {SetPose, FaceTarget, Spawn, Play, StrikeBlow, ApplyHp, CallEnd, StartMovie,
+                                           RunCall};
 ScriptCallSet ScriptCalls = kBattleScriptCalls;
 
 BattleUnit* ScriptTarget(const BattleUnit* actor) {
@@ -123,6 +126,9 @@ void RunSteps(const ScriptStep* steps, int32_t count, int32_t actor, int32_t fra
         break;
       case StepKind::kMovie:
         ScriptCalls.movie(s.name);
+        break;
+      case StepKind::kCall:
+        if (s.call) ScriptCalls.call(actor, s);
         break;
     }
     // An end step (or a hook) that moved the action on leaves the rest of the frame's steps to the next phase.

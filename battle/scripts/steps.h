@@ -22,6 +22,7 @@ enum class StepKind : uint8_t {
   kEndFrom,     // the family's end step at this frame and every later one
   kHook,        // hook (actor index)
   kMovie,       // the movie "Objs\\" name ".avi", blended over the running battle
+  kCall,        // call (actor, the step): a routine given the step's values, named by its label
 };
 
 // Which name of an effect set is spawned: by the actor's facing (four names, up/right/down/left), by the
@@ -38,6 +39,9 @@ struct EffectSet {
   FxPlace place;
 };
 
+struct ScriptStep;
+using StepCall = void (*)(int32_t actor, const ScriptStep& step);
+
 struct ScriptStep {
   int16_t frame;
   StepKind kind;
@@ -45,6 +49,10 @@ struct ScriptStep {
   const char* name;
   const EffectSet* effect;
   void (*hook)(int32_t actor);
+  // kCall: the routine, what it is called (for the recorders), and a second value.
+  StepCall call = nullptr;
+  const char* label = nullptr;
+  int16_t arg = 0;
 };
 
 // The family's end step (EndPartyAttack, EndEnemyAttack, ...); target may be null.
@@ -92,6 +100,12 @@ constexpr ScriptStep Movie(int16_t frame, const char* name) {
   return {frame, StepKind::kMovie, 0, name, nullptr, nullptr};
 }
 
+// label: what the routine is called; value, name, effect and arg are its own.
+constexpr ScriptStep Call(int16_t frame, const char* label, StepCall call, int16_t value = 0, int16_t arg = 0,
+                          const char* name = nullptr, const EffectSet* effect = nullptr) {
+  return {frame, StepKind::kCall, value, name, effect, nullptr, call, label, arg};
+}
+
 // What the steps call (tests put recorders here). The defaults are the battle's own routines.
 struct ScriptCallSet {
   void (*pose)(BattleUnit* unit, const char* pose, int32_t mode);  // in the unit's facing
@@ -104,6 +118,8 @@ struct ScriptCallSet {
   // The cursor hidden, the frame on screen presented once more, the movie started blended (mode 1) and
   // MoviePlaying set; the battle frame shows it until it ends, then closes it and shows the cursor again.
   void (*movie)(const char* name);
+  // A kCall step: the default runs step.call (actor, step).
+  void (*call)(int32_t actor, const ScriptStep& step);
 };
 extern ScriptCallSet ScriptCalls;
 extern const ScriptCallSet kBattleScriptCalls;

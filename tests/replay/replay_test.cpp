@@ -282,6 +282,50 @@ TEST_F(ReplayTest, TheLeaderGuardsThenWalksAndAttacksWithTheMouseInABattle) {
   }
 }
 
+// The same battle until the leader's turn, which is its technique this time: the technique icon, the
+// technique's row in the list, a click on the field to confirm the area around the leader; the opening flash,
+// the bolt, and the numbers over the enemies in range.
+TEST_F(ReplayTest, TheLeaderUsesItsTechniqueWithTheMouseInABattle) {
+  std::string script =
+      "idle-limit 30000\n"
+      "at ms 1500 key ESCAPE down\n"
+      "at ms 1600 key ESCAPE up\n"
+      "at ms 3500 mouse 280 357\n"
+      "at ms 4100 button left down\n"
+      "at ms 4200 button left up\n"
+      "at ms 9600 mouse 200 165\n"
+      "at ms 9700 button left down\n"
+      "at ms 9800 button left up\n";
+  const auto click = [&script](int t, int x, int y) {
+    script += "at ms " + std::to_string(t) + " mouse " + std::to_string(x) + " " + std::to_string(y) + "\n";
+    script += "at ms " + std::to_string(t + 50) + " button left down\n";
+    script += "at ms " + std::to_string(t + 100) + " button left up\n";
+  };
+  click(11000, 560, 70);
+  click(14000, 430, 40);
+  click(17000, 560, 70);
+  for (int t = 21000; t < 48000; t += 1500) click(t, 559, 460);
+  click(49000, 465, 390);  // the technique icon
+  click(49800, 140, 382);  // the list's first row
+  click(50600, 300, 200);  // the area confirmed
+  script += "at ms 50800 " + Snap("20-battle-technique-flash.png") + "\n";
+  script += "at ms 51600 " + Snap("21-battle-technique-bolt.png") + "\n";
+  script += "at ms 53200 " + Snap("22-battle-technique-numbers.png") + "\n";
+  script += "at ms 56000 close\n";
+  vyktest::RunResult r = Play(script);
+  ASSERT_EQ(r.exitCode, 0) << r.stderrText;
+  EXPECT_THAT(vyktest::StepsOutOfOrder(r.trace, {"load-slot 1", "battle-setup E0001 kind 0 enemies 3",
+                                                 "enemy-turn 6", "enemy-turn 4", "window-destroyed", "exit 0"}),
+              ::testing::IsEmpty());
+  EXPECT_EQ(FindLine(r.trace, "retry-screen"), -1);
+  EXPECT_EQ(FindLine(r.trace, "msgbox"), -1) << "no error box";
+  EXPECT_EQ(FindLine(r.trace, "seam Run"), -1);
+  for (const char* name :
+       {"20-battle-technique-flash.png", "21-battle-technique-bolt.png", "22-battle-technique-numbers.png"}) {
+    ExpectFrame(name);
+  }
+}
+
 }  // namespace
 
 namespace {

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "tools/demo/techniques.h"
 #include "tools/writers/bytes.h"
 #include "tools/writers/character_sheet.h"
 #include "tools/writers/enemy_pack.h"
@@ -130,14 +131,16 @@ bool WriteDemoBattle(const std::string& programFolder, std::vector<writers::Arch
     characters->emplace_back(file, writers::CharacterFile(sheet, {std::move(bank), MonsterAnimations(),
                                                                   std::vector<uint8_t>(400, 0)}));
   };
-  // Two slimes of the enemy table (they walk and strike with the plain attack, which their patterns name).
+  // Two slimes of the enemy table (they walk and strike with the plain attack; the purple one's pattern has its
+  // technique after it).
   monster("03slim01._ch", MonsterSheet(24, 6, 3), MonsterBank({20, 50, 20}, {63, 63, 63}, 36));
   monster("03slim02._ch", MonsterSheet(40, 8, 4), MonsterBank({50, 20, 45}, {63, 60, 10}, 44));
 
   writers::EnemyGroupContent group;
   group.enemies = {{.id = "03SLIM01", .level = 1, .placement = 1, .exp = 12, .eld = 20},
                    {.id = "03SLIM01", .level = 2, .placement = 1, .exp = 15, .eld = 25},
-                   {.id = "03SLIM02", .level = 2, .placement = 0, .exp = 30, .eld = 60, .drop1 = "UHERB"}};
+                   {.id = "03SLIM02", .level = 2, .placement = 0, .exp = 30, .eld = 60, .drop1 = "UHERB",
+                    .patterns = {"ATT_MN01", kDemoSlimeTechnique}}};
   return writers::SaveFile(programFolder + "/Objs/Enemy.Enc", writers::EnemyPack({{"E0001", group}}));
 }
 
@@ -159,5 +162,6 @@ writers::AttackMaster DemoBattleAttacks() {
                        .recoveryDelay = 10, .power = 100, .hitBonus = 0, .range = 1});
   m.attacks.push_back({.code = "ATT_NM01", .name = "攻撃", .description = "隣の敵を攻撃する。",
                        .recoveryDelay = 10, .power = 10, .range = 1});
+  AddDemoTechniqueRows(&m);
   return m;
 }

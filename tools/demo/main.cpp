@@ -530,12 +530,14 @@ int main(int argc, char** argv) {
     ok = ok && Save(folder + "/bgm/Z002.wav", writers::WaveFile(Tune(forest, 0.5, 0.35)));
   }
   ok = ok && Save(install + "/Objs/Z101.sef", writers::WaveFile(Tune({220, 165, 110}, 0.3, 0.5)));
-  // The battle's: its start (a rising chord), a party member's turn, a blow, a fall, the victory and the level-up.
+  // The battle's: its start (a rising chord), a party member's turn, a blow, a fall, the victory, the level-up
+  // and the opening of a technique.
   const struct {
     const char* name;
     std::vector<double> notes;
   } battleSounds[] = {{"Z111", {196, 262, 392}}, {"TURN2", {660}},   {"BANAGAR2", {110}},
-                      {"DIE32", {220, 110}},     {"Z103", {392, 523}}, {"Z106", {523, 659, 784}}};
+                      {"DIE32", {220, 110}},     {"Z103", {392, 523}}, {"Z106", {523, 659, 784}},
+                      {"BANAGURD", {784, 1047}}};
   for (const auto& sound : battleSounds) {
     ok = ok && Save(install + "/Objs/" + sound.name + ".sef", writers::WaveFile(Tune(sound.notes, 0.12, 0.4)));
   }

@@ -37,6 +37,7 @@ const ScriptCallSet kRecorder = {
       if (g_realEnd) family(a, t);
     },
     [](const char* name) { g_log.push_back(Stamp() + "movie " + name); },
+    [](int32_t, const ScriptStep& s) { g_log.push_back(Stamp() + "call " + s.label); },
 };
 
 class AttackScriptTest : public RulesTest {
