@@ -137,12 +137,13 @@ bool WriteDemoBattle(const std::string& programFolder, std::vector<writers::Arch
   writers::EnemyGroupContent group;
   group.enemies = {{.id = "03SLIM01", .level = 1, .placement = 1, .exp = 12, .eld = 20},
                    {.id = "03SLIM01", .level = 2, .placement = 1, .exp = 15, .eld = 25},
-                   {.id = "03SLIM02", .level = 2, .placement = 0, .exp = 30, .eld = 60, .drop1 = "UHERB"}};
+                   {.id = "03SLIM02", .level = 2, .placement = 0, .exp = 30, .eld = 60, .drop1 = kDemoDrop}};
   return writers::SaveFile(programFolder + "/Objs/Enemy.Enc", writers::EnemyPack({{"E0001", group}}));
 }
 
 writers::CharacterSheet DemoLeaderSheet() {
   writers::CharacterSheet s;
+  s.shortName = "Vykran";
   s.maxHp = 120;
   s.maxMp = 20;
   s.str = s.dex = s.intel = 12;
@@ -158,6 +159,6 @@ writers::AttackMaster DemoBattleAttacks() {
   m.attacks.push_back({.code = "ATT_MN01", .name = "体当たり", .description = "敵に体当たりする。",
                        .recoveryDelay = 10, .power = 100, .hitBonus = 0, .range = 1});
   m.attacks.push_back({.code = "ATT_NM01", .name = "攻撃", .description = "隣の敵を攻撃する。",
-                       .recoveryDelay = 10, .power = 10, .range = 1});
+                       .recoveryDelay = 10, .power = 250, .range = 1});
   return m;
 }
