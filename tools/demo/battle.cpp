@@ -72,10 +72,13 @@ std::vector<writers::CharacterAnimation> MonsterAnimations() {
   return rows;
 }
 
-// A window library of n small flat sprites (the numbers the battle draws from it all exist).
+// A window library of n small flat sprites (the numbers the battle draws from it all exist), but for the first:
+// the panel's backdrop, drawn at (328, 240), which covers the four rows under the battle ground (y 384..479,
+// x 8..631) that the ground is not redrawn over after the battle's first frames.
 std::vector<uint8_t> WindowLibrary(int n) {
   std::vector<writers::SpriteImage> sprites;
   for (int i = 0; i < n; ++i) sprites.push_back({8, 8, 0, 0, std::vector<uint16_t>(64, 1 + i % 7), {}});
+  sprites[0] = {624, 96, -320, 144, std::vector<uint16_t>(624 * 96, 9), {}};
   return writers::WriteSpriteFile(sprites, 1);
 }
 
