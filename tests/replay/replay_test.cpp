@@ -317,14 +317,15 @@ TEST_F(ReplayTest, WalkingIntoTheTownsRoamingEnemiesStartsTheirBattle) {
 
 namespace {
 
-// The demo battle played to its end: the saved game is loaded and the leader walks up through the town's roaming
-// enemies until a walker is touched, as in the battle replay above; then every click of the guard icon lets the
-// slimes come up and strike.
+// A left click at (x, y) at time t.
 std::string Click(int t, int x, int y) {
   return "at ms " + std::to_string(t) + " mouse " + std::to_string(x) + " " + std::to_string(y) + "\nat ms " +
          std::to_string(t + 50) + " button left down\nat ms " + std::to_string(t + 100) + " button left up\n";
 }
 
+// The demo battle's start: the saved game is loaded and the leader walks up through the town's roaming enemies
+// until a walker is touched, as in the battle replay above; then each click of the guard icon, every 1.5 s up to
+// lastGuard, lets the slimes come up and strike.
 std::string IntoTheDemoBattleGuardingUntil(int lastGuard) {
   std::string script =
       "idle-limit 30000\n"
