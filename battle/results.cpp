@@ -22,6 +22,7 @@
 #include "gfx/input.h"
 #include "gfx/shadow.h"
 #include "gfx/sprite.h"
+#include "platform/system.h"
 #include "sound/effects.h"
 #include "sound/music.h"
 #include "ui/window.h"
@@ -172,6 +173,16 @@ void ReturnFromVictory() {
     CopySheetToRecord(u);
   }
   RecomputeCharacter(0);
+  // What the field gets back: the money, each member's EXP and level, and everything the party holds.
+  plat::Trace("victory money %u", PartyMoney);
+  for (int slot = 0; slot < kPartyUnits; ++slot) {
+    if (!PartyMember(slot)) continue;
+    const CharacterRecord& r = RecordOf(BattleParams.Units[slot]);
+    plat::Trace("victory member %d exp %d level %d", slot, r.exp, r.level);
+  }
+  for (const InventoryEntry& e : GameState.inventory) {
+    if (e.id[0]) plat::Trace("victory holds %.*s %d", static_cast<int>(sizeof e.id), e.id, e.value);
+  }
 }
 
 void BattleVictory() {

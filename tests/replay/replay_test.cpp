@@ -308,9 +308,9 @@ TEST_F(ReplayTest, TheLeaderUsesItsTechniqueWithTheMouseInABattle) {
   click(49000, 465, 390);  // the technique icon
   click(49800, 140, 382);  // the list's first row
   click(50600, 300, 200);  // the area confirmed
-  script += "at ms 50800 " + Snap("20-battle-technique-flash.png") + "\n";
-  script += "at ms 51600 " + Snap("21-battle-technique-bolt.png") + "\n";
-  script += "at ms 53200 " + Snap("22-battle-technique-numbers.png") + "\n";
+  script += "at ms 50800 " + Snap("27-battle-technique-flash.png") + "\n";
+  script += "at ms 51600 " + Snap("28-battle-technique-bolt.png") + "\n";
+  script += "at ms 53200 " + Snap("29-battle-technique-numbers.png") + "\n";
   script += "at ms 56000 close\n";
   vyktest::RunResult r = Play(script);
   ASSERT_EQ(r.exitCode, 0) << r.stderrText;
@@ -321,7 +321,7 @@ TEST_F(ReplayTest, TheLeaderUsesItsTechniqueWithTheMouseInABattle) {
   EXPECT_EQ(FindLine(r.trace, "msgbox"), -1) << "no error box";
   EXPECT_EQ(FindLine(r.trace, "seam Run"), -1);
   for (const char* name :
-       {"20-battle-technique-flash.png", "21-battle-technique-bolt.png", "22-battle-technique-numbers.png"}) {
+       {"27-battle-technique-flash.png", "28-battle-technique-bolt.png", "29-battle-technique-numbers.png"}) {
     ExpectFrame(name);
   }
 }
@@ -355,6 +355,108 @@ TEST_F(ReplayTest, WalkingIntoTheTownsRoamingEnemiesStartsTheirBattle) {
                                                  "battle-setup E0001 kind 0 enemies 3"}),
               ::testing::IsEmpty());
   EXPECT_EQ(FindLine(r.trace, "retry-screen"), -1);
+}
+
+}  // namespace
+
+namespace {
+
+// A left click at (x, y) at time t.
+std::string Click(int t, int x, int y) {
+  return "at ms " + std::to_string(t) + " mouse " + std::to_string(x) + " " + std::to_string(y) + "\nat ms " +
+         std::to_string(t + 50) + " button left down\nat ms " + std::to_string(t + 100) + " button left up\n";
+}
+
+// The demo battle's start: the saved game is loaded and the leader walks up through the town's roaming enemies
+// until a walker is touched, as in the battle replay above; then each click of the guard icon, every 1.5 s up to
+// lastGuard, lets the slimes come up and strike.
+std::string IntoTheDemoBattleGuardingUntil(int lastGuard) {
+  std::string script =
+      "idle-limit 30000\n"
+      "at ms 1500 key ESCAPE down\n"
+      "at ms 1600 key ESCAPE up\n"
+      "at ms 3500 mouse 280 357\n"
+      "at ms 4100 button left down\n"
+      "at ms 4200 button left up\n"
+      "at ms 9600 mouse 200 165\n"
+      "at ms 9700 button left down\n"
+      "at ms 9800 button left up\n";
+  script += Click(11000, 560, 70) + Click(14000, 430, 40) + Click(17000, 560, 70);
+  for (int t = 21000; t <= lastGuard; t += 1500) script += Click(t, 559, 460);
+  return script;
+}
+
+// The leader's turn: a click on the leader's own cell (or the one it walks to), a click on the slime beside it,
+// and a press on the attack of the menu that opens below the slime; then the cursor is put aside.
+std::string StrikeTheSlimeBeside(int t, int cellX, int cellY, int slimeX, int slimeY) {
+  std::string script = Click(t, cellX, cellY) + Click(t + 1500, slimeX, slimeY);
+  const int menu = t + 1900;
+  script += "at ms " + std::to_string(menu) + " mouse " + std::to_string(slimeX - 36) + " " +
+            std::to_string(slimeY + 35) + "\n";
+  script += "at ms " + std::to_string(menu + 200) + " button left down\nat ms " + std::to_string(menu + 300) +
+            " button left up\nat ms " + std::to_string(menu + 400) + " mouse 600 460\n";
+  return script;
+}
+
+// The leader strikes down the three slimes, one a turn: the one to the right of the cell it walks to, then the
+// two that come up on its left. The result screen shows the EXP and ELD of the three and the large slime's
+// drop, a click each, and the leader's level-up; back in the town the party has the ELD, the leader the EXP and
+// the level, and the drop is in the inventory.
+TEST_F(ReplayTest, TheLeaderBeatsTheDemoBattleAndGainsItsEXPELDAndDrop) {
+  std::string script = IntoTheDemoBattleGuardingUntil(46500);
+  script += "at ms 49000 mouse 416 336\nat ms 49200 button left down\nat ms 49300 button left up\n";
+  script += Click(51000, 468, 330);
+  script += "at ms 51400 mouse 432 365\nat ms 51600 button left down\nat ms 51700 button left up\n";
+  script += "at ms 51800 mouse 600 460\n";
+  script += StrikeTheSlimeBeside(63000, 416, 336, 368, 330);
+  script += StrikeTheSlimeBeside(74000, 416, 336, 368, 330);
+  script += "at ms 79500 " + Snap("20-victory-exp.png") + "\n";
+  script += Click(80000, 600, 460);
+  script += "at ms 80500 " + Snap("21-victory-eld.png") + "\n";
+  script += Click(81500, 600, 460);
+  script += "at ms 82000 " + Snap("22-victory-drop.png") + "\n";
+  script += Click(83000, 600, 460);
+  script += "at ms 83500 " + Snap("23-victory-level-up.png") + "\n";
+  script += Click(84500, 600, 460);
+  script += "at ms 86000 " + Snap("24-victory-town.png") + "\n";
+  script += "at ms 87000 close\n";
+  vyktest::RunResult r = Play(script);
+  ASSERT_EQ(r.exitCode, 0) << r.stderrText;
+  // The saved game has no money and a leader of level 1 without EXP; the group's three are worth 57 EXP and
+  // 105 ELD, and 57 EXP make level 3.
+  EXPECT_THAT(vyktest::StepsOutOfOrder(r.trace, {"load-slot 1", "battle-setup E0001 kind 0 enemies 3",
+                                                 "enemy-turn 6", "victory money 105",
+                                                 "victory member 0 exp 57 level 3", "victory holds UJELLY 1",
+                                                 "window-destroyed", "exit 0"}),
+              ::testing::IsEmpty());
+  EXPECT_EQ(FindLine(r.trace, "retry-screen"), -1);
+  EXPECT_EQ(FindLine(r.trace, "msgbox"), -1) << "no error box";
+  EXPECT_EQ(FindLine(r.trace, "game-over"), -1);
+  for (const char* name : {"20-victory-exp.png", "21-victory-eld.png", "22-victory-drop.png",
+                           "23-victory-level-up.png", "24-victory-town.png"}) {
+    ExpectFrame(name);
+  }
+}
+
+// The leader only guards: the slimes strike until its HP is gone, the result screen says the party is wiped
+// out, a click shows the game-over screen, and a key returns to the title.
+TEST_F(ReplayTest, TheLeaderFallsInTheDemoBattleAndTheGameIsOver) {
+  std::string script = IntoTheDemoBattleGuardingUntil(66000);
+  script += "at ms 67300 " + Snap("25-defeat-wiped-out.png") + "\n";
+  script += Click(67500, 600, 460);
+  script += "at ms 70000 " + Snap("26-game-over.png") + "\n";
+  script += "at ms 70500 key RETURN down\nat ms 70600 key RETURN up\n";
+  script += "at ms 73000 close\n";
+  vyktest::RunResult r = Play(script);
+  ASSERT_EQ(r.exitCode, 0) << r.stderrText;
+  EXPECT_THAT(vyktest::StepsOutOfOrder(r.trace, {"load-slot 1", "battle-setup E0001 kind 0 enemies 3",
+                                                 "enemy-turn 5", "enemy-turn 4", "enemy-turn 6", "game-over",
+                                                 "title saves 1", "window-destroyed", "exit 0"}),
+              ::testing::IsEmpty());
+  EXPECT_EQ(FindLine(r.trace, "victory money"), -1);
+  EXPECT_EQ(FindLine(r.trace, "retry-screen"), -1);
+  EXPECT_EQ(FindLine(r.trace, "msgbox"), -1) << "no error box";
+  for (const char* name : {"25-defeat-wiped-out.png", "26-game-over.png"}) ExpectFrame(name);
 }
 
 }  // namespace

@@ -73,10 +73,13 @@ std::vector<writers::CharacterAnimation> MonsterAnimations() {
   return rows;
 }
 
-// A window library of n small flat sprites (the numbers the battle draws from it all exist).
+// A window library of n small flat sprites (the numbers the battle draws from it all exist), but for the first:
+// the panel's backdrop, drawn at (328, 240), which covers the four rows under the battle ground (y 384..479,
+// x 8..631) that the ground is not redrawn over after the battle's first frames.
 std::vector<uint8_t> WindowLibrary(int n) {
   std::vector<writers::SpriteImage> sprites;
   for (int i = 0; i < n; ++i) sprites.push_back({8, 8, 0, 0, std::vector<uint16_t>(64, 1 + i % 7), {}});
+  sprites[0] = {624, 96, -320, 144, std::vector<uint16_t>(624 * 96, 9), {}};
   return writers::WriteSpriteFile(sprites, 1);
 }
 
@@ -139,13 +142,14 @@ bool WriteDemoBattle(const std::string& programFolder, std::vector<writers::Arch
   writers::EnemyGroupContent group;
   group.enemies = {{.id = "03SLIM01", .level = 1, .placement = 1, .exp = 12, .eld = 20},
                    {.id = "03SLIM01", .level = 2, .placement = 1, .exp = 15, .eld = 25},
-                   {.id = "03SLIM02", .level = 2, .placement = 0, .exp = 30, .eld = 60, .drop1 = "UHERB",
+                   {.id = "03SLIM02", .level = 2, .placement = 0, .exp = 30, .eld = 60, .drop1 = kDemoDrop,
                     .patterns = {"ATT_MN01", kDemoSlimeTechnique}}};
   return writers::SaveFile(programFolder + "/Objs/Enemy.Enc", writers::EnemyPack({{"E0001", group}}));
 }
 
 writers::CharacterSheet DemoLeaderSheet() {
   writers::CharacterSheet s;
+  s.shortName = "Vykran";
   s.maxHp = 120;
   s.maxMp = 20;
   s.str = s.dex = s.intel = 12;
@@ -161,7 +165,7 @@ writers::AttackMaster DemoBattleAttacks() {
   m.attacks.push_back({.code = "ATT_MN01", .name = "体当たり", .description = "敵に体当たりする。",
                        .recoveryDelay = 10, .power = 100, .hitBonus = 0, .range = 1});
   m.attacks.push_back({.code = "ATT_NM01", .name = "攻撃", .description = "隣の敵を攻撃する。",
-                       .recoveryDelay = 10, .power = 10, .range = 1});
+                       .recoveryDelay = 10, .power = 250, .range = 1});
   AddDemoTechniqueRows(&m);
   return m;
 }

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "tools/demo/battle.h"
 #include "tools/demo/field.h"
 #include "tools/demo/techniques.h"
 #include "tools/writers/bytes.h"
@@ -84,6 +85,11 @@ bool WriteDemoThings(const std::string& programFolder, std::vector<writers::Arch
   herb.id = kDemoHerb;
   herb.name = "薬草";
   items->usable.push_back(herb);
+  // What the large slime of the demo battle leaves behind.
+  writers::ItemRow jelly;
+  jelly.id = kDemoDrop;
+  jelly.name = "ゼリー";
+  items->usable.push_back(jelly);
   items->boxes = {writers::TreasureRow{}, {.state = 0, .count = 1, .itemId = "UKEYER"}};
 
   // The door needs the key (kind 2); it opens in four steps of 3 frames (its fifth picture is never shown).
