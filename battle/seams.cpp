@@ -15,8 +15,6 @@ void RunPartyTurn(int32_t slot) {
     BattleParams.ActionFrame = 0;
   });
 }
-// SEAM(status effects): poison does no harm yet.
-void ApplyPoisonTick(int32_t) {}
 // SEAM(battle commands): the loaders look the code up exactly; no error box for a code without a row.
 #include "data/master.h"
 namespace {

@@ -19,11 +19,6 @@ void EndEnemyAction(int32_t slot) {
 }
 }  // namespace
 
-// SEAM(magic scripts): a spell ends at once without an effect.
-void RunEnemyMagicScript(int32_t slot) {
-  plat::Trace("seam RunEnemyMagicScript %d", slot);
-  EndEnemyAction(slot);
-}
 // SEAM(enemy technique scripts): a technique ends at once without an effect.
 void RunEnemyTechnique(int32_t slot) {
   plat::Trace("seam RunEnemyTechnique %d", slot);
