@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "tools/demo/magic.h"
 #include "tools/writers/bytes.h"
 #include "tools/writers/character_sheet.h"
 #include "tools/writers/enemy_pack.h"
@@ -109,5 +110,6 @@ writers::AttackMaster DemoBattleAttacks() {
   writers::AttackMaster m;
   m.attacks.push_back({.code = "ATT_MN01", .name = "体当たり", .description = "敵に体当たりする。",
                        .recoveryDelay = 10, .power = 100, .hitBonus = 0, .range = 1});
+  m.magic = DemoMagicRows();
   return m;
 }

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "tools/demo/field.h"
+#include "tools/demo/magic.h"
 #include "tools/writers/bytes.h"
 #include "tools/writers/effects.h"
 #include "tools/writers/objects.h"
@@ -97,7 +98,7 @@ bool WriteDemoThings(const std::string& programFolder, std::vector<writers::Arch
   glow[2] = 2;
   glow[4] = 14;
   std::vector<writers::SpriteImage> rings = {Block(16, 16, 5, 5), Block(32, 32, 5, 5), Block(48, 48, 5, 5)};
-  const std::vector<writers::ArchiveItem> objects = {
+  std::vector<writers::ArchiveItem> objects = {
       {"DGATE._OB", writers::WriteObjectSpriteFileNoSequence(door, writers::WriteSpriteBank(Colours(), leaves))},
       {"OLIGHT._OB", writers::WriteObjectSpriteFile(glow, {1, 2, 3, 2, 1}, writers::WriteSpriteBank(Colours(), rings))},
       {"ELIGHT1._OB", writers::WriteFxDefinitionFile({{.type = 0, .name = "OLIGHT", .startFrame = 0},
@@ -111,6 +112,7 @@ bool WriteDemoThings(const std::string& programFolder, std::vector<writers::Arch
     chime.U16(static_cast<uint16_t>(v));
     chime.U16(static_cast<uint16_t>(v));
   }
+  for (writers::ArchiveItem& item : DemoMagicEffects()) objects.push_back(std::move(item));
   return writers::WriteArchive(programFolder, 5, objects) &&
          writers::SaveFile(programFolder + "/Objs/light1.sef", writers::WaveFile(chime.data()));
 }
