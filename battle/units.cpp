@@ -169,6 +169,8 @@ void StepUnitAnimation(BattleUnit* u) {
   u->AnimTick += 1;
 }
 
+int32_t MarkerTintMode() { return kDrawWhiteTint + kMarkerTint[Mod(BattleParams.BattleFrame, 18)]; }
+
 void StepPartyUnit(int32_t slot, int32_t icons) {
   BattleUnit& u = BattleParams.Units[slot];
   if (!UnitInUse(u) || u.UnitState == kUnitOutOfPlay) return;
@@ -186,7 +188,7 @@ void StepPartyUnit(int32_t slot, int32_t icons) {
   if (slot == BattleParams.CurrentActor && BattleParams.ActionPhase != kPhaseTargetMarks &&
       BattleParams.BattleState == kBattleActing) {
     QueueSpriteMode(x, y + kMarkerBob[Mod(BattleParams.BattleFrame, 7)], BattleParams.WindowSlot2,
-                    kActorMarkerSprite, kMarkerLayer, kDrawWhiteTint + kMarkerTint[Mod(BattleParams.BattleFrame, 18)]);
+                    kActorMarkerSprite, kMarkerLayer, MarkerTintMode());
   }
   if (BattleParams.BattleState != kBattleActing) RunPartyTimers(&u);
   if (icons) DrawStatusIcons(&u);

@@ -40,3 +40,5 @@ void StepEnemyUnit(int32_t slot, int32_t icons);
 // Queues every unit in use, from the last slot to the first; icons: their status icons.
 void DrawAllUnits(int32_t icons);
 void DrawStatusIcons(const BattleUnit* unit);
+// The pulsing white of the actor marker in this battle frame, as a DrawMode (also the lit menu buttons').
+int32_t MarkerTintMode();

@@ -145,7 +145,7 @@ void RememberHoverCursor(int32_t x, int32_t y, int32_t sprite) { HoverCursor = {
 
 void DrawBigEnemyCursor() {
   if (HoverCursor.sprite < 0 || !ListedBig(HoveredUnit())) return;
-  QueueSprite(HoverCursor.x, HoverCursor.y, BattleParams.WindowSlot, HoverCursor.sprite, kBigMarkLayer);
+  QueueSprite(HoverCursor.x, HoverCursor.y, BattleParams.WindowSlot2, HoverCursor.sprite, kBigMarkLayer);
   HoverCursor.sprite = -1;
 }
 

@@ -35,7 +35,7 @@ void DrawBigEnemyMarks();
 // In a big-enemy battle, with a listed unit hovered: the grid cursor the turn queued last is queued again over
 // the big sprite (layer 4), once.
 void DrawBigEnemyCursor();
-// The grid cursor the party turn queued this frame (map position, sprite of the first window library), for
+// The grid cursor the party turn queued this frame (map position, sprite of the second window library), for
 // DrawBigEnemyCursor.
 void RememberHoverCursor(int32_t x, int32_t y, int32_t sprite);
 // Drops the sprite the hover plate last showed, so that a new battle starts without one.

@@ -11,6 +11,7 @@
 #include "battle/grid.h"
 #include "battle/loop.h"
 #include "battle/scripts/enemy.h"
+#include "battle/scripts/party.h"
 #include "battle/scripts/status.h"
 #include "battle/units.h"
 

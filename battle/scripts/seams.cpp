@@ -1,11 +1,9 @@
 // SEAMS: callees whose own modules are not built yet (see app/seams.cpp).
 #include "battle/battle.h"
-#include "platform/system.h"
-
-#include "battle/commands.h"
-#include "battle/grid.h"
 #include "battle/loop.h"
 #include "battle/scripts/enemy.h"
+#include "battle/scripts/party.h"
+#include "platform/system.h"
 
 namespace {
 void AdvancePattern(int32_t slot) {
@@ -23,4 +21,12 @@ void EndEnemyAction(int32_t slot) {
 void RunEnemyTechnique(int32_t slot) {
   plat::Trace("seam RunEnemyTechnique %d", slot);
   EndEnemyAction(slot);
+}
+
+// SEAM(technique scripts): the technique plays nothing and does no harm; the action ends in frame 1.
+void RunPartyTechnique(int32_t unit) {
+  if (BattleParams.ActionFrame < 1) return;
+  plat::Trace("seam RunPartyTechnique %d", unit);
+  BattleParams.ActionPhase = kPhaseDone;
+  BattleParams.ActionFrame = 0;
 }

@@ -1,6 +1,6 @@
 // A whole battle headless, from the field's contact through the set-up, the turns and the results back to the
-// field (the party's commands are still a stand-in: the party's first turn escapes; the enemies walk toward the
-// party, and a click now and then dismisses the result's log line).
+// field (the player escapes by the mouse in the party's first turn; the enemies walk toward the party, and a
+// click now and then dismisses the result's log line).
 #include <gtest/gtest.h>
 
 #include <string>
@@ -30,10 +30,11 @@ TEST_F(BattleRunTest, TheTurnsRunByWaitsUntilTheBattleEnds) {
   GameState.records[0].waitBase = 120;  // the leader's first turn in frame 60
   GameState.records[1].waitBase = 150;
   plat::headless::ClearTrace();
+  EscapeByMouse();
   EXPECT_EQ(RunBattleWith(player_, 0, "G", 1), 1);
   std::vector<std::string> turns;
   for (const std::string& line : plat::headless::TraceLines()) {
-    if (line.rfind("seam RunPartyTurn", 0) == 0) turns.push_back(line.substr(5));
+    if (line.rfind("turn RunPartyTurn", 0) == 0) turns.push_back(line.substr(5));
     if (line.rfind("enemy-turn", 0) == 0) turns.push_back("RunEnemyTurn" + line.substr(10));
   }
   // The enemies by their waits (drawn in the placement's wake of rand, each move plan drawing one value between

@@ -10,7 +10,9 @@
 
 #include "base/rand.h"
 #include "battle/battle.h"
+#include "battle/commands.h"
 #include "battle/grid.h"
+#include "battle/loop.h"
 #include "field/charbase.h"
 #include "field/map.h"
 #include "gfx/fieldmap.h"
@@ -18,6 +20,7 @@
 #include "gfx/shadow.h"
 #include "gfx/sprite.h"
 #include "platform/headless/control.h"
+#include "platform/system.h"
 #include "tests/field/fixture.h"
 #include "tools/writers/character_sheet.h"
 #include "tools/writers/enemy_group.h"
@@ -34,6 +37,37 @@ inline uint16_t FieldTileAt(int x, int y) { return static_cast<uint16_t>((y % 8)
 
 class BattleTest : public FieldTest {
  protected:
+  // Each party turn (traced "turn RunPartyTurn SLOT") is the player's: 100 ms into it the cursor goes to the
+  // escape icon and the left button is clicked.
+  static void EscapeByMouse() {
+    TurnRoutines.party = [](int32_t slot) {
+      const uint32_t now = plat::Millis();
+      const std::string at = "at ms " + std::to_string(now + 100) + " ";
+      std::string script = at + "mouse 618 425\n" + at + "button left down\n" + at + "button left up\n";
+      // Then a click now and then, as before the turn, for the result screens' log lines.
+      for (uint32_t t = now + 1700; t < now + 600000; t += 1700) {
+        script += "at ms " + std::to_string(t) + " button left down\nat ms " + std::to_string(t + 34) +
+                  " button left up\n";
+      }
+      std::string error;
+      EXPECT_TRUE(plat::headless::LoadScript(script, &error)) << error;
+      plat::Trace("turn RunPartyTurn %d", slot);
+      RunPartyTurn(slot);
+    };
+  }
+  // Each party turn escapes in its first frame, whatever the battle (a stand-in for the player's choice).
+  static void EscapeAtOnce() {
+    TurnRoutines.party = [](int32_t slot) {
+      RunPartyTurnFrames(slot, [](int32_t actor) {
+        if (BattleParams.ActionPhase != 0) return;
+        StartPartyTurn(actor);
+        BattleParams.BattleState = kBattleEscaped;
+        BattleParams.ActionPhase = kPhaseDone;
+        BattleParams.ActionFrame = 0;
+      });
+    };
+  }
+
   void SetUp() override {
     FieldTest::SetUp();
     root_ = new RootWindow();
@@ -49,6 +83,7 @@ class BattleTest : public FieldTest {
     Member(0, "00CYRA1F", 0);
     Member(1, "01KANA1F", 1);
     for (int i = 0; i < 4; ++i) FormationSlots[i] = kNewGameFormation[i];
+    savedTurns_ = TurnRoutines;
     ClickNowAndThen();
   }
   // A left click every 50 frames (pressed for one frame, never held), so that a battle's result screens see
@@ -63,6 +98,7 @@ class BattleTest : public FieldTest {
     ASSERT_TRUE(plat::headless::LoadScript(clicks, &error)) << error;
   }
   void TearDown() override {
+    TurnRoutines = savedTurns_;
     if (BattleParams.Units) FreeBattleUnits();
     FreeGridPathSearch();
     FreeBattleGrid();
@@ -189,6 +225,7 @@ class BattleTest : public FieldTest {
   Window* root_ = nullptr;
   MapChipSet ground_{}, backdrop_{};
   FieldObject* player_ = nullptr;  // the field's player, under the root
+  TurnRoutineSet savedTurns_{};
   std::vector<writers::ArchiveItem> characters_;
 };
 

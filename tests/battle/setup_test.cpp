@@ -336,7 +336,7 @@ TEST_F(BattleSetupTest, ABattleWithNoRoomChangesNothing) {
   EXPECT_EQ(RunBattleWith(player_, 0, "G", 1), 0);
 }
 
-// The entry's answer after the battle loop (which ends as an escape until the turns exist): 1, and the map's
+// The entry's answer after the battle loop (its party turns escape at once here): 1, and the map's
 // track again for a field battle; an event battle leaves the music to its event and holds four presents back.
 TEST_F(BattleSetupTest, TheEntriesAnswerOneAfterAnEscape) {
   struct Recorder : SoundDriver {
@@ -356,6 +356,7 @@ TEST_F(BattleSetupTest, TheEntriesAnswerOneAfterAnEscape) {
   MapMusicTrack = 7;
   PresentSkipCount = 0;
   GameState.records[0].hp = 0;
+  EscapeAtOnce();
   EXPECT_EQ(RunBattleWith(player_, 0, "G", 1), 1);
   EXPECT_EQ(GameState.records[0].hp, 1);  // an escape brings a member at 0 HP back with 1
   EXPECT_EQ(recorder.played, (std::vector<int32_t>{14, 7}));

@@ -105,7 +105,9 @@ TEST_F(BattleUnitAnimationTest, RowsOutsideTheTableAreRefusedOrCut) {
     SetUnitAnimation(&u, "魔法", 1);
     SetAnimationMode(&u, 1);
     EXPECT_EQ(u.CurrentAnimation >= 0, c.selected) << c.what;
-    if (c.selected) EXPECT_EQ(u.FrameCount, std::min(20, c.frames + 10)) << c.what;
+    if (c.selected) {
+      EXPECT_EQ(u.FrameCount, std::min(20, c.frames + 10)) << c.what;
+    }
     Row(u, 1, "", {}, 1, 0);  // without the continuation
     u.AnimMode = 0;
     SetUnitAnimation(&u, "魔法", 1);

@@ -225,6 +225,63 @@ TEST_F(ReplayTest, TheDemoStoryFromTheTownIntoTheForest) {
   }
 }
 
+// The saved town's walkers are fought, and the leader's turns are played with the mouse: the leader walks up
+// from the saved place through the roaming enemies' area, to and fro, until a walker is touched. In the battle
+// the leader guards (the panel's guard icon) while the enemies come up and strike, then walks between two of
+// them, clicks one, and chooses the one attack of the menu that opens below it.
+TEST_F(ReplayTest, TheLeaderGuardsThenWalksAndAttacksWithTheMouseInABattle) {
+  std::string script =
+      "idle-limit 30000\n"
+      "at ms 1500 key ESCAPE down\n"
+      "at ms 1600 key ESCAPE up\n"
+      "at ms 3500 mouse 280 357\n"
+      "at ms 4100 button left down\n"
+      "at ms 4200 button left up\n"
+      "at ms 9600 mouse 200 165\n"
+      "at ms 9700 button left down\n"
+      "at ms 9800 button left up\n";
+  const auto click = [&script](int t, int x, int y) {
+    script += "at ms " + std::to_string(t) + " mouse " + std::to_string(x) + " " + std::to_string(y) + "\n";
+    script += "at ms " + std::to_string(t + 50) + " button left down\n";
+    script += "at ms " + std::to_string(t + 100) + " button left up\n";
+  };
+  click(11000, 560, 70);
+  click(14000, 430, 40);
+  click(17000, 560, 70);
+  script += "at ms 19300 " + Snap("14-town-contact.png") + "\n";
+  for (int t = 21000; t < 48000; t += 1500) {
+    click(t, 559, 460);
+    // The slime beside the leader has struck: the guarding leader hit, with its loss over it.
+    if (t == 37500) script += "at ms 38400 " + Snap("15-battle-enemy-strikes.png") + "\n";
+  }
+  // The leader's turn: the grid cursor on the cell down-left, the click that walks there (between the two
+  // slimes), the click on the slime to its right, and the attack of the menu that opens below that slime.
+  script += "at ms 49000 mouse 416 336\n";
+  script += "at ms 49100 " + Snap("16-battle-cell-cursor.png") + "\n";
+  script += "at ms 49200 button left down\nat ms 49300 button left up\n";
+  script += "at ms 49500 " + Snap("17-battle-walking.png") + "\n";
+  click(51000, 468, 330);
+  script += "at ms 51400 mouse 432 365\n";
+  script += "at ms 51500 " + Snap("18-battle-attack-menu.png") + "\n";
+  script += "at ms 51600 button left down\nat ms 51700 button left up\n";
+  script += "at ms 52200 " + Snap("19-battle-blow.png") + "\n";
+  script += "at ms 54000 close\n";
+  vyktest::RunResult r = Play(script);
+  ASSERT_EQ(r.exitCode, 0) << r.stderrText;
+  EXPECT_THAT(vyktest::StepsOutOfOrder(r.trace, {"load-slot 1", "battle-setup E0001 kind 0 enemies 3",
+                                                 "enemy-turn 5", "enemy-turn 4", "enemy-turn 6",
+                                                 "enemy-turn 4", "window-destroyed", "exit 0"}),
+              ::testing::IsEmpty());
+  EXPECT_EQ(FindLine(r.trace, "retry-screen"), -1);
+  EXPECT_EQ(FindLine(r.trace, "msgbox"), -1) << "no error box";
+  EXPECT_EQ(FindLine(r.trace, "game-over"), -1);
+  EXPECT_EQ(FindLine(r.trace, "seam Run"), -1) << "both sides' turns are the game's own";
+  for (const char* name : {"14-town-contact.png", "15-battle-enemy-strikes.png", "16-battle-cell-cursor.png",
+                           "17-battle-walking.png", "18-battle-attack-menu.png", "19-battle-blow.png"}) {
+    ExpectFrame(name);
+  }
+}
+
 }  // namespace
 
 namespace {

@@ -80,15 +80,51 @@ std::vector<uint8_t> WindowLibrary(int n) {
   return writers::WriteSpriteFile(sprites, 1);
 }
 
+// A framed box of w x h in colour c (index 1..7) with a white border, drawn from (dx, dy) of the draw point.
+writers::SpriteImage Box(int w, int h, int dx, int dy, uint16_t c) {
+  writers::SpriteImage s{w, h, dx, dy, std::vector<uint16_t>(static_cast<size_t>(w * h), c), {}};
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      if (x == 0 || y == 0 || x == w - 1 || y == h - 1) s.pixels[static_cast<size_t>(y * w + x)] = 8;
+    }
+  }
+  return s;
+}
+
+// The second battle window library: small flat sprites, but for the attack menu's buttons (48 x 20; a greyed
+// one dark), its frame and connectors, the four facing arrows around a unit's point and the grid cursor over a
+// cell (outlines of 48 x 32 about the cell's centre).
+std::vector<uint8_t> BattleWindowLibrary() {
+  std::vector<writers::SpriteImage> sprites;
+  for (int i = 0; i < 199; ++i) sprites.push_back({8, 8, 0, 0, std::vector<uint16_t>(64, 1 + i % 7), {}});
+  auto at = [&](int number) -> writers::SpriteImage& { return sprites[static_cast<size_t>(number - 1)]; };
+  for (int button = 115; button <= 168; ++button) {
+    if (button >= 151 && button <= 158) continue;
+    const int k = (button - 115) % 3;  // the button, its greyed and its lit sprite
+    at(button) = Box(48, 20, 0, 0, k == 1 ? 9 : 2);
+  }
+  for (int piece = 151; piece <= 158; ++piece) at(piece) = Box(8, 8, 0, 16, piece >= 155 ? 4 : 3);
+  const int arrows[4][2] = {{-8, -72}, {20, -32}, {-8, 4}, {-36, -32}};
+  for (int d = 0; d < 4; ++d) at(173 + d) = Box(16, 16, arrows[d][0], arrows[d][1], 5);
+  for (int cursor : {178, 180}) {
+    writers::SpriteImage s = Box(48, 32, -24, -16, 0);
+    for (size_t p = 0; p < s.pixels.size(); ++p) s.covered.push_back(s.pixels[p] == 8 ? 1 : 0);
+    at(cursor) = s;
+  }
+  return writers::WriteSpriteFile(sprites, 1);
+}
+
 }  // namespace
 
 bool WriteDemoBattle(const std::string& programFolder, std::vector<writers::ArchiveItem>* archive0,
                      std::vector<writers::ArchiveItem>* characters) {
   std::array<writers::Rgb6, 256> palette{};
   for (int i = 1; i < 8; ++i) palette[i] = {static_cast<uint8_t>(9 * i), 40, static_cast<uint8_t>(63 - 9 * i)};
+  palette[8] = {63, 63, 63};
+  palette[9] = {16, 16, 20};
   archive0->emplace_back("btlwin._sp", WindowLibrary(40));
   archive0->emplace_back("btlwin._pa", writers::WritePaletteFile(palette));
-  archive0->emplace_back("btlwin2._sp", WindowLibrary(199));
+  archive0->emplace_back("btlwin2._sp", BattleWindowLibrary());
   archive0->emplace_back("btlwin2._pa", writers::WritePaletteFile(palette));
 
   auto monster = [&](const char* file, writers::CharacterSheet sheet, std::vector<uint8_t> bank) {
@@ -106,10 +142,24 @@ bool WriteDemoBattle(const std::string& programFolder, std::vector<writers::Arch
   return writers::SaveFile(programFolder + "/Objs/Enemy.Enc", writers::EnemyPack({{"E0001", group}}));
 }
 
+writers::CharacterSheet DemoLeaderSheet() {
+  writers::CharacterSheet s;
+  s.maxHp = 120;
+  s.maxMp = 20;
+  s.str = s.dex = s.intel = 12;
+  s.sp = 6;
+  s.waitBase = 40;
+  s.ac = s.mr = 5;
+  return s;
+}
+
 writers::AttackMaster DemoBattleAttacks() {
   writers::AttackMaster m;
+  // The enemies' pattern names row 0; the leader's menu takes its attack by code.
   m.attacks.push_back({.code = "ATT_MN01", .name = "体当たり", .description = "敵に体当たりする。",
                        .recoveryDelay = 10, .power = 100, .hitBonus = 0, .range = 1});
+  m.attacks.push_back({.code = "ATT_NM01", .name = "攻撃", .description = "隣の敵を攻撃する。",
+                       .recoveryDelay = 10, .power = 10, .range = 1});
   m.magic = DemoMagicRows();
   return m;
 }

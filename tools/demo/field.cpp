@@ -227,16 +227,24 @@ bool WriteDemoField(const std::string& programFolder, const std::string& discFol
   const std::vector<writers::ArchiveItem> zones = {{"00._zr", writers::ZoneFile(zone)},
                                                    {"01._zr", writers::ZoneFile(zone)}};
 
-  // The leader and the person, standing 48 pixels high. The leader also fights: its battle poses show its
-  // standing sprite of each direction, the strike and the hit its stepping one.
+  // The leader and the person, standing 48 pixels high. The leader also fights: it jumps into its formation,
+  // stands guard and dashes with its standing and walking sprites of each direction, the strike and the hit show
+  // its stepping sprite, the fall its standing one.
   writers::CharacterGraphics walker{writers::WalkingBank(24, 48), writers::WalkingAnimations(), {}};
   writers::CharacterGraphics leader = walker;
-  const char* kPoses[] = {"防御待機", "回避", "弱攻撃", "ダメージ", "戦闘不能"};
-  for (const char* pose : kPoses) {
-    const bool stepping = std::string(pose) == "弱攻撃" || std::string(pose) == "ダメージ";
-    for (uint32_t d = 0; d < 4; ++d) {
-      leader.animations.push_back({std::string(pose) + "URDL"[d], 8, 1, {2 * d + (stepping ? 1u : 0u)}});
-    }
+  for (uint32_t d = 0; d < 4; ++d) {
+    const char letter = "URDL"[d];
+    const auto pose = [&](const char* name, uint32_t framesPerStep, std::vector<uint32_t> sprites) {
+      const uint32_t steps = static_cast<uint32_t>(sprites.size());
+      leader.animations.push_back({.name = std::string(name) + letter, .framesPerStep = framesPerStep,
+                                   .stepCount = steps, .sprites = std::move(sprites)});
+    };
+    pose("防御待機", 8, {2 * d});
+    pose("ダッシュ", 4, {2 * d, 2 * d + 1});
+    pose("回避", 4, {2 * d, 2 * d + 1});
+    pose("弱攻撃", 8, {2 * d + 1});
+    pose("ダメージ", 8, {2 * d + 1});
+    pose("戦闘不能", 8, {2 * d});
   }
   characters->emplace_back("00cyra1f._ch", writers::CharacterFile(writers::CharacterSheet{}, leader));
   characters->emplace_back("00kana1f._ch", writers::CharacterFile(writers::CharacterSheet{}, walker));
@@ -256,6 +264,8 @@ writers::FieldPartContent DemoTownFieldPart() {
   writers::MapChipImage set;
   const writers::MapFileContent map = Town(&set);
   writers::FieldPartContent f;
+  // Saved from the camp menu, so with the player in control.
+  f.controlMode = 1;
   // The people on their record's tiles, standing facing down (row 2 of the walking animations, its sprite 5); the
   // walkers on cells of their area, each one further along its diagonal.
   for (const writers::MapPerson& p : map.people) {

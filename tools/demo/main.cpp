@@ -506,7 +506,9 @@ int main(int argc, char** argv) {
   for (const RosterEntry& r : kRoster) {
     std::string name = r.sheet;
     for (char& ch : name) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-    sheets.emplace_back(name + "._ch", writers::CharacterFile(writers::CharacterSheet{}));
+    const bool leader = &r == &kRoster[0];
+    sheets.emplace_back(name + "._ch",
+                        writers::CharacterFile(leader ? DemoLeaderSheet() : writers::CharacterSheet{}));
   }
   sheets.insert(sheets.end(), battleCharacters.begin(), battleCharacters.end());
   bool ok = WriteDemoField(install, disc, root, &sheets);
@@ -528,8 +530,15 @@ int main(int argc, char** argv) {
     ok = ok && Save(folder + "/bgm/Z002.wav", writers::WaveFile(Tune(forest, 0.5, 0.35)));
   }
   ok = ok && Save(install + "/Objs/Z101.sef", writers::WaveFile(Tune({220, 165, 110}, 0.3, 0.5)));
-  // The rising chord a battle starts with.
-  ok = ok && Save(install + "/Objs/Z111.sef", writers::WaveFile(Tune({196, 262, 392}, 0.12, 0.5)));
+  // The battle's: its start (a rising chord), a party member's turn, a blow, a fall, the victory and the level-up.
+  const struct {
+    const char* name;
+    std::vector<double> notes;
+  } battleSounds[] = {{"Z111", {196, 262, 392}}, {"TURN2", {660}},   {"BANAGAR2", {110}},
+                      {"DIE32", {220, 110}},     {"Z103", {392, 523}}, {"Z106", {523, 659, 784}}};
+  for (const auto& sound : battleSounds) {
+    ok = ok && Save(install + "/Objs/" + sound.name + ".sef", writers::WaveFile(Tune(sound.notes, 0.12, 0.4)));
+  }
   ok = ok && Save(disc + "/vyk_win.cd1", {});
   ok = ok && WriteDemoSaves(install, static_cast<uint32_t>(itemTable.boxes.size()));
   if (!ok) {

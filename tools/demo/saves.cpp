@@ -1,8 +1,12 @@
 #include "tools/demo/saves.h"
 
+#include <cstddef>
 #include <cstring>
 
+#include "data/roster.h"
+#include "tools/demo/battle.h"
 #include "tools/demo/field.h"
+#include "tools/writers/character_sheet.h"
 #include "tools/writers/save_slot.h"
 
 namespace {
@@ -22,6 +26,32 @@ bool WriteDemoSaves(const std::string& programFolder, uint32_t boxes) {
   std::memcpy(slot.blocks[kBlockMapState].data() + 28, kDemoTown, std::strlen(kDemoTown));
   std::memcpy(slot.blocks[kBlockMapState].data() + 56, "00CYRA1F", 8);
   slot.blocks[kBlockField] = writers::FieldPartPlain(DemoTownFieldPart());
+  // The leader's roster record, as a new game makes it (full HP and MP, STR, DEX and INT in tenths): the walkers
+  // of the saved town can be fought.
+  writers::CharacterSheet leader = DemoLeaderSheet();
+  leader.hp = leader.maxHp;
+  leader.mp = leader.maxMp;
+  leader.str *= 10;
+  leader.dex *= 10;
+  leader.intel *= 10;
+  const writers::Bytes plain = writers::CharacterHeaderPlain(leader);
+  const std::vector<uint8_t>& header = plain.data();
+  std::vector<uint8_t>& state = slot.blocks[kBlockGameState];
+  std::memcpy(state.data(), kRoster[0].id, std::strlen(kRoster[0].id));
+  std::memcpy(state.data() + kSheetOffset, header.data() + kSheetFileOffset, kSheetSize);
+  // The bases the stats are recomputed from, as a new game sets them.
+  const struct {
+    size_t offset;
+    int32_t value;
+  } bases[] = {{offsetof(CharacterRecord, baseMaxHp), leader.maxHp},
+               {offsetof(CharacterRecord, baseMaxMp), leader.maxMp},
+               {offsetof(CharacterRecord, baseStr), leader.str},
+               {offsetof(CharacterRecord, baseDex), leader.dex},
+               {offsetof(CharacterRecord, baseInt), leader.intel},
+               {offsetof(CharacterRecord, baseSp), leader.sp},
+               {offsetof(CharacterRecord, baseAc), leader.ac},
+               {offsetof(CharacterRecord, baseMr), leader.mr}};
+  for (const auto& b : bases) std::memcpy(state.data() + b.offset, &b.value, sizeof b.value);
   // The player stands in the town's lower right, below the pond, facing down (the standing row 2 shows sprite
   // 4): far enough from the corner that the restored view must be put on the player.
   slot.blocks[kBlockPlayer] = writers::PlayerPartPlain({.tileX = kDemoSaveX,

@@ -48,11 +48,11 @@ std::vector<uint8_t> FieldPartPlain(const FieldPartContent& f) {
 
 namespace {
 
-// A new route at (x, y): destination and current cell there, search limit 200, the first step there, the rest
-// empty, last and next step 0.
-void NewRoute(Bytes& b, int32_t x, int32_t y) {
+// A new route of `steps` steps at (x, y): destination and current cell there, search limit 200, the first step
+// there, the rest empty, last and next step 0 (people and walkers have 30 steps, the player 200).
+void NewRoute(Bytes& b, int32_t x, int32_t y, int steps = 30) {
   for (int32_t v : {x, y, x, y, 200, x, y}) b.U32(static_cast<uint32_t>(v));
-  for (int i = 1; i < 30; ++i) {
+  for (int i = 1; i < steps; ++i) {
     b.U32(0);
     b.U32(0);
   }
@@ -84,7 +84,7 @@ std::vector<uint8_t> WalkerPartPlain(const WalkerPartContent& w) {
 std::vector<uint8_t> PlayerPartPlain(const PlayerPartContent& p) {
   Bytes b;
   for (int32_t v : {p.tileX, p.tileY, p.pixelX, p.pixelY, p.frame, p.state}) b.U32(static_cast<uint32_t>(v));
-  for (int i = 0; i < 1628; ++i) b.U8(0);
+  NewRoute(b, p.tileX, p.tileY, 200);
   for (int32_t v : {p.facing, p.step, p.walkState, p.tick, 0, p.contactPause, p.command, p.replan, p.targetX,
                     p.targetY, p.animation})
     b.U32(static_cast<uint32_t>(v));
