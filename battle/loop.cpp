@@ -10,6 +10,7 @@
 #include "battle/effects.h"
 #include "battle/enemy.h"
 #include "battle/grid.h"
+#include "battle/scripts/status.h"
 #include "battle/skills.h"
 #include "battle/units.h"
 #include "battle/view.h"

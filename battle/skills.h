@@ -31,5 +31,3 @@ void EndSkill(BattleUnit* unit);
 void EndTransformationTurn(int32_t unit);
 // Turns a transformed unit back into its own graphics and weapon at once.
 void EndTransformation(BattleUnit* unit);
-// The poison's harm to the unit after its turn.
-void ApplyPoisonTick(int32_t slot);

@@ -38,10 +38,16 @@ struct ScriptedRand {
   }
 };
 
-// The effects the items and skills start: each a definition of one sound row named after it.
+// The effects the items, skills and the first fire spells start: each a definition of one sound row named after
+// it.
 inline void WriteRuleEffects(const std::function<void(const std::vector<writers::ArchiveItem>&)>& archive) {
   std::vector<writers::ArchiveItem> items;
   for (const char* name : {"EFITEM", "EITEM", "EBERSER", "EGIDO", "EJIBJUNG", "EASURAA"}) {
+    items.emplace_back(std::string(name) + "._OB", writers::WriteFxDefinitionFile({{1, name, 0}}));
+  }
+  // And those of the fire spells 0 to 5, which the party turn's tests cast.
+  for (const char* name : {"ECHAR_R", "EFIRE1_1", "EFIRE1_2", "EFIRE1_3", "EFIRE1_4", "EHIT_FIR", "EFIRE2",
+                           "EFIRE3_1", "EFIRE3_2", "EFIRE3_3", "EFIRE3_4", "EEXPO3", "EFIRE4", "EFIRE5", "EFIRE6"}) {
     items.emplace_back(std::string(name) + "._OB", writers::WriteFxDefinitionFile({{1, name, 0}}));
   }
   archive(items);

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "tools/demo/magic.h"
 #include "tools/demo/techniques.h"
 #include "tools/writers/bytes.h"
 #include "tools/writers/character_sheet.h"
@@ -167,5 +168,6 @@ writers::AttackMaster DemoBattleAttacks() {
   m.attacks.push_back({.code = "ATT_NM01", .name = "攻撃", .description = "隣の敵を攻撃する。",
                        .recoveryDelay = 10, .power = 250, .range = 1});
   AddDemoTechniqueRows(&m);
+  m.magic = DemoMagicRows();
   return m;
 }
