@@ -326,6 +326,52 @@ TEST_F(ReplayTest, TheLeaderUsesItsTechniqueWithTheMouseInABattle) {
   }
 }
 
+// The same battle until the leader's turn, which casts a spell this time: the magic icon, the list's first
+// row (fire 1; the help panel shows it and the cells it can aim at), the slime below the leader as the target
+// (its area shown), the same cell again to cast; the caster's glow, then the fire on the slime.
+TEST_F(ReplayTest, TheLeaderCastsASpellWithTheMouseInABattle) {
+  std::string script =
+      "idle-limit 30000\n"
+      "at ms 1500 key ESCAPE down\n"
+      "at ms 1600 key ESCAPE up\n"
+      "at ms 3500 mouse 280 357\n"
+      "at ms 4100 button left down\n"
+      "at ms 4200 button left up\n"
+      "at ms 9600 mouse 200 165\n"
+      "at ms 9700 button left down\n"
+      "at ms 9800 button left up\n";
+  const auto click = [&script](int t, int x, int y) {
+    script += "at ms " + std::to_string(t) + " mouse " + std::to_string(x) + " " + std::to_string(y) + "\n";
+    script += "at ms " + std::to_string(t + 50) + " button left down\n";
+    script += "at ms " + std::to_string(t + 100) + " button left up\n";
+  };
+  click(11000, 560, 70);
+  click(14000, 430, 40);
+  click(17000, 560, 70);
+  for (int t = 21000; t < 48000; t += 1500) click(t, 559, 460);
+  click(49000, 473, 425);  // the magic icon
+  click(49800, 140, 382);  // the list's first row
+  script += "at ms 50300 " + Snap("30-battle-magic-targets.png") + "\n";
+  click(50600, 464, 336);  // the slime's cell: its area
+  script += "at ms 51100 " + Snap("31-battle-magic-area.png") + "\n";
+  click(51400, 464, 336);  // the same cell again: cast
+  script += "at ms 52000 " + Snap("32-battle-magic-glow.png") + "\n";
+  script += "at ms 53200 " + Snap("33-battle-magic-fire.png") + "\n";
+  script += "at ms 55000 close\n";
+  vyktest::RunResult r = Play(script);
+  ASSERT_EQ(r.exitCode, 0) << r.stderrText;
+  EXPECT_THAT(vyktest::StepsOutOfOrder(r.trace, {"load-slot 1", "battle-setup E0001 kind 0 enemies 3",
+                                                 "enemy-turn 6", "window-destroyed", "exit 0"}),
+              ::testing::IsEmpty());
+  EXPECT_EQ(FindLine(r.trace, "retry-screen"), -1);
+  EXPECT_EQ(FindLine(r.trace, "msgbox"), -1) << "no error box";
+  EXPECT_EQ(FindLine(r.trace, "seam Run"), -1);
+  for (const char* name : {"30-battle-magic-targets.png", "31-battle-magic-area.png", "32-battle-magic-glow.png",
+                           "33-battle-magic-fire.png"}) {
+    ExpectFrame(name);
+  }
+}
+
 }  // namespace
 
 namespace {

@@ -52,6 +52,11 @@ bool WriteDemoSaves(const std::string& programFolder, uint32_t boxes) {
                {offsetof(CharacterRecord, baseAc), leader.ac},
                {offsetof(CharacterRecord, baseMr), leader.mr}};
   for (const auto& b : bases) std::memcpy(state.data() + b.offset, &b.value, sizeof b.value);
+  // The leader has learnt every school of magic, so a battle's set-up grants it each school's spells.
+  for (size_t school = 0; school < kSchools; ++school) {
+    const uint32_t learnt = 1;
+    std::memcpy(state.data() + offsetof(CharacterRecord, schools) + school * sizeof learnt, &learnt, sizeof learnt);
+  }
   // The player stands in the town's lower right, below the pond, facing down (the standing row 2 shows sprite
   // 4): far enough from the corner that the restored view must be put on the player.
   slot.blocks[kBlockPlayer] = writers::PlayerPartPlain({.tileX = kDemoSaveX,
