@@ -9,6 +9,8 @@
 #include "battle/grid.h"
 #include "battle/loop.h"
 #include "battle/view.h"
+#include "battle/zones.h"
+#include "data/master.h"
 #include "gfx/cursor.h"
 #include "gfx/display.h"
 #include "gfx/draw.h"
@@ -116,6 +118,74 @@ void DrawPanelNumber(int32_t x, int32_t y, int32_t value) {
 
 bool Blink() { return (BattleParams.BattleFrame / 4) % 2 == 0; }
 
+constexpr int32_t kPanelSlide[kPanelSlideFrames] = {25, 50, 66, 82, 90, 98, 102, 106, 108, 110, 111, 112};
+constexpr int32_t kPanelSlideBase = 352;
+constexpr int32_t kIconPulse[18] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 8, 7, 6, 5, 4, 3, 2, 1, 0};
+constexpr int32_t kCursorSteps = 15;
+constexpr int32_t kListRowStep = 17, kListNameX = 120, kListNumberX = 340;
+
+int32_t Mod(int32_t v, int32_t n) { return ((v % n) + n) % n; }
+
+// A grey of the brightness in the display's pixel format.
+uint16_t Grey(int32_t b) {
+  if (PixelFormat == 15) return static_cast<uint16_t>(b << 10 | b << 5 | b);
+  return static_cast<uint16_t>(b << 11 | b << 6 | b);
+}
+
+const BattleUnit* Actor() {
+  const int32_t a = BattleParams.CurrentActor;
+  if (!BattleParams.Units || a < 0 || a >= BattleParams.UnitCount) return nullptr;
+  return &BattleParams.Units[a];
+}
+
+void DrawCommandIcons(int32_t shift) {
+  const int32_t count = BattleParams.FieldEncounter == 1 ? kCommandEscape + 1 : kCommandGuard + 1;
+  const int32_t chosen = BattleParams.ChosenCommand - 1;
+  const BattleUnit* actor = Actor();
+  const bool transformed = actor && actor->Transformed;
+  for (int32_t i = 0; i < count; ++i) {
+    const int32_t x = kPlayAreaLeft + kCommandIcons[i].left, y = kCommandIcons[i].top + shift;
+    if (BattleParams.ChosenCommand <= 0) {
+      DrawSprite(x, y, BattleParams.WindowSlot, kIconDimFrame + i);
+    } else if (i == kCommandEquipment && transformed) {
+      DrawSprite(x, y, BattleParams.WindowSlot, kIconDisabledFrame);
+    } else if (i == chosen) {
+      const int32_t slot = BattleParams.WindowSlot, frame = kIconPlainFrame + i;
+      if (slot < 0 || slot >= kSpriteSlots || !SpriteSlot.records[slot] || frame >= SpriteSlot.count[slot]) continue;
+      DrawRecordByMode(x, y, &SpriteSlot.records[slot][frame],
+                       kDrawWhiteTint + ChosenIconPulse(BattleParams.BattleFrame), true);
+    } else {
+      DrawSprite(x, y, BattleParams.WindowSlot, kIconPlainFrame + i);
+    }
+  }
+}
+
+// The list row under the mouse cursor, -1 none.
+int32_t CursorRow(int32_t command) {
+  if (HoveredZone < 0 || HoveredZone >= MouseZoneCount) return -1;
+  const MouseZone& z = MouseZones[HoveredZone];
+  return z.kind == kZoneTechniqueRow + command - 1 ? z.value : -1;
+}
+
+// The row's name (its bytes need not end in a zero) and what the list adds after it.
+void DrawListRow(int32_t command, const ListRow& row, int32_t y) {
+  char name[96];
+  const size_t n = row.name.size() < sizeof name - 1 ? row.name.size() : sizeof name - 1;
+  if (n > 0) std::memcpy(name, row.name.data(), n);
+  name[n] = 0;
+  DrawString(kListNameX, y, name);
+  char number[16] = "";
+  if (command == kCommandMagic + 1 && row.record) {
+    std::snprintf(number, sizeof number, "%3d", static_cast<const MagicRecord*>(row.record)->mpCost);
+  } else if (command == kCommandItem + 1) {
+    std::snprintf(number, sizeof number, "%2d", row.count);
+  } else if (command == kCommandEquipment + 1 && row.tableRow != kNoTableRow && row.record) {
+    std::snprintf(number, sizeof number, "%2d %2d", row.count,
+                  static_cast<const WeaponRecord*>(row.record)->fullDurability);
+  }
+  if (number[0]) DrawString(kListNumberX, y, number);
+}
+
 }  // namespace
 
 // ---- overlays ----
@@ -218,13 +288,53 @@ void DrawUnitStatus(int32_t unit, int32_t row, int32_t y) {
   FillRect(barX, y + 224, wait, kBarHeight, waitColour);
 }
 
+int32_t BattlePanelY(int32_t battleFrame) {
+  if (battleFrame < 0 || battleFrame >= kPanelSlideFrames) return kPanelY;
+  return kPanelSlideBase - kPanelSlide[battleFrame];
+}
+
+int32_t ChosenIconPulse(int32_t battleFrame) { return kIconPulse[Mod(battleFrame / 2, 18)]; }
+
+int32_t CursorRowBrightness(int32_t battleFrame) { return 31 - Mod(battleFrame / 2, kCursorSteps); }
+
+int32_t ListFirstRowY(int32_t command) {
+  return command == kCommandMagic + 1 || command == kCommandItem + 1 ? 377 : 375;
+}
+
+int32_t ListRowLimit(int32_t command) { return ListFirstRowY(command) + 102; }
+
+void DrawOpenList(int32_t command, int32_t panelShift) {
+  if (command < 1 || command > kCommandEquipment + 1) return;
+  const uint16_t saved = CurrentTextColour;
+  const int32_t cursor = CursorRow(command), limit = ListRowLimit(command);
+  int32_t row = OpenList.top < 0 ? 0 : OpenList.top;
+  for (int32_t y = ListFirstRowY(command); y < limit && row < OpenList.count && row < kListRows;
+       y += kListRowStep, ++row) {
+    const ListRow& r = OpenList.rows[row];
+    int32_t b = r.usable ? kEnabledRowBrightness : kDisabledRowBrightness;
+    if (r.usable && row == cursor) b = CursorRowBrightness(BattleParams.BattleFrame);
+    SetTextColor(Grey(b));
+    DrawListRow(command, r, y + panelShift);
+  }
+  SetTextColor(saved);
+}
+
 void DrawBattlePanel() {
-  const int32_t y = kPanelY;
+  const int32_t y = BattlePanelY(BattleParams.BattleFrame), shift = y - kPanelY;
   DrawSprite(kPanelX, y, BattleParams.WindowSlot, 0);
   DrawSprite(kPanelX, y, BattleParams.WindowSlot, 18);
   for (int32_t slot = 1; slot < kPartyUnits; ++slot) {
     const bool used = BattleParams.Units && slot < BattleParams.UnitCount && UnitInUse(BattleParams.Units[slot]);
     DrawSprite(kPanelX + 48 * slot, y, BattleParams.WindowSlot, used ? 19 + slot : 23 + slot);
+  }
+  DrawCommandIcons(shift);
+  const int32_t command = BattleParams.ChosenCommand;
+  if (command >= 1 && command <= kCommandEquipment + 1) {
+    DrawUnitStatus(BattleParams.CurrentActor, 0, y);
+    DrawSprite(kPanelX, y, BattleParams.WindowSlot, kListFrame);
+    DrawOpenList(command, shift);
+    DrawBattleHelp();
+    return;
   }
   for (int32_t slot = 0; BattleParams.Units && slot < kPartyUnits && slot < BattleParams.UnitCount; ++slot) {
     if (UnitInUse(BattleParams.Units[slot])) DrawUnitStatus(slot, slot, y);

@@ -20,7 +20,32 @@ void FreeBattleLog();
 int32_t AppendBattleLog(const char* text);
 // Draws the shown line; the shown line's index, or -1 once the player has dismissed the last line.
 int32_t ShowBattleLog();
+// The command panel (x 328): it slides up during the first 12 battle frames; the command icons (lit, plain,
+// dim, disabled); with a choice list open the actor's status, the list's frame and rows, else every party
+// unit's status; the help text.
 void DrawBattlePanel();
+// The panel's y at a battle frame: 240 at rest, 352 minus the slide's step during the first 12 frames.
+int32_t BattlePanelY(int32_t battleFrame);
+inline constexpr int32_t kPanelSlideFrames = 12;
+
+// The "btlwin" frames of the command icons (icon i at frame + i; the lit one is its plain frame drawn with a
+// white pulse), the equipment icon's disabled frame and the choice list's frame.
+inline constexpr int32_t kIconPlainFrame = 5, kIconDimFrame = 27, kIconDisabledFrame = 34, kListFrame = 35;
+// The white pulse of the chosen icon: a step every 2 frames over 18 steps.
+int32_t ChosenIconPulse(int32_t battleFrame);
+
+// The open list's rows: 17 pixels apart from the first shown row (OpenList.top), while the row's y stays below
+// the list's limit; the name at x 120, the row under the cursor in a brightness that runs 31 down to 17 (a
+// step every 2 frames), rows that cannot be chosen dimmer than the others; after the name the magic's MP cost,
+// the item's count, the equipment's use counters. command: the chosen command value + 1 (1 techniques, 2
+// magic, 3 skills, 4 items, 5 equipment); panelShift: the panel's distance below its rest.
+void DrawOpenList(int32_t command, int32_t panelShift);
+// The first row's y and the limit (rows at or below it are not drawn) of a command's list at rest.
+int32_t ListFirstRowY(int32_t command);
+int32_t ListRowLimit(int32_t command);
+// The brightness (0..31) of an enabled row under the cursor, and of the rows not under it.
+int32_t CursorRowBrightness(int32_t battleFrame);
+inline constexpr int32_t kEnabledRowBrightness = 31, kDisabledRowBrightness = 14;
 
 // The overlay's colour wave, 0..27.
 extern int32_t OverlayWaveCounter;

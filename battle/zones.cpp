@@ -29,15 +29,6 @@ constexpr int32_t kEnemyCursor = 1;
 constexpr int32_t kMenuFrame = 151;
 constexpr int32_t kLitConnector = 4;
 
-struct Rect {
-  int32_t left, top, right, bottom;
-};
-// The command icons, in screen pixels from the view's edge.
-constexpr Rect kCommandIcons[7] = {
-    {425, 374, 505, 407}, {425, 409, 505, 442}, {425, 444, 505, 477}, {511, 374, 591, 407},
-    {511, 409, 591, 442}, {511, 444, 591, 477}, {598, 374, 622, 477},
-};
-
 BattleUnit* UnitAt(int32_t slot) {
   if (!BattleParams.Units || slot < 0 || slot >= BattleParams.UnitCount) return nullptr;
   return &BattleParams.Units[slot];
@@ -79,7 +70,7 @@ void AddCommandIcons(bool withEquipment) {
   const int32_t last = BattleParams.FieldEncounter == 1 ? kCommandEscape : kCommandGuard;
   for (int32_t i = 0; i <= last; ++i) {
     if (i == kCommandEquipment && !withEquipment) continue;
-    const Rect& r = kCommandIcons[i];
+    const IconRect& r = kCommandIcons[i];
     const int32_t z = AddMouseZone(kZoneCommand, r.left, r.top, r.right, r.bottom);
     MouseZones[z].value = i;
   }

@@ -36,6 +36,17 @@ enum CommandIcon : int32_t {
   kCommandEscape = 6,
 };
 
+// The command icons' places (screen pixels from the view's left edge, bounds part of the rectangle) with the
+// panel at rest.
+struct IconRect {
+  int32_t left, top, right, bottom;
+};
+inline constexpr int kCommandIconCount = 7;
+inline constexpr IconRect kCommandIcons[kCommandIconCount] = {
+    {425, 374, 505, 407}, {425, 409, 505, 442}, {425, 444, 505, 477}, {511, 374, 591, 407},
+    {511, 409, 591, 442}, {511, 444, 591, 477}, {598, 374, 622, 477},
+};
+
 struct MouseZone {
   uint16_t kind;
   uint8_t state;

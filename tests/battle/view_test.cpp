@@ -7,7 +7,10 @@
 #include <vector>
 
 #include "battle/grid.h"
+#include "battle/commands.h"
 #include "battle/loop.h"
+#include "battle/zones.h"
+#include "gfx/draw.h"
 #include "gfx/display.h"
 #include "gfx/input.h"
 #include "menu/battlehelp.h"
@@ -232,6 +235,166 @@ TEST_F(BattleViewTest, FrameLayersOnTheScreen) {
   BattleParams.Cells = nullptr;
 }
 
+
+// A panel library whose frames are 4 x 4 squares, each in a colour of its own.
+class BattlePanelTest : public BattleViewTest {
+ protected:
+  void SetUp() override {
+    BattleViewTest::SetUp();
+    PixelFormat = 16;
+    std::array<writers::Rgb6, 256> palette{};
+    std::vector<writers::SpriteImage> frames;
+    for (int k = 0; k < 40; ++k) {
+      palette[k + 1] = {static_cast<uint8_t>(k), static_cast<uint8_t>(40 - k), 9};
+      frames.push_back({4, 4, 0, 0, std::vector<uint16_t>(16, static_cast<uint16_t>(k + 1)), {}});
+    }
+    const std::vector<uint8_t> bank = writers::WriteSpriteBank(palette, frames);
+    BattleParams.WindowSlot = ReadSpriteBankFromImage(bank.data(), static_cast<uint32_t>(bank.size()), "btlwin");
+    BattleParams.BattleFrame = 16;
+    ClearMouseZones();
+    OpenList = OpenListRecord{};
+    OpenList.selected = -1;
+  }
+  void TearDown() override {
+    ClearMouseZones();
+    OpenList = OpenListRecord{};
+    BattleViewTest::TearDown();
+  }
+  // The colour frame k shows when drawn plainly.
+  uint16_t FrameColour(int k) {
+    const uint16_t kept = At(200, 200);
+    At(200, 200) = 0;
+    DrawSprite(200, 200, BattleParams.WindowSlot, k);
+    const uint16_t c = At(200, 200);
+    At(200, 200) = kept;
+    return c;
+  }
+  // The ink of the text row from y (16 pixels high) between x0 and x1: 0 none, else the one colour in it.
+  uint16_t Ink(int y, int x0, int x1) {
+    uint16_t ink = 0;
+    for (int py = y; py < y + 16 && py < 480; ++py) {
+      for (int x = x0; x < x1; ++x) {
+        if (At(x, py) != 0) ink = At(x, py);
+      }
+    }
+    return ink;
+  }
+  static uint16_t Grey565(int b) { return static_cast<uint16_t>(b << 11 | b << 6 | b); }
+};
+
+// The panel slides up over the first 12 battle frames and then rests at 240; its icons slide with it.
+TEST_F(BattlePanelTest, PanelSlidesInDuringTheFirstFrames) {
+  const struct {
+    int frame, y;
+  } cases[] = {{0, 327}, {1, 302}, {6, 250}, {10, 241}, {11, 240}, {12, 240}, {500, 240}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.frame);
+    std::fill(pixels_.begin(), pixels_.end(), 0);
+    BattleParams.BattleFrame = c.frame;
+    EXPECT_EQ(BattlePanelY(c.frame), c.y);
+    DrawBattlePanel();
+    EXPECT_EQ(At(328, c.y), FrameColour(18)) << "the background's top frame";
+    if (c.y != 240) {
+      EXPECT_EQ(At(328, 240), 0) << "nothing at the rest place yet";
+    }
+    EXPECT_EQ(At(8 + 425, 374 + c.y - 240), FrameColour(kIconDimFrame)) << "the first icon";
+  }
+}
+
+// The icons: all dim with no command chosen, the chosen one lit by the white pulse and the others plain, the
+// equipment disabled while the actor is transformed, the escape icon only in a field encounter.
+TEST_F(BattlePanelTest, CommandIcons) {
+  Party(0);
+  BattleParams.CurrentActor = 0;
+  enum Look { kNone, kDim, kPlain, kLit, kDisabled };
+  const struct {
+    int chosen, field, transformed;
+    Look looks[7];
+  } cases[] = {
+      {0, 0, 0, {kDim, kDim, kDim, kDim, kDim, kDim, kNone}},
+      {-1, 1, 1, {kDim, kDim, kDim, kDim, kDim, kDim, kDim}},
+      {2, 1, 0, {kPlain, kLit, kPlain, kPlain, kPlain, kPlain, kPlain}},
+      {1, 0, 1, {kLit, kPlain, kPlain, kPlain, kDisabled, kPlain, kNone}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "chosen " << c.chosen << " field " << c.field);
+    std::fill(pixels_.begin(), pixels_.end(), 0);
+    BattleParams.ChosenCommand = c.chosen;
+    BattleParams.FieldEncounter = c.field;
+    units_[0].Transformed = c.transformed;
+    DrawBattlePanel();
+    for (int i = 0; i < 7; ++i) {
+      SCOPED_TRACE(i);
+      const uint16_t seen = At(8 + kCommandIcons[i].left, kCommandIcons[i].top);
+      switch (c.looks[i]) {
+        case kNone: EXPECT_EQ(seen, 0); break;
+        case kDim: EXPECT_EQ(seen, FrameColour(kIconDimFrame + i)); break;
+        case kPlain: EXPECT_EQ(seen, FrameColour(kIconPlainFrame + i)); break;
+        case kDisabled: EXPECT_EQ(seen, FrameColour(kIconDisabledFrame)); break;
+        case kLit: EXPECT_EQ(seen, 0xFFFF) << "the pulse's top step, frame 16, is all white"; break;
+      }
+    }
+  }
+  // At the pulse's first step the chosen icon shows its plain frame.
+  BattleParams.ChosenCommand = 2;
+  BattleParams.BattleFrame = 36;
+  DrawBattlePanel();
+  EXPECT_EQ(At(8 + kCommandIcons[1].left, kCommandIcons[1].top), FrameColour(kIconPlainFrame + 1));
+}
+
+// The open list: six rows from its first shown row, 17 pixels apart (the row that would stand at the limit is
+// not drawn), the cursor's row in the running brightness, rows that cannot be chosen dim, and the numbers after
+// the names.
+TEST_F(BattlePanelTest, OpenListRows) {
+  Party(0);
+  BattleParams.CurrentActor = 0;
+  MagicRecord spell{};
+  spell.mpCost = 12;
+  WeaponRecord sword{};
+  sword.fullDurability = 30;
+  const struct {
+    int command, firstY, limit;
+    const void* record;
+    bool number;
+  } cases[] = {
+      {kCommandTechnique + 1, 375, 477, nullptr, false}, {kCommandMagic + 1, 377, 479, &spell, true},
+      {kCommandSkill + 1, 375, 477, nullptr, false},     {kCommandItem + 1, 377, 479, nullptr, true},
+      {kCommandEquipment + 1, 375, 477, &sword, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.command);
+    std::fill(pixels_.begin(), pixels_.end(), 0);
+    OpenList = OpenListRecord{};
+    OpenList.count = 9;
+    OpenList.top = 1;
+    for (int r = 0; r < 9; ++r) OpenList.rows[r] = ListRow{kRowEntry, 0, 1, 7, "ABCD", c.record};
+    OpenList.rows[2].usable = 0;
+    ClearMouseZones();
+    const int z = AddMouseZone(kZoneTechniqueRow + c.command - 1, 120, 409, 200, 424);
+    MouseZones[z].value = 3;
+    HoveredZone = z;
+    BattleParams.ChosenCommand = c.command;
+    BattleParams.BattleFrame = 20;  // the cursor's brightness has run down 10 steps
+    DrawBattlePanel();
+    EXPECT_EQ(ListFirstRowY(c.command), c.firstY);
+    EXPECT_EQ(ListRowLimit(c.command), c.limit);
+    for (int k = 0; k < 6; ++k) {
+      SCOPED_TRACE(k);
+      const int row = 1 + k, y = c.firstY + 17 * k;
+      const int b = row == 2 ? kDisabledRowBrightness : row == 3 ? 21 : kEnabledRowBrightness;
+      EXPECT_EQ(Ink(y, 120, 160), Grey565(b));
+      EXPECT_EQ(Ink(y, 110, 120), 0) << "the name starts at x 120";
+      EXPECT_EQ(Ink(y, 340, 380) != 0, c.number);
+    }
+    EXPECT_EQ(c.firstY + 17 * 6, c.limit);
+    EXPECT_EQ(Ink(c.limit, 120, 160), 0) << "row 7 stays hidden";
+  }
+  // The brightness of the cursor's row at the start, one step in, at its last step and back again.
+  const struct {
+    int frame, b;
+  } steps[] = {{0, 31}, {3, 30}, {28, 17}, {29, 17}, {30, 31}};
+  for (const auto& s : steps) EXPECT_EQ(CursorRowBrightness(s.frame), s.b) << s.frame;
+}
 
 // The big-enemy battles by their exact names, their marks over the listed units that have HP (the marker's
 // sprite following the wave), and the hover plate kept inside the view.

@@ -74,16 +74,6 @@ std::vector<writers::CharacterAnimation> MonsterAnimations() {
   return rows;
 }
 
-// A window library of n small flat sprites (the numbers the battle draws from it all exist), but for the first:
-// the panel's backdrop, drawn at (328, 240), which covers the four rows under the battle ground (y 384..479,
-// x 8..631) that the ground is not redrawn over after the battle's first frames.
-std::vector<uint8_t> WindowLibrary(int n) {
-  std::vector<writers::SpriteImage> sprites;
-  for (int i = 0; i < n; ++i) sprites.push_back({8, 8, 0, 0, std::vector<uint16_t>(64, 1 + i % 7), {}});
-  sprites[0] = {624, 96, -320, 144, std::vector<uint16_t>(624 * 96, 9), {}};
-  return writers::WriteSpriteFile(sprites, 1);
-}
-
 // A framed box of w x h in colour c (index 1..7) with a white border, drawn from (dx, dy) of the draw point.
 writers::SpriteImage Box(int w, int h, int dx, int dy, uint16_t c) {
   writers::SpriteImage s{w, h, dx, dy, std::vector<uint16_t>(static_cast<size_t>(w * h), c), {}};
@@ -93,6 +83,25 @@ writers::SpriteImage Box(int w, int h, int dx, int dy, uint16_t c) {
     }
   }
   return s;
+}
+
+// A window library of n small flat sprites (the numbers the battle draws from it all exist), but for the first:
+// the panel's backdrop, drawn at (328, 240), which covers the four rows under the battle ground (y 384..479,
+// x 8..631) that the ground is not redrawn over after the battle's first frames; the command icons as boxes the
+// size of their places (plain, dim, the disabled equipment icon) and the choice list's frame over the status
+// rows beside the actor's.
+std::vector<uint8_t> WindowLibrary(int n) {
+  std::vector<writers::SpriteImage> sprites;
+  for (int i = 0; i < n; ++i) sprites.push_back({8, 8, 0, 0, std::vector<uint16_t>(64, 1 + i % 7), {}});
+  sprites[0] = {624, 96, -320, 144, std::vector<uint16_t>(624 * 96, 9), {}};
+  for (int i = 0; i < 7; ++i) {
+    const int w = i == 6 ? 25 : 81, h = i == 6 ? 104 : 34;
+    sprites[static_cast<size_t>(5 + i)] = Box(w, h, 0, 0, 2);
+    sprites[static_cast<size_t>(27 + i)] = Box(w, h, 0, 0, 9);
+  }
+  sprites[34] = Box(81, 34, 0, 0, 1);
+  sprites[35] = Box(304, 108, -216, 130, 9);
+  return writers::WriteSpriteFile(sprites, 1);
 }
 
 // The second battle window library: small flat sprites, but for the attack menu's buttons (48 x 20; a greyed
