@@ -151,7 +151,9 @@ void DrawCommandIcons(int32_t shift) {
       DrawSprite(x, y, BattleParams.WindowSlot, kIconDisabledFrame);
     } else if (i == chosen) {
       const int32_t slot = BattleParams.WindowSlot, frame = kIconPlainFrame + i;
-      if (slot < 0 || slot >= kSpriteSlots || !SpriteSlot.records[slot] || frame >= SpriteSlot.count[slot]) continue;
+      const bool known =
+          slot >= 0 && slot < kSpriteSlots && SpriteSlot.records[slot] && frame < SpriteSlot.count[slot];
+      if (!known) continue;
       DrawRecordByMode(x, y, &SpriteSlot.records[slot][frame],
                        kDrawWhiteTint + ChosenIconPulse(BattleParams.BattleFrame), true);
     } else {

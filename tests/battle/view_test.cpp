@@ -6,12 +6,12 @@
 
 #include <vector>
 
-#include "battle/grid.h"
 #include "battle/commands.h"
+#include "battle/grid.h"
 #include "battle/loop.h"
 #include "battle/zones.h"
-#include "gfx/draw.h"
 #include "gfx/display.h"
+#include "gfx/draw.h"
 #include "gfx/input.h"
 #include "menu/battlehelp.h"
 #include "platform/headless/control.h"
@@ -326,13 +326,13 @@ TEST_F(BattlePanelTest, CommandIcons) {
     for (int i = 0; i < 7; ++i) {
       SCOPED_TRACE(i);
       const uint16_t seen = At(8 + kCommandIcons[i].left, kCommandIcons[i].top);
-      switch (c.looks[i]) {
-        case kNone: EXPECT_EQ(seen, 0); break;
-        case kDim: EXPECT_EQ(seen, FrameColour(kIconDimFrame + i)); break;
-        case kPlain: EXPECT_EQ(seen, FrameColour(kIconPlainFrame + i)); break;
-        case kDisabled: EXPECT_EQ(seen, FrameColour(kIconDisabledFrame)); break;
-        case kLit: EXPECT_EQ(seen, 0xFFFF) << "the pulse's top step, frame 16, is all white"; break;
-      }
+      // The lit icon at the pulse's top step (frame 16) is all white.
+      const uint16_t wanted = c.looks[i] == kNone       ? 0
+                              : c.looks[i] == kDim      ? FrameColour(kIconDimFrame + i)
+                              : c.looks[i] == kPlain    ? FrameColour(kIconPlainFrame + i)
+                              : c.looks[i] == kDisabled ? FrameColour(kIconDisabledFrame)
+                                                        : 0xFFFF;
+      EXPECT_EQ(seen, wanted);
     }
   }
   // At the pulse's first step the chosen icon shows its plain frame.
@@ -390,9 +390,7 @@ TEST_F(BattlePanelTest, OpenListRows) {
     EXPECT_EQ(Ink(c.limit, 120, 160), 0) << "row 7 stays hidden";
   }
   // The brightness of the cursor's row at the start, one step in, at its last step and back again.
-  const struct {
-    int frame, b;
-  } steps[] = {{0, 31}, {3, 30}, {28, 17}, {29, 17}, {30, 31}};
+  const struct { int frame, b; } steps[] = {{0, 31}, {3, 30}, {28, 17}, {29, 17}, {30, 31}};
   for (const auto& s : steps) EXPECT_EQ(CursorRowBrightness(s.frame), s.b) << s.frame;
 }
 
