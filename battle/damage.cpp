@@ -89,11 +89,50 @@ void SetUseCounter(BattleUnit* unit, int k, int32_t value) {
   std::memcpy(reinterpret_cast<uint8_t*>(&unit->EquipRows[k]) + kRowCounterOffset, &low, sizeof low);
 }
 
+void ScaleBlowByDefence(BattleUnit* a, BattleUnit* t, int32_t dmg, const WeaponRecord& striking, bool markBreak,
+                        RandSource rand, HitResultRecord* result) {
+  const bool partyTarget = IsPartyUnit(*t);
+  // The element of the blow: the last of the five the weapon strikes with (-1).
+  int element = -1;
+  for (int i = 0; i < 5; ++i) {
+    if (striking.elements[i] == -1) element = i;
+  }
+  if (partyTarget && UseCounter(*t, 0) == 0) result->Guard = 0;
+
+  const int32_t D = StepDefence(*t, t->Sheet.ac);
+  const int32_t E = element >= 0 ? t->Sheet.elements[element] : 1;
+  int32_t scaled;
+  if (!result->Guard) {
+    // A defence of 100 or more stops the blow; above 100 it would turn the blow into healing.
+    scaled = D >= 100 ? 0 : E * dmg / 100 * (100 - D) + 500;
+  } else {
+    const WeaponRecord& guard = t->EquipRows[0];
+    const int32_t F = element >= 0 ? guard.elements[element] : 1;
+    const int32_t cut = 100 - guard.guardCut < 0 ? 0 : 100 - guard.guardCut;
+    int32_t v = F * dmg / 100 * cut;
+    if (v <= 0) return;
+    v -= guard.guardAbsorb * 1000;
+    if (v <= 0) return;
+    if (partyTarget) {
+      SetUseCounter(t, 0, UseCounter(*t, 0) - 1);
+      if (UseCounter(*t, 0) <= 0) {
+        DropBothEquipment(t);
+        if (markBreak) ShowBreakMark(t, 30);
+      }
+    }
+    v /= F;
+    scaled = D > 99 ? 0 : E * v / 100 * (100 - D) + 500;
+  }
+  if (Abs(scaled) < 1000) return;
+  result->Damage = SpreadDamage(scaled / 1000, rand);
+  RaiseGaugeByOne(a);
+  RaiseGaugeByOne(t);
+}
+
 void ComputePhysicalHit(BattleUnit* a, BattleUnit* t, int32_t power, const AttackRecord& attack, RandSource rand,
                         HitResultRecord* result) {
   *result = {};
   const bool enemyAttacker = !IsPartyUnit(*a);
-  const bool partyTarget = IsPartyUnit(*t);
   const WeaponRecord& first = a->EquipRows[0];
   const bool armed = enemyAttacker || (UseCounter(*a, 0) != 0 && first.id[0] != 0);
   const int32_t A = a->Sheet.str;
@@ -145,42 +184,7 @@ void ComputePhysicalHit(BattleUnit* a, BattleUnit* t, int32_t power, const Attac
     dmg *= 2;
   }
 
-  // The element of the blow: the last of the five the weapon strikes with (-1).
-  const WeaponRecord& striking = gun ? a->EquipRows[1] : first;
-  int element = -1;
-  for (int i = 0; i < 5; ++i) {
-    if (striking.elements[i] == -1) element = i;
-  }
-  if (partyTarget && UseCounter(*t, 0) == 0) result->Guard = 0;
-
-  const int32_t D = StepDefence(*t, t->Sheet.ac);
-  const int32_t E = element >= 0 ? t->Sheet.elements[element] : 1;
-  int32_t scaled;
-  if (!result->Guard) {
-    // A defence of 100 or more stops the blow; above 100 it would turn the blow into healing.
-    scaled = D >= 100 ? 0 : E * dmg / 100 * (100 - D) + 500;
-  } else {
-    const WeaponRecord& guard = t->EquipRows[0];
-    const int32_t F = element >= 0 ? guard.elements[element] : 1;
-    const int32_t cut = 100 - guard.guardCut < 0 ? 0 : 100 - guard.guardCut;
-    int32_t v = F * dmg / 100 * cut;
-    if (v <= 0) return;
-    v -= guard.guardAbsorb * 1000;
-    if (v <= 0) return;
-    if (partyTarget) {
-      SetUseCounter(t, 0, UseCounter(*t, 0) - 1);
-      if (UseCounter(*t, 0) <= 0) {
-        DropBothEquipment(t);
-        ShowBreakMark(t, 30);
-      }
-    }
-    v /= F;
-    scaled = D > 99 ? 0 : E * v / 100 * (100 - D) + 500;
-  }
-  if (Abs(scaled) < 1000) return;
-  result->Damage = SpreadDamage(scaled / 1000, rand);
-  RaiseGaugeByOne(a);
-  RaiseGaugeByOne(t);
+  ScaleBlowByDefence(a, t, dmg, gun ? a->EquipRows[1] : first, true, rand, result);
 }
 
 void ComputePhysicalDamage(BattleUnit* attacker, BattleUnit* target, int32_t power) {

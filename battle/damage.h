@@ -54,6 +54,11 @@ int32_t StepDefence(const BattleUnit& unit, int32_t d);
 int32_t SpreadDamage(int32_t damage, RandSource rand);
 // The gauge one up while below 100.
 void RaiseGaugeByOne(BattleUnit* unit);
+// The blow's damage dmg (thousandths) through the target's defence and element, or through its guard when the
+// guard roll succeeded (the guard's cut and absorption, a party guard's use counter, its equipment dropped when
+// used up, with the break mark when markBreak), spread, and both gauges raised; no damage below one.
+void ScaleBlowByDefence(BattleUnit* attacker, BattleUnit* target, int32_t dmg, const WeaponRecord& striking,
+                        bool markBreak, RandSource rand, HitResultRecord* result);
 
 // HP minus the blow's damage, kept in 0 .. maximum HP.
 void SubtractDamage(BattleUnit* unit);

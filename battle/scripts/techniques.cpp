@@ -41,7 +41,6 @@ BattleUnit* Entry(int32_t i) {
   if (i < 0 || i >= BattleParams.TargetCount || i >= kTargetListSize) return nullptr;
   return Unit(BattleParams.TargetList[i]);
 }
-int32_t Abs(int32_t v) { return v < 0 ? -v : v; }
 
 void SetPose(BattleUnit* u, const char* pose, int32_t mode) {
   SetUnitAnimation(u, pose, u->Facing);
@@ -604,7 +603,6 @@ void ComputeTechniqueHit(BattleUnit* a, BattleUnit* t, const AttackRecord& techn
   result->Spare = 0;
   result->Damage = 0;
   const bool partyAttacker = IsPartyUnit(*a);
-  const bool partyTarget = IsPartyUnit(*t);
   const WeaponRecord& first = a->EquipRows[0];
   if (partyAttacker && UseCounter(*a, 0) == 0) return;
 
@@ -632,37 +630,8 @@ void ComputeTechniqueHit(BattleUnit* a, BattleUnit* t, const AttackRecord& techn
   }
   if (result->Double) dmg *= 2;
 
-  const WeaponRecord& striking = gun ? a->EquipRows[1] : first;
-  int element = -1;
-  for (int i = 0; i < 5; ++i) {
-    if (striking.elements[i] == -1) element = i;
-  }
-  if (partyTarget && UseCounter(*t, 0) == 0) result->Guard = 0;
-
-  const int32_t D = StepDefence(*t, t->Sheet.ac);
-  const int32_t E = element >= 0 ? t->Sheet.elements[element] : 1;
-  int32_t scaled;
-  if (!result->Guard) {
-    scaled = D > 99 ? 0 : E * dmg / 100 * (100 - D) + 500;
-  } else {
-    const WeaponRecord& guard = t->EquipRows[0];
-    const int32_t F = element >= 0 ? guard.elements[element] : 1;
-    const int32_t cut = 100 - guard.guardCut < 0 ? 0 : 100 - guard.guardCut;
-    int32_t v = F * dmg / 100 * cut;
-    if (v <= 0) return;
-    v -= guard.guardAbsorb * 1000;
-    if (v <= 0) return;
-    if (partyTarget) {
-      SetUseCounter(t, 0, UseCounter(*t, 0) - 1);
-      if (UseCounter(*t, 0) <= 0) DropBothEquipment(t);
-    }
-    v /= F;
-    scaled = D > 99 ? 0 : E * v / 100 * (100 - D) + 500;
-  }
-  if (Abs(scaled) < 1000) return;
-  result->Damage = SpreadDamage(scaled / 1000, rand);
-  RaiseGaugeByOne(a);
-  RaiseGaugeByOne(t);
+  // As a physical blow from here on, but a guard that breaks the target's equipment shows no mark.
+  ScaleBlowByDefence(a, t, dmg, gun ? a->EquipRows[1] : first, false, rand, result);
 }
 
 void TechniqueHit(BattleUnit* attacker, BattleUnit* target) {

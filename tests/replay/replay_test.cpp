@@ -225,11 +225,16 @@ TEST_F(ReplayTest, TheDemoStoryFromTheTownIntoTheForest) {
   }
 }
 
-// The saved town's walkers are fought, and the leader's turns are played with the mouse: the leader walks up
-// from the saved place through the roaming enemies' area, to and fro, until a walker is touched. In the battle
-// the leader guards (the panel's guard icon) while the enemies come up and strike, then walks between two of
-// them, clicks one, and chooses the one attack of the menu that opens below it.
-TEST_F(ReplayTest, TheLeaderGuardsThenWalksAndAttacksWithTheMouseInABattle) {
+// A left click at (x, y) at time t.
+std::string Click(int t, int x, int y) {
+  return "at ms " + std::to_string(t) + " mouse " + std::to_string(x) + " " + std::to_string(y) + "\nat ms " +
+         std::to_string(t + 50) + " button left down\nat ms " + std::to_string(t + 100) + " button left up\n";
+}
+
+// The demo battle's start: the saved game is loaded and the leader walks up through the town's roaming enemies
+// until a walker is touched, as in the battle replay above; then each click of the guard icon, every 1.5 s up to
+// lastGuard, lets the slimes come up and strike.
+std::string IntoTheDemoBattleGuardingUntil(int lastGuard) {
   std::string script =
       "idle-limit 30000\n"
       "at ms 1500 key ESCAPE down\n"
@@ -240,14 +245,18 @@ TEST_F(ReplayTest, TheLeaderGuardsThenWalksAndAttacksWithTheMouseInABattle) {
       "at ms 9600 mouse 200 165\n"
       "at ms 9700 button left down\n"
       "at ms 9800 button left up\n";
-  const auto click = [&script](int t, int x, int y) {
-    script += "at ms " + std::to_string(t) + " mouse " + std::to_string(x) + " " + std::to_string(y) + "\n";
-    script += "at ms " + std::to_string(t + 50) + " button left down\n";
-    script += "at ms " + std::to_string(t + 100) + " button left up\n";
-  };
-  click(11000, 560, 70);
-  click(14000, 430, 40);
-  click(17000, 560, 70);
+  script += Click(11000, 560, 70) + Click(14000, 430, 40) + Click(17000, 560, 70);
+  for (int t = 21000; t <= lastGuard; t += 1500) script += Click(t, 559, 460);
+  return script;
+}
+
+// The saved town's walkers are fought, and the leader's turns are played with the mouse: the leader walks up
+// from the saved place through the roaming enemies' area, to and fro, until a walker is touched. In the battle
+// the leader guards (the panel's guard icon) while the enemies come up and strike, then walks between two of
+// them, clicks one, and chooses the one attack of the menu that opens below it.
+TEST_F(ReplayTest, TheLeaderGuardsThenWalksAndAttacksWithTheMouseInABattle) {
+  std::string script = IntoTheDemoBattleGuardingUntil(0);  // the contact, no guard yet
+  const auto click = [&script](int t, int x, int y) { script += Click(t, x, y); };
   script += "at ms 19300 " + Snap("14-town-contact.png") + "\n";
   for (int t = 21000; t < 48000; t += 1500) {
     click(t, 559, 460);
@@ -286,25 +295,8 @@ TEST_F(ReplayTest, TheLeaderGuardsThenWalksAndAttacksWithTheMouseInABattle) {
 // technique's row in the list, a click on the field to confirm the area around the leader; the opening flash,
 // the bolt, and the numbers over the enemies in range.
 TEST_F(ReplayTest, TheLeaderUsesItsTechniqueWithTheMouseInABattle) {
-  std::string script =
-      "idle-limit 30000\n"
-      "at ms 1500 key ESCAPE down\n"
-      "at ms 1600 key ESCAPE up\n"
-      "at ms 3500 mouse 280 357\n"
-      "at ms 4100 button left down\n"
-      "at ms 4200 button left up\n"
-      "at ms 9600 mouse 200 165\n"
-      "at ms 9700 button left down\n"
-      "at ms 9800 button left up\n";
-  const auto click = [&script](int t, int x, int y) {
-    script += "at ms " + std::to_string(t) + " mouse " + std::to_string(x) + " " + std::to_string(y) + "\n";
-    script += "at ms " + std::to_string(t + 50) + " button left down\n";
-    script += "at ms " + std::to_string(t + 100) + " button left up\n";
-  };
-  click(11000, 560, 70);
-  click(14000, 430, 40);
-  click(17000, 560, 70);
-  for (int t = 21000; t < 48000; t += 1500) click(t, 559, 460);
+  std::string script = IntoTheDemoBattleGuardingUntil(46500);
+  const auto click = [&script](int t, int x, int y) { script += Click(t, x, y); };
   click(49000, 465, 390);  // the technique icon
   click(49800, 140, 382);  // the list's first row
   click(50600, 300, 200);  // the area confirmed
@@ -330,25 +322,8 @@ TEST_F(ReplayTest, TheLeaderUsesItsTechniqueWithTheMouseInABattle) {
 // row (fire 1; the help panel shows it and the cells it can aim at), the slime below the leader as the target
 // (its area shown), the same cell again to cast; the caster's glow, then the fire on the slime.
 TEST_F(ReplayTest, TheLeaderCastsASpellWithTheMouseInABattle) {
-  std::string script =
-      "idle-limit 30000\n"
-      "at ms 1500 key ESCAPE down\n"
-      "at ms 1600 key ESCAPE up\n"
-      "at ms 3500 mouse 280 357\n"
-      "at ms 4100 button left down\n"
-      "at ms 4200 button left up\n"
-      "at ms 9600 mouse 200 165\n"
-      "at ms 9700 button left down\n"
-      "at ms 9800 button left up\n";
-  const auto click = [&script](int t, int x, int y) {
-    script += "at ms " + std::to_string(t) + " mouse " + std::to_string(x) + " " + std::to_string(y) + "\n";
-    script += "at ms " + std::to_string(t + 50) + " button left down\n";
-    script += "at ms " + std::to_string(t + 100) + " button left up\n";
-  };
-  click(11000, 560, 70);
-  click(14000, 430, 40);
-  click(17000, 560, 70);
-  for (int t = 21000; t < 48000; t += 1500) click(t, 559, 460);
+  std::string script = IntoTheDemoBattleGuardingUntil(46500);
+  const auto click = [&script](int t, int x, int y) { script += Click(t, x, y); };
   click(49000, 473, 425);  // the magic icon
   click(49800, 140, 382);  // the list's first row
   script += "at ms 50300 " + Snap("30-battle-magic-targets.png") + "\n";
@@ -406,31 +381,6 @@ TEST_F(ReplayTest, WalkingIntoTheTownsRoamingEnemiesStartsTheirBattle) {
 }  // namespace
 
 namespace {
-
-// A left click at (x, y) at time t.
-std::string Click(int t, int x, int y) {
-  return "at ms " + std::to_string(t) + " mouse " + std::to_string(x) + " " + std::to_string(y) + "\nat ms " +
-         std::to_string(t + 50) + " button left down\nat ms " + std::to_string(t + 100) + " button left up\n";
-}
-
-// The demo battle's start: the saved game is loaded and the leader walks up through the town's roaming enemies
-// until a walker is touched, as in the battle replay above; then each click of the guard icon, every 1.5 s up to
-// lastGuard, lets the slimes come up and strike.
-std::string IntoTheDemoBattleGuardingUntil(int lastGuard) {
-  std::string script =
-      "idle-limit 30000\n"
-      "at ms 1500 key ESCAPE down\n"
-      "at ms 1600 key ESCAPE up\n"
-      "at ms 3500 mouse 280 357\n"
-      "at ms 4100 button left down\n"
-      "at ms 4200 button left up\n"
-      "at ms 9600 mouse 200 165\n"
-      "at ms 9700 button left down\n"
-      "at ms 9800 button left up\n";
-  script += Click(11000, 560, 70) + Click(14000, 430, 40) + Click(17000, 560, 70);
-  for (int t = 21000; t <= lastGuard; t += 1500) script += Click(t, 559, 460);
-  return script;
-}
 
 // The leader's turn: a click on the leader's own cell (or the one it walks to), a click on the slime beside it,
 // and a press on the attack of the menu that opens below the slime; then the cursor is put aside.
