@@ -15,7 +15,7 @@
 #include "field/map.h"
 #include "platform/drives.h"
 #include "platform/headless/control.h"
-#include "tests/battle/fixture.h"
+#include "tests/battle/demo_battle_fixture.h"
 #include "tests/support/golden.h"
 
 namespace vyktest {
@@ -103,36 +103,13 @@ void EnemyTurn(int32_t slot) {
   });
 }
 
-class DemoAttackTest : public BattleTest {
+class DemoAttackTest : public DemoBattleTest {
  protected:
   void SetUp() override {
     BattleTest::SetUp();
-    const std::string dir = MakeTempDir("demo-attacks");
-    ToolResult demo = RunTool(VYK_DEMO_BINARY, {dir});
-    ASSERT_EQ(demo.exitCode, 0) << demo.err;
-    folder_ = dir + "/install";
-    ProgramFolder = folder_;
-    plat::SetCurrentDirectory(folder_);
-    plat::ClearDrives();
-    plat::SetDrive('q', dir + "/disc", plat::kDriveCdrom);
-    InitDriveTable(&Drives);
-    MapState.partySlots[1][0] = 0;  // the demo's party is its leader
-    GameState.records[0].waitBase = 120;  // its first turn after the enemies' first
-    LoadMap("FL00_S01._AC", 1, &FieldMap, &ground_, &backdrop_, root_);
-    SetCurrentMapChipSet(&ground_);
-    player_->tileX = 3;
-    player_->tileY = 6;
-    player_->graphicsIndex = LoadCharFile("00CYRA1F");
+    EnterDemoTown({.folder = "demo-attacks", .turns = {PartyTurn, EnemyTurn}});
     g_shots = Shots{};
-    saved_ = TurnRoutines;
-    TurnRoutines = {PartyTurn, EnemyTurn};
   }
-  void TearDown() override {
-    TurnRoutines = saved_;
-    BattleRand = GameRandSource();
-    BattleTest::TearDown();
-  }
-  TurnRoutineSet saved_{};
 };
 
 TEST_F(DemoAttackTest, TheLeadersAndAnEnemysAttacksPlayInTheDemoBattle) {

@@ -19,14 +19,13 @@
 #include "field/map.h"
 #include "platform/drives.h"
 #include "platform/headless/control.h"
-#include "tests/battle/fixture.h"
+#include "tests/battle/demo_battle_fixture.h"
 #include "tests/support/golden.h"
 
 namespace vyktest {
 namespace {
 
 const std::string kGolden = std::string(VYK_SOURCE_DIR) + "/tests/battle/scripts/golden/";
-const std::string kMovies = std::string(VYK_SOURCE_DIR) + "/tests/sound/movies/";
 
 struct Spell {
   const char* code;
@@ -109,45 +108,19 @@ void EnemyTurn(int32_t slot) {
   });
 }
 
-class DemoMagicTest : public BattleTest {
+class DemoMagicTest : public DemoBattleTest {
  protected:
   void SetUp() override {
     BattleTest::SetUp();
-    const std::string dir = MakeTempDir("demo-magic");
-    ToolResult demo = RunTool(VYK_DEMO_BINARY, {dir});
-    ASSERT_EQ(demo.exitCode, 0) << demo.err;
-    folder_ = dir + "/install";
-    // The fire movie spell's movie: the project's fixture (21 frames of four flat quadrants).
-    WriteFile(folder_ + "/Objs/EFIRE9.avi", ReadFile(kMovies + "cinepak.avi"));
-    ProgramFolder = folder_;
-    plat::SetCurrentDirectory(folder_);
-    LoadMasterTables();
-    plat::ClearDrives();
-    plat::SetDrive('q', dir + "/disc", plat::kDriveCdrom);
-    InitDriveTable(&Drives);
-    MapState.partySlots[1][0] = 0;  // the demo's party is its leader
+    // The fire movie spell's movie is the project's fixture (21 frames of four flat quadrants).
+    EnterDemoTown({.folder = "demo-magic", .turns = {PartyTurn, EnemyTurn}, .tables = true, .movie = "EFIRE9.avi"});
     CharacterRecord& leader = GameState.records[0];
-    leader.waitBase = 120;  // its first turn after the enemies' first
     leader.baseInt = leader.intel = 60;
     leader.hp = 30;
     leader.baseMaxMp = leader.maxMp = leader.mp = 40;
-    LoadMap("FL00_S01._AC", 1, &FieldMap, &ground_, &backdrop_, root_);
-    SetCurrentMapChipSet(&ground_);
-    player_->tileX = 3;
-    player_->tileY = 6;
-    player_->graphicsIndex = LoadCharFile("00CYRA1F");
     for (Cast& c : g_casts) c = Cast{};
     g_next = 0;
-    saved_ = TurnRoutines;
-    TurnRoutines = {PartyTurn, EnemyTurn};
   }
-  void TearDown() override {
-    TurnRoutines = saved_;
-    BattleRand = GameRandSource();
-    FreeMasterTables();
-    BattleTest::TearDown();
-  }
-  TurnRoutineSet saved_{};
 };
 
 TEST_F(DemoMagicTest, TheLeaderCastsASpellOfEachSchoolAndAMovieSpell) {

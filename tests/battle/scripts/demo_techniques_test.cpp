@@ -19,7 +19,7 @@
 #include "platform/drives.h"
 #include "platform/headless/control.h"
 #include "sound/movie.h"
-#include "tests/battle/fixture.h"
+#include "tests/battle/demo_battle_fixture.h"
 #include "tests/support/golden.h"
 #include "tools/demo/techniques.h"
 
@@ -125,41 +125,14 @@ void EnemyTurn(int32_t slot) {
   });
 }
 
-class DemoTechniqueTest : public BattleTest {
+class DemoTechniqueTest : public DemoBattleTest {
  protected:
   void SetUp() override {
     BattleTest::SetUp();
-    const std::string dir = MakeTempDir("demo-techniques");
-    ToolResult demo = RunTool(VYK_DEMO_BINARY, {dir});
-    ASSERT_EQ(demo.exitCode, 0) << demo.err;
-    folder_ = dir + "/install";
-    WriteFile(folder_ + "/Objs/EBSPC59.avi",
-              ReadFile(std::string(VYK_SOURCE_DIR) + "/tests/sound/movies/cinepak.avi"));
-    ProgramFolder = folder_;
-    plat::SetCurrentDirectory(folder_);
-    plat::ClearDrives();
-    plat::SetDrive('q', dir + "/disc", plat::kDriveCdrom);
-    InitDriveTable(&Drives);
-    LoadMasterTables();
-    MapState.partySlots[1][0] = 0;        // the demo's party is its leader
-    GameState.records[0].waitBase = 120;  // its first turn after the enemies' first
-    LoadMap("FL00_S01._AC", 1, &FieldMap, &ground_, &backdrop_, root_);
-    SetCurrentMapChipSet(&ground_);
-    player_->tileX = 3;
-    player_->tileY = 6;
-    player_->graphicsIndex = LoadCharFile("00CYRA1F");
+    EnterDemoTown(
+        {.folder = "demo-techniques", .turns = {PartyTurn, EnemyTurn}, .tables = true, .movie = "EBSPC59.avi"});
     g_shots = Shots{};
-    saved_ = TurnRoutines;
-    TurnRoutines = {PartyTurn, EnemyTurn};
   }
-  void TearDown() override {
-    TurnRoutines = saved_;
-    BattleRand = GameRandSource();
-    if (MovieOpen) CloseMovie();
-    FreeMasterTables();
-    BattleTest::TearDown();
-  }
-  TurnRoutineSet saved_{};
 };
 
 TEST_F(DemoTechniqueTest, TheLeadersAndTheEnemiesTechniquesPlayInTheDemoBattle) {

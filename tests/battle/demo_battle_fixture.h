@@ -1,0 +1,65 @@
+// A battle over the demo data set: a fresh demo data set made by the demo program, its install folder as the
+// program folder and its disc in drive Q, the town loaded with the player at (3, 6) and its graphics, the
+// demo's party its leader (its first turn after the enemies' first), and the test's own party and enemy turns.
+#pragma once
+#include <string>
+
+#include "base/program.h"
+#include "base/rand.h"
+#include "battle/loop.h"
+#include "data/master.h"
+#include "field/map.h"
+#include "platform/drives.h"
+#include "sound/movie.h"
+#include "tests/battle/fixture.h"
+
+namespace vyktest {
+
+class DemoBattleTest : public BattleTest {
+ protected:
+  struct Setting {
+    const char* folder;         // the temporary folder's name
+    TurnRoutineSet turns;       // the party's and the enemies' turns
+    bool tables = false;        // the master tables loaded (and freed after the test)
+    const char* movie = nullptr;  // an "Objs" file name that gets the project's movie fixture
+  };
+  void EnterDemoTown(const Setting& s) {
+    const std::string dir = MakeTempDir(s.folder);
+    ToolResult demo = RunTool(VYK_DEMO_BINARY, {dir});
+    ASSERT_EQ(demo.exitCode, 0) << demo.err;
+    folder_ = dir + "/install";
+    if (s.movie) {
+      WriteFile(folder_ + "/Objs/" + s.movie,
+                ReadFile(std::string(VYK_SOURCE_DIR) + "/tests/sound/movies/cinepak.avi"));
+    }
+    ProgramFolder = folder_;
+    plat::SetCurrentDirectory(folder_);
+    plat::ClearDrives();
+    plat::SetDrive('q', dir + "/disc", plat::kDriveCdrom);
+    InitDriveTable(&Drives);
+    tables_ = s.tables;
+    if (tables_) LoadMasterTables();
+    MapState.partySlots[1][0] = 0;
+    GameState.records[0].waitBase = 120;
+    LoadMap("FL00_S01._AC", 1, &FieldMap, &ground_, &backdrop_, root_);
+    SetCurrentMapChipSet(&ground_);
+    player_->tileX = 3;
+    player_->tileY = 6;
+    player_->graphicsIndex = LoadCharFile("00CYRA1F");
+    saved_ = TurnRoutines;
+    TurnRoutines = s.turns;
+  }
+  void TearDown() override {
+    TurnRoutines = saved_;
+    BattleRand = GameRandSource();
+    if (MovieOpen) CloseMovie();
+    if (tables_) FreeMasterTables();
+    BattleTest::TearDown();
+  }
+
+ private:
+  TurnRoutineSet saved_{};
+  bool tables_ = false;
+};
+
+}  // namespace vyktest
