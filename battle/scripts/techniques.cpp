@@ -655,7 +655,10 @@ void PlayTechniqueHitReaction(BattleUnit* user, BattleUnit* target) {
   }
 }
 
-void FinishTechniqueHit(BattleUnit* user, int32_t target) {
+namespace {
+// A struck unit still standing goes back to waiting; a fallen one raises the user's gauge and is knocked out by
+// its side's routine.
+void FinishHit(BattleUnit* user, int32_t target, void (*knockOut)(int32_t)) {
   BattleUnit* t = Unit(target);
   if (!t) return;
   if (t->Sheet.hp != 0) {
@@ -663,19 +666,13 @@ void FinishTechniqueHit(BattleUnit* user, int32_t target) {
     return;
   }
   if (user->Sheet.gauge < kGaugeForKnockOutLimit) user->Sheet.gauge += kGaugeForKnockOut;
-  RemoveDefeatedEnemy(target);
+  knockOut(target);
 }
+}  // namespace
 
-void FinishEnemyTechniqueHit(BattleUnit* user, int32_t target) {
-  BattleUnit* t = Unit(target);
-  if (!t) return;
-  if (t->Sheet.hp != 0) {
-    Rest(t);
-    return;
-  }
-  if (user->Sheet.gauge < kGaugeForKnockOutLimit) user->Sheet.gauge += kGaugeForKnockOut;
-  KnockOutPartyUnit(target);
-}
+void FinishTechniqueHit(BattleUnit* user, int32_t target) { FinishHit(user, target, RemoveDefeatedEnemy); }
+
+void FinishEnemyTechniqueHit(BattleUnit* user, int32_t target) { FinishHit(user, target, KnockOutPartyUnit); }
 
 void EndTechnique(BattleUnit* user) {
   if (user->Sheet.hp != 0) Rest(user);
