@@ -295,12 +295,21 @@ TEST(SdlGame, TheTitleDrawsTheGameCursorWhereTheMouseIs) {
     title = vyktest::FindLine(vyktest::ReadTrace(trace), "title saves") >= 0;
     if (!title) std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
-  // The pointer at a place; true once a shot shows the cursor there and nothing at the other place.
+  // The game learns where the mouse is from its motion events: the window is on the screen before the
+  // pointer moves.
+  int shown = Retry([&] {
+    return RunTool(x.Display(), {"xdotool", "search", "--sync", "--onlyvisible", "--name", "The Saga of Vykran"});
+  });
+  // The pointer at a place; true once a shot shows the cursor there and nothing at the other place. A busy
+  // machine may map the window late, so every second the pointer steps aside and back again.
   std::string seen;
   auto cursorAt = [&](int wx, int wy, int otherX, int otherY) {
-    RunTool(x.Display(), {"xdotool", "mousemove", std::to_string(wx), std::to_string(wy)});
     Shot shot;
     for (int i = 0; i < 50; ++i) {
+      if (i % 10 == 0) {
+        RunTool(x.Display(), {"xdotool", "mousemove", std::to_string(wx + 2), std::to_string(wy + 2)});
+        RunTool(x.Display(), {"xdotool", "mousemove", std::to_string(wx), std::to_string(wy)});
+      }
       if (TakeShot(x.Display(), &shot)) {
         int here = LitNear(shot, wx, wy), there = LitNear(shot, otherX, otherY);
         if (here > 20 && there == 0) return true;
@@ -318,6 +327,7 @@ TEST(SdlGame, TheTitleDrawsTheGameCursorWhereTheMouseIs) {
   });
   int code = WaitWithLimit(pid, 30);
   EXPECT_TRUE(title) << "the title did not come up";
+  EXPECT_EQ(shown, 0) << "the window did not come up";
   EXPECT_TRUE(first) << "no cursor at the first place: " << seen;
   EXPECT_TRUE(second) << "the cursor did not follow the mouse: " << seen;
   EXPECT_EQ(ended, 0);
