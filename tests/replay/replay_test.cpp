@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -318,21 +319,57 @@ TEST_F(ReplayTest, TheLeaderUsesItsTechniqueWithTheMouseInABattle) {
   }
 }
 
-// The same battle until the leader's turn, which casts a spell this time: the magic icon, the list's first
-// row (fire 1; the help panel shows it and the cells it can aim at), the slime below the leader as the target
-// (its area shown), the same cell again to cast; the caster's glow, then the fire on the slime.
-TEST_F(ReplayTest, TheLeaderCastsASpellWithTheMouseInABattle) {
+// The same battle until the leader's turn, which casts a spell this time: the magic icon, the list scrolled
+// down with its arrow to the school's spell (the leader knows the first six of each school, in school order),
+// its row (the help panel shows it and the cells it can aim at), the target's cell (its area shown), the same
+// cell again to cast; the caster's glow, then the spell on the target.
+struct SchoolCast {
+  const char* school;
+  int scrolls;       // clicks on the list's lower arrow, one row each
+  int row;           // the spell's row among the six shown
+  int x, y;          // the target's cell: the slime below the leader, or the leader itself
+  int effectAfter;   // ms from the casting click to the effect's picture
+  std::vector<std::string> pictures;  // targets and effect, or targets, area, glow and effect
+};
+
+void PrintTo(const SchoolCast& c, std::ostream* os) { *os << c.school; }
+
+class SchoolReplayTest : public ReplayTest, public ::testing::WithParamInterface<SchoolCast> {};
+
+const SchoolCast kSchoolCasts[] = {
+    {"fire", 0, 0, 464, 336, 1800,  // fire 1
+     {"30-battle-magic-targets.png", "31-battle-magic-area.png", "32-battle-magic-glow.png",
+      "33-battle-magic-fire.png"}},
+    {"ice", 6, 0, 464, 336, 1800, {"34-battle-magic-ice-targets.png", "35-battle-magic-ice.png"}},          // ice 1
+    {"thunder", 12, 0, 464, 336, 2900, {"36-battle-magic-thunder-targets.png", "37-battle-magic-thunder.png"}},
+    {"assist", 22, 0, 464, 336, 1800, {"38-battle-magic-assist-targets.png", "39-battle-magic-assist.png"}},  // 5
+    {"light", 24, 0, 464, 304, 3100, {"40-battle-magic-light-targets.png", "41-battle-magic-light.png"}},  // heals
+    {"dark", 30, 3, 464, 336, 3100, {"42-battle-magic-dark-targets.png", "43-battle-magic-dark.png"}},      // dark 4
+};
+
+TEST_P(SchoolReplayTest, TheLeaderCastsASpellOfTheSchoolWithTheMouseInABattle) {
+  const SchoolCast& c = GetParam();
   std::string script = IntoTheDemoBattleGuardingUntil(46500);
   const auto click = [&script](int t, int x, int y) { script += Click(t, x, y); };
+  const auto snap = [&](int t, size_t picture) {
+    script += "at ms " + std::to_string(t) + " " + Snap(c.pictures[picture]) + "\n";
+  };
   click(49000, 473, 425);  // the magic icon
-  click(49800, 140, 382);  // the list's first row
-  script += "at ms 50300 " + Snap("30-battle-magic-targets.png") + "\n";
-  click(50600, 464, 336);  // the slime's cell: its area
-  script += "at ms 51100 " + Snap("31-battle-magic-area.png") + "\n";
-  click(51400, 464, 336);  // the same cell again: cast
-  script += "at ms 52000 " + Snap("32-battle-magic-glow.png") + "\n";
-  script += "at ms 53200 " + Snap("33-battle-magic-fire.png") + "\n";
-  script += "at ms 55000 close\n";
+  int t = 49800;
+  for (int k = 0; k < c.scrolls; ++k, t += 200) {
+    // Held for two or three frames: the arrow scrolls once for each press it sees held.
+    script += "at ms " + std::to_string(t) + " mouse 405 460\nat ms " + std::to_string(t + 40) +
+              " button left down\nat ms " + std::to_string(t + 120) + " button left up\n";
+  }
+  click(t, 140, 382 + 17 * c.row);  // the spell's row
+  snap(t + 500, 0);
+  click(t + 800, c.x, c.y);  // the target's cell: its area
+  const bool all = c.pictures.size() == 4;
+  if (all) snap(t + 1300, 1);
+  click(t + 1600, c.x, c.y);  // the same cell again: cast
+  if (all) snap(t + 2200, 2);
+  snap(t + 1600 + c.effectAfter, c.pictures.size() - 1);
+  script += "at ms " + std::to_string(t + 1600 + c.effectAfter + 1000) + " close\n";
   vyktest::RunResult r = Play(script);
   ASSERT_EQ(r.exitCode, 0) << r.stderrText;
   EXPECT_THAT(vyktest::StepsOutOfOrder(r.trace, {"load-slot 1", "battle-setup E0001 kind 0 enemies 3",
@@ -341,11 +378,11 @@ TEST_F(ReplayTest, TheLeaderCastsASpellWithTheMouseInABattle) {
   EXPECT_EQ(FindLine(r.trace, "retry-screen"), -1);
   EXPECT_EQ(FindLine(r.trace, "msgbox"), -1) << "no error box";
   EXPECT_EQ(FindLine(r.trace, "seam Run"), -1);
-  for (const char* name : {"30-battle-magic-targets.png", "31-battle-magic-area.png", "32-battle-magic-glow.png",
-                           "33-battle-magic-fire.png"}) {
-    ExpectFrame(name);
-  }
+  for (const std::string& name : c.pictures) ExpectFrame(name);
 }
+
+INSTANTIATE_TEST_SUITE_P(Schools, SchoolReplayTest, ::testing::ValuesIn(kSchoolCasts),
+                         [](const ::testing::TestParamInfo<SchoolCast>& info) { return std::string(info.param.school); });
 
 }  // namespace
 

@@ -76,6 +76,9 @@ std::vector<writers::MagicRow> DemoMagicRows() {
       r.description = r.name + "の魔法。";
       r.school = school;
       r.index = static_cast<uint8_t>(rows.size());
+      // Each school's stronger spells need more INT: the new leader (INT 12) knows the first six of each,
+      // 36 spells, within the 40 a character holds.
+      r.intNeed = static_cast<int16_t>(2 * n);
       r.recoveryDelay = 40;
       r.power = 5;
       r.hitPercent = 90;
