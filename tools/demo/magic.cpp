@@ -3,6 +3,8 @@
 #include <array>
 #include <cstdint>
 #include <cstdio>
+#include <span>
+#include <string>
 
 #include "tools/writers/effects.h"
 #include "tools/writers/objects.h"
@@ -55,13 +57,42 @@ writers::ArchiveItem Effect(const std::string& name, const char* orb) {
                                                          {.type = 0, .name = orb, .startFrame = 8, .dy = -20}})};
 }
 
+// What a spell's script opens: up to two effect objects ("NAME_" stands for its four facings, NAME_1 .. NAME_4),
+// or its movie "Objs\CODE.avi".
+struct SpellLook {
+  const char* effects[2];
+  bool movie;
+};
+constexpr SpellLook Shows(const char* first, const char* second = nullptr) { return {{first, second}, false}; }
+constexpr SpellLook kMovie = {{nullptr, nullptr}, true};
+
+// clang-format off
+constexpr SpellLook kFire[] = {Shows("EFIRE1_", "EHIT_FIR"), Shows("EFIRE2"), Shows("EFIRE3_", "EEXPO3"),
+                               Shows("EFIRE4"), Shows("EFIRE5"), Shows("EFIRE6"), Shows("EFIRE7_"), Shows("EFIRE8"),
+                               kMovie, kMovie};
+constexpr SpellLook kIce[] = {Shows("EICE1_", "EHIT_ICE"), Shows("EICE2"), Shows("EICE3"), Shows("EICE4"),
+                              Shows("EICE5"), Shows("EICE6"), Shows("EICE7_"), Shows("EICE8_1", "EICE8_2"), kMovie};
+constexpr SpellLook kThunder[] = {Shows("ETHUN1_", "EHIT_THU"), Shows("ETHUN2"), Shows("ETHUN3"), Shows("ETHUN4"),
+                                  Shows("ETHUN5"), kMovie, Shows("ETHUN7"), Shows("ETHUN8"), kMovie};
+constexpr SpellLook kAssist[] = {Shows("EASSIST1"), Shows("EASSIST2"), Shows("EASSIST3"), Shows("EASSIST4"),
+                                 Shows("EASSIST5"), Shows("EASSIST6"), Shows("EASSIST7")};
+// The first light is the field's light, already in the archive.
+constexpr SpellLook kLight[] = {Shows(nullptr), Shows("ELIGHT2"), Shows("ELIGHT3"), Shows("ELIGHT4"),
+                                kMovie, Shows("ELIGHT6"), kMovie};
+constexpr SpellLook kDark[] = {Shows("EDARK1_1", "EDARK1_3"), Shows("EDARK2"), Shows("EDARK3"), Shows("EDARK4"),
+                               Shows("EDARK5"), Shows("EDARK6"), kMovie};
+// clang-format on
+
 struct School {
   const char* prefix;
-  int count;
   const char* name;  // the spells' names: the school's word and the number
+  const char* orb;   // the object sprite its effects show
+  uint16_t colour;   // its colour in SpellColours
+  std::span<const SpellLook> spells;
 };
-constexpr School kSchools[] = {{"EFIRE", 10, "炎"},   {"EICE", 9, "氷"},   {"ETHUN", 9, "雷"},
-                               {"EASSIST", 7, "補助"}, {"ELIGHT", 7, "光"}, {"EDARK", 7, "闇"}};
+const School kSchools[] = {{"EFIRE", "炎", "OFIRE", 1, kFire},     {"EICE", "氷", "OICE", 2, kIce},
+                           {"ETHUN", "雷", "OTHUN", 3, kThunder},  {"EASSIST", "補助", "OASSIST", 4, kAssist},
+                           {"ELIGHT", "光", "OLIGHTS", 5, kLight}, {"EDARK", "闇", "ODARK", 6, kDark}};
 
 }  // namespace
 
@@ -69,7 +100,7 @@ std::vector<writers::MagicRow> DemoMagicRows() {
   std::vector<writers::MagicRow> rows;
   uint8_t school = 0;
   for (const School& s : kSchools) {
-    for (int n = 1; n <= s.count; ++n) {
+    for (int n = 1; n <= static_cast<int>(s.spells.size()); ++n) {
       writers::MagicRow r;
       r.code = std::string(s.prefix) + std::to_string(n);
       r.name = std::string(s.name) + std::to_string(n);
@@ -93,20 +124,36 @@ std::vector<writers::MagicRow> DemoMagicRows() {
 }
 
 std::vector<writers::ArchiveItem> DemoMagicEffects() {
-  std::vector<writers::ArchiveItem> items = {Orb("OFIRE", 1),   Orb("OICE", 2),   Orb("OTHUN", 3),
-                                             Orb("OASSIST", 4), Orb("OLIGHTS", 5), Orb("ODARK", 6)};
-  const char* glows[][2] = {{"ECHAR_R", "OFIRE"},    {"ECHAR_B", "OICE"},     {"ECHAR_G", "OTHUN"},
-                            {"ECHAR_BG", "OASSIST"}, {"ECHAR_LG", "OLIGHTS"}, {"ECHAR_M", "ODARK"}};
-  for (const auto& g : glows) items.push_back(Effect(g[0], g[1]));
-  for (int f = 1; f <= 4; ++f) {
-    items.push_back(Effect("EFIRE1_" + std::to_string(f), "OFIRE"));
-    items.push_back(Effect("EICE1_" + std::to_string(f), "OICE"));
-    items.push_back(Effect("ETHUN1_" + std::to_string(f), "OTHUN"));
+  std::vector<writers::ArchiveItem> items;
+  for (const School& s : kSchools) items.push_back(Orb(s.orb, s.colour));
+  const char* glows[] = {"ECHAR_R", "ECHAR_B", "ECHAR_G", "ECHAR_BG", "ECHAR_LG", "ECHAR_M"};
+  for (size_t k = 0; k < std::size(kSchools); ++k) items.push_back(Effect(glows[k], kSchools[k].orb));
+  for (const School& s : kSchools) {
+    for (const SpellLook& spell : s.spells) {
+      for (const char* name : spell.effects) {
+        if (!name) continue;
+        const std::string n = name;
+        if (n.back() != '_') {
+          items.push_back(Effect(n, s.orb));
+          continue;
+        }
+        for (int f = 1; f <= 4; ++f) items.push_back(Effect(n + std::to_string(f), s.orb));
+      }
+    }
   }
-  items.push_back(Effect("EHIT_FIR", "OFIRE"));
-  items.push_back(Effect("EHIT_ICE", "OICE"));
-  items.push_back(Effect("EHIT_THU", "OTHUN"));
-  items.push_back(Effect("EASSIST5", "OASSIST"));
-  items.push_back(Effect("EDARK4", "ODARK"));
   return items;
+}
+
+std::vector<DemoSpellMovie> DemoSpellMovies() {
+  const std::array<writers::Rgb6, 256> colours = SpellColours();
+  std::vector<DemoSpellMovie> movies;
+  for (const School& s : kSchools) {
+    for (size_t n = 0; n < s.spells.size(); ++n) {
+      if (!s.spells[n].movie) continue;
+      const writers::Rgb6 c = colours[s.colour];
+      const uint32_t rgb = static_cast<uint32_t>(c.r) << 18 | static_cast<uint32_t>(c.g) << 10 | c.b << 2;
+      movies.push_back({std::string(s.prefix) + std::to_string(n + 1), rgb});
+    }
+  }
+  return movies;
 }

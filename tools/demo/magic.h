@@ -1,6 +1,7 @@
 // The demo's spells: the magic table (one row for each magic index, as the battle finds a spell's script by its
-// row), and the effects of the spells the leader knows, one of each school.
+// row), the effects every spell shows and the movies of the movie spells.
 #pragma once
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,14 @@ inline constexpr const char* kDemoLeaderSpells[] = {"EFIRE1", "EICE1", "ETHUN1",
 
 // The 49 rows, each coded by its effect name ("EFIRE1" .. "EDARK7").
 std::vector<writers::MagicRow> DemoMagicRows();
-// The effect definitions and object sprites of data archive 5 that the leader's spells show (the light's
-// "ELIGHT1" is the field's light, already in the archive).
+// The effect definitions and object sprites of data archive 5 that the spells show, each in its school's look
+// (the light's "ELIGHT1" is the field's light, already in the archive).
 std::vector<writers::ArchiveItem> DemoMagicEffects();
+
+// A spell that plays a movie in place of effects: its code (the movie is "Objs\CODE.avi" in the program
+// folder) and its school's colour, 0xRRGGBB.
+struct DemoSpellMovie {
+  std::string code;
+  uint32_t colour;
+};
+std::vector<DemoSpellMovie> DemoSpellMovies();

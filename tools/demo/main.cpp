@@ -1,11 +1,13 @@
 // vykdemo OUT: builds the demo data set from the project's writers alone: OUT/install (the program folder)
 // and OUT/disc (the game disc). Every picture is drawn here from plain shapes and text, so that each screen
-// says what it is at a glance; the opening movie is encoded by Debian's ffmpeg from frames drawn the same way.
+// says what it is at a glance; the movies are encoded by Debian's ffmpeg from frames drawn the same way.
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -22,6 +24,7 @@
 #include "platform/system.h"
 #include "tools/demo/battle.h"
 #include "tools/demo/field.h"
+#include "tools/demo/magic.h"
 #include "tools/demo/things.h"
 #include "tools/demo/saves.h"
 #include "tools/exit_status.h"
@@ -380,16 +383,75 @@ std::vector<uint8_t> SkinButtons(std::vector<uint8_t>* palette) {
   return writers::WriteSpriteFile(sprites, 1);
 }
 
-// ---- the opening movie ----
+// ---- the movies ----
 
 bool Run(const std::vector<std::string>& args) { return RunProgram(args); }
 
-// 312 x 184 frames at 15 a second: the name of the game sliding in over a starry sky, 3 seconds.
-bool OpeningMovie(const std::string& out, const std::string& work) {
+// A movie to encode: its frames (all of one size), their rate and, when toneHz is not 0, a sound track of that
+// tone as long as the pictures.
+struct MovieTake {
+  std::string out;
+  std::vector<Canvas> frames;
+  int fps = 15;
+  int toneHz = 0;
+};
+
+// Every take in one run of ffmpeg (its start-up is what costs, and each encoder's threads: one each is enough
+// for such small pictures): raw frames in, Motion JPEG out. On a failure no take's file is left.
+bool EncodeMovies(const std::vector<MovieTake>& takes, const std::string& work) {
+  std::vector<std::string> args = {"ffmpeg", "-y", "-loglevel", "error"};
+  std::vector<std::string> raws;
+  bool written = true;
+  for (size_t k = 0; k < takes.size(); ++k) {
+    const MovieTake& t = takes[k];
+    raws.push_back(work + "/movie" + std::to_string(k) + ".raw");
+    FILE* f = t.frames.empty() ? nullptr : std::fopen(raws.back().c_str(), "wb");
+    if (!f) {
+      written = false;
+      break;
+    }
+    // The canvas as it stands: each pixel's bytes are blue, green, red and a zero.
+    static_assert(std::endian::native == std::endian::little);
+    for (const Canvas& c : t.frames) {
+      written = written && std::fwrite(c.rgb.data(), sizeof c.rgb[0], c.rgb.size(), f) == c.rgb.size();
+    }
+    written = std::fclose(f) == 0 && written;
+    const Canvas& first = t.frames.front();
+    args.insert(args.end(), {"-f", "rawvideo", "-pix_fmt", "bgr0", "-s",
+                             std::to_string(first.width) + "x" + std::to_string(first.height), "-r",
+                             std::to_string(t.fps), "-i", raws.back()});
+  }
+  // The sound tracks are the inputs after the pictures.
+  size_t input = takes.size();
+  std::vector<size_t> tone(takes.size(), 0);
+  for (size_t k = 0; k < takes.size(); ++k) {
+    if (takes[k].toneHz == 0) continue;
+    char sine[96];
+    std::snprintf(sine, sizeof sine, "sine=frequency=%d:sample_rate=22050:duration=%g", takes[k].toneHz,
+                  static_cast<double>(takes[k].frames.size()) / takes[k].fps);
+    args.insert(args.end(), {"-f", "lavfi", "-i", sine});
+    tone[k] = input++;
+  }
+  for (size_t k = 0; k < takes.size(); ++k) {
+    args.insert(args.end(), {"-map", std::to_string(k) + ":v"});
+    if (tone[k]) args.insert(args.end(), {"-map", std::to_string(tone[k]) + ":a"});
+    args.insert(args.end(), {"-threads", "1", "-c:v", "mjpeg", "-q:v", "3", "-pix_fmt", "yuvj420p"});
+    if (tone[k]) args.insert(args.end(), {"-c:a", "pcm_s16le", "-ac", "2", "-shortest"});
+    args.push_back(takes[k].out);
+  }
+  const bool ok = written && Run(args);
+  std::error_code ec;
+  for (const std::string& raw : raws) fs::remove(raw, ec);
+  if (!ok) {
+    for (const MovieTake& t : takes) fs::remove(t.out, ec);
+  }
+  return ok;
+}
+
+// 312 x 184 frames at 15 a second: the name of the game sliding in over a starry sky, 3 seconds, over a tone.
+MovieTake OpeningMovie(const std::string& out) {
   const int w = 312, h = 184, frames = 45;
-  std::string raw = work + "/opening.rgb";
-  FILE* f = std::fopen(raw.c_str(), "wb");
-  if (!f) return false;
+  MovieTake take{out, {}, 15, 330};
   for (int n = 0; n < frames; ++n) {
     Canvas c(w, h);
     c.Gradient(0x000010, 0x202060);
@@ -400,17 +462,41 @@ bool OpeningMovie(const std::string& out, const std::string& work) {
     // The keys the title's opening movie stops for: Escape, Enter and either mouse button.
     TextCentred(&c, w / 2, 146, "OPENING MOVIE", 1.0, 1.0, 0xC0C0FF);
     TextCentred(&c, w / 2, 164, "Esc, Enter or a click skips", 1.0, 1.0, 0xC0C0FF);
-    for (uint32_t p : c.rgb) {
-      uint8_t px[3] = {static_cast<uint8_t>(p >> 16), static_cast<uint8_t>(p >> 8), static_cast<uint8_t>(p)};
-      std::fwrite(px, 1, 3, f);
-    }
+    take.frames.push_back(std::move(c));
   }
-  std::fclose(f);
-  bool ok = Run({"ffmpeg", "-y", "-loglevel", "error", "-f", "rawvideo", "-pix_fmt", "rgb24", "-s", "312x184", "-r",
-                 "15", "-i", raw, "-f", "lavfi", "-i", "sine=frequency=330:sample_rate=22050:duration=3", "-c:v",
-                 "mjpeg", "-q:v", "3", "-pix_fmt", "yuvj420p", "-c:a", "pcm_s16le", "-ac", "2", "-shortest", out});
-  fs::remove(raw);
-  return ok;
+  return take;
+}
+
+// A movie spell's, shown doubled and blended over the battle: 1.5 seconds at 10 frames a second of a ring in
+// the school's colour bursting from the middle of a black picture (black adds nothing), a white core fading
+// and the spell's code in a corner.
+MovieTake SpellMovie(const std::string& out, const DemoSpellMovie& spell) {
+  const int w = 312, h = 184, frames = 15;
+  auto scaled = [](uint32_t c, int num, int den) {
+    uint32_t r = 0;
+    for (int shift = 0; shift < 24; shift += 8) r |= (((c >> shift) & 255) * num / den) << shift;
+    return r;
+  };
+  MovieTake take{out, {}, 10, 0};
+  for (int n = 0; n < frames; ++n) {
+    Canvas c(w, h);
+    const int outer = 10 + 8 * n, inner = outer * 2 / 3, core = n < 10 ? 24 - 2 * n : -1;
+    const uint32_t ring = scaled(spell.colour, frames - n / 2, frames), white = scaled(0xFFFFFF, 10 - n, 10);
+    // Only the rows and columns the ring reaches.
+    for (int y = std::max(0, h / 2 - outer); y < std::min(h, h / 2 + outer + 1); ++y) {
+      for (int x = std::max(0, w / 2 - outer); x < std::min(w, w / 2 + outer + 1); ++x) {
+        const int d = (x - w / 2) * (x - w / 2) + (y - h / 2) * (y - h / 2);
+        if (d <= core * core && core >= 0) {
+          c.rgb[static_cast<size_t>(y) * w + x] = white;
+        } else if (d <= outer * outer && d > inner * inner) {
+          c.rgb[static_cast<size_t>(y) * w + x] = ring;
+        }
+      }
+    }
+    Text(&c, 6, h - 22, spell.code.c_str(), 1.0, 1.0, spell.colour);
+    take.frames.push_back(std::move(c));
+  }
+  return take;
 }
 
 bool Save(const std::string& path, const std::vector<uint8_t>& bytes) { return writers::SaveFile(path, bytes); }
@@ -547,8 +633,16 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "vykdemo: cannot write the data set in %s\n", root.c_str());
     return kToolFailed;
   }
-  if (!OpeningMovie(disc + "/maps/sorrel.avi", root)) {
-    std::fprintf(stderr, "vykdemo: ffmpeg could not make the opening movie (the title starts without it)\n");
+  // The opening movie on the disc; the movie spells' in the program folder, where a spell looks for its movie.
+  std::vector<MovieTake> movies = {OpeningMovie(disc + "/maps/sorrel.avi")};
+  for (const DemoSpellMovie& spell : DemoSpellMovies()) {
+    movies.push_back(SpellMovie(install + "/Objs/" + spell.code + ".avi", spell));
+  }
+  if (!EncodeMovies(movies, root)) {
+    std::fprintf(
+        stderr,
+        "vykdemo: ffmpeg could not make the movies (the title starts without its opening movie, the movie "
+        "spells find none)\n");
   }
   std::printf("%s\n%s\n", install.c_str(), disc.c_str());
   return 0;

@@ -1,12 +1,15 @@
 // The spells in a battle over the demo data: the demo town's group E0001, the battle's own set-up, loop, rules,
-// effects and drawing. The turns stand in for the party's commands and the enemies' choice: the leader casts
-// its spell of each school in turn (at the first enemy standing, the light at itself) and then the fire movie
-// spell, with the project's fixture movie in its place; the enemies pass. A frame of each spell is compared
-// with the pictures beside this test.
+// effects and drawing. The turns stand in for the party's commands and the enemies' choice; the enemies pass.
+// First the leader casts a spell of each school in turn (at the first enemy standing, the light at itself) and
+// then the fire movie spell: a frame of each is compared with the pictures beside this test. Then it casts every
+// spell, those whose effects follow its facing in each facing, and each shows what the demo data holds for it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <set>
 #include <string>
 
+#include "app/retry.h"
 #include "base/program.h"
 #include "base/rand.h"
 #include "data/master.h"
@@ -112,8 +115,7 @@ class DemoMagicTest : public DemoBattleTest {
  protected:
   void SetUp() override {
     BattleTest::SetUp();
-    // The fire movie spell's movie is the project's fixture (21 frames of four flat quadrants).
-    EnterDemoTown({.folder = "demo-magic", .turns = {PartyTurn, EnemyTurn}, .tables = true, .movie = "EFIRE9.avi"});
+    EnterDemoTown({.folder = "demo-magic", .turns = {PartyTurn, EnemyTurn}, .tables = true});
     CharacterRecord& leader = GameState.records[0];
     leader.baseInt = leader.intel = 60;
     leader.hp = 30;
@@ -135,6 +137,180 @@ TEST_F(DemoMagicTest, TheLeaderCastsASpellOfEachSchoolAndAMovieSpell) {
   }
   EXPECT_EQ(g_casts[4].leaderHp, 30 + 60 * 14 / 10 > 50 ? 50 : 30 + 60 * 14 / 10) << "healed up to the maximum";
   EXPECT_EQ(g_casts[6].moviePlaying, 1) << "the movie still running at its picture";
+}
+
+// ---- every spell ----
+
+struct EverySpell {
+  const char* code;
+  int32_t facing;     // -1: toward its target
+  bool atSelf;        // aimed at the leader (the spells for friends)
+  const char* shows;  // the effect files it loads, in name order (the glow aside), or its movie
+};
+// clang-format off
+const EverySpell kEverySpell[] = {
+    {"EFIRE1", 0, false, "EFIRE1_1 EHIT_FIR"}, {"EFIRE1", 1, false, "EFIRE1_2 EHIT_FIR"},
+    {"EFIRE1", 2, false, "EFIRE1_3 EHIT_FIR"}, {"EFIRE1", 3, false, "EFIRE1_4 EHIT_FIR"},
+    {"EFIRE2", -1, true, "EFIRE2"},
+    {"EFIRE3", 0, false, "EEXPO3 EFIRE3_1"}, {"EFIRE3", 1, false, "EEXPO3 EFIRE3_2"},
+    {"EFIRE3", 2, false, "EEXPO3 EFIRE3_3"}, {"EFIRE3", 3, false, "EEXPO3 EFIRE3_4"},
+    {"EFIRE4", -1, false, "EFIRE4"}, {"EFIRE5", -1, false, "EFIRE5"}, {"EFIRE6", -1, false, "EFIRE6"},
+    {"EFIRE7", 0, false, "EFIRE7_1"}, {"EFIRE7", 1, false, "EFIRE7_2"},
+    {"EFIRE7", 2, false, "EFIRE7_3"}, {"EFIRE7", 3, false, "EFIRE7_4"},
+    {"EFIRE8", -1, false, "EFIRE8"}, {"EFIRE9", -1, false, "movie"}, {"EFIRE10", -1, false, "movie"},
+    {"EICE1", 0, false, "EHIT_ICE EICE1_1"}, {"EICE1", 1, false, "EHIT_ICE EICE1_2"},
+    {"EICE1", 2, false, "EHIT_ICE EICE1_3"}, {"EICE1", 3, false, "EHIT_ICE EICE1_4"},
+    {"EICE2", -1, true, "EICE2"}, {"EICE3", -1, false, "EICE3"}, {"EICE4", -1, false, "EICE4"},
+    {"EICE5", -1, false, "EICE5"}, {"EICE6", -1, false, "EICE6"},
+    {"EICE7", 0, false, "EICE7_1"}, {"EICE7", 1, false, "EICE7_2"},
+    {"EICE7", 2, false, "EICE7_3"}, {"EICE7", 3, false, "EICE7_4"},
+    {"EICE8", -1, false, "EICE8_1 EICE8_2"}, {"EICE9", -1, false, "movie"},
+    {"ETHUN1", 0, false, "EHIT_THU ETHUN1_1"}, {"ETHUN1", 1, false, "EHIT_THU ETHUN1_2"},
+    {"ETHUN1", 2, false, "EHIT_THU ETHUN1_3"}, {"ETHUN1", 3, false, "EHIT_THU ETHUN1_4"},
+    {"ETHUN2", -1, true, "ETHUN2"}, {"ETHUN3", -1, false, "ETHUN3"}, {"ETHUN4", -1, false, "ETHUN4"},
+    {"ETHUN5", -1, false, "ETHUN5"}, {"ETHUN6", -1, false, "movie"}, {"ETHUN7", -1, false, "ETHUN7"},
+    {"ETHUN8", -1, false, "ETHUN8"}, {"ETHUN9", -1, false, "movie"},
+    {"EASSIST1", -1, false, "EASSIST1"}, {"EASSIST2", -1, true, "EASSIST2"}, {"EASSIST3", -1, false, "EASSIST3"},
+    {"EASSIST4", -1, true, "EASSIST4"}, {"EASSIST5", -1, false, "EASSIST5"}, {"EASSIST6", -1, false, "EASSIST6"},
+    {"EASSIST7", -1, true, "EASSIST7"},
+    {"ELIGHT1", -1, true, "ELIGHT1"}, {"ELIGHT2", -1, true, "ELIGHT2"}, {"ELIGHT3", -1, true, "ELIGHT3"},
+    {"ELIGHT4", -1, true, "ELIGHT4"}, {"ELIGHT5", -1, true, "movie"}, {"ELIGHT6", -1, true, "ELIGHT6"},
+    {"ELIGHT7", -1, false, "movie"},
+    {"EDARK1", -1, false, "EDARK1_1 EDARK1_3"}, {"EDARK2", -1, true, "EDARK2"}, {"EDARK3", -1, false, "EDARK3"},
+    {"EDARK4", -1, false, "EDARK4"}, {"EDARK5", -1, false, "EDARK5"}, {"EDARK6", -1, false, "EDARK6"},
+    {"EDARK7", -1, false, "movie"},
+};
+// clang-format on
+constexpr int kEverySpellCount = static_cast<int>(std::size(kEverySpell));
+
+struct EveryCast {
+  int32_t end = 0, lastStep = -1;
+  std::string shows;     // the effect files loaded, or "movie" for a movie opened from "Objs\CODE.avi"
+  std::string failures;  // retry screens and movie errors
+};
+EveryCast g_every[kEverySpellCount];
+int g_everyNext = 0;
+
+// The enemies stand whatever the spells do to their hit points.
+void KeepEnemiesStanding() {
+  for (int32_t i = kPartyUnits; i < BattleParams.UnitCount; ++i) {
+    BattleUnit& e = BattleParams.Units[i];
+    if (UnitInUse(e) && e.UnitState == kUnitActive) e.Sheet.hp = e.Sheet.maxHp = 30000;
+  }
+}
+
+// What the cast showed, from the trace since its start: the effect files of data archive 5 loaded (the
+// object sprites and the school's glow aside), the movie opened, any retry screen or movie error.
+void TakeWhatItShowed(const EverySpell& s, EveryCast* c) {
+  std::set<std::string> files;
+  bool movie = false;
+  const std::string moviePath = std::string("Objs\\") + s.code + ".avi ";
+  for (const std::string& l : plat::headless::TraceLines()) {
+    if (l.rfind("retry-screen", 0) == 0 || l.rfind("movie-error", 0) == 0) c->failures += l + "\n";
+    if (l.rfind("movie-open ", 0) == 0 && l.find(moviePath) != std::string::npos) movie = true;
+    const std::string load = "archive-load 5 ";
+    if (l.rfind(load, 0) != 0 || l.compare(load.size(), 1, "E") != 0 || l.compare(load.size(), 6, "ECHAR_") == 0)
+      continue;
+    const size_t dot = l.find("._OB", load.size());
+    files.insert(l.substr(load.size(), dot - load.size()));
+  }
+  for (const std::string& f : files) c->shows += (c->shows.empty() ? "" : " ") + f;
+  if (movie) c->shows += c->shows.empty() ? "movie" : " movie";
+}
+
+void EverySpellTurn(int32_t slot) {
+  RunPartyTurnFrames(slot, [](int32_t actor) {
+    BattleUnit& a = BattleParams.Units[actor];
+    if (BattleParams.ActionPhase == 0) {
+      StartPartyTurn(actor);
+      if (g_everyNext >= kEverySpellCount) {
+        BattleParams.BattleState = kBattleEscaped;
+        BattleParams.ActionPhase = kPhaseDone;
+        BattleParams.ActionFrame = 0;
+        return;
+      }
+      const EverySpell& s = kEverySpell[g_everyNext];
+      KeepEnemiesStanding();
+      LoadMagicRecord(s.code);
+      // An area over the whole field: the spells aimed at the caster's own cell reach the enemies too.
+      CurrentMagic.areaRadius = 20;
+      int32_t aim = actor;
+      for (int32_t i = kPartyUnits; !s.atSelf && i < BattleParams.UnitCount; ++i) {
+        const BattleUnit& e = BattleParams.Units[i];
+        if (UnitInUse(e) && e.UnitState == kUnitActive) {
+          aim = i;
+          break;
+        }
+      }
+      a.Target = aim;
+      a.TargetCellX = BattleParams.Units[aim].CellX;
+      a.TargetCellY = BattleParams.Units[aim].CellY;
+      FaceTarget(actor);
+      if (s.facing >= 0) a.Facing = s.facing;
+      const Timeline* t = FindMagicTimeline(CurrentMagic.index, false);
+      for (int32_t i = 0; t && i < t->count; ++i)
+        g_every[g_everyNext].lastStep = std::max<int32_t>(g_every[g_everyNext].lastStep, t->steps[i].frame);
+      plat::headless::ClearTrace();
+      BattleParams.ActionPhase = kPhasePartyMagic;
+      BattleParams.ActionFrame = 0;
+      return;
+    }
+    const int32_t f = BattleParams.ActionFrame;
+    RunPartyMagicScript(actor);
+    if (BattleParams.ActionPhase == kPhaseDone) {
+      EveryCast& c = g_every[g_everyNext];
+      c.end = f;
+      TakeWhatItShowed(kEverySpell[g_everyNext], &c);
+      ++g_everyNext;
+    }
+  });
+}
+
+// A file the data set lacks would stop the battle at the retry screen: the test says which and gives up.
+bool FailAtRetryScreen(const char* line1, const char* line2, const char*, const char*) {
+  ADD_FAILURE() << "retry screen: " << plat::Cp932ToUtf8(line1) << plat::Cp932ToUtf8(line2);
+  return false;
+}
+
+void InstallRetryScreen(bool (*screen)(const char*, const char*, const char*, const char*)) {
+  ProgramHooks hooks{};
+  hooks.retryScreen = screen;
+  InstallProgramHooks(hooks);
+}
+
+class DemoEverySpellTest : public DemoBattleTest {
+ protected:
+  void SetUp() override {
+    BattleTest::SetUp();
+    EnterDemoTown({.folder = "demo-every-spell", .turns = {EverySpellTurn, EnemyTurn}, .tables = true});
+    CharacterRecord& leader = GameState.records[0];
+    leader.baseInt = leader.intel = 60;
+    leader.baseMaxMp = leader.maxMp = leader.mp = 4 * kEverySpellCount;
+    for (EveryCast& c : g_every) c = EveryCast{};
+    g_everyNext = 0;
+    InstallRetryScreen(FailAtRetryScreen);
+  }
+  void TearDown() override {
+    InstallRetryScreen(ShowRetryScreen);
+    DemoBattleTest::TearDown();
+  }
+};
+
+TEST_F(DemoEverySpellTest, EverySpellShowsItsEffectsOrItsMovieToTheEndOfItsScript) {
+  GameSrand(3);
+  ASSERT_EQ(RunBattleWith(player_, 2, "E0001", 1), 1);
+  ASSERT_EQ(g_everyNext, kEverySpellCount);
+  std::set<std::string> codes;
+  for (int k = 0; k < kEverySpellCount; ++k) {
+    const EverySpell& s = kEverySpell[k];
+    codes.insert(s.code);
+    SCOPED_TRACE(std::string(s.code) + " facing " + std::to_string(s.facing));
+    EXPECT_EQ(g_every[k].shows, s.shows);
+    EXPECT_EQ(g_every[k].failures, "");
+    EXPECT_EQ(g_every[k].end, g_every[k].lastStep) << "the script ran to its last step";
+  }
+  EXPECT_EQ(codes.size(), 49u) << "every spell of the demo's magic table";
+  EXPECT_EQ(GameState.records[0].mp, 0) << "each cast paid its magic points";
 }
 
 }  // namespace
