@@ -274,7 +274,9 @@ bool WaitForProcessEnd(pid_t pid, int pidfd, int64_t deadline) {
 }  // namespace
 
 CloseOutcome CloseRunningWindow(const char* className, uint32_t waitMs) {
-  int64_t deadline = NowMs() + waitMs;
+  // The clock counts whole milliseconds, the part of one already gone uncounted: one more keeps the wait from
+  // ever falling short of what was asked.
+  int64_t deadline = NowMs() + waitMs + 1;
   int fd = Connect(SocketPath(className));
   if (fd < 0) return CloseOutcome::NotRunning;
   ucred cred{};

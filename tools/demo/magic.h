@@ -8,10 +8,7 @@
 #include "tools/writers/archive.h"
 #include "tools/writers/master_tables.h"
 
-// The leader's spells in school order: fire, ice, thunder, assist, light, dark.
-inline constexpr const char* kDemoLeaderSpells[] = {"EFIRE1", "EICE1", "ETHUN1", "EASSIST5", "ELIGHT1", "EDARK4"};
-
-// The 49 rows, each coded by its effect name ("EFIRE1" .. "EDARK7").
+// The 49 rows, each coded by its effect name ("EFIRE1" .. "EDARK7"); spell n of a school needs INT 2n.
 std::vector<writers::MagicRow> DemoMagicRows();
 // The effect definitions and object sprites of data archive 5 that the spells show, each in its school's look
 // (the light's "ELIGHT1" is the field's light, already in the archive).
