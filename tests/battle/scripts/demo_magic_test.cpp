@@ -58,6 +58,24 @@ Cast g_casts[kSpellCount];
 int g_next = 0;
 int32_t g_aim = -1;
 
+// Aims the actor's spell at the first enemy standing, or at itself, and turns it that way; the aim's slot.
+int32_t AimSpell(int32_t actor, bool atSelf) {
+  BattleUnit& a = BattleParams.Units[actor];
+  int32_t aim = actor;
+  for (int32_t i = kPartyUnits; !atSelf && i < BattleParams.UnitCount; ++i) {
+    const BattleUnit& e = BattleParams.Units[i];
+    if (UnitInUse(e) && e.UnitState == kUnitActive && e.Sheet.hp > 0) {
+      aim = i;
+      break;
+    }
+  }
+  a.Target = aim;
+  a.TargetCellX = BattleParams.Units[aim].CellX;
+  a.TargetCellY = BattleParams.Units[aim].CellY;
+  FaceTarget(actor);
+  return aim;
+}
+
 void PartyTurn(int32_t slot) {
   RunPartyTurnFrames(slot, [](int32_t actor) {
     BattleUnit& a = BattleParams.Units[actor];
@@ -72,18 +90,7 @@ void PartyTurn(int32_t slot) {
       }
       const Spell& s = kSpells[g_next];
       LoadMagicRecord(s.code);
-      g_aim = actor;
-      for (int32_t i = kPartyUnits; !s.atSelf && i < BattleParams.UnitCount; ++i) {
-        const BattleUnit& e = BattleParams.Units[i];
-        if (UnitInUse(e) && e.UnitState == kUnitActive && e.Sheet.hp > 0) {
-          g_aim = i;
-          break;
-        }
-      }
-      a.Target = g_aim;
-      a.TargetCellX = BattleParams.Units[g_aim].CellX;
-      a.TargetCellY = BattleParams.Units[g_aim].CellY;
-      FaceTarget(actor);
+      g_aim = AimSpell(actor, s.atSelf);
       BattleParams.ActionPhase = kPhasePartyMagic;
       BattleParams.ActionFrame = 0;
       return;
@@ -234,18 +241,7 @@ void EverySpellTurn(int32_t slot) {
       LoadMagicRecord(s.code);
       // An area over the whole field: the spells aimed at the caster's own cell reach the enemies too.
       CurrentMagic.areaRadius = 20;
-      int32_t aim = actor;
-      for (int32_t i = kPartyUnits; !s.atSelf && i < BattleParams.UnitCount; ++i) {
-        const BattleUnit& e = BattleParams.Units[i];
-        if (UnitInUse(e) && e.UnitState == kUnitActive) {
-          aim = i;
-          break;
-        }
-      }
-      a.Target = aim;
-      a.TargetCellX = BattleParams.Units[aim].CellX;
-      a.TargetCellY = BattleParams.Units[aim].CellY;
-      FaceTarget(actor);
+      AimSpell(actor, s.atSelf);
       if (s.facing >= 0) a.Facing = s.facing;
       const Timeline* t = FindMagicTimeline(CurrentMagic.index, false);
       for (int32_t i = 0; t && i < t->count; ++i)
