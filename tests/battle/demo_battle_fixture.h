@@ -6,6 +6,7 @@
 
 #include "base/program.h"
 #include "base/rand.h"
+#include "battle/battle.h"
 #include "battle/loop.h"
 #include "data/master.h"
 #include "field/map.h"
@@ -14,6 +15,26 @@
 #include "tests/battle/fixture.h"
 
 namespace vyktest {
+
+// A party turn's first frame: the turn starts, or with leave the party leaves the battle instead; whether it
+// left.
+inline bool StartTurnOrLeave(int32_t actor, bool leave) {
+  StartPartyTurn(actor);
+  if (!leave) return false;
+  BattleParams.BattleState = kBattleEscaped;
+  BattleParams.ActionPhase = kPhaseDone;
+  BattleParams.ActionFrame = 0;
+  return true;
+}
+
+// The first enemy standing, or -1.
+inline int32_t FirstEnemyStanding() {
+  for (int32_t i = kPartyUnits; i < BattleParams.UnitCount; ++i) {
+    const BattleUnit& e = BattleParams.Units[i];
+    if (UnitInUse(e) && e.UnitState == kUnitActive && e.Sheet.hp > 0) return i;
+  }
+  return -1;
+}
 
 class DemoBattleTest : public BattleTest {
  protected:

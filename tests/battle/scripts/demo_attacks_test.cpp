@@ -46,21 +46,9 @@ void PartyTurn(int32_t slot) {
     BattleUnit& a = BattleParams.Units[actor];
     const int32_t f = BattleParams.ActionFrame;
     if (BattleParams.ActionPhase == 0) {
-      StartPartyTurn(actor);
       // After its one attack, the party leaves.
-      if (g_shots.partyEnd) {
-        BattleParams.BattleState = kBattleEscaped;
-        BattleParams.ActionPhase = kPhaseDone;
-        BattleParams.ActionFrame = 0;
-        return;
-      }
-      for (int32_t i = kPartyUnits; i < BattleParams.UnitCount; ++i) {
-        const BattleUnit& e = BattleParams.Units[i];
-        if (UnitInUse(e) && e.UnitState == kUnitActive && e.Sheet.hp > 0) {
-          a.Target = i;
-          break;
-        }
-      }
+      if (StartTurnOrLeave(actor, g_shots.partyEnd != 0)) return;
+      if (const int32_t e = FirstEnemyStanding(); e >= 0) a.Target = e;
       LoadAttack(30);
       BattleParams.ActionPhase = kPhasePartyAttack;
       BattleParams.ActionFrame = 0;

@@ -61,14 +61,8 @@ int32_t g_aim = -1;
 // Aims the actor's spell at the first enemy standing, or at itself, and turns it that way; the aim's slot.
 int32_t AimSpell(int32_t actor, bool atSelf) {
   BattleUnit& a = BattleParams.Units[actor];
-  int32_t aim = actor;
-  for (int32_t i = kPartyUnits; !atSelf && i < BattleParams.UnitCount; ++i) {
-    const BattleUnit& e = BattleParams.Units[i];
-    if (UnitInUse(e) && e.UnitState == kUnitActive && e.Sheet.hp > 0) {
-      aim = i;
-      break;
-    }
-  }
+  const int32_t enemy = atSelf ? -1 : FirstEnemyStanding();
+  const int32_t aim = enemy >= 0 ? enemy : actor;
   a.Target = aim;
   a.TargetCellX = BattleParams.Units[aim].CellX;
   a.TargetCellY = BattleParams.Units[aim].CellY;
@@ -81,13 +75,7 @@ void PartyTurn(int32_t slot) {
     BattleUnit& a = BattleParams.Units[actor];
     const int32_t f = BattleParams.ActionFrame;
     if (BattleParams.ActionPhase == 0) {
-      StartPartyTurn(actor);
-      if (g_next >= kSpellCount) {  // every spell cast: the party leaves
-        BattleParams.BattleState = kBattleEscaped;
-        BattleParams.ActionPhase = kPhaseDone;
-        BattleParams.ActionFrame = 0;
-        return;
-      }
+      if (StartTurnOrLeave(actor, g_next >= kSpellCount)) return;  // every spell cast: the party leaves
       const Spell& s = kSpells[g_next];
       LoadMagicRecord(s.code);
       g_aim = AimSpell(actor, s.atSelf);
@@ -229,13 +217,7 @@ void EverySpellTurn(int32_t slot) {
   RunPartyTurnFrames(slot, [](int32_t actor) {
     BattleUnit& a = BattleParams.Units[actor];
     if (BattleParams.ActionPhase == 0) {
-      StartPartyTurn(actor);
-      if (g_everyNext >= kEverySpellCount) {
-        BattleParams.BattleState = kBattleEscaped;
-        BattleParams.ActionPhase = kPhaseDone;
-        BattleParams.ActionFrame = 0;
-        return;
-      }
+      if (StartTurnOrLeave(actor, g_everyNext >= kEverySpellCount)) return;
       const EverySpell& s = kEverySpell[g_everyNext];
       KeepEnemiesStanding();
       LoadMagicRecord(s.code);

@@ -47,13 +47,7 @@ void PartyTurn(int32_t slot) {
     BattleUnit& a = BattleParams.Units[actor];
     const int32_t f = BattleParams.ActionFrame;
     if (BattleParams.ActionPhase == 0) {
-      StartPartyTurn(actor);
-      if (g_shots.partyEnd) {  // after its technique, the party leaves
-        BattleParams.BattleState = kBattleEscaped;
-        BattleParams.ActionPhase = kPhaseDone;
-        BattleParams.ActionFrame = 0;
-        return;
-      }
+      if (StartTurnOrLeave(actor, g_shots.partyEnd != 0)) return;  // after its technique, the party leaves
       LoadTechniqueRecord(0, kDemoLeaderTechnique);
       LoadedAttacks.count = 1;
       AttackSlot = 0;
