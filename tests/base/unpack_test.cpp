@@ -524,8 +524,10 @@ TEST(ArchiveUnpack, DecodesAsThePlainReaderOnVariedStreams) {
     ASSERT_GE(whole.result, 0);
     for (int32_t cap = whole.result - 40; cap <= whole.result; ++cap)
       ExpectSameAsPlain(stored, static_cast<size_t>(cap), "capacity " + std::to_string(cap));
+    // Room past the whole output is all a cut input can use.
+    const size_t room = static_cast<size_t>(whole.result) + 64;
     for (size_t cut = stored.size() > 40 ? stored.size() - 40 : 0; cut < stored.size(); ++cut)
-      ExpectSameAsPlain(Bytes(stored.begin(), stored.begin() + cut), 1 << 20, "cut " + std::to_string(cut));
+      ExpectSameAsPlain(Bytes(stored.begin(), stored.begin() + cut), room, "cut " + std::to_string(cut));
   }
   for (auto how : {writers::Pack::kMethodA, writers::Pack::kMethodB}) {
     for (const Bytes& data : {writers::SampleText(150000), writers::SampleSprites(150000), writers::SampleNoise(5000)})
