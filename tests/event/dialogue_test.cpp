@@ -120,6 +120,28 @@ TEST_F(TalkTest, TheBalloonRule) {
   }
 }
 
+// MSGMID's window holds as many 24-pixel lines as the rectangle's height plus 3 has whole 24s (a rectangle 20
+// high gets none), and is that many lines and 16 high.
+TEST_F(TalkTest, TheRectangleWindowHoldsItsWholeLines) {
+  const struct {
+    int32_t y1, y2;
+    int32_t height;
+  } cases[] = {{100, 120, 16}, {100, 121, 40}, {100, 144, 40}, {145, 100, 64},
+               {100, 150, 64}, {100, 168, 64}, {100, 169, 88}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.y1) + "-" + std::to_string(c.y2));
+    ClearEventTable();
+    Run([&](EventBlockWriter& w) { w.CmdN(455, {0, 10, c.y1, 300, c.y2}); });
+    Frame();
+    MessageWindow* w = MessageWindowTable[0];
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->boxY, 100);
+    EXPECT_EQ(w->boxHeight, c.height);
+    w->Destroy(1);
+  }
+  ClearEventTable();
+}
+
 // The portrait's name by speaker, code and zone, and the two files a portrait command reads for it.
 TEST_F(TalkTest, PortraitNamesByZone) {
   const struct {

@@ -12,9 +12,13 @@
 #include "base/program.h"
 #include "event/flags.h"
 #include "event/scene.h"
+#include "gfx/display.h"
 #include "gfx/drawqueue.h"
+#include "gfx/fade.h"
 #include "platform/drives.h"
+#include "platform/image.h"
 #include "tests/sound/fixture.h"
+#include "ui/window.h"
 
 namespace {
 
@@ -28,8 +32,8 @@ class EventMovieTest : public SoundTest {
     MovieOpen = 0;
     disc_ = vyktest::MakeTempDir("movie-disc");
     vyktest::MakeDirs(disc_ + "/maps");
-    // A 21-frame movie (15 a second) in the place of movies 1, 3 and 8.
-    for (const char* f : {"01Asca.avi", "03Flag.avi", "08Infrn.avi"})
+    // A 21-frame movie (15 a second) in the place of movies 1, 2, 3 and 8.
+    for (const char* f : {"01Asca.avi", "02Asura.avi", "03Flag.avi", "08Infrn.avi"})
       vyktest::WriteFile(disc_ + "/maps/" + f, vyktest::ReadFile(kFixtures + "cinepak.avi"));
     plat::ClearDrives();
     plat::SetDrive('q', disc_, plat::kDriveCdrom);
@@ -104,6 +108,90 @@ TEST_F(EventMovieTest, APlainMovieIsShownDoubledOnBlack) {
   EXPECT_GT(white[2], 200);
   EXPECT_LT(blue[0], 16);
   EXPECT_GT(blue[2], 200);
+}
+
+// The levels the movie's last picture is blended over black with, as the movie player gets them.
+std::vector<int> CrossFadeLevels;
+SurfaceCrossFadeRoutine ShownCrossFade = nullptr;
+void RecordCrossFade(Surface picture, Surface destination, int px, int py, int dx, int dy, int level) {
+  CrossFadeLevels.push_back(level);
+  ShownCrossFade(picture, destination, px, py, dx, dy, level);
+}
+
+// Counts the window tree's update passes.
+class UpdateCounter : public Window {
+ public:
+  explicit UpdateCounter(Window* parent) : Window(parent, 70, 0, 0, WindowState::Shown) {}
+  void Update() override { ++updates; }
+  int updates = 0;
+};
+
+// The tails of movies 1 and 2, after their 21 frames (the 22nd to 148th frame shown): for 64 frames the last
+// picture fades out over black, each level from 31 down to 0 for two frames, while the field stays dark; for
+// 63 more the field (here all red) fades in, in the rows the doubled movie leaves free (rows 0 to 79, 400 to
+// 479, the odd rows between), at levels 31 down to 1 for two frames each and 0 in the last: the red a frame
+// shows is 31 less its level. Movie 1 runs the window tree's update in every frame, movie 2 never.
+TEST_F(EventMovieTest, TheTailsOfMoviesOneAndTwoFadeThePictureOutAndTheFieldIn) {
+  std::vector<int> pictureLevels;
+  for (int level = 31; level >= 0; --level) pictureLevels.insert(pictureLevels.end(), 2, level);
+  // The frame shown (1 the field as it was, 2 to 22 the movie, 23 the tail's first) and the red of the free
+  // rows in it (5 bits).
+  const struct {
+    uint32_t frame;
+    int red;
+  } shots[] = {{23, 0}, {50, 0}, {86, 0}, {87, 0}, {88, 0}, {89, 1}, {90, 1}, {91, 2}, {117, 15}, {118, 15}, {119, 16},
+               {147, 30}, {148, 30}, {149, 31}};
+  for (int32_t number : {1, 2}) {
+    SCOPED_TRACE(number);
+    const uint16_t red = PixelFormat == 15 ? 0x7C00 : 0xF800;
+    ASSERT_EQ(LockFrame(), 1);
+    for (int i = 0; i < kBackBufferWidth * kBackBufferHeight; ++i) BackBufferPixels[i] = red;
+    UnlockFrame();
+    CreateWindowRoot(nullptr);
+    auto* counter = new UpdateCounter(WindowRoot);
+    std::string script;
+    const uint32_t base = plat::headless::Presents();
+    for (const auto& s : shots) {
+      // The last frame is taken from the screen once the movie has ended.
+      if (s.frame < 149) {
+        script += "at frame " + std::to_string(base + s.frame) + " snap " + disc_ + "/tail" +
+                  std::to_string(number) + "-" + std::to_string(s.frame) + ".png\n";
+      }
+    }
+    ASSERT_TRUE(plat::headless::LoadScript(script, nullptr));
+    CrossFadeLevels.clear();
+    SelectBlendRoutines();  // the routine of the display's format, not the one that picks it at its first call
+    ShownCrossFade = SurfaceCrossFade;
+    SurfaceCrossFade = RecordCrossFade;
+    const uint32_t presents = Play(number);
+    SurfaceCrossFade = ShownCrossFade;
+    EXPECT_EQ(presents, 149u);
+    EXPECT_EQ(CrossFadeLevels, pictureLevels);
+    if (number == 1) {
+      EXPECT_GE(counter->updates, 148);
+    } else {
+      EXPECT_EQ(counter->updates, 0);
+    }
+    DestroyWindowRoot();
+    for (const auto& s : shots) {
+      SCOPED_TRACE(s.frame);
+      plat::Picture shot;
+      if (s.frame < 149) {
+        ASSERT_TRUE(plat::ReadPng(disc_ + "/tail" + std::to_string(number) + "-" + std::to_string(s.frame) + ".png",
+                                  &shot));
+      } else {
+        ASSERT_TRUE(plat::headless::CaptureScreen(&shot));
+      }
+      ASSERT_EQ(shot.width, 640);
+      auto redAt = [&](int x, int y) { return shot.rgba[(static_cast<size_t>(y) * shot.width + x) * 4] >> 3; };
+      EXPECT_EQ(redAt(320, 40), s.red) << "the top rows";
+      EXPECT_EQ(redAt(320, 81), s.red) << "an odd row of the movie's";
+      EXPECT_EQ(redAt(320, 450), s.red) << "the bottom rows";
+      if (s.frame > 86) {
+        EXPECT_EQ(redAt(320, 82), 0) << "an even row of the movie's stays black";
+      }
+    }
+  }
 }
 
 TEST_F(EventMovieTest, EscapeEndsTheMovieAtOnce) {

@@ -135,6 +135,29 @@ TEST_F(SoundCommandTest, BgmFadeTakesItsTime) {
   }
 }
 
+// Entering a map with MAPIN or MAPINWALK whose music was not started fades the track playing to silence over
+// 1,000 ms: ten ticks of 100 ms, -400 hundredths of a decibel each; the map-music byte is cleared.
+TEST_F(SoundCommandTest, AMapEntryFadesTheOldMusicOutOverOneSecond) {
+  Track(1, writers::OffsetSamples(88200 * 4));
+  const struct {
+    const char* what;
+    int32_t opcode;
+  } cases[] = {{"MAPIN", 7}, {"MAPINWALK", 8}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    MusicStreamer.Stop();
+    PlayBgm(1);
+    Reset(31, 0);
+    Command(EventBlockWriter().Event(1, 1).Cond(1).CmdN(c.opcode, {0, 0, 0, 0}));
+    RunEvents();
+    EXPECT_EQ(MapMusicBytes[0], 0);
+    EXPECT_TRUE(St().fading);
+    EXPECT_EQ(St().fadeStep, -400);
+    EXPECT_EQ(TicksUntilStopped(40), 10);
+    EXPECT_EQ(CurrentBgmTrack, 255);
+  }
+}
+
 // The ramps, as the output gain shows them frame by frame.
 TEST_F(SoundCommandTest, VolumeRampsFrameByFrame) {
   const struct {

@@ -87,6 +87,77 @@ TEST_F(SceneTest, SceneEndScrollsBackToThePlayerAndEnds) {
   }
 }
 
+// The vertical scroll follows the horizontal one by whole quarters: after t of F frames the camera is 4 x
+// ((t x Q) / F) below its start, Q the quarters of the way down, each division cut towards zero; then it
+// goes on until it stands on the target.
+TEST_F(SceneTest, SceneEndScrollsDownByWholeQuartersCutTowardsZero) {
+  // Player at (10, 12): target (192, 128).
+  struct Case {
+    int32_t dx, dy;
+    std::vector<int32_t> down;  // the camera's y after each frame, from its start
+  } cases[] = {
+      // F = 10, Q = 7: (7t) / 10 quarters.
+      {60, 28, {0, 4, 8, 8, 12, 16, 16, 20, 24, 28}},
+      // F = 10, Q = -30 / 4 = -7: (-7t) / 10 quarters; two frames more (-77 / 10 is still -7) to the last 2.
+      {-60, -30, {0, -4, -8, -8, -12, -16, -16, -20, -24, -28, -28, -30}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.dx) + "," + std::to_string(c.dy));
+    EventBlockWriter w;
+    w.Event(1, 1).Cond(1).CmdN(22).CmdN(21);
+    Start(w);
+    const int32_t startY = 128 - c.dy;
+    FieldGround.scrollX = 192 - c.dx;
+    FieldGround.scrollY = startY;
+    std::vector<int32_t> down;
+    Until(
+        [&] {
+          down.push_back(FieldGround.scrollY - startY);
+          return FieldControlMode == 1;
+        },
+        100);
+    EXPECT_EQ(down, c.down);
+    EXPECT_EQ(FieldGround.scrollX, 192);
+  }
+}
+
+// The camera's target on an area narrower or lower than the screen: raised to the left and top bounds first,
+// then lowered to the right bound - 624 and the bottom bound - 480, so that the last two win. SCENEEND scrolls
+// to it, MAPIN scrolls to it from its tile, MAPINWALK puts the camera there at once.
+TEST_F(SceneTest, TheCameraTargetTakesTheRightAndBottomBoundsLast) {
+  // The player at (10, 12) asks for (192, 128).
+  struct Area {
+    const char* what;
+    int32_t x1, y1, x2, y2;  // CAMAREA's tile corners
+    int32_t cameraX, cameraY;
+  } areas[] = {
+      {"narrow", 2, 1, 10, 18, 528 - 624, 128},     // bounds 96, 32, 528, 608
+      {"low", 1, 2, 18, 9, 192, 320 - 480},         // bounds 48, 64, 912, 320
+      {"both", 2, 2, 10, 9, 528 - 624, 320 - 480},  // bounds 96, 64, 528, 320
+  };
+  struct Command {
+    const char* what;
+    int32_t opcode;
+    std::vector<int32_t> params;
+  } commands[] = {{"SCENEEND", 21, {}}, {"MAPIN", 7, {0, 0, 10, 12}}, {"MAPINWALK", 8, {10, 12, 2}}};
+  for (const Area& a : areas) {
+    for (const Command& m : commands) {
+      SCOPED_TRACE(std::string(a.what) + " " + m.what);
+      EventBlockWriter w;
+      w.Event(1, 1).Cond(1).CmdN(121, {a.x1, a.y1, a.x2, a.y2}).CmdN(22);
+      if (m.params.empty()) w.CmdN(m.opcode);
+      if (m.params.size() == 3) w.CmdN(m.opcode, {m.params[0], m.params[1], m.params[2]});
+      if (m.params.size() == 4) w.CmdN(m.opcode, {m.params[0], m.params[1], m.params[2], m.params[3]});
+      Start(w);
+      FieldGround.scrollX = FieldGround.scrollY = 0;
+      Frame();  // the area, the scene, and the command's first frame
+      EXPECT_GT(Until([] { return FieldControlMode == 1; }, 200), 0);
+      EXPECT_EQ(FieldGround.scrollX, a.cameraX);
+      EXPECT_EQ(FieldGround.scrollY, a.cameraY);
+    }
+  }
+}
+
 // MAPIN: the camera from its tile to the player's target while the screen fades in from black, four levels a
 // frame; control comes back once both are done, and the map's music and volume are taken up.
 TEST_F(SceneTest, MapInScrollsAndFadesInFrameByFrame) {
@@ -367,7 +438,7 @@ TEST_F(SceneTest, BlockAndUnblockTheRectangleInsideTheMap) {
   EXPECT_EQ(At(4, 0) & 1, 1);
 }
 
-// BATTLE: the answer of the battle decides; the buttons and the hidden cursor are as before, and a walker the
+// BATTLE: the answer of the battle decides; both buttons and the hidden cursor are as before, and a walker the
 // map lacks starts no battle.
 TEST_F(SceneTest, BattleAgainstAWalkerAndItsThreeOutcomes) {
   static int calls = 0;
@@ -404,6 +475,7 @@ TEST_F(SceneTest, BattleAgainstAWalkerAndItsThreeOutcomes) {
       group = name;
       direction = d;
       InputState.left = kButtonHeld;
+      InputState.right = kButtonHeld;
       ShowMouseCursor();
       return answer;
     };
@@ -412,6 +484,7 @@ TEST_F(SceneTest, BattleAgainstAWalkerAndItsThreeOutcomes) {
     Player->pixelX += 5;
     Frame();
     EXPECT_EQ(InputState.left, kButtonUp) << "the buttons as they were";
+    EXPECT_EQ(InputState.right, kButtonUp) << "the buttons as they were";
     EXPECT_EQ(calls, c.calls) << c.walker << " " << c.answer;
     if (c.calls) {
       EXPECT_EQ(group, "E0001");

@@ -69,6 +69,39 @@ TEST_F(CharBaseTest, ACharacterFileGivesItsNamedAnimations) {
   EXPECT_EQ(FindCharAnimation(1, "歩きU"), -1);  // no such entry
 }
 
+// The map's shadow setting picks the kind of shadow each character gets: settings 1 to 3 slant it to the right,
+// mirror it below the feet, slant it to the left, and 4 to 6 repeat them (their shadows are translucent). The
+// kinds tell apart on a 24 x 48 sprite standing on its origin (x offset -12), at half length: a slant is half
+// the height wider (48) and keeps 24 rows ending at the feet (y offset -24), the left one moved left by that
+// half (x offset -36); a mirror keeps the width and starts at the origin (y offset 0).
+TEST_F(CharBaseTest, TheMapsShadowSettingPicksTheShadowKind) {
+  struct Shape {
+    int32_t width, xOffset, yOffset;
+  };
+  constexpr Shape kSlantRight{48, -12, -24}, kMirror{24, -12, 0}, kSlantLeft{48, -36, -24};
+  const struct {
+    int32_t setting;
+    Shape shadow;
+  } cases[] = {{1, kSlantRight}, {2, kMirror}, {3, kSlantLeft}, {4, kSlantRight}, {5, kMirror}, {6, kSlantLeft}};
+  Archive(1, {{"00cyra1f._ch", Walker()}});
+  FieldMap.header.shadowLength = 5;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.setting);
+    ClearCharBase();
+    FieldMap.header.shadowStyle = c.setting;
+    const int32_t slot = CharBase.entries[LoadCharFile("00CYRA1F")].spriteSlot;
+    ASSERT_EQ(ShadowBank.count[slot], 8);
+    const SpriteRecord& r = ShadowBank.records[slot][0];
+    EXPECT_EQ((std::vector<int32_t>{r.width, r.xOffset, r.yOffset}),
+              (std::vector<int32_t>{c.shadow.width, c.shadow.xOffset, c.shadow.yOffset}));
+    FreeAllShadowBanks();
+  }
+  ClearCharBase();
+  FieldMap.header.shadowStyle = 0;
+  const int32_t slot = CharBase.entries[LoadCharFile("00CYRA1F")].spriteSlot;
+  EXPECT_EQ(ShadowBank.count[slot], 0) << "setting 0: no shadows";
+}
+
 // The table compares names exactly; the file name is lower-cased.
 TEST_F(CharBaseTest, NamesAreLoadedOnceAndCaseMatters) {
   Archive(1, {{"00kana1f._ch", Walker()}});

@@ -521,6 +521,21 @@ TEST_F(PlayerTest, AContactStartsTheBattleWithTheWalkerItTouches) {
   }
 }
 
+// A contact is rolled at each tile centre: one chance in nine, one number of the game's generator per roll.
+// From seed 1 the classic C runtime's numbers divisible by 9 are the 8th, 20th, 21st, 24th, 32nd and 34th of the
+// first 60 (by 8 they would be the 10th, 36th and 46th; by 10 only the 4th).
+TEST_F(PlayerTest, OneContactRollInNineMeetsTheWalker) {
+  Enter({".....", "..e..", "....."}, 2, 2);
+  FieldControlMode = 1;
+  GameSrand(1);
+  std::vector<int32_t> contacts;
+  for (int32_t roll = 0; roll < 60; ++roll) {
+    Player->walkState = kPlayerMoving;
+    if (ContactCheck() != 0) contacts.push_back(roll);
+  }
+  EXPECT_EQ(contacts, (std::vector<int32_t>{7, 19, 20, 23, 31, 33}));
+}
+
 TEST_F(PlayerTest, TheBattlesOutcomeDecidesWhatTheFieldDoesNext) {
   struct Case {
     int32_t answer;
