@@ -1,5 +1,6 @@
 // The event movies through the real movie player on the headless display: which file a number plays, the
-// frames each way of playing shows, Escape, safe mode, and numbers that name no movie.
+// frames each way of playing shows, the tails of movies 1 and 2, Escape, safe mode, and numbers that name no
+// movie.
 #include "sound/movie.h"
 
 #include <gtest/gtest.h>
@@ -126,21 +127,22 @@ class UpdateCounter : public Window {
   int updates = 0;
 };
 
-// The tails of movies 1 and 2, after their 21 frames (the 22nd to 148th frame shown): for 64 frames the last
-// picture fades out over black, each level from 31 down to 0 for two frames, while the field stays dark; for
-// 63 more the field (here all red) fades in, in the rows the doubled movie leaves free (rows 0 to 79, 400 to
-// 479, the odd rows between), at levels 31 down to 1 for two frames each and 0 in the last: the red a frame
-// shows is 31 less its level. Movie 1 runs the window tree's update in every frame, movie 2 never.
+// The tails of movies 1 and 2, the 127 frames after their 21: for 64 frames the last picture fades out over
+// black, each level from 31 down to 0 for two frames, while the field stays dark; for 63 more the field (here
+// all red) fades in, in the rows the doubled movie leaves free (rows 0 to 79, 400 to 479, the odd rows
+// between), at levels 31 down to 1 for two frames each and 0 in the last: the red a frame shows is 31 less
+// its level. Movie 1 runs the window tree's update in every frame, movie 2 never.
 TEST_F(EventMovieTest, TheTailsOfMoviesOneAndTwoFadeThePictureOutAndTheFieldIn) {
   std::vector<int> pictureLevels;
   for (int level = 31; level >= 0; --level) pictureLevels.insert(pictureLevels.end(), 2, level);
-  // The frame shown (1 the field as it was, 2 to 22 the movie, 23 the tail's first) and the red of the free
-  // rows in it (5 bits).
+  // The frame shown (1 the field as it was, 2 to 22 the movie, 23 to 149 the tail) and the red of the free rows
+  // in it (5 bits).
+  constexpr uint32_t kLastFrame = 149;
   const struct {
     uint32_t frame;
     int red;
-  } shots[] = {{23, 0}, {50, 0}, {86, 0}, {87, 0}, {88, 0}, {89, 1}, {90, 1}, {91, 2}, {117, 15}, {118, 15}, {119, 16},
-               {147, 30}, {148, 30}, {149, 31}};
+  } shots[] = {{23, 0}, {50, 0},   {86, 0},   {87, 0},   {88, 0},   {89, 1},   {90, 1},
+               {91, 2}, {117, 15}, {118, 15}, {119, 16}, {147, 30}, {148, 30}, {149, 31}};
   for (int32_t number : {1, 2}) {
     SCOPED_TRACE(number);
     const uint16_t red = PixelFormat == 15 ? 0x7C00 : 0xF800;
@@ -149,13 +151,15 @@ TEST_F(EventMovieTest, TheTailsOfMoviesOneAndTwoFadeThePictureOutAndTheFieldIn) 
     UnlockFrame();
     CreateWindowRoot(nullptr);
     auto* counter = new UpdateCounter(WindowRoot);
+    auto shotFile = [&](uint32_t frame) {
+      return disc_ + "/tail" + std::to_string(number) + "-" + std::to_string(frame) + ".png";
+    };
     std::string script;
     const uint32_t base = plat::headless::Presents();
     for (const auto& s : shots) {
       // The last frame is taken from the screen once the movie has ended.
-      if (s.frame < 149) {
-        script += "at frame " + std::to_string(base + s.frame) + " snap " + disc_ + "/tail" +
-                  std::to_string(number) + "-" + std::to_string(s.frame) + ".png\n";
+      if (s.frame < kLastFrame) {
+        script += "at frame " + std::to_string(base + s.frame) + " snap " + shotFile(s.frame) + "\n";
       }
     }
     ASSERT_TRUE(plat::headless::LoadScript(script, nullptr));
@@ -165,7 +169,7 @@ TEST_F(EventMovieTest, TheTailsOfMoviesOneAndTwoFadeThePictureOutAndTheFieldIn) 
     SurfaceCrossFade = RecordCrossFade;
     const uint32_t presents = Play(number);
     SurfaceCrossFade = ShownCrossFade;
-    EXPECT_EQ(presents, 149u);
+    EXPECT_EQ(presents, kLastFrame);
     EXPECT_EQ(CrossFadeLevels, pictureLevels);
     if (number == 1) {
       EXPECT_GE(counter->updates, 148);
@@ -176,9 +180,8 @@ TEST_F(EventMovieTest, TheTailsOfMoviesOneAndTwoFadeThePictureOutAndTheFieldIn) 
     for (const auto& s : shots) {
       SCOPED_TRACE(s.frame);
       plat::Picture shot;
-      if (s.frame < 149) {
-        ASSERT_TRUE(plat::ReadPng(disc_ + "/tail" + std::to_string(number) + "-" + std::to_string(s.frame) + ".png",
-                                  &shot));
+      if (s.frame < kLastFrame) {
+        ASSERT_TRUE(plat::ReadPng(shotFile(s.frame), &shot));
       } else {
         ASSERT_TRUE(plat::headless::CaptureScreen(&shot));
       }
