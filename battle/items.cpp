@@ -33,9 +33,14 @@ void AddMp(BattleUnit* t, int32_t n) {
   const int32_t mp = t->Sheet.mp + n;
   t->Sheet.mp = mp > t->Sheet.maxMp ? t->Sheet.maxMp : mp;
 }
-void AddGauge(BattleUnit* t, int32_t n) {
-  int32_t g = t->Sheet.gauge + n;
-  if (g > 100) g = 100;
+// The gauge raised, capped at 100.
+void RaiseGauge(BattleUnit* t, int32_t n) {
+  const int32_t g = t->Sheet.gauge + n;
+  t->Sheet.gauge = g > 100 ? 100 : g;
+}
+// The gauge lowered, not below 0; a gauge risen past 100 (a full one left unused) keeps the rest.
+void LowerGauge(BattleUnit* t, int32_t n) {
+  const int32_t g = t->Sheet.gauge - n;
   t->Sheet.gauge = g < 0 ? 0 : g;
 }
 
@@ -66,10 +71,10 @@ void FirstStep(int32_t item, BattleUnit* t) {
       t->PoisonTimer = 0;
       break;
     case 4:
-      AddGauge(t, -20);
+      LowerGauge(t, 20);
       break;
     case 5:
-      AddGauge(t, 50);
+      RaiseGauge(t, 50);
       break;
     case 6:
       for (WeaponRecord& row : t->EquipRows) std::memset(row.elements, 0, sizeof row.elements);
@@ -102,7 +107,7 @@ void FirstStep(int32_t item, BattleUnit* t) {
       break;
     case 15:
       HealHp(t, 800);
-      AddGauge(t, 25);
+      RaiseGauge(t, 25);
       break;
     case 16:
       HealHp(t, t->Sheet.maxHp * 70 / 100);

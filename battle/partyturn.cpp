@@ -722,7 +722,7 @@ void HoverCell() {
   HoverPointX = cx * kCellWidth + kCellWidth / 2;
   HoverPointY = cy * kCellHeight + kCellHeight / 2;
   HoverUnit = -1;
-  if (InputState.y > kPanelTop) return;
+  if (InputState.y >= kPanelTop) return;  // the panel
   if (!BattleParams.Cells || cx < 0 || cy < 0 || cx >= kGridColumns || cy >= kGridRows) return;
   if (!(BattleParams.Cells[cy * kGridColumns + cx] & kCellOccupied)) return;
   const bool first = cx != HoveredCellX || cy != HoveredCellY;

@@ -143,7 +143,7 @@ void SettleVictory() {
     BattleUnit& u = BattleParams.Units[slot];
     if (u.Sheet.hp <= 0 || u.UnitState != kUnitActive) continue;
     SetUnitAnimation(&u, "勝利ポーズ", 2);
-    SetAnimationMode(&u, kAnimationOnce);
+    SetAnimationMode(&u, kPlayOnce);
     RecomputeCharacter(1);
     LearnedSnapshot snapshot;
     SnapshotLearnedIds(u.RosterIndex, &snapshot);

@@ -172,7 +172,7 @@ void RunEntryAnimation() {
   for (int k = 0; k < kEntryFrames; ++k) {
     const int w = 32 - 8 * k;
     if (w <= 0 && (k - 4) % 3 == 0 && (k - 4) / 3 < BattleParams.UnitCount) {
-      SetAnimationMode(&BattleParams.Units[(k - 4) / 3], kAnimationOnce);
+      SetAnimationMode(&BattleParams.Units[(k - 4) / 3], kPlayOnce);
     }
     UpdateEffects();
     DrawAllUnits(0);

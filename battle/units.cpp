@@ -99,7 +99,7 @@ void SetUnitAnimation(BattleUnit* unit, const char* name, int32_t facing) {
 
 void SetAnimationMode(BattleUnit* unit, int32_t mode) {
   if (unit->CurrentAnimation < 0) return;
-  unit->AnimMode = mode == 1 ? kAnimationLoop : kAnimationOnce;
+  unit->AnimMode = mode == kPlayLoop ? kAnimationLoop : kAnimationOnce;
 }
 
 int32_t HasUnitAnimation(const BattleUnit* unit, const char* name, int32_t facing) {
@@ -137,7 +137,7 @@ void StepUnitAnimation(BattleUnit* u) {
     u->Layer = 1;
     EndEntry(u);
     SetUnitAnimation(u, kGuardWait, u->Facing);
-    SetAnimationMode(u, 1);
+    SetAnimationMode(u, kPlayLoop);
     return;
   }
   if (u->EntryMode == kEntryFadeIn) {
@@ -151,7 +151,7 @@ void StepUnitAnimation(BattleUnit* u) {
     u->SpriteIndex = static_cast<int32_t>(a.sprites[0]) + 1;
     EndEntry(u);
     SetUnitAnimation(u, kGuardWait, u->Facing);
-    SetAnimationMode(u, 1);
+    SetAnimationMode(u, kPlayLoop);
     return;
   }
   if (u->FrameCount <= 0 || u->FrameCount > kMaxFrames || u->TicksPerFrame < 1) return;

@@ -9,8 +9,12 @@
 
 struct BattleUnit;
 
+// AnimMode: the animation plays once and holds its last frame, or loops (0: stopped).
 inline constexpr int32_t kAnimationOnce = 1;
 inline constexpr int32_t kAnimationLoop = 2;
+// SetAnimationMode's modes, which are not AnimMode's values: play once and hold, or loop.
+inline constexpr int32_t kPlayOnce = 0;
+inline constexpr int32_t kPlayLoop = 1;
 inline constexpr int32_t kEntryJump = 1, kEntryFadeIn = 2;
 inline constexpr int32_t kEntryTicks = 16;
 inline constexpr int32_t kKnockOutFadeFrames = 40;

@@ -442,5 +442,76 @@ TEST_F(EnemyWholeTurnTest, FastForwardCutsOnlyRealWaits) {
   }
 }
 
+// A move frame by frame: the phase and the frame the turn's handler saw, and how far down the enemy went in it.
+struct Move {
+  int phase, frame, dy;
+  bool operator==(const Move&) const = default;
+};
+std::ostream& operator<<(std::ostream& o, const Move& m) {
+  return o << "{phase " << m.phase << " frame " << m.frame << " dy " << m.dy << "}";
+}
+std::vector<Move> g_moves;
+std::string g_poseOnArrival;
+void RecordMoves(int32_t slot) {
+  const BattleUnit& u = BattleParams.Units[slot];
+  const int phase = BattleParams.ActionPhase, frame = BattleParams.ActionFrame, x = u.PixelX, y = u.PixelY;
+  EnemyTurnFrame(slot);
+  EXPECT_EQ(u.PixelX, x) << "the way is straight down";
+  if (u.PixelY == y) return;
+  g_moves.push_back({phase, frame, u.PixelY - y});
+  g_poseOnArrival = PoseOf(u);
+}
+
+// How an enemy goes two cells down, by its kind: the hoppers move 4 pixels a frame only during frames 5 to 12
+// (kind 55: 3 to 10) of each hop and land when their dash pose has played; the teleporter waits for its dash
+// pose (at most 20 frames) and is set down on its destination at once, in the pose "ダッシュ_" and its facing
+// kept; every other kind walks, 8 frames a cell from the frame that plans the move. The dash pose plays for 30
+// frames here, so the hoppers' landing and the teleporter's wait are the pose's and the limit's.
+TEST_F(EnemyWholeTurnTest, HoppersAndTheTeleporterByKind) {
+  BattleUnit& u = U(4);
+  GivePoses(u, {"ダッシュ", "防御待機", "ダッシュ_"});
+  for (int row = 0; row < 12; ++row) {
+    if (row < 4 || row >= 8) u.Animations[row].framesPerStep = 10, u.Animations[row].stepCount = 3;
+  }
+  const auto hops = [](int first, int last) {
+    std::vector<Move> moves;
+    for (int hop = 0; hop < 2; ++hop) {
+      for (int f = first; f <= last; ++f) moves.push_back({2, f, 4});
+    }
+    return moves;
+  };
+  std::vector<Move> walk = {{0, 29, 4}};
+  for (int f = 1; f <= 15; ++f) walk.push_back({f == 8 ? 1 : 2, f, 4});
+  const std::vector<Move> teleport = {{1, 21, 64}};
+  const struct {
+    int kind;
+    std::vector<Move> moves;
+  } cases[] = {
+      {42, walk},  {43, hops(5, 12)}, {44, hops(5, 12)}, {45, hops(5, 12)}, {46, walk},     {54, walk},
+      {55, hops(3, 10)}, {56, walk},  {67, walk},        {68, teleport},     {69, walk},    {999, walk},
+  };
+  EnemyScripts = {NoScript, NoScript, NoScript, [](int32_t) { return true; }};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.kind);
+    g_moves.clear();
+    Stand(4, 7, 4).Kind = c.kind;
+    u.Facing = 1;
+    u.Sheet.sp = 2;
+    u.CurrentAnimation = -1;
+    u.AnimMode = 0;
+    RefreshOccupancy();
+    Script({0});
+    StartEnemyTurn(4);
+    BattleParams.ActionPhase = BattleParams.ActionFrame = 0;
+    RunEnemyTurnFrames(4, RecordMoves);
+    EXPECT_EQ(g_moves, c.moves);
+    EXPECT_EQ(u.CellY, 6);
+    EXPECT_EQ(u.PixelY, 6 * 32 + 16);
+    EXPECT_EQ(u.Facing, c.kind == 68 ? 1 : 2);
+    if (c.kind == 68) EXPECT_EQ(g_poseOnArrival, "ダッシュ_");
+    EXPECT_EQ(PoseOf(u), "防御待機");
+  }
+}
+
 }  // namespace
 }  // namespace vyktest

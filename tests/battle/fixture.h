@@ -124,11 +124,22 @@ class BattleTest : public FieldTest {
     if (slot >= 0) std::snprintf(MapState.partySlots[slot], sizeof MapState.partySlots[slot], "%s", id);
   }
 
-  // An enemy's (or a party member's battle) character file with the sheet given.
-  static std::vector<uint8_t> Character(const writers::CharacterSheet& sheet) {
+  // An enemy's (or a party member's battle) character file with the sheet given: the walking rows and the
+  // poses of poses_.
+  std::vector<uint8_t> Character(const writers::CharacterSheet& sheet) const {
     writers::CharacterGraphics g{writers::WalkingBank(24, 40), writers::WalkingAnimations(),
                                  std::vector<uint8_t>(400, 0x3C)};
+    g.animations.insert(g.animations.end(), poses_.begin(), poses_.end());
     return writers::CharacterFile(sheet, g);
+  }
+  // A pose for poses_ in the four facings, showing the frames given (sprite numbers of the walking bank).
+  void AddPose(const std::string& name, uint32_t framesPerStep, const std::vector<uint32_t>& sprites) {
+    for (char letter : {'U', 'R', 'D', 'L'}) {
+      poses_.push_back({.name = name + letter,
+                        .framesPerStep = framesPerStep,
+                        .stepCount = static_cast<uint32_t>(sprites.size()),
+                        .sprites = sprites});
+    }
   }
   void AddCharacter(const std::string& id, const writers::CharacterSheet& sheet = writers::CharacterSheet()) {
     std::string name = id;
@@ -227,6 +238,7 @@ class BattleTest : public FieldTest {
   FieldObject* player_ = nullptr;  // the field's player, under the root
   TurnRoutineSet savedTurns_{};
   std::vector<writers::ArchiveItem> characters_;
+  std::vector<writers::CharacterAnimation> poses_;  // added to every character file written by AddCharacter
 };
 
 }  // namespace vyktest

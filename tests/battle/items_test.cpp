@@ -112,10 +112,12 @@ TEST_F(ItemsTest, TheOpeningEffectsAndTheLimits) {
   struct Limit {
     int32_t item, gauge, after;
   };
-  for (const Limit& l : {Limit{4, 15, 0}, Limit{5, 60, 100}, Limit{15, 80, 100}}) {
+  // Item 4 takes 20 from a gauge risen past 100 too; the raising items stop at 100.
+  for (const Limit& l : {Limit{4, 15, 0}, Limit{4, 20, 0}, Limit{4, 21, 1}, Limit{4, 120, 100}, Limit{4, 250, 230},
+                         Limit{5, 50, 100}, Limit{5, 60, 100}, Limit{15, 75, 100}, Limit{15, 80, 100}}) {
     U(1).Sheet.gauge = l.gauge;
     Run(l.item);
-    EXPECT_EQ(U(1).Sheet.gauge, l.after) << l.item;
+    EXPECT_EQ(U(1).Sheet.gauge, l.after) << l.item << " from " << l.gauge;
   }
   U(1).Sheet.hp = 999;
   Run(0);

@@ -345,6 +345,30 @@ TEST_F(PartyTurnTest, EscapeWithNoEnemyInPlaySucceeds) {
 namespace vyktest {
 namespace {
 
+// Hovering the grid: the unit on the cell under the cursor becomes the hovered one and the cell cursor is
+// queued over it, down to the last row above the panel; from screen y 368 (the panel's first row) on, only the
+// cursor point follows.
+TEST_F(PartyTurnTest, HoveringAUnitStopsAtThePanel) {
+  Member(4, 8);
+  Foe(4, 7, 11);  // on the screen rows 352 to 383
+  Occupy();
+  const struct {
+    int y, hovered;
+  } cases[] = {{352, 4}, {367, 4}, {368, -1}, {383, -1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.y);
+    ClearDrawQueue();
+    InputState.x = AtCell(7, 11).x;
+    InputState.y = c.y;
+    HoverCell();
+    EXPECT_EQ(HoverUnit, c.hovered);
+    EXPECT_EQ(DrawQueue.head[1] != kDrawQueueNone, c.hovered >= 0) << "the cell cursor";
+    EXPECT_EQ(HoverPointX, 7 * 48 + 24);
+    EXPECT_EQ(HoverPointY, 11 * 32 + 16);
+  }
+  ClearDrawQueue();
+}
+
 // In a big-enemy battle the grid cursor over a listed enemy is drawn again above its big sprite (layer 4): the
 // turn hands its cursor point and sprite on; nothing is drawn again when the hovered enemy is not listed.
 TEST_F(PartyTurnTest, TheGridCursorOverABigEnemyIsDrawnAgainAboveIt) {

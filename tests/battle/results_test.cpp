@@ -8,9 +8,11 @@
 
 #include "base/rand.h"
 #include "battle/battle.h"
+#include "battle/units.h"
 #include "battle/view.h"
 #include "data/inventory.h"
 #include "data/master.h"
+#include "gfx/drawqueue.h"
 #include "tests/battle/fixture.h"
 
 namespace {
@@ -87,6 +89,29 @@ TEST_F(BattleResultsTest, AVictoryGivesTheKnockedOutEnemiesEXPAndELDAndLevelsUp)
   EXPECT_EQ(GameState.records[1].level, 2);
   EXPECT_EQ(GameState.records[1].maxHp, 55);  // 50 + one level of growth 5, healed by the level
   EXPECT_EQ(GameState.records[1].hp, 55);
+}
+
+// Each member standing strikes the victory pose facing down, plays it once while the result screen is shown
+// and holds its last frame.
+TEST_F(BattleResultsTest, TheVictoryPosePlaysOnceAndHoldsItsLastFrame) {
+  AddPose("勝利ポーズ", 2, {2, 3, 4});
+  EnemyGroupContent g;
+  g.enemies = {{.id = "E1"}};
+  Battle(g);
+  SettleVictory();
+  for (int slot : {0, 1}) {
+    EXPECT_EQ(std::string(Unit(slot).Animations[Unit(slot).CurrentAnimation].name), "勝利ポーズD") << slot;
+  }
+  std::vector<int> leader, second;
+  for (int frame = 0; frame < 12; ++frame) {  // the units' step of the result screen's frames
+    DrawAllUnits(1);
+    ClearDrawQueue();
+    leader.push_back(Unit(0).SpriteIndex);
+    second.push_back(Unit(1).SpriteIndex);
+  }
+  const std::vector<int> held = {3, 3, 4, 4, 5, 5, 5, 5, 5, 5, 5, 5};
+  EXPECT_EQ(leader, held);
+  EXPECT_EQ(second, held);
 }
 
 // The rolls (rand % 100) come in slot order, the first drop before the second, whether or not the item has a

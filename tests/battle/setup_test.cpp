@@ -321,6 +321,45 @@ TEST_F(BattleSetupTest, SetupAndTeardownLeaveTheFieldAsItWas) {
   EXPECT_GT(SpriteSlot.count[CharBase.entries[player_->graphicsIndex].spriteSlot], 0);
 }
 
+// The entry after the whitened frames: unit j starts its 17 ticks of entry at frame 4 + 3j (party slots first,
+// an empty slot keeping its turn), and the entry ends with the frame in which the last one has arrived; a unit
+// that never arrives (a member without the jump pose) holds it for 152 frames. The frames are counted as the
+// screen shows them: the set-up presents its seven whitened frames, then one per entry frame.
+TEST_F(BattleSetupTest, EachUnitEntersThreeFramesAfterTheOneBeforeFromTheFifthFrame) {
+  AddCharacter("02LINA1B");  // without the jump pose
+  AddPose("回避", 4, {0, 1});
+  AddCharacter("E1", Sheet(30, 7, 4));
+  for (int n : {1, 2, 4}) {
+    EnemyGroupContent g;
+    g.enemies.assign(static_cast<size_t>(n), EnemyEntry{.id = "E1", .placement = 1});
+    LooseGroup("G" + std::to_string(n), g);
+  }
+  OpenField();
+  const auto entryFrames = [this](const char* group) {
+    BattleParams = BattleParamsBlock{};
+    BattleParams.FieldEncounter = 1;
+    std::snprintf(BattleParams.EncounterName, sizeof BattleParams.EncounterName, "%s", group);
+    BattleParams.FieldGround = &ground_;
+    BattleParams.PlayerTileX = 7;
+    BattleParams.PlayerTileY = 10;
+    BattleParams.PlayerGraphics = player_->graphicsIndex;
+    const uint32_t before = plat::headless::Presents();
+    EXPECT_EQ(SetupBattle(), 1) << group;
+    const uint32_t frames = plat::headless::Presents() - before - 7;
+    EndBattle();
+    return frames;
+  };
+  const struct {
+    const char* group;
+    int lastUnit;
+  } cases[] = {{"G1", 4}, {"G2", 5}, {"G4", 7}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(entryFrames(c.group), static_cast<uint32_t>(4 + 3 * c.lastUnit + 17)) << c.group;
+  }
+  Member(2, "02LINA1F", 1);
+  EXPECT_EQ(entryFrames("G1"), 152u);
+}
+
 TEST_F(BattleSetupTest, ABattleWithNoRoomChangesNothing) {
   WriteData();
   Field(Open(15, 17), 1, 1, 7, 1);  // the leader on the screen's top row

@@ -132,7 +132,7 @@ TEST_F(BattleUnitAnimationTest, TheEntryJump) {
   u.Facing = 2;
   SetUnitAnimation(&u, "回避", 2);
   u.EntryMode = kEntryJump;
-  SetAnimationMode(&u, kAnimationOnce);
+  SetAnimationMode(&u, kPlayOnce);
   for (int tick = 0; tick < 8; ++tick) StepPartyUnit(0, 0);
   TakeQueue();
   StepPartyUnit(0, 0);  // tick 8
@@ -171,7 +171,7 @@ TEST_F(BattleUnitAnimationTest, TheEnemyFadeIn) {
   u.UnitDrawMode = 10;
   SetUnitAnimation(&u, "基本待機", 3);
   u.EntryMode = kEntryFadeIn;
-  SetAnimationMode(&u, kAnimationOnce);
+  SetAnimationMode(&u, kPlayOnce);
   std::vector<int> modes, shadows;
   for (int tick = 0; tick <= 16; ++tick) {
     StepEnemyUnit(4, 0);

@@ -15,6 +15,7 @@
 #include "gfx/input.h"
 #include "menu/battlehelp.h"
 #include "platform/headless/control.h"
+#include "platform/system.h"
 #include "tests/battle/units_fixture.h"
 
 namespace vyktest {
@@ -151,6 +152,75 @@ TEST_F(BattleViewTest, StatusBars) {
     EXPECT_EQ(Count(c.waitColour, 240 + 224, 0, 640), c.waitWidth);
     EXPECT_EQ(Count(0x1111, 240 + 217, 0, 640), 0);  // 4 pixels high
   }
+}
+
+// The battle colours in both pixel layouts, the gauge bar drawn in its own: (red, green, blue) gauge (21, 14, 22)
+// in 5-6-5 and (21, 7, 22) in 5-5-5, half gauge (30, 20, 30) / (30, 10, 30), wait (9, 48, 7) / (9, 24, 7), ready
+// (30, 36, 8) / (30, 18, 8), the highlight white.
+TEST_F(BattleViewTest, TheBattleColoursAndTheGaugeBarInThem) {
+  const auto rgb = [](bool five, int r, int g, int b) {
+    return static_cast<uint16_t>(five ? r << 10 | g << 5 | b : r << 11 | g << 5 | b);
+  };
+  for (bool five : {false, true}) {
+    SCOPED_TRACE(five ? "5-5-5" : "5-6-5");
+    PixelFormat = five ? 15 : 16;
+    SetBattleColours();
+    const int g = five ? 1 : 2;  // green's steps per 5-5-5 step
+    EXPECT_EQ(BattleColours.gauge, rgb(five, 21, 7 * g, 22));
+    EXPECT_EQ(BattleColours.halfGauge, rgb(five, 30, 10 * g, 30));
+    EXPECT_EQ(BattleColours.wait, rgb(five, 9, 24 * g, 7));
+    EXPECT_EQ(BattleColours.ready, rgb(five, 30, 18 * g, 8));
+    EXPECT_EQ(BattleColours.highlight, five ? 0x7FFF : 0xFFFF);
+    std::fill(pixels_.begin(), pixels_.end(), 0);
+    BattleUnit& u = units_[1];
+    u.Id[0] = '1';
+    u.Sheet.gauge = 100;
+    DrawUnitStatus(1, 1, 240);
+    EXPECT_EQ(Count(rgb(five, 21, 7 * g, 22), 240 + 213, 0, 640), 74);
+  }
+}
+
+// Holding the left button while the acting unit slides (a member in phase 3, an enemy in phase 2) fast-forwards
+// the move: only the frames whose ActionFrame is a multiple of 4 are drawn, presented and paced (33 ms); the
+// others only empty the draw queue. Any button state but up counts as holding.
+TEST_F(BattleViewTest, HoldingTheButtonWhileAUnitSlidesDrawsOneFrameInFour) {
+  BackBufferPixels = savedPixels_;
+  const std::vector<int> everyFrame = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}, oneInFour = {0, 4, 8};
+  const struct {
+    const char* what;
+    int actor, phase;
+    uint32_t left;
+    const std::vector<int>& drawn;
+  } cases[] = {
+      {"a member sliding, held", 0, 3, kButtonHeld, oneInFour},
+      {"a member sliding, just pressed", 0, 3, kButtonPressed, oneInFour},
+      {"a member sliding, just released", 0, 3, kButtonReleased, oneInFour},
+      {"a member sliding, the button up", 0, 3, kButtonUp, everyFrame},
+      {"a member taking its next step", 0, 2, kButtonHeld, everyFrame},
+      {"an enemy sliding", 4, 2, kButtonHeld, oneInFour},
+      {"an enemy in phase 3", 4, 3, kButtonHeld, everyFrame},
+      {"no actor", -1, 3, kButtonHeld, everyFrame},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    BattleParams.CurrentActor = c.actor;
+    BattleParams.ActionPhase = c.phase;
+    InputState.left = c.left;
+    WaitBattleFrame();
+    std::vector<int> drawn;
+    for (int frame = 0; frame <= 9; ++frame) {
+      BattleParams.ActionFrame = frame;
+      QueueSprite(100, 100, unitSlot_, 1, 1);
+      const uint32_t presents = plat::headless::Presents(), ms = plat::Millis();
+      DrawBattleFrame();
+      EXPECT_EQ(DrawQueue.head[1], kDrawQueueNone) << frame;
+      const bool presented = plat::headless::Presents() != presents;
+      EXPECT_EQ(plat::Millis() - ms, presented ? 33u : 0u) << frame;
+      if (presented) drawn.push_back(frame);
+    }
+    EXPECT_EQ(drawn, c.drawn);
+  }
+  InputState.left = kButtonUp;
 }
 
 // Five-digit numbers: leading zeros left out, the last digit always, each place 7 pixels on.
