@@ -7,9 +7,9 @@
 // every effect says where it is anchored: "actor+dx,dy" (the actor's pixel plus an offset), "raised+dx,dy" (the
 // same with the jump height), "target+dx,dy". Where the enemy effects have offsets chosen to suit their art,
 // the table writes the offset "?": the anchor and the name by facing are pinned, the figures are not.
-#include "battle/scripts/attacks.h"
-
 #include <algorithm>
+#include <cstdio>
+#include <cstring>
 #include <set>
 #include <string>
 #include <vector>
@@ -17,6 +17,7 @@
 #include "base/program.h"
 #include "base/rand.h"
 #include "battle/loop.h"
+#include "battle/scripts/attacks.h"
 #include "battle/units.h"
 #include "tests/battle/rules_fixture.h"
 
@@ -42,7 +43,6 @@ struct FxRow {
   bool open = false;
 };
 
-// Four names "<stem>1" .. "<stem>4" (or stem + "_1" ..): written out in the rows to read as the tables do.
 struct PartyTimeline {
   const char* name;
   const char* pose;
@@ -298,11 +298,12 @@ std::vector<std::string> g_log;
 std::set<std::string> g_written;  // the effect definitions in the archive
 bool g_seen[kFxInstances];
 
-std::string Stamp() {
+std::string StampOf(int phase, int frame) {
   char s[16];
-  std::snprintf(s, sizeof s, "%d.%02d ", BattleParams.ActionPhase, BattleParams.ActionFrame);
+  std::snprintf(s, sizeof s, "%d.%02d ", phase, frame);
   return s;
 }
+std::string Stamp() { return StampOf(BattleParams.ActionPhase, BattleParams.ActionFrame); }
 
 // The battle's own routines, each call noted first; an effect is noted from the object it made.
 const ScriptCallSet kObserved = {
@@ -405,11 +406,11 @@ class AttackTableTest : public RulesTest {
       ++BattleParams.ActionFrame;
       const std::string at = Stamp();
       actor == 0 ? RunPartyAttackScript(actor) : RunEnemyAttackScript(actor);
-      if (BattleParams.ActionPhase != before) g_log.push_back(at + "-> " + std::to_string(BattleParams.ActionPhase));
+      if (BattleParams.ActionPhase != before)
+        g_log.push_back(at + "-> " + std::to_string(BattleParams.ActionPhase));
     }
     return g_log;
   }
-
 
  public:
   // Both placings, the effects written by their anchor (the first placing's offset from it).
@@ -444,18 +445,19 @@ class AttackTableTest : public RulesTest {
   static std::string Signed(int dx, int dy) { return "+" + std::to_string(dx) + "," + std::to_string(dy); }
 };
 
-std::string StampOf(int phase, int frame) {
-  char s[16];
-  std::snprintf(s, sizeof s, "%d.%02d ", phase, frame);
-  return s;
-}
 void AddEffects(std::vector<std::string>* out, int phase, const std::vector<FxRow>& effects, int facing) {
   for (const FxRow& r : effects) {
     std::string where;
     switch (r.at) {
-      case At::kActor: where = "actor"; break;
-      case At::kRaised: where = "raised"; break;
-      case At::kTarget: where = "target"; break;
+      case At::kActor:
+        where = "actor";
+        break;
+      case At::kRaised:
+        where = "raised";
+        break;
+      case At::kTarget:
+        where = "target";
+        break;
     }
     const Offset o = r.at == At::kTarget ? Offset{0, 0} : r.offsets[facing];
     where += r.open ? "+?" : "+" + std::to_string(o.dx) + "," + std::to_string(o.dy);
@@ -529,8 +531,8 @@ TEST_F(AttackTableTest, EveryPartyAttackInEveryFacing) {
           AttackSlot = slot;
           const std::string diff = Differences(ExpectedParty(k.slots[slot], facing), Observe(0, kind, facing));
           EXPECT_TRUE(diff.empty()) << "kind " << kind << " slot " << slot << " ("
-                              << (k.slots[slot] ? k.slots[slot]->name : "none") << ") facing "
-                              << kFacingNames[facing] << diff;
+                                    << (k.slots[slot] ? k.slots[slot]->name : "none") << ") facing "
+                                    << kFacingNames[facing] << diff;
           if (k.slots[slot]) timelines.insert(k.slots[slot]->name);
         }
       }
@@ -556,9 +558,10 @@ void PlayEveryKind(AttackTableTest* test, int firstKind, int lastKind) {
       for (int facing = 0; facing < 4; ++facing) {
         AttackSlot = 0;
         LoadedAttacks.records[0].family = static_cast<uint8_t>(row);
-        const std::string diff = Differences(ExpectedEnemy(EnemyTimelineOf(kind, row), facing),
-                                             test->Observe(4, kind, facing));
-        EXPECT_TRUE(diff.empty()) << "kind " << kind << " row " << row << " facing " << kFacingNames[facing] << diff;
+        const std::string diff =
+            Differences(ExpectedEnemy(EnemyTimelineOf(kind, row), facing), test->Observe(4, kind, facing));
+        EXPECT_TRUE(diff.empty()) << "kind " << kind << " row " << row << " facing " << kFacingNames[facing]
+                                  << diff;
       }
     }
   }
