@@ -293,6 +293,27 @@ TEST_F(MagicScriptTest, TheEnemyTwinsDifferOnlyWhereTheyShould) {
   }
 }
 
+// The glow of frame 8 by the caster's facing, each side at its own offsets: the party caster 0 at (264, 280),
+// the enemy 4 at (360, 280) with no target cell, so that it keeps the facing it has.
+TEST_F(MagicScriptTest, TheGlowRisesAtItsSidesOffsetInEveryFacing) {
+  struct Case {
+    bool enemy;
+    int32_t facing, dx, dy;
+  } const cases[] = {{false, 0, 8, -50}, {false, 1, 30, -40}, {false, 2, 0, -20}, {false, 3, -30, -40},
+                     {true, 0, 0, -50},  {true, 1, 4, -40},   {true, 2, 0, -20},  {true, 3, -4, -40}};
+  for (const Case& c : cases) {
+    Reset();
+    Record();
+    const int32_t caster = c.enemy ? 4 : 0;
+    BattleUnit& u = U(caster);
+    u.Facing = c.facing;
+    if (c.enemy) u.TargetCellX = u.TargetCellY = -1;
+    Cast(0, caster, c.enemy, false, 8);
+    const std::string glow = "8 effect ECHAR_R " + N(u.PixelX + c.dx) + " " + N(u.PixelY + c.dy);
+    EXPECT_EQ(g_log, std::vector<std::string>{glow}) << (c.enemy ? "enemy" : "party") << " facing " << c.facing;
+  }
+}
+
 TEST_F(MagicScriptTest, AnEnemyWithoutThePoseOrATargetCellKeepsPoseAndFacing) {
   Record();
   BattleUnit& e = U(4);

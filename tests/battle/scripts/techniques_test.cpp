@@ -84,12 +84,12 @@ class TechniqueTest : public RulesTest {
     ScriptCalls = kBattleScriptCalls;
     RulesTest::TearDown();
   }
-  // The user at (300, 200) facing right with its target at (348, 200); from phase start at frame 0, the
-  // frames until the action ends (at most frames).
-  void Play(int32_t actor, int32_t id, int32_t frames = 400) {
+  // The user at (300, 200) facing right (or as given) with its target at (348, 200); from phase start at
+  // frame 0, the frames until the action ends (at most frames).
+  void Play(int32_t actor, int32_t id, int32_t frames = 400, int32_t facing = 1) {
     const int32_t other = actor == 0 ? 4 : 0;
     BattleUnit& a = U(actor);
-    a.PixelX = 300, a.PixelY = 200, a.Facing = 1, a.Target = other;
+    a.PixelX = 300, a.PixelY = 200, a.Facing = facing, a.Target = other;
     U(other).PixelX = 348, U(other).PixelY = 200;
     LoadedAttacks.records[0].family = static_cast<uint8_t>(id);
     BattleParams.ActionPhase = actor == 0 ? kPartyPhase : kEnemyPhase;
@@ -218,6 +218,24 @@ TEST_F(TechniqueTest, EachOtherMemberHasItsOwnSteps) {
     Play(c.actor, c.id);
     EXPECT_EQ(MissingInOrder(g_log, Split(std::string(kOpening) + c.steps)), std::vector<std::string>{})
         << (c.actor ? "enemy " : "party ") << c.id;
+  }
+}
+
+TEST_F(TechniqueTest, Technique14PlacesItsEffectByFacing) {
+  struct Case {
+    int32_t facing;
+    const char* effect;  // at frame 16, the user at (300, 200)
+  } const cases[] = {{0, "16 effect E4SUN_S1 315 184"}, {1, "16 effect E4SUN_S2 311 176"},
+                     {2, "16 effect E4SUN_S3 300 188"}, {3, "16 effect E4SUN_S4 226 183"}};
+  ScriptCalls = kRecorder;
+  for (const Case& c : cases) {
+    g_log.clear();
+    Play(0, 14, 400, c.facing);
+    std::vector<std::string> effects;
+    for (const std::string& line : g_log) {
+      if (line.find(" effect ") != std::string::npos) effects.push_back(line);
+    }
+    EXPECT_EQ(effects, std::vector<std::string>{c.effect}) << "facing " << c.facing;
   }
 }
 
