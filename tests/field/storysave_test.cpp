@@ -18,6 +18,7 @@
 #include "field/zone.h"
 #include "gfx/fieldmap.h"
 #include "menu/savegame.h"
+#include "menu/screens.h"
 #include "platform/drives.h"
 #include "tests/field/fixture.h"
 
@@ -185,6 +186,56 @@ TEST_F(StorySaveTest, SavesAtEveryMomentOfTheStoryLoadAndGoOnAndSaveTheSameBlock
                                       "event-start 4", "map-load FL00_S02._AC", "event-start 1", "event-start 2"}),
             std::vector<std::string>{});
   for (const Moment& m : saves_) RestoreAndPlayOn(m.name, m.file, 60);
+}
+
+// A game saved on the field through the game's own save (the camp menu's, at a frame's end) is chosen on the
+// title's load screen, entered where it was saved, and played on: the leader walks down by the key.
+TEST_F(StorySaveTest, AGameSavedOnTheFieldLoadsFromTheTitleAndGoesOn) {
+  std::strcpy(MapState.destination, "00");
+  int32_t savedX = 0, savedY = 0;
+  RunZone([&](int frame) {
+    if (frame != 40) return;
+    ASSERT_TRUE(WriteSaveSlot(1));
+    savedX = Player->pixelX;
+    savedY = Player->pixelY;
+    Leave();
+  });
+  // The title: its load item, then slot 1's row of the load screen.
+  OpeningMoviePlayed = 1;
+  const uint32_t now = plat::Millis();
+  const auto at = [now](uint32_t ms, const std::string& command) {
+    return "at ms " + std::to_string(now + ms) + " " + command + "\n";
+  };
+  Script(at(1000, "mouse 280 357") + at(1500, "button left down") + at(1600, "button left up") +
+         at(3000, "mouse 200 165") + at(3100, "button left down") + at(3200, "button left up"));
+  plat::headless::ClearTrace();
+  NextJob = kJobNone;
+  TitleJob();
+  EXPECT_EQ(NextJob, kJobField);
+  EXPECT_EQ(RestoreSlot, 1);
+  int32_t restoredX = -1, restoredY = -1, walkedY = -1;
+  RunZone([&](int frame) {
+    if (frame == 1 && Player) {
+      restoredX = Player->pixelX;
+      restoredY = Player->pixelY;
+      Apply("key DOWN down");
+    }
+    if (frame == 30) {
+      Apply("key DOWN up");
+      if (Player) walkedY = Player->pixelY;
+      Leave();
+    }
+  });
+  EXPECT_EQ(vyktest::StepsOutOfOrder(plat::headless::TraceLines(),
+                                     {"title load", "load-screen", "load-slot 1", "zone 00 first-map fl00_s01",
+                                      "map-load FL00_S01._AC"}),
+            std::vector<std::string>{});
+  EXPECT_TRUE(Lines("load-slot 1 refused").empty());
+  EXPECT_TRUE(Lines("save-slot 1 restore-broken").empty());
+  EXPECT_EQ(g_frame, 30);
+  EXPECT_EQ(restoredX, savedX);
+  EXPECT_EQ(restoredY, savedY);
+  EXPECT_GT(walkedY, restoredY) << "the leader walked down";
 }
 
 }  // namespace
