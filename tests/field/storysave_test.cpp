@@ -43,15 +43,7 @@ class StorySaveTest : public vyktest::FieldTest {
  protected:
   void SetUp() override {
     FieldTest::SetUp();
-    const std::string dir = vyktest::MakeTempDir("story-save");
-    vyktest::ToolResult demo = vyktest::RunTool(VYK_DEMO_BINARY, {dir});
-    ASSERT_EQ(demo.exitCode, 0) << demo.err;
-    folder_ = dir + "/install";
-    ProgramFolder = folder_;
-    plat::SetCurrentDirectory(folder_);
-    plat::ClearDrives();
-    plat::SetDrive('q', dir + "/disc", plat::kDriveCdrom);
-    InitDriveTable(&Drives);
+    UseDemoDataSet("story-save");
     LoadMasterTables();
     NewGameRoster();
     FieldFrame = kFieldFrameCalls;
