@@ -90,8 +90,7 @@ void RunPlayer(int32_t slot) {
       if (p1 >= 0 && p1 < kStandingFacings) SetPlayerFacing(p1);
       StopPlayer();
       break;
-    case 252:  // MPCWARP
-      if (!InsideMap(p1, p2)) break;
+    case 252:  // MPCWARP: any tile (9999 takes the player off the map); only a cell of the map is marked
       ClearPlayerMarks();
       PlaceOn(p, p1, p2);
       CameraTargetFor(p.pixelX, p.pixelY, &FieldGround.scrollX, &FieldGround.scrollY);
@@ -183,8 +182,10 @@ void RunPerson(int32_t slot) {
       break;
     case 272:    // NPCWARP
     case 273: {  // NPCSTEP
+      // NPCWARP takes any tile (9999 takes the person off the map) and marks only a cell of the map; NPCSTEP
+      // keeps a placed person on the map.
       const int32_t x = s.opcode == 272 ? p2 : p.tileX + p2, y = s.opcode == 272 ? p3 : p.tileY + p3;
-      if ((s.opcode == 273 && p.tileX == kNotPlaced) || !InsideMap(x, y)) break;
+      if (s.opcode == 273 && (p.tileX == kNotPlaced || !InsideMap(x, y))) break;
       ClearPersonMarks(p);
       PlaceOn(p, x, y);
       StopNpc(&p);
@@ -265,7 +266,7 @@ void RunObject(int32_t slot) {
       if (!IsKind(o, PlacedKind::kMapEffect) && !IsKind(o, PlacedKind::kNamedEffect)) break;
       auto& effect = static_cast<MapEffect&>(o);
       if (s.step == 0) {
-        if (!InsideMap(p2, p3)) break;
+        // Any tile: the effect marks only cells of the map.
         effect.tileX = p2;
         effect.tileY = p3;
         effect.pixelX = p2 * 48 + CommandParam(c, 4) + 24;

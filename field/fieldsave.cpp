@@ -109,21 +109,16 @@ SceneWords DecodeScene(const uint8_t* in) {
 }
 
 bool InRange(int32_t v, int32_t low, int32_t high) { return v >= low && v <= high; }
-bool Flag(int32_t v) { return v == 0 || v == 1; }
 
-// Null when the field can use the words as they are, else the first that it cannot.
-const char* CheckScene(const SceneWords& s, int32_t width, int32_t height) {
-  if (!InRange(s.controlMode, 0, 2)) return "control mode";
-  if (!InRange(s.fadeKind, 0, 2)) return "fade kind";
-  if (s.fadeLevel < 0) return "fade level";
-  if (!InRange(s.cameraLeft, 0, s.cameraRight) || !InRange(s.cameraRight, s.cameraLeft, width * 48) ||
-      !InRange(s.cameraTop, 0, s.cameraBottom) || !InRange(s.cameraBottom, s.cameraTop, height * 32))
-    return "camera bounds";
-  if (!Flag(s.playerActive) || !Flag(s.paused)) return "flags";
-  if (s.parallax.divisorX < 1 || s.parallax.divisorY < 1) return "parallax divisor";
+// Null when the field can use the words as they are, else the first that it cannot. Every other word is taken
+// as the game wrote it: the fade level runs below 0 and past 31 during the fades (the fade clamps it), a
+// parallax divisor of 0 holds the backdrop still, and the camera bounds, the control mode and the flags are
+// only compared.
+const char* CheckScene(const SceneWords& s) {
+  // Each frame turns the accumulators into whole pixels: a value that is no finite number has none.
   if (!std::isfinite(s.parallax.accumulatorX) || !std::isfinite(s.parallax.accumulatorY)) return "accumulator";
+  // The track names its file and its loop entry.
   if (!InRange(s.musicTrack, -1, 255)) return "music track";
-  if (!InRange(s.musicLevel, 0, 31) || !InRange(s.soundLevel, 0, 31)) return "volume level";
   return nullptr;
 }
 
@@ -151,11 +146,6 @@ void ApplyScene(const SceneWords& s) {
 int32_t MapCells() {
   if (!FieldMap.terrain) return 0;
   return FieldMap.header.width * FieldMap.header.height;
-}
-
-bool OnTheMap(const FieldObject* o) {
-  if (o->tileX == kNotPlaced) return true;
-  return InRange(o->tileX, 0, FieldMap.header.width - 1) && InRange(o->tileY, 0, FieldMap.header.height - 1);
 }
 
 bool Refused(const char* what) {
@@ -211,14 +201,13 @@ bool LoadFieldState(int32_t file) {
   }
   for (int32_t i = 0; i < c.objectCount; ++i) {
     if (!c.objects[i]->LoadFieldObject(file)) return false;
-    if (!OnTheMap(c.objects[i])) return Refused("object cell");
   }
   const int32_t cells = MapCells();
   if (cells > 0 && !ReadScrambled(FieldMap.terrain, static_cast<uint32_t>(cells), 1, file)) return false;
   uint8_t bytes[kSceneBytes];
   if (!ReadScrambled(bytes, sizeof bytes, 1, file)) return false;
   const SceneWords scene = DecodeScene(bytes);
-  if (const char* why = CheckScene(scene, FieldMap.header.width, FieldMap.header.height)) return Refused(why);
+  if (const char* why = CheckScene(scene)) return Refused(why);
   ApplyScene(scene);
   return true;
 }

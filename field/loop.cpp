@@ -1,5 +1,6 @@
 #include "field/loop.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
@@ -55,6 +56,8 @@ int32_t BattleSetupWords[2] = {};
 
 namespace {
 
+// The highest of the mixer's 32 volume levels.
+constexpr int32_t kMaxVolumeLevel = 31;
 // The mouse stays on the play area while the field runs (right and bottom exclusive).
 constexpr int kClipLeft = 8, kClipTop = 0, kClipRight = 631, kClipBottom = 480;
 // After a save the mouse lands on the saved slot's row of the reopened save window.
@@ -102,7 +105,9 @@ void ResetScene() {
 
 // The map's own sounds on entry: its volume while no music plays, its track, its ambient loop.
 void StartMapSound() {
-  if (CurrentBgmTrack.load() == kBgmSilence) SetVolumeLevel(static_cast<uint32_t>(MapContents.musicLevel));
+  if (CurrentBgmTrack.load() == kBgmSilence) {
+    SetVolumeLevel(static_cast<uint32_t>(std::clamp<int32_t>(MapContents.musicLevel, 0, kMaxVolumeLevel)));
+  }
   if (MapMusicTrack != 0 && MapMusicTrack != kBgmSilence && MapMusicTrack != -1) PlayBgm(MapMusicTrack);
   if (MapContents.ambientSound[0] != 0 && ValidAmbientName(MapContents.ambientSound, kAmbientNameBytes))
     PlayAmbientLoop(MapContents.ambientSound);

@@ -112,12 +112,10 @@ inline constexpr uint32_t kSceneBytes = (kSceneWords + kSoundWords) * 4 + kAmbie
 // The bytes of the field part for a map of that many people, walkers, objects and cells.
 uint32_t FieldStateBytes(int32_t people, int32_t walkers, int32_t objects, int32_t cells);
 
-// False unless every byte was transferred. The loader refuses (false) a value that the field would use
-// unchecked: an object on a cell outside the map, a scene word out of its range (control mode 0..2, fade kind
-// 0..2, camera bounds outside the map or crossed, flags other than 0 or 1, a parallax divisor below 1, a
-// scroll accumulator that is no finite number, a music track outside -1..255, levels outside 0..31); the scene
-// words are taken only when all of them pass. An ambient sound name that is no plain file name ending inside
-// its 10 bytes becomes empty.
+// False unless every byte was transferred. The loader takes back whatever the game wrote and refuses (false)
+// only what the field cannot use: a scroll accumulator that is no finite number (it becomes whole pixels) or a
+// music track outside -1..255 (it names a file and a loop entry); the scene words are taken only when both
+// pass. An ambient sound name that is no plain file name ending inside its 10 bytes becomes empty.
 bool SaveFieldState(int32_t file);
 bool LoadFieldState(int32_t file);
 // True for an ambient sound name the field may play: empty, or 1 to 9 bytes of letters, digits, '_' and '-'

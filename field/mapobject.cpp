@@ -137,9 +137,11 @@ void MapUsable::Block() {
 
 void MapUsable::Unblock() {
   if (!blocking) return;
+  blocking = 0;
+  // A saved game may have put the object on another tile since it blocked its cell, even off the map.
+  if (!terrain || tileX < 0 || tileY < 0 || tileX >= width || tileY >= height) return;
   uint8_t& cell = terrain[static_cast<size_t>(tileY) * width + tileX];
   cell = static_cast<uint8_t>((cell & ~1) | cellBit0);
-  blocking = 0;
 }
 
 int32_t MapUsable::HitTest() {

@@ -153,10 +153,10 @@ FieldNpc::FieldNpc(const NpcRecord& r, uint8_t* terrain, int32_t width, int32_t 
   rect = NormalisedRect(r.x1, r.y1, r.x2, r.y2);
   std::memcpy(messages, r.messages, sizeof messages);
   recordNumber = r.recordNumber;
-  if (grid.Inside(r.tileX, r.tileY)) {
-    tileX = r.tileX;
-    tileY = r.tileY;
-  }
+  // The record's tile (x 9999: not placed, the y kept as the record has it); a record tile off the map places
+  // nobody either.
+  tileX = r.tileX == kNotPlaced || grid.Inside(r.tileX, r.tileY) ? r.tileX : kNotPlaced;
+  tileY = r.tileY;
   pixelX = tileX * 48 + 24;
   pixelY = tileY * 32 + 16;
   InitRoute(&route, tileX, tileY);
@@ -415,12 +415,6 @@ bool ValidWords(const NpcWords& w) {
          w.currentAnimation >= 0 && w.currentAnimation < kCharAnimations;
 }
 
-// Not placed, or on a cell of the map with the pixel inside that cell.
-bool ValidPlace(const FieldNpc& p, int32_t tileX, int32_t tileY, int32_t pixelX, int32_t pixelY) {
-  if (tileX == kNotPlaced) return true;
-  return p.grid.Inside(tileX, tileY) && pixelX >= 0 && pixelY >= 0 && pixelX / 48 == tileX && pixelY / 32 == tileY;
-}
-
 }  // namespace
 
 bool SaveNpc(const FieldObject* object, int32_t file) {
@@ -439,8 +433,10 @@ bool LoadNpc(FieldObject* object, int32_t file) {
   NpcWords w{};
   const bool read = p.LoadFieldObject(file) && ReadScrambled(&rect, sizeof rect, 1, file) &&
                     LoadRoute(&route, file) && ReadScrambled(&w, sizeof w, 1, file);
-  const bool valid = read && ValidWords(w) && ValidPlace(p, p.tileX, p.tileY, p.pixelX, p.pixelY) &&
-                     rect.x1 <= rect.x2 && rect.y1 <= rect.y2;
+  // Any tile: the person marks only cells of the map. A rectangle it wanders in must not be crossed (its
+  // cells are drawn modulo its size); x1 9999 (NPCSTOP's) is none, whatever the other corners say.
+  const bool wanders = rect.x1 != kNotPlaced;
+  const bool valid = read && ValidWords(w) && (!wanders || (rect.x1 <= rect.x2 && rect.y1 <= rect.y2));
   if (!valid) {
     p.RestoreBase(was);
     return false;

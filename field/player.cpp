@@ -143,6 +143,8 @@ FieldPlayer::FieldPlayer(const char* characterId, uint8_t* terrain, int32_t widt
     : FieldObject(parent), terrain(terrain), width(width), height(height) {
   graphicsIndex = LoadCharFile(characterId);
   spriteSlot = CharBase.entries[graphicsIndex].spriteSlot;
+  // Not placed until an event places it.
+  tileX = tileY = kNotPlaced;
   InitRoute(&route, tileX, tileY);
   for (int32_t i = 0; i < kPlayerFacings; ++i) animations[i] = CharAnimationRow(graphicsIndex, kAnimationNames[i]);
   StartAnimation(*this, 2);
@@ -558,7 +560,6 @@ bool LoadPlayerState(int32_t file) {
                      w.walkState <= kPlayerWaiting && w.command >= kPlayerNoCommand &&
                      w.command <= kPlayerWalkByKeys && w.currentAnimation >= 0 &&
                      w.currentAnimation < kCharAnimations && w.contactPause >= 0 &&
-                     OnMapOrNowhere(p.tileX, p.tileY, p.width, p.height) &&
                      OnMapOrNowhere(w.targetX, w.targetY, p.width, p.height);
   if (!valid) {
     p.RestoreBase(was);

@@ -79,7 +79,7 @@ TEST_F(ActorCommandTest, HidingTakesBackTheMarksOfTheCellsBeingEntered) {
 }
 
 // MPCWARP: the player on the tile with its mark, the camera on it inside the bounds; a tile off the map is
-// refused.
+// taken as it is (9999 takes the player off the map), marking no cell, and a saved game holds it.
 TEST_F(ActorCommandTest, WarpMovesTheMarkAndKeepsTheCameraInsideItsBounds) {
   struct Case {
     int32_t x, y;
@@ -95,9 +95,27 @@ TEST_F(ActorCommandTest, WarpMovesTheMarkAndKeepsTheCameraInsideItsBounds) {
     EXPECT_EQ(At(10, 8) & 0x80, 0) << "the old cell's mark is gone";
     EXPECT_EQ(FieldGround.scrollX, c.cameraX) << c.x;
   }
-  Start(One(252, {kW, 3}));
-  Frame();
-  EXPECT_EQ(Player->tileX, 10) << "off the map: no warp";
+  struct OffCase {
+    int32_t x, y;
+    int32_t cameraX;
+  } off[] = {{kW, 3, (kW - 1) * 48 - 624}, {kNotPlaced, kNotPlaced, (kW - 1) * 48 - 624}};
+  for (const OffCase& c : off) {
+    Start(One(252, {c.x, c.y}));
+    FieldMap.terrain[8 * kW + 10] |= 0x80;
+    Frame();
+    EXPECT_EQ(Player->tileX, c.x);
+    EXPECT_EQ(Player->tileY, c.y);
+    EXPECT_EQ(Player->pixelX, c.x * 48 + 24);
+    EXPECT_EQ(FieldGround.scrollX, c.cameraX) << "the camera stays inside its bounds";
+    EXPECT_EQ(At(10, 8) & 0x80, 0) << "the old cell's mark is gone";
+    EXPECT_EQ(At(0, 4) & 0x80, 0) << "the cell the tile's index would reach on the next row stays unmarked";
+    const std::vector<uint8_t> plain = SavedPlain("player.sav", SavePlayerState);
+    EXPECT_EQ(Get(plain, 0), c.x);
+    EXPECT_EQ(Get(plain, 4), c.y);
+    Player->tileX = 3;
+    ASSERT_TRUE(LoadPlain("player.sav", plain, LoadPlayerState)) << c.x;
+    EXPECT_EQ(Player->tileX, c.x);
+  }
 }
 
 // MPCFACE waits for the tile's centre; MPCWALK and MPCWALKBY walk the player there and end standing.
@@ -164,8 +182,9 @@ TEST_F(ActorCommandTest, PeopleWalkStopAndWander) {
   EXPECT_EQ(Person(1)->rect.y2, 15) << "cut to the map";
 }
 
-// NPCFACE waits for the tile's centre; NPCWARP and NPCSTEP move the person and its mark, refusing a tile off
-// the map; a person the map lacks changes nothing.
+// NPCFACE waits for the tile's centre; NPCWARP and NPCSTEP move the person and its mark; NPCSTEP refuses a tile
+// off the map, NPCWARP takes it (9999 takes the person off the map) and marks no cell there; a person the map
+// lacks changes nothing.
 TEST_F(ActorCommandTest, PeopleFaceWarpAndStep) {
   Start(One(271, {1, 3}));
   Person(1)->facing = 6;
@@ -176,7 +195,7 @@ TEST_F(ActorCommandTest, PeopleFaceWarpAndStep) {
 
   struct Case {
     int32_t opcode, p2, p3, toX, toY;
-  } moves[] = {{272, 20, 9, 20, 9}, {273, 2, -1, 14, 3}, {272, 30, 9, 12, 4}, {273, -13, 0, 12, 4}};
+  } moves[] = {{272, 20, 9, 20, 9}, {273, 2, -1, 14, 3}, {273, -13, 0, 12, 4}};
   for (const Case& c : moves) {
     Start(One(c.opcode, {1, c.p2, c.p3}));
     Frame();
@@ -187,6 +206,27 @@ TEST_F(ActorCommandTest, PeopleFaceWarpAndStep) {
     if (c.toX != 12) {
       EXPECT_EQ(At(12, 4) & 0x80, 0) << "the old mark is gone";
     }
+  }
+  struct OffCase {
+    int32_t x, y;
+  } off[] = {{kW, 9}, {5, 16}, {kNotPlaced, kNotPlaced}};
+  for (const OffCase& c : off) {
+    Start(One(272, {1, c.x, c.y}));
+    Frame();
+    EXPECT_EQ(Person(1)->tileX, c.x);
+    EXPECT_EQ(Person(1)->tileY, c.y);
+    EXPECT_EQ(Person(1)->pixelX, c.x * 48 + 24);
+    EXPECT_EQ(At(12, 4) & 0x80, 0) << "the old mark is gone";
+    EXPECT_EQ(At(0, 10) & 0x80, 0) << "the cell the tile's index would reach on the next row stays unmarked";
+    // It stays where it was put, and a saved game holds it there and takes it back.
+    Frames(30);
+    EXPECT_EQ(Person(1)->tileX, c.x);
+    const std::vector<uint8_t> plain = SavedPlain("npc.sav", [](int32_t file) { return SaveNpc(Person(1), file); });
+    EXPECT_EQ(Get(plain, 0), c.x);
+    EXPECT_EQ(Get(plain, 4), c.y);
+    Person(1)->tileX = 12;
+    ASSERT_TRUE(LoadPlain("npc.sav", plain, [](int32_t file) { return LoadNpc(Person(1), file); })) << c.x;
+    EXPECT_EQ(Person(1)->tileX, c.x);
   }
   for (int32_t person : {2, -1, 1000}) {
     Start(One(272, {person, 5, 5}));

@@ -70,13 +70,29 @@ TEST_F(ObjectCommandTest, TheEffectPlaysWhereTheCommandPutsItAndTheSlotWaitsForI
   EXPECT_GT(n, 1);
   EXPECT_EQ(effect->running, 0);
 
-  // On a door, or off the map, nothing plays.
-  for (auto p : {std::vector<int32_t>{0, 5, 4}, {2, 20, 4}, {9, 5, 4}}) {
+  // On a door, or an index the map lacks, nothing plays.
+  for (auto p : {std::vector<int32_t>{0, 5, 4}, {9, 5, 4}}) {
     Command(601, {p[0], p[1], p[2], 0, 0});
     EXPECT_EQ(UntilDone(), 1) << p[0] << " " << p[1];
     EXPECT_EQ(Object<MapDoor>(0)->pixelX, 6 * 48 + 24);
     EXPECT_EQ(effect->running, 0);
   }
+
+  // Off the map it is put there and plays all the same, marking no cell; the map's field part then holds it
+  // there and takes it back.
+  const std::vector<uint8_t> before(FieldMap.terrain, FieldMap.terrain + 14 * 16);
+  Command(601, {2, 20, 4, 0, 0});
+  RunEvents();
+  EXPECT_EQ(effect->tileX, 20);
+  EXPECT_EQ(effect->tileY, 4);
+  EXPECT_EQ(effect->pixelX, 20 * 48 + 24);
+  EXPECT_EQ(effect->running, 1);
+  EXPECT_GT(UntilDone(), 1);
+  EXPECT_EQ(std::vector<uint8_t>(FieldMap.terrain, FieldMap.terrain + 14 * 16), before);
+  const std::vector<uint8_t> field = SavedPlain("field.sav", SaveFieldState);
+  effect->tileX = 2;
+  ASSERT_TRUE(LoadPlain("field.sav", field, LoadFieldState));
+  EXPECT_EQ(effect->tileX, 20);
 }
 
 TEST_F(ObjectCommandTest, ObjectsMoveByPixelsForTheirCountAndHide) {

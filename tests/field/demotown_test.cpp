@@ -17,15 +17,7 @@ class DemoTownTest : public vyktest::ThingsTest {
  protected:
   void SetUp() override {
     ThingsTest::SetUp();
-    const std::string dir = vyktest::MakeTempDir("demo-town");
-    vyktest::ToolResult demo = vyktest::RunTool(VYK_DEMO_BINARY, {dir});
-    ASSERT_EQ(demo.exitCode, 0) << demo.err;
-    folder_ = dir + "/install";
-    ProgramFolder = folder_;
-    plat::SetCurrentDirectory(folder_);
-    plat::ClearDrives();
-    plat::SetDrive('q', dir + "/disc", plat::kDriveCdrom);
-    InitDriveTable(&Drives);
+    UseDemoDataSet("demo-town");
     Load("FL00_S01._AC", 1, "00cyra1f", 3, 6);
   }
   // A field frame with the town's people taking their steps.

@@ -55,6 +55,19 @@ class FieldTest : public HeadlessTest {
     plat::ClearDrives();
     HeadlessTest::TearDown();
   }
+  // A fresh demo data set made by the demo program: its install folder becomes the program folder and the
+  // current folder, its disc drive q:.
+  void UseDemoDataSet(const char* name) {
+    const std::string dir = MakeTempDir(name);
+    ToolResult demo = RunTool(VYK_DEMO_BINARY, {dir});
+    ASSERT_EQ(demo.exitCode, 0) << demo.err;
+    folder_ = dir + "/install";
+    ProgramFolder = folder_;
+    plat::SetCurrentDirectory(folder_);
+    plat::ClearDrives();
+    plat::SetDrive('q', dir + "/disc", plat::kDriveCdrom);
+    InitDriveTable(&Drives);
+  }
   void Archive(int number, const std::vector<writers::ArchiveItem>& items) {
     ASSERT_TRUE(writers::WriteArchive(folder_, number, items));
   }

@@ -495,47 +495,51 @@ TEST_F(FieldStateTest, TheFieldPartRoundTripsByteForByte) {
   LeaveField();
 }
 
-// A value the field would use unchecked is refused (the scene stays as it was); each limit holds at its edge.
-TEST_F(FieldStateTest, ABadSavedValueIsRefused) {
+// The loader takes back every value the game may write: the fade level below 0 that a map entry's fade leaves,
+// a parallax divisor of 0 (the backdrop held still), any control mode, camera bounds and flags, any volume
+// level. Only what the field cannot use is refused (the scene stays as it was): a scroll accumulator that is no
+// finite number, a music track outside -1..255; each limit holds at its edge.
+TEST_F(FieldStateTest, TheLoaderTakesWhatTheGameWritesAndRefusesOnlyWhatItCannotUse) {
   EnterBusyMap();
   SetDistinctState();
   Save("good.bin");
-  float nan = std::nanf("");
-  int32_t nanBits;
+  float nan = std::nanf(""), inf = HUGE_VALF;
+  int32_t nanBits, infBits;
   std::memcpy(&nanBits, &nan, 4);
+  std::memcpy(&infBits, &inf, 4);
   struct Case {
     const char* what;
     uint32_t offset;
     int32_t value;
     bool taken;
   } cases[] = {
-      {"control mode 2", 0, 2, true},          {"control mode 3", 0, 3, false},
-      {"fade kind 2", 4, 2, true},             {"fade kind 3", 4, 3, false},
-      {"fade level -1", 8, -1, false},         {"camera left -1", 12, -1, false},
-      {"camera right at the map's edge", 20, 14 * 48, true},
-      {"camera right past it", 20, 14 * 48 + 1, false},
-      {"camera bottom past it", 24, 10 * 32 + 1, false},
-      {"camera right left of left", 20, 47, false},
-      {"player active 2", 28, 2, false},      {"paused 2", 32, 2, false},
-      {"divisor x 1", 36, 1, true},           {"divisor x 0", 36, 0, false},
-      {"divisor y -1", 40, -1, false},        {"accumulator NaN", 52, nanBits, false},
-      {"music track 255", 60, 255, true},     {"music track 256", 60, 256, false},
-      {"music track -1", 60, -1, true},       {"music track -2", 60, -2, false},
-      {"music level 31", 74, 31, true},       {"music level 32", 74, 32, false},
-      {"sound level -1", 78, -1, false},
+      {"control mode 3", 0, 3, true},          {"fade kind 3", 4, 3, true},
+      {"fade level -4, after a map entry", 8, -4, true},
+      {"fade level 35, after an edge exit", 8, 35, true},
+      {"camera left -1", 12, -1, true},         {"camera right past the map", 20, 14 * 48 + 1, true},
+      {"camera right left of left", 20, 47, true},
+      {"player active 2", 28, 2, true},        {"paused 2", 32, 2, true},
+      {"divisor x 0", 36, 0, true},             {"divisor y -1", 40, -1, true},
+      {"accumulator x NaN", 52, nanBits, false}, {"accumulator y infinite", 56, infBits, false},
+      {"music track 255", 60, 255, true},      {"music track 256", 60, 256, false},
+      {"music track -1", 60, -1, true},        {"music track -2", 60, -2, false},
+      {"music level 32", 74, 32, true},        {"sound level -1", 78, -1, true},
   };
   for (const Case& c : cases) {
     PatchScene("good.bin", "bad.bin", c.offset, c.value);
     FieldControlMode = 9;  // not a saved value: a refused load leaves it
     EXPECT_EQ(Load("bad.bin"), c.taken) << c.what;
     EXPECT_EQ(FieldControlMode != 9, c.taken) << c.what;
+    // What was taken is saved again as it was read.
+    if (c.taken) EXPECT_EQ(Save("again.bin"), vyktest::ReadFile(Path("bad.bin"))) << c.what;
   }
-  // An object saved on a cell outside the map.
+  // An object saved off the map (an effect placed there by a script) comes back where it was.
   std::string bytes = vyktest::ReadFile(Path("good.bin"));
   const size_t object0 = 2 * 348 + 2 * 320;
   bytes[object0] = static_cast<char>(ScrambleByte(14));  // tile x = the map's width
   vyktest::WriteFile(Path("bad.bin"), bytes);
-  EXPECT_FALSE(Load("bad.bin"));
+  EXPECT_TRUE(Load("bad.bin"));
+  EXPECT_EQ(MapContents.objects[0]->tileX, 14);
   LeaveField();
 }
 
@@ -569,7 +573,10 @@ TEST_F(FieldStateTest, ARestoreWithABadFieldPartShowsTheNoticeAndGoesToTheTitle)
   EnterBusyMap();
   SetDistinctState();
   Save("good.bin");
-  PatchScene("good.bin", "bad.bin", 36, 0);  // a parallax divisor of 0
+  float nan = std::nanf("");
+  int32_t nanBits;
+  std::memcpy(&nanBits, &nan, 4);
+  PatchScene("good.bin", "bad.bin", 52, nanBits);  // a scroll accumulator that is no number
   LeaveField();
   std::string bad = vyktest::ReadFile(Path("bad.bin"));
   writers::SaveSlotContent slot = writers::MinimalSaveSlot("00", 0);
@@ -585,7 +592,7 @@ TEST_F(FieldStateTest, ARestoreWithABadFieldPartShowsTheNoticeAndGoesToTheTitle)
   std::strcpy(MapState.nextFieldMap, "fl00_s01");
   FieldMain();
   EXPECT_EQ(Count("retry-screen " + Utf8(" セーブデータに異常が見られます。 ")), 1u);
-  EXPECT_EQ(Count("field-state refused parallax divisor"), 1u);
+  EXPECT_EQ(Count("field-state refused accumulator"), 1u);
   EXPECT_EQ(Count("save-slot 2 restore-broken field"), 1u);
   EXPECT_EQ(RestoreSlot, 0);
   EXPECT_STREQ(MapState.destination, "Title");

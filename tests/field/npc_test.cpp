@@ -46,7 +46,8 @@ TEST_F(ActorsTest, APersonIsBuiltFromItsRecord) {
   writers::MapPerson p = Kana(4, 3);
   p.x1 = 6, p.y1 = 5, p.x2 = 2, p.y2 = 1;  // corners in either order
   Enter({.rows = OpenField(),
-         .people = {p, {.name = "kana", .number = 2, .tileX = 40, .tileY = 3}},
+         .people = {p, {.name = "kana", .number = 2, .tileX = 40, .tileY = 3},
+                    {.name = "kana", .number = 3, .tileX = 9999, .tileY = 7}},
          .messages = kLines});
   const FieldNpc* n = Person(0);
   EXPECT_EQ(n->tileX, 4);
@@ -64,6 +65,12 @@ TEST_F(ActorsTest, APersonIsBuiltFromItsRecord) {
   EXPECT_EQ(n->layer, 1);
   EXPECT_GT(n->frame, 0) << "standing, facing down";
   EXPECT_EQ(Person(1)->tileX, kNotPlaced) << "a record tile outside the map places nobody";
+  // A record that places nobody keeps its tile y, and a saved game holds it.
+  EXPECT_EQ(Person(2)->tileX, kNotPlaced);
+  EXPECT_EQ(Person(2)->tileY, 7);
+  EXPECT_EQ(Person(2)->pixelY, 7 * 32 + 16);
+  const std::vector<uint8_t> plain = SavedPlain("npc.sav", [](int32_t file) { return SaveNpc(Person(2), file); });
+  EXPECT_EQ(Get(plain, 4), 7);
 }
 
 TEST_F(ActorsTest, APersonWandersInsideItsRectangleAndMarksOnlyItsCells) {
@@ -383,15 +390,17 @@ TEST_F(NpcSaveTest, EachLoadedIndexIsCheckedAndABadBlockChangesNothing) {
     int32_t value;
     bool loads;
   } cases[] = {
-      {"tile x 13", 0, 13, false},  // the pixel is no longer on the tile
-      {"tile x 14", 0, 14, false},
-      {"tile x -1", 0, -1, false},
+      // Any tile and pixel, as a warp or a pixel move may leave them (only cells of the map are marked).
+      {"tile x 13", 0, 13, true},
+      {"tile x 14, off the map", 0, 14, true},
+      {"tile x -1", 0, -1, true},
       {"tile x 9999 (not placed)", 0, 9999, true},
-      {"tile y 16", 4, 16, false},
-      {"pixel x on the next tile", 8, 4 * 48, false},
-      {"pixel x at the tile's right edge", 8, 4 * 48 - 1, true},
+      {"tile y 16, off the map", 4, 16, true},
+      {"pixel x on the next tile", 8, 4 * 48, true},
+      {"pixel x -24", 8, -24, true},
       {"window state 4", 20, 4, false},
       {"rectangle x1 past x2", kRect, 10000, false},
+      {"rectangle x1 9999 past x2 (stopped)", kRect, 9999, true},
       {"facing 7", kWords + 0, 7, true},
       {"facing 8", kWords + 0, 8, false},
       {"facing -1", kWords + 0, -1, false},

@@ -203,6 +203,14 @@ TEST_F(PlayerTest, ACreatedPlayerStandsFacingDownUnplaced) {
   Enter({"....", "...."}, 1, 1);
   FieldPlayer* p = new FieldPlayer("hero", FieldMap.terrain, 4, 2, FieldRootWindow);
   EXPECT_EQ(p->tileX, kNotPlaced);
+  EXPECT_EQ(p->tileY, kNotPlaced);
+  // A game saved before an event places it holds that tile, and takes it back.
+  std::vector<uint8_t> plain = SavedPlain("player.sav", SavePlayerState);
+  EXPECT_EQ(Get(plain, 0), kNotPlaced);
+  EXPECT_EQ(Get(plain, 4), kNotPlaced);
+  p->tileY = 0;
+  ASSERT_TRUE(LoadPlain("player.sav", plain, LoadPlayerState));
+  EXPECT_EQ(p->tileY, kNotPlaced);
   EXPECT_EQ(p->facing, 2);
   EXPECT_EQ(p->walkState, kPlayerStanding);
   EXPECT_EQ(p->command, kPlayerNoCommand);
@@ -782,9 +790,10 @@ TEST_F(PlayerSaveTest, EachLoadedIndexIsCheckedAndABadBlockChangesNothing) {
       {"step 10", kWords + 4, 10, false},          {"state 3", kWords + 8, 3, false},
       {"command 4", kWords + 24, 4, false},        {"contact pause -1", kWords + 20, -1, false},        {"animation 255", kWords + 40, 255, true},
       {"animation 256", kWords + 40, 256, false},  {"tile x 13", 0, 13, true},
-      {"tile x 14", 0, 14, false},                 {"tile x 9999 (not placed)", 0, 9999, true},
-      {"tile y 15", 4, 15, true},                  {"tile y 16", 4, 16, false},
-      {"tile y -1", 4, -1, false},                 {"tile x -1", 0, -1, false},
+      // Any tile, as a warp may leave it (only cells of the map are marked).
+      {"tile x 14, off the map", 0, 14, true},     {"tile x 9999 (not placed)", 0, 9999, true},
+      {"tile y 15", 4, 15, true},                  {"tile y 16, off the map", 4, 16, true},
+      {"tile y -1", 4, -1, true},                  {"tile x -1", 0, -1, true},
       {"target x 14", kWords + 32, 14, false},     {"target y 16", kWords + 36, 16, false},
       {"target x 9999 (none)", kWords + 32, 9999, true}, {"window state 4", 20, 4, false},
   };

@@ -1,0 +1,233 @@
+// Saved games taken through the game's own save at moments of the demo story (as the camp menu's save will
+// ask for them at the end of a frame): each is restored into its map and goes on, and a save taken at once
+// after the restore holds the same blocks byte for byte.
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "data/master.h"
+#include "data/roster.h"
+#include "data/saveslot.h"
+#include "field/loop.h"
+#include "field/npc.h"
+#include "field/player.h"
+#include "field/zone.h"
+#include "gfx/fieldmap.h"
+#include "menu/savegame.h"
+#include "menu/screens.h"
+#include "platform/drives.h"
+#include "tests/field/fixture.h"
+
+namespace {
+
+// The test's steps around every field frame: before its input poll and after its last call, with the frame's
+// number from 1. A save at a frame's end is the camp menu's; one before the first poll is "at once".
+std::function<void(int)> g_atFrameStart, g_atFrameEnd;
+int g_frame = 0;
+void FrameStart() {
+  if (g_atFrameStart) g_atFrameStart(g_frame + 1);
+  kFieldFrameCalls.pollInput();
+}
+int FrameEnd() {
+  const int keys = kFieldFrameCalls.keyboardMouse();
+  ++g_frame;
+  if (g_atFrameEnd) g_atFrameEnd(g_frame);
+  return keys;
+}
+
+class StorySaveTest : public vyktest::FieldTest {
+ protected:
+  void SetUp() override {
+    FieldTest::SetUp();
+    UseDemoDataSet("story-save");
+    LoadMasterTables();
+    NewGameRoster();
+    FieldFrame = kFieldFrameCalls;
+    FieldFrame.pollInput = FrameStart;
+    FieldFrame.keyboardMouse = FrameEnd;
+    RestoreSlot = 0;
+    SaveRequestSlot = 0;
+    FieldFade = {};
+  }
+  void TearDown() override {
+    FieldFrame = kFieldFrameCalls;
+    g_atFrameStart = g_atFrameEnd = nullptr;
+    RestoreSlot = 0;
+    FreeMasterTables();
+    FieldTest::TearDown();
+  }
+  // Runs the zone job of the destination (a new game's town, or the zone of the slot to restore) with the
+  // step at every frame's end, until the step leaves.
+  void RunZone(const std::function<void(int)>& step) {
+    g_frame = 0;
+    g_atFrameEnd = step;
+    FieldJob();
+    g_atFrameEnd = nullptr;
+  }
+  // The field is left at the end of this frame (the zone ends with it).
+  static void Leave() {
+    FieldControlMode = 2;
+    std::memset(MapState.nextFieldMap, 0, sizeof MapState.nextFieldMap);
+    std::strcpy(MapState.destination, "Title");
+  }
+  static std::string SlotFile(int slot) {
+    char name[kSaveSlotPathSize];
+    SaveSlotPath(name, sizeof name, slot);
+    std::string path = name;
+    for (char& c : path) c = c == '\\' ? '/' : c;
+    return path;
+  }
+  // The game's own save into slot 1, its file kept under the moment's name.
+  void SaveMoment(const std::string& moment) {
+    ASSERT_TRUE(WriteSaveSlot(1)) << moment;
+    saves_.push_back({moment, vyktest::ReadFile(Path(SlotFile(1)))});
+  }
+  // The blocks of a slot file: everything between the header (play time) and the trailer (its sum), without
+  // the play-time clock's two stamps of the millisecond clock (taken anew at every load).
+  static std::string Blocks(const std::string& file) {
+    if (file.size() < sizeof(SaveHeader) + kMinBlockBytes[kBlockMapState] + sizeof(GameStateBlock) + 1) return {};
+    std::string blocks = file.substr(sizeof(SaveHeader), file.size() - sizeof(SaveHeader) - 1);
+    const size_t stamps = kMinBlockBytes[kBlockMapState] + offsetof(GameStateBlock, playTime);
+    blocks.replace(stamps, 2 * sizeof(uint32_t), 2 * sizeof(uint32_t), '\0');
+    return blocks;
+  }
+  // Restores the save from slot 2 as the load screen chooses it; at once saves it again into slot 3 (the
+  // blocks must be those it was restored from), then plays on for the frames and leaves.
+  void RestoreAndPlayOn(const std::string& moment, const std::string& file, int frames) {
+    SCOPED_TRACE(moment);
+    vyktest::WriteFile(Path(SlotFile(2)), file);
+    plat::headless::ClearTrace();
+    ASSERT_TRUE(CheckSaveSlot(2));
+    bool savedAgain = false;
+    g_atFrameStart = [&](int frame) {
+      if (frame != 1) return;
+      savedAgain = WriteSaveSlot(3);
+    };
+    RunZone([&](int frame) {
+      if (frame == frames) Leave();
+    });
+    g_atFrameStart = nullptr;
+    EXPECT_TRUE(Lines("save-slot 2 restore-broken").empty());
+    EXPECT_TRUE(Lines("field-state refused").empty());
+    EXPECT_TRUE(Lines("retry-screen").empty());
+    ASSERT_TRUE(savedAgain);
+    const std::string before = Blocks(file), after = Blocks(vyktest::ReadFile(Path(SlotFile(3))));
+    EXPECT_EQ(after.size(), before.size());
+    size_t at = 0;
+    while (at < before.size() && at < after.size() && before[at] == after[at]) ++at;
+    EXPECT_EQ(at, before.size()) << "the blocks differ from byte " << at << " of " << before.size();
+    EXPECT_EQ(g_frame, frames) << "the restored game runs its frames";
+  }
+
+  struct Moment {
+    std::string name, file;
+  };
+  std::vector<Moment> saves_;
+};
+
+// The demo story by frames (a frame is 33 ms): the town entered, the person clicked and her talk, the question
+// answered "yes", the herb, the walk to the path's end and the step off it into the forest.
+struct Input {
+  int frame;
+  const char* command;
+};
+const Input kStory[] = {
+    {20, "mouse on the person"}, {21, "button left down"},  {23, "button left up"},    {26, "mouse 600 460"},
+    {140, "button left down"},  {143, "button left up"},   {200, "mouse 174 238"},    {203, "button left down"},
+    {206, "button left up"},    {209, "mouse 600 460"},    {260, "button left down"}, {263, "button left up"},
+    {290, "mouse 272 464"},     {293, "button left down"}, {296, "button left up"},   {299, "mouse 600 460"},
+    {545, "key DOWN down"},     {554, "key DOWN up"},
+};
+
+TEST_F(StorySaveTest, SavesAtEveryMomentOfTheStoryLoadAndGoOnAndSaveTheSameBlocks) {
+  struct Save {
+    int frame;
+    const char* moment;
+  } moments[] = {
+      {2, "the town's entry fading in"},     {40, "after the town's entry"},  {100, "the person talking"},
+      {215, "the question answered"},       {270, "after the herb"},         {420, "walking to the path"},
+      {560, "leaving the town"},             {600, "the forest's entry"},      {700, "in the forest"},
+  };
+  std::strcpy(MapState.destination, "00");
+  RunZone([&](int frame) {
+    for (const Input& in : kStory) {
+      if (in.frame != frame) continue;
+      if (std::strcmp(in.command, "mouse on the person") != 0) {
+        Apply(in.command);
+        continue;
+      }
+      // She wanders: the mouse goes where she stands now.
+      const FieldObject* kana = MapContents.people[0];
+      Apply("mouse " + std::to_string(kana->pixelX - FieldGround.scrollX + 8) + " " +
+            std::to_string(kana->pixelY - FieldGround.scrollY - 10));
+    }
+    for (const Save& m : moments) {
+      if (m.frame == frame) SaveMoment(m.moment);
+    }
+    if (frame == 720) Leave();
+  });
+  ASSERT_EQ(saves_.size(), std::size(moments));
+  // The story was played: the talk, the answer, the herb, the way out and the forest's own events.
+  EXPECT_EQ(vyktest::StepsOutOfOrder(plat::headless::TraceLines(),
+                                     {"map-load FL00_S01._AC", "event-start 1", "event-call 2",
+                                      "event-answer 1 flag 12", "event-start 3", "event-item POTION",
+                                      "event-start 4", "map-load FL00_S02._AC", "event-start 1", "event-start 2"}),
+            std::vector<std::string>{});
+  for (const Moment& m : saves_) RestoreAndPlayOn(m.name, m.file, 60);
+}
+
+// A game saved on the field through the game's own save (the camp menu's, at a frame's end) is chosen on the
+// title's load screen, entered where it was saved, and played on: the leader walks down by the key.
+TEST_F(StorySaveTest, AGameSavedOnTheFieldLoadsFromTheTitleAndGoesOn) {
+  std::strcpy(MapState.destination, "00");
+  int32_t savedX = 0, savedY = 0;
+  RunZone([&](int frame) {
+    if (frame != 40) return;
+    ASSERT_TRUE(WriteSaveSlot(1));
+    savedX = Player->pixelX;
+    savedY = Player->pixelY;
+    Leave();
+  });
+  // The title: its load item, then slot 1's row of the load screen.
+  OpeningMoviePlayed = 1;
+  const uint32_t now = plat::Millis();
+  const auto at = [now](uint32_t ms, const std::string& command) {
+    return "at ms " + std::to_string(now + ms) + " " + command + "\n";
+  };
+  Script(at(1000, "mouse 280 357") + at(1500, "button left down") + at(1600, "button left up") +
+         at(3000, "mouse 200 165") + at(3100, "button left down") + at(3200, "button left up"));
+  plat::headless::ClearTrace();
+  NextJob = kJobNone;
+  TitleJob();
+  EXPECT_EQ(NextJob, kJobField);
+  EXPECT_EQ(RestoreSlot, 1);
+  int32_t restoredX = -1, restoredY = -1, walkedY = -1;
+  RunZone([&](int frame) {
+    if (frame == 1 && Player) {
+      restoredX = Player->pixelX;
+      restoredY = Player->pixelY;
+      Apply("key DOWN down");
+    }
+    if (frame == 30) {
+      Apply("key DOWN up");
+      if (Player) walkedY = Player->pixelY;
+      Leave();
+    }
+  });
+  EXPECT_EQ(vyktest::StepsOutOfOrder(plat::headless::TraceLines(),
+                                     {"title load", "load-screen", "load-slot 1", "zone 00 first-map fl00_s01",
+                                      "map-load FL00_S01._AC"}),
+            std::vector<std::string>{});
+  EXPECT_TRUE(Lines("load-slot 1 refused").empty());
+  EXPECT_TRUE(Lines("save-slot 1 restore-broken").empty());
+  EXPECT_EQ(g_frame, 30);
+  EXPECT_EQ(restoredX, savedX);
+  EXPECT_EQ(restoredY, savedY);
+  EXPECT_GT(walkedY, restoredY) << "the leader walked down";
+}
+
+}  // namespace
