@@ -11,6 +11,7 @@
 #include "data/roster.h"
 #include "data/stats.h"
 #include "event/events.h"
+#include "event/scene.h"
 #include "field/charbase.h"
 #include "field/enemy.h"
 #include "field/loop.h"
@@ -494,8 +495,7 @@ void CameraFollow() {
 
 void CameraOnPlayer() {
   if (!Player) return;
-  FieldGround.scrollX = std::max(FieldMap.cameraLeft, std::min(Player->pixelX - 312, FieldMap.cameraRight - 624));
-  FieldGround.scrollY = std::max(FieldMap.cameraTop, std::min(Player->pixelY - 272, FieldMap.cameraBottom - 480));
+  CameraTargetFor(Player->pixelX, Player->pixelY, &FieldGround.scrollX, &FieldGround.scrollY);
 }
 
 // ---- the field's set-up and teardown ----

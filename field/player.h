@@ -94,8 +94,9 @@ using FieldBattleFn = int32_t (*)(int32_t direction, const char* encounterName);
 extern FieldBattleFn FieldBattle;
 // The camera follows the moving player inside the map's camera bounds; the backdrop follows by parallax.
 void CameraFollow();
-// The camera put on the player (312, 272 pixels into the view) inside the map's camera bounds; no player leaves
-// it where it is. A restored game takes its view from here (a saved game keeps the backdrop's scroll, not the
+// The camera put on the player (312, 272 pixels into the view) by the same rule as a map entry's camera target:
+// the left and top bounds first, then the right and bottom ones, which win on a map narrower or lower than the
+// screen. No player leaves it where it is. A restored game takes its view from here (a saved game keeps the backdrop's scroll, not the
 // camera's position).
 void CameraOnPlayer();
 // The Draw of the player, people, signs and light posts: the shadow (when the map casts them) and the sprite.

@@ -12,6 +12,7 @@
 #include "base/rand.h"
 #include "battle/battle.h"
 #include "event/events.h"
+#include "event/scene.h"
 #include "field/charbase.h"
 #include "field/enemy.h"
 #include "field/loop.h"
@@ -677,6 +678,37 @@ TEST_F(PlayerTest, TheCameraFollowsWithinTheMapsFourBounds) {
     EXPECT_FLOAT_EQ(vertical ? BackdropParallax.accumulatorY : BackdropParallax.accumulatorX, 0.5f + c.accumulator);
     EXPECT_EQ(FieldBackdrop.scrollX, 7 + static_cast<int32_t>(BackdropParallax.accumulatorX));
     EXPECT_EQ(FieldBackdrop.scrollY, 9 + static_cast<int32_t>(BackdropParallax.accumulatorY));
+  }
+}
+
+// A restored game's view: the player 312, 272 pixels into it, kept inside the bounds; on a map narrower or
+// lower than the screen the right and bottom bounds win, as they do for a map entry's camera.
+TEST_F(PlayerTest, ARestoredViewPutsThePlayerInsideTheBoundsAsAMapEntryDoes) {
+  Enter(std::vector<std::string>(30, std::string(30, '.')), 10, 10);
+  struct Case {
+    const char* what;
+    int32_t left, top, right, bottom, pixelX, pixelY, wantX, wantY;
+  } cases[] = {
+      {"in the middle", 48, 32, 1392, 928, 700, 500, 388, 228},
+      {"near the top left", 48, 32, 1392, 928, 100, 100, 48, 32},
+      {"near the bottom right", 48, 32, 1392, 928, 1300, 900, 768, 448},
+      {"narrower and lower than the screen", 48, 32, 480, 320, 200, 200, 480 - 624, 320 - 480},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    FieldMap.cameraLeft = c.left;
+    FieldMap.cameraTop = c.top;
+    FieldMap.cameraRight = c.right;
+    FieldMap.cameraBottom = c.bottom;
+    Player->pixelX = c.pixelX;
+    Player->pixelY = c.pixelY;
+    CameraOnPlayer();
+    EXPECT_EQ(FieldGround.scrollX, c.wantX);
+    EXPECT_EQ(FieldGround.scrollY, c.wantY);
+    int32_t x = 0, y = 0;
+    CameraTargetFor(c.pixelX, c.pixelY, &x, &y);
+    EXPECT_EQ(x, c.wantX);
+    EXPECT_EQ(y, c.wantY);
   }
 }
 
