@@ -10,6 +10,7 @@
 #include "app/settings.h"
 #include "base/disc.h"
 #include "base/rand.h"
+#include "field/loading.h"
 #include "gfx/blend.h"
 #include "gfx/display.h"
 #include "gfx/input.h"
@@ -265,6 +266,9 @@ void GameShutdown() {
 namespace {
 
 void ShutdownGameOnce() {
+  // A way out during a map load (a fatal error, a retry screen given up) finds the loading indicator still
+  // drawing: it ends before anything it draws with is shut down.
+  HaltLoadingIndicator();
   if (!ShutdownDone) {
     GameShutdown();
     ShutdownSound();
