@@ -47,7 +47,8 @@ TEST(LoadExit, ARetryScreenGivenUpDuringAMapLoadEndsWithNoSecondNotice) {
     }
     for (size_t i = 0; i < pids.size(); ++i) {
       const int run = first + static_cast<int>(i);
-      EXPECT_EQ(vyktest::WaitGame(pids[i]), 1) << "run " << run << ": " << vyktest::ReadFile(traces[i] + ".stderr");
+      EXPECT_EQ(vyktest::WaitGame(pids[i]), 1)
+          << "run " << run << ": " << vyktest::ReadFile(traces[i] + ".stderr");
       const std::vector<std::string> trace = vyktest::ReadTrace(traces[i]);
       const int shown = vyktest::FindLine(trace, "retry-screen ");
       ASSERT_GE(shown, 0) << "run " << run;

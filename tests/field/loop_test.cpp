@@ -348,7 +348,9 @@ TEST_F(LoopTest, AFatalErrorDuringALoadEndsTheIndicatorBeforeTheDisplay) {
       [] {
         DisplayInit(640, 480, 16);
         FieldLoadingIndicator.pause = [](LoadingIndicator* indicator, uint32_t) {
-          while (indicator->Running() && DisplayHasPrimary()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+          while (indicator->Running() && DisplayHasPrimary()) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+          }
           plat::Trace("indicator-frame-due display %s", DisplayHasPrimary() ? "up" : "gone");
           return true;
         };
