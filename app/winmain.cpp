@@ -10,6 +10,7 @@
 #include "app/settings.h"
 #include "base/disc.h"
 #include "base/rand.h"
+#include "field/loading.h"
 #include "gfx/blend.h"
 #include "gfx/display.h"
 #include "gfx/input.h"
@@ -70,20 +71,29 @@ int CreateMainWindow() {
   plat::WindowDesc desc{kWindowClass, kWindowTitle, true, true};
   if (!plat::CreateMainWindow(desc)) return 0;
   // The class is ours now: a second start finds it and raises this window instead. A game that claimed it
-  // first while this one was starting is raised the same way, and this one ends, also when it holds the class
-  // but does not answer. A claim that fails with nobody holding the class is tried again (the holder may just
-  // have ended); only a class that cannot be claimed at all leaves this game running without the check.
-  bool claimed = false;
+  // first while this one was starting is raised the same way, and this one ends. A start that cannot tell
+  // whether another game runs ends with the error status and says why: a program of the user holds the class
+  // but does not answer, or keeps the claim's lock (a start stopped in the middle of its claim). A claim that
+  // fails with nobody holding the class is tried again (the holder may just have ended); only a class that
+  // cannot be claimed at all (no socket can be made) leaves this game running without the check.
+  bool claimed = false, lockHeld = false;
   for (int attempt = 0; attempt < 3 && !claimed; ++attempt) {
-    claimed = plat::ClaimWindowClass(kWindowClass);
+    claimed = plat::ClaimWindowClass(kWindowClass, &lockHeld);
     if (claimed) break;
     if (plat::RaiseRunningWindow(kWindowClass)) return -1;
     if (plat::WindowClassHeld(kWindowClass)) {
       plat::Trace("instance-held");
       std::fputs("Vykran: another game holds the single-instance socket but does not answer; this one ends\n",
                  stderr);
-      return -1;
+      return 0;
     }
+  }
+  if (!claimed && lockHeld) {
+    plat::Trace("instance-lock-held");
+    std::fputs("Vykran: another program keeps the single-instance lock; whether a game runs cannot be told, so "
+               "this one ends\n",
+               stderr);
+    return 0;
   }
   if (!claimed) {
     plat::Trace("instance-unguarded");
@@ -265,6 +275,9 @@ void GameShutdown() {
 namespace {
 
 void ShutdownGameOnce() {
+  // A way out during a map load (a fatal error, a retry screen given up) finds the loading indicator still
+  // drawing: it ends before anything it draws with is shut down.
+  HaltLoadingIndicator();
   if (!ShutdownDone) {
     GameShutdown();
     ShutdownSound();

@@ -16,8 +16,9 @@ inline constexpr const char* kWindowClass = "Sorrel";
 // box, No to going on without sound, or a second start that raised the first), 1 when the game could not start
 // (no window, or a program folder on a CD drive).
 int WinMain(const char* commandLine);
-// 1 with the window made; 0 when it cannot be made; -1 when another game claimed the window class first
-// (it was raised, and this start ends).
+// 1 with the window made; 0 when it cannot be made or when it cannot be told whether another game runs (the
+// start ends with the error status); -1 when another game claimed the window class first (it was raised, and
+// this start ends).
 int CreateMainWindow();
 // Handles one message of the main window; returns what the window procedure answers.
 intptr_t MainWindowProc(uint32_t message, uint32_t wparam);

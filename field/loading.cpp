@@ -20,32 +20,53 @@ LoadingIndicator::~LoadingIndicator() {
 
 void LoadingIndicator::Start() {
   if (run_.load()) return;
+  halting_.store(false);
   slot_ = LoadSpriteLibrary("loading._sp", "loading._pa");
   FillSurface(BackBuffer, 0);
   run_.store(true);
   thread_ = std::thread([this] { Run(); });
 }
 
-void LoadingIndicator::Stop() {
-  if (!run_.load()) return;
+void LoadingIndicator::EndThread() {
   {
     std::lock_guard<std::mutex> guard(lock_);
     run_.store(false);
   }
   wake_.notify_all();
-  if (thread_.joinable()) thread_.join();
+  if (thread_.joinable() && thread_.get_id() != std::this_thread::get_id()) thread_.join();
+}
+
+void LoadingIndicator::Stop() {
+  if (!run_.load()) return;
+  EndThread();
   FreeSpriteSlot(slot_);
   slot_ = -1;
   FillSurface(PrimarySurface, 0);
 }
 
+void LoadingIndicator::Halt() {
+  if (!thread_.joinable()) return;
+  halting_.store(true);
+  EndThread();
+}
+
 void LoadingIndicator::Step(int frame) {
-  DisplayHold hold;
-  if (LockFrame()) {
-    DrawSprite(kLoadingX, kLoadingY, slot_, frame);
-    UnlockFrame();
+  // The hold is asked for in short waits: a halt from a thread that holds the display (a fatal error while it
+  // draws) must not wait for this frame.
+  constexpr uint32_t kHoldWaitMs = 10;
+  for (;;) {
+    DisplayHold hold(kHoldWaitMs);
+    if (!hold.held()) {
+      if (halting_.load()) return;
+      continue;
+    }
+    if (TryLockFrame()) {
+      DrawSprite(kLoadingX, kLoadingY, slot_, frame);
+      UnlockFrame();
+    }
+    UpdatePrimary();
+    return;
   }
-  UpdatePrimary();
 }
 
 void LoadingIndicator::Run() {
@@ -72,4 +93,5 @@ bool LoadingIndicator::Pause(uint32_t ms) {
 
 void StartLoadingIndicator() { FieldLoadingIndicator.Start(); }
 void StopLoadingIndicator() { FieldLoadingIndicator.Stop(); }
+void HaltLoadingIndicator() { FieldLoadingIndicator.Halt(); }
 void LoadingIndicatorThread() { FieldLoadingIndicator.Run(); }

@@ -2,9 +2,11 @@
 // "loading._sp" (with "loading._pa", data archive 0) at (416, 400), the next one every 160 ms.
 //
 // The thread draws and presents under one hold of the display (gfx/display.h), the same hold the retry screen
-// takes, so a notice shown during a load and the indicator never draw at once. Its run flag is atomic and its
-// sleep is a wait that the stop ends at once; the stop joins the thread before it frees the sprite and blanks
-// the screen, so nothing is drawn from the indicator's slot once it is freed. The thread paces itself by the
+// takes, so a notice shown during a load and the indicator never draw at once. A back buffer that cannot be
+// locked leaves the frame out (never a fatal error of its own). Its run flag is atomic and its sleep is a wait
+// that the stop ends at once; the stop joins the thread before it frees the sprite and blanks the screen, so
+// nothing is drawn from the indicator's slot once it is freed. The program's way out halts it (joined, its
+// frame left out) before the display and the sound are shut down. The thread paces itself by the
 // platform's clock: in the headless backend that clock moves only when the program sleeps, so a load that takes
 // no virtual time shows no frame, as a load shorter than 160 ms shows none on a display.
 #pragma once
@@ -35,6 +37,10 @@ class LoadingIndicator {
   // Only while it runs: clears the run flag, wakes and joins the thread, then frees the sprite slot and fills
   // the screen (not the back buffer) black. The caller must not hold the frame lock.
   void Stop();
+  // For the way out, from any thread and also while that thread holds the display: clears the run flag and
+  // joins the thread, which leaves out a frame it is still waiting to draw; the sprites stay. Called on the
+  // indicator's own thread it only clears the flag.
+  void Halt();
   // One frame, under one hold of the display: when the frame can be locked, sprite `frame` (0-based) of the
   // slot is drawn opaque at (416, 400); unlocked; presented.
   void Step(int frame);
@@ -49,8 +55,11 @@ class LoadingIndicator {
 
  private:
   bool Pause(uint32_t ms);
+  // Clears the run flag, wakes the thread and joins it (unless this is the thread).
+  void EndThread();
 
   std::atomic<bool> run_{false};
+  std::atomic<bool> halting_{false};  // a frame waiting for the display is left out
   std::mutex lock_;
   std::condition_variable wake_;
   std::thread thread_;
@@ -62,5 +71,7 @@ extern LoadingIndicator FieldLoadingIndicator;
 
 void StartLoadingIndicator();
 void StopLoadingIndicator();
+// The way out's stop of the field's indicator (LoadingIndicator::Halt).
+void HaltLoadingIndicator();
 // The thread body of the field's indicator.
 void LoadingIndicatorThread();

@@ -23,9 +23,10 @@ bool g_displayOpen = false;
 
 // The frame lock: held from LockFrame to UnlockFrame, from LockSurface to UnlockSurface, and through each
 // present, blit and fill, so that two threads (the game and the loading indicator) never draw or present at
-// once. Recursive: the thread that holds it may lock again.
-std::recursive_mutex& FrameMutex() {
-  static std::recursive_mutex* m = new std::recursive_mutex;  // other threads may present during the exit
+// once. Recursive: the thread that holds it may lock again. Timed: a hold may be waited for with a limit.
+std::recursive_timed_mutex& FrameMutex() {
+  // Never destroyed: other threads may present during the exit.
+  static std::recursive_timed_mutex* m = new std::recursive_timed_mutex;
   return *m;
 }
 
@@ -83,7 +84,7 @@ int DisplayInit(int width, int height, int bits) {
 
 void DisplayShutdown() {
   if (!g_displayOpen) return;
-  std::lock_guard<std::recursive_mutex> guard(FrameMutex());
+  std::lock_guard<std::recursive_timed_mutex> guard(FrameMutex());
   if (FrameLocked) UnlockFrame();
   if (BackBuffer != plat::kNoSurface) plat::ReleaseSurface(BackBuffer);
   BackBuffer = plat::kNoSurface;
@@ -94,7 +95,9 @@ void DisplayShutdown() {
   BackBufferPixels = nullptr;
 }
 
-int LockFrame() {
+namespace {
+
+int LockBackBuffer(bool failureIsFatal) {
   CheckLostSurfaces();
   if (WindowMinimised) return 0;
   FrameMutex().lock();
@@ -109,6 +112,7 @@ int LockFrame() {
   } while (r == plat::kDisplayStillDrawing);
   if (r != plat::kDisplayOk) {
     FrameMutex().unlock();
+    if (!failureIsFatal) return 0;
     FatalDisplayError(r, "Locking Offscreen");
   }
   FrameLocked = 1;
@@ -116,8 +120,13 @@ int LockFrame() {
   return 1;  // the frame lock stays held until UnlockFrame
 }
 
+}  // namespace
+
+int LockFrame() { return LockBackBuffer(true); }
+int TryLockFrame() { return LockBackBuffer(false); }
+
 void UnlockFrame() {
-  std::lock_guard<std::recursive_mutex> guard(FrameMutex());
+  std::lock_guard<std::recursive_timed_mutex> guard(FrameMutex());
   if (!FrameLocked) return;
   plat::UnlockSurface(BackBuffer);
   FrameLocked = 0;
@@ -133,11 +142,14 @@ void MaybeWaitForVblank() {
 
 }  // namespace
 
-DisplayHold::DisplayHold() { FrameMutex().lock(); }
-DisplayHold::~DisplayHold() { FrameMutex().unlock(); }
+DisplayHold::DisplayHold() : held_(true) { FrameMutex().lock(); }
+DisplayHold::DisplayHold(uint32_t waitMs) : held_(FrameMutex().try_lock_for(std::chrono::milliseconds(waitMs))) {}
+DisplayHold::~DisplayHold() {
+  if (held_) FrameMutex().unlock();
+}
 
 int UpdatePrimary() {
-  std::lock_guard<std::recursive_mutex> guard(FrameMutex());
+  std::lock_guard<std::recursive_timed_mutex> guard(FrameMutex());
   SurfaceRect rect{0, 0, RequestedWidth, RequestedHeight};
   for (int attempt = 0; attempt < kBusyRetries; ++attempt) {
     MaybeWaitForVblank();
@@ -160,7 +172,7 @@ Surface CreateWorkSurface(int width, int height) {
 }
 
 void ReleaseSurface(Surface surface) {
-  std::lock_guard<std::recursive_mutex> guard(FrameMutex());
+  std::lock_guard<std::recursive_timed_mutex> guard(FrameMutex());
   plat::ReleaseSurface(surface);
 }
 
@@ -213,7 +225,7 @@ uint16_t* LockSurfaceUnlessLost(Surface surface, int* pitchBytes) {
 }
 
 void UnlockSurface(Surface surface) {
-  std::lock_guard<std::recursive_mutex> guard(FrameMutex());
+  std::lock_guard<std::recursive_timed_mutex> guard(FrameMutex());
   if (plat::UnlockSurface(surface) != plat::kDisplayOk) return;
   for (HeldLock& h : g_held) {
     if (h.surface == surface && h.owner == std::this_thread::get_id()) {
@@ -225,7 +237,7 @@ void UnlockSurface(Surface surface) {
 }
 
 void FillSurface(Surface surface, uint16_t colour) {
-  std::lock_guard<std::recursive_mutex> guard(FrameMutex());
+  std::lock_guard<std::recursive_timed_mutex> guard(FrameMutex());
   plat::FillSurface(surface, colour);
 }
 
@@ -252,7 +264,7 @@ bool WholeSurface(Surface surface, const SurfaceRect* rect, SurfaceRect* out) {
 int BlitSurfaceToScreen(Surface surface, const SurfaceRect* rect, int x, int y) {
   int32_t r;
   {
-    std::lock_guard<std::recursive_mutex> guard(FrameMutex());
+    std::lock_guard<std::recursive_timed_mutex> guard(FrameMutex());
     SurfaceRect whole;
     WholeSurface(surface, rect, &whole);
     MaybeWaitForVblank();
@@ -268,7 +280,7 @@ int BlitSurfaceToScreen(Surface surface, const SurfaceRect* rect, int x, int y) 
 }
 
 int BlitSurface(Surface source, const SurfaceRect* rect, Surface destination, int x, int y) {
-  std::lock_guard<std::recursive_mutex> guard(FrameMutex());
+  std::lock_guard<std::recursive_timed_mutex> guard(FrameMutex());
   SurfaceRect whole;
   WholeSurface(source, rect, &whole);
   int32_t r = plat::Blit(source, &whole, destination, x, y);

@@ -32,6 +32,9 @@ int DisplayInit(int width, int height, int bits);
 void DisplayShutdown();
 // 1 when BackBufferPixels may be drawn this frame, 0 while minimised. Holds the frame lock until UnlockFrame.
 int LockFrame();
+// LockFrame for a frame that may be left out (the loading indicator's): 0, with nothing locked, also when the
+// back buffer cannot be locked; never fatal.
+int TryLockFrame();
 void UnlockFrame();
 // Presents the whole back buffer at (0, 0); 1 when shown, 0 when not.
 int UpdatePrimary();
@@ -41,9 +44,15 @@ int UpdatePrimary();
 class DisplayHold {
  public:
   DisplayHold();
+  // Waits at most waitMs (real time) for the hold; held() tells whether it was taken.
+  explicit DisplayHold(uint32_t waitMs);
   ~DisplayHold();
+  bool held() const { return held_; }
   DisplayHold(const DisplayHold&) = delete;
   DisplayHold& operator=(const DisplayHold&) = delete;
+
+ private:
+  bool held_;
 };
 Surface CreateWorkSurface(int width, int height);
 void ReleaseSurface(Surface surface);

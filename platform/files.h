@@ -70,8 +70,8 @@ enum class PathKind { Missing, File, Link, Other };
 // The kind of the name's own entry and, when given, its modification in seconds since the epoch.
 PathKind ExaminePath(std::string_view gamePath, int64_t* modified = nullptr);
 // Takes the exclusive lock named by the game path (its lock file is created when missing, never through a
-// link: a link found there is removed first), waiting while another process holds it; kNoFile when it cannot be taken. UnlockFile gives it up
-// (so does the end of the process).
+// link: a link found there is removed first), waiting at most 3 seconds (real time) while another process holds
+// it; kNoFile when it cannot be taken. UnlockFile gives it up (so does the end of the process).
 int LockFile(std::string_view gamePath);
 void UnlockFile(int lock);
 // Flushes an open file's data to the disk; false when it cannot.

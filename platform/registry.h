@@ -4,8 +4,9 @@
 // The store is one text file per user, $XDG_CONFIG_HOME/vykran/registry (else ~/.config/vykran/registry),
 // shared by the game and setup and readable by a person (docs/architecture.md gives its form). Every change
 // rewrites it whole under a lock (waited on for 3 seconds at most): a temporary file beside it, flushed, then
-// renamed over it, with every line the change does not set kept as it was. Tests use an in-memory store
-// instead.
+// renamed over it (over the file a symbolic link leads to, the link kept), with every line the change does not
+// set kept as it was; the run's first change removes the temporary files killed rewrites left. Tests use an
+// in-memory store instead.
 #pragma once
 #include <cstdint>
 #include <string>

@@ -63,8 +63,10 @@ void PostQuit();
 void DefaultEventHandling(const Event& event);
 
 // Single instance, by window class, among the programs of the same user.
-// Claims the class for this process: another instance can then find it, raise it or ask it to close.
-bool ClaimWindowClass(const char* className);
+// Claims the class for this process: another instance can then find it, raise it or ask it to close. When it
+// fails, lockHeld (when given) tells whether that was because another program kept the claim's lock past the
+// wait (a start stopped in the middle of its claim): then nobody can tell whether a game runs.
+bool ClaimWindowClass(const char* className, bool* lockHeld = nullptr);
 bool WindowClassRunning(const char* className);
 // True when a program of this user holds the class, whether or not it answers.
 bool WindowClassHeld(const char* className);

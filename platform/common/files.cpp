@@ -12,6 +12,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <ctime>
 #include <map>
 #include <mutex>
 #include <string>
@@ -104,6 +105,17 @@ int OpenRegularFile(const std::string& host, int flags, unsigned mode) {
     return -1;
   }
   return fd;
+}
+
+int LockWithin(int fd, int waitMs) {
+  constexpr int kPollMs = 20;
+  for (int waited = 0;; waited += kPollMs) {
+    if (flock(fd, LOCK_EX | LOCK_NB) == 0) return 0;
+    if (errno == EINTR) continue;
+    if (errno != EWOULDBLOCK || waited >= waitMs) return errno;
+    timespec pause{0, kPollMs * 1000000L};
+    nanosleep(&pause, nullptr);
+  }
 }
 
 }  // namespace detail
@@ -416,13 +428,9 @@ int LockFile(std::string_view gamePath) {
     if (fd >= 0 || errno != ELOOP || attempt > 0 || unlink(host.c_str()) != 0) break;
   }
   if (fd < 0) return kNoFile;
-  int r = -1;
-  if (IsRegular(fd)) {
-    do {
-      r = flock(fd, LOCK_EX);
-    } while (r != 0 && errno == EINTR);
-  }
-  if (r != 0) {
+  // Another program that holds the lock (a second game stopped in the middle of its save) is waited for only
+  // so long: the save then fails, and says so, rather than freeze the game.
+  if (!IsRegular(fd) || detail::LockWithin(fd, detail::kLockWaitMs) != 0) {
     close(fd);
     return kNoFile;
   }

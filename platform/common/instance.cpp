@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "platform/backend.h"
+#include "platform/common/services.h"
 #include "platform/window.h"
 
 namespace plat {
@@ -330,7 +331,8 @@ bool WindowClassHeld(const char* className) {
 bool RaiseRunningWindow(const char* className) { return Request(className, "raise"); }
 bool AskRunningWindowToClose(const char* className) { return Request(className, "close"); }
 
-bool ClaimWindowClass(const char* className) {
+bool ClaimWindowClass(const char* className, bool* lockHeld) {
+  if (lockHeld) *lockHeld = false;
   if (g_claimedSocket) return true;
   std::string path = SocketPath(className);
   if (path.empty()) return false;
@@ -339,14 +341,9 @@ bool ClaimWindowClass(const char* className) {
   // Another start holds it only for the moment of its own claim: one that keeps it longer (stopped, or not
   // a game at all) is waited for a bounded time, then this claim fails.
   int lockFd = open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-  bool locked = false;
-  for (int waited = 0; lockFd >= 0 && !locked; waited += 20) {
-    locked = flock(lockFd, LOCK_EX | LOCK_NB) == 0;
-    if (locked || (errno != EWOULDBLOCK && errno != EINTR) || waited >= kClaimLockWaitMs) break;
-    timespec pause{0, 20 * 1000000L};
-    nanosleep(&pause, nullptr);
-  }
-  if (!locked) {
+  const int locked = lockFd >= 0 ? detail::LockWithin(lockFd, kClaimLockWaitMs) : errno;
+  if (locked != 0) {
+    if (lockHeld) *lockHeld = locked == EWOULDBLOCK;
     if (lockFd >= 0) close(lockFd);
     return false;
   }

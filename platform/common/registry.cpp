@@ -2,6 +2,7 @@
 // an in-memory store for tests.
 #include "platform/registry.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -30,10 +31,6 @@ namespace plat {
 namespace {
 
 constexpr const char* kRoot = "HKEY_LOCAL_MACHINE\\";
-// How long a change waits for another program's lock on the file before it goes
-// on without it.
-constexpr int kLockWaitMs = 3000;
-constexpr int kLockPollMs = 20;
 
 struct Value {
   std::string name;
@@ -97,6 +94,7 @@ FileCache g_cache;
 bool g_lockGaveUp = false;     // the last change found the lock held: the next ones
                                // do not wait again
 std::set<std::string> g_said;  // the problems already told (each once a run)
+std::set<std::string> g_tidied;  // the files whose stale temporary files this run has removed
 
 bool IsLead(unsigned char b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
 
@@ -604,9 +602,52 @@ bool LoadFile(const std::string& path, const Store** store) {
   return true;
 }
 
+// The file a change writes: the settings file, or the file it leads to when it is a symbolic link (the link
+// stays a link). A link that leads nowhere is replaced.
+std::string WriteTarget(const std::string& path) {
+  struct stat st;
+  if (lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
+  char* resolved = realpath(path.c_str(), nullptr);
+  if (!resolved) return path;
+  std::string target = resolved;
+  std::free(resolved);
+  return target;
+}
+
+// The rewrite's temporary file: the file's name, a dot and six letters or digits (mkostemp's ending).
+constexpr const char* kTempEnding = ".XXXXXX";
+
+bool IsTempOf(const std::string& name, const char* entry) {
+  const size_t n = name.size(), ending = std::strlen(kTempEnding);
+  if (std::strncmp(entry, name.c_str(), n) != 0 || entry[n] != '.') return false;
+  for (size_t i = 1; i < ending; ++i) {
+    if (!std::isalnum(static_cast<unsigned char>(entry[n + i]))) return false;
+  }
+  return entry[n + ending] == 0;
+}
+
+// Removes the temporary files that rewrites killed half way left beside the file: only files of this
+// process's user, of the rewrite's own name, in the file's folder. Run under the file's lock, which every
+// writer (the game and setup alike) holds while its temporary file exists, so none of them is a live one.
+void RemoveStaleTemps(const std::string& target) {
+  const size_t slash = target.rfind('/');
+  const std::string folder = slash == 0 ? "/" : target.substr(0, slash), name = target.substr(slash + 1);
+  DIR* dir = opendir(folder.c_str());
+  if (!dir) return;
+  std::vector<std::string> stale;
+  while (dirent* e = readdir(dir)) {
+    if (!IsTempOf(name, e->d_name)) continue;
+    std::string host = folder + "/" + e->d_name;
+    struct stat st;
+    if (lstat(host.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == geteuid()) stale.push_back(host);
+  }
+  closedir(dir);
+  for (const std::string& host : stale) unlink(host.c_str());
+}
+
 bool SaveFile(const std::string& path, const Store& store) {
   std::string text = Serialise(store);
-  std::string temp = path + ".XXXXXX";
+  std::string temp = path + kTempEnding;
   std::vector<char> name(temp.begin(), temp.end());
   name.push_back(0);
   int fd = mkostemp(name.data(), O_CLOEXEC);
@@ -643,20 +684,14 @@ bool SaveFile(const std::string& path, const Store& store) {
 // to let it go (not at all once a wait has run out, until the lock is free
 // again). False when it stays held.
 bool TakeLock(int lock, const std::string& path) {
-  int waited = 0, wait = g_lockGaveUp ? 0 : kLockWaitMs;
-  for (;;) {
-    if (flock(lock, LOCK_EX | LOCK_NB) == 0) {
-      g_lockGaveUp = false;
-      return true;
-    }
-    if (errno != EWOULDBLOCK && errno != EINTR) {
-      Complain("cannot be written", path, std::string("its lock cannot be taken: ") + std::strerror(errno));
-      return false;
-    }
-    if (waited >= wait) break;
-    timespec pause{0, kLockPollMs * 1000000L};
-    nanosleep(&pause, nullptr);
-    waited += kLockPollMs;
+  const int r = detail::LockWithin(lock, g_lockGaveUp ? 0 : detail::kLockWaitMs);
+  if (r == 0) {
+    g_lockGaveUp = false;
+    return true;
+  }
+  if (r != EWOULDBLOCK) {
+    Complain("cannot be written", path, std::string("its lock cannot be taken: ") + std::strerror(r));
+    return false;
   }
   if (!g_lockGaveUp) {
     std::fprintf(stderr,
@@ -690,6 +725,8 @@ bool Modify(Change change) {
     close(lock);
     return false;
   }
+  const std::string target = WriteTarget(path);
+  if (g_tidied.insert(target).second) RemoveStaleTemps(target);
   const Store* loaded = nullptr;
   bool ok = LoadFile(path, &loaded);
   if (ok) {
@@ -700,7 +737,7 @@ bool Modify(Change change) {
     const bool wasValid = g_cache.valid;
     g_cache.valid = false;
     if (change(store)) {
-      ok = SaveFile(path, store);
+      ok = SaveFile(target, store);
       struct stat st;
       if (ok && stat(path.c_str(), &st) == 0) {
         if (&store != &g_cache.store) g_cache.store = std::move(store);
@@ -817,6 +854,7 @@ void UseRegistryFile(const std::string& path) {
   g_filePath = path;
   g_cache.valid = false;
   g_lockGaveUp = false;
+  g_tidied.clear();
 }
 
 void UseMemoryRegistry() {

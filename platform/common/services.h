@@ -14,5 +14,11 @@ void ResetInputState();
 // files.cpp: opens a host path (open(2) flags) without ever waiting on a named pipe or device; -1 unless it
 // is a regular file. The descriptor blocks as usual from then on.
 int OpenRegularFile(const std::string& host, int flags, unsigned mode);
+// How long a lock held by another program (a saved game's, the settings file's) is waited for, in real time:
+// the holder is another process, whatever the program's own clock does.
+inline constexpr int kLockWaitMs = 3000;
+// files.cpp: takes the exclusive lock (flock) of an open file, waiting at most waitMs for another holder to let
+// it go. 0 when taken; EWOULDBLOCK when it stayed held; another errno when it cannot be taken at all.
+int LockWithin(int fd, int waitMs);
 
 }  // namespace plat::detail

@@ -2,7 +2,9 @@
 // restore's two halves and the rows of the load and save screens.
 #include "data/saveslot.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -13,6 +15,7 @@
 #include <ctime>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/jobs.h"
@@ -528,6 +531,61 @@ TEST_F(SaveSlotTest, AFailedGameSaveTellsThePlayer) {
   ASSERT_EQ(notices.size(), 1u);
   EXPECT_NE(notices[0].find(Utf8("セーブデータを保存できませんでした。")), std::string::npos);
   EXPECT_EQ(Lines("save-slot 2 failed: write").size(), 1u);
+}
+
+// Another program that holds the slot's lock or the backup's (a second game stopped in the middle of its save)
+// is waited for only a few seconds: then the save's own notice, with the slot and its backup as they were.
+TEST_F(SaveSlotTest, ALockHeldByAnotherProgramEndsTheSaveWithItsNotice) {
+  struct Case {
+    const char* lock;
+    const char* step;
+  } cases[] = {{"save/Vykran03.lck", "lock"}, {"save/Vykran11.lck", "backup"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.lock);
+    plat::headless::ClearTrace();
+    WriteGood(3, 1);
+    WriteGood(3, 2);  // the backup holds the first
+    const std::string slot = ReadSlot(3), backup = ReadSlot(kBackupSlot);
+    // The holder: a child process that takes the lock and keeps it until its pipe closes.
+    int ready[2], release[2];
+    ASSERT_EQ(pipe(ready), 0);
+    ASSERT_EQ(pipe(release), 0);
+    const std::string lockPath = Path(c.lock);
+    const pid_t holder = fork();
+    ASSERT_GE(holder, 0);
+    if (holder == 0) {
+      close(release[1]);
+      int fd = open(lockPath.c_str(), O_RDWR | O_CREAT, 0600);
+      char byte = fd >= 0 && flock(fd, LOCK_EX) == 0 ? 1 : 0;
+      (void)!write(ready[1], &byte, 1);
+      (void)!read(release[0], &byte, 1);
+      _exit(0);
+    }
+    close(ready[1]);
+    close(release[0]);
+    char held = 0;
+    ASSERT_EQ(read(ready[0], &held, 1), 1);
+    ASSERT_EQ(held, 1);
+    // The notice comes up after the wait: it is answered by a press made while it is up.
+    const uint32_t now = plat::Millis();
+    Script("at ms " + std::to_string(now + 500) + " button left down\nat ms " + std::to_string(now + 550) +
+           " button left up\n");
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(WriteSaveSlot(3));
+    // A safety net only: the wait is bounded at a few seconds.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(60));
+    plat::Sleep(100);  // the button's release
+    close(release[1]);
+    close(ready[0]);
+    int status = 0;
+    ASSERT_EQ(waitpid(holder, &status, 0), holder);
+    EXPECT_EQ(Lines(std::string("save-slot 3 failed: ") + c.step).size(), 1u);
+    std::vector<std::string> notices = Lines("retry-screen ");
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_NE(notices[0].find(Utf8("セーブデータを保存できませんでした。")), std::string::npos);
+    EXPECT_EQ(ReadSlot(3), slot);
+    EXPECT_EQ(ReadSlot(kBackupSlot), backup);
+  }
 }
 
 // A slot that passed its check but does not line up with the map (a block reads short, or bytes are left

@@ -251,11 +251,32 @@ TEST_F(InstanceTest, AStartThatFindsTheClassHeldButUnansweredEnds) {
   games_.reserve(1);
   Game& g = Start();
   EXPECT_EQ(Reap(1, 60), 1) << "the start still runs";
-  EXPECT_EQ(g.exitCode, 0);
+  EXPECT_EQ(g.exitCode, 1) << "it cannot tell whether a game runs";
   std::vector<std::string> trace = vyktest::ReadTrace(g.trace);
   EXPECT_GE(FindLine(trace, "instance-held"), 0);
   EXPECT_LT(FindLine(trace, "title"), 0) << "it never reached the title";
+  EXPECT_NE(vyktest::ReadFile(g.trace + ".stderr").find("does not answer"), std::string::npos);
   close(listener);
+}
+
+// Another program keeps the claim's lock (a start stopped in the middle of its claim): a start that cannot
+// claim the class after its tries cannot tell whether a game runs, so it ends with the error status and says
+// why, rather than run unguarded.
+TEST_F(InstanceTest, AStartThatFindsTheClaimLockKeptEnds) {
+  const std::string lockPath = box.runtime + "/vykran-Sorrel.sock.lock";
+  int lock = open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  ASSERT_GE(lock, 0);
+  ASSERT_EQ(flock(lock, LOCK_EX), 0);
+  games_.reserve(1);
+  Game& g = Start();
+  EXPECT_EQ(Reap(1, 90), 1) << "the start still runs";
+  EXPECT_EQ(g.exitCode, 1);
+  std::vector<std::string> trace = vyktest::ReadTrace(g.trace);
+  EXPECT_GE(FindLine(trace, "instance-lock-held"), 0);
+  EXPECT_LT(FindLine(trace, "instance-unguarded"), 0);
+  EXPECT_LT(FindLine(trace, "title"), 0) << "it never reached the title";
+  EXPECT_NE(vyktest::ReadFile(g.trace + ".stderr").find("single-instance lock"), std::string::npos);
+  close(lock);
 }
 
 // With no folder that can hold the socket at all (a $TMPDIR whose socket path is too long for a socket), the

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstring>
@@ -12,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "base/errors.h"
 #include "base/files.h"
 #include "data/saveslot.h"
 #include "event/events.h"
@@ -334,6 +336,61 @@ TEST_F(LoopTest, TheIndicatorStopsCleanly) {
   std::this_thread::sleep_for(std::chrono::milliseconds(5));
   EXPECT_EQ(plat::headless::Presents(), stopped);
   EXPECT_TRUE(AllBlack(Screen())) << "the frame drawn before the stop does not outlive it";
+}
+
+// A fatal error while a map loads: the way out ends the indicator while the display is still up, so the one box
+// is the error's own and the status is the error's. Here the indicator's next frame falls due only when it is
+// stopped or when the display is gone, whichever comes first.
+TEST_F(LoopTest, AFatalErrorDuringALoadEndsTheIndicatorBeforeTheDisplay) {
+  FieldScreenFiles();
+  std::vector<std::string> trace;
+  const std::string box = FatalBox(
+      [] {
+        DisplayInit(640, 480, 16);
+        FieldLoadingIndicator.pause = [](LoadingIndicator* indicator, uint32_t) {
+          while (indicator->Running() && DisplayHasPrimary()) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+          }
+          plat::Trace("indicator-frame-due display %s", DisplayHasPrimary() ? "up" : "gone");
+          return true;
+        };
+        StartLoadingIndicator();
+        FatalError("Broken File");
+      },
+      &trace);
+  EXPECT_EQ(box, Utf8("msgbox 致命的なエラーです。 | Broken File -> ok (default)"));
+  EXPECT_LT(vyktest::FindLine(trace, "msgbox ", vyktest::FindLine(trace, "msgbox ") + 1), 0) << "a second box";
+  const int due = vyktest::FindLine(trace, "indicator-frame-due ");
+  ASSERT_GE(due, 0) << "the indicator was never stopped";
+  EXPECT_EQ(trace[due], "indicator-frame-due display up");
+  EXPECT_GT(vyktest::FindLine(trace, "display-closed", due), due);
+  EXPECT_EQ(trace.back(), "exit 1");
+}
+
+// A back buffer that cannot be locked leaves the indicator's frame out (it is still presented): no box.
+TEST_F(LoopTest, AnIndicatorFrameThatCannotBeLockedIsLeftOut) {
+  FieldScreenFiles();
+  std::string folder = folder_;
+  std::vector<std::string> trace = vyktest::TraceOfExit([&] {
+    plat::StartupWith(plat::BackendKind::Headless);
+    ProgramFolder = folder;
+    plat::SetCurrentDirectory(folder);
+    DisplayInit(640, 480, 16);
+    static std::atomic<int> pauses;
+    pauses = 0;
+    FieldLoadingIndicator.pause = [](LoadingIndicator*, uint32_t) { return ++pauses <= 3; };
+    ASSERT_TRUE(plat::headless::InjectFault("display-lock"));
+    const uint32_t before = plat::headless::Presents();
+    StartLoadingIndicator();
+    for (int i = 0; i < 5000 && pauses <= 3; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    StopLoadingIndicator();
+    plat::Trace("indicator presents %u", plat::headless::Presents() - before);
+    QuitProgram();
+  });
+  EXPECT_LT(vyktest::FindLine(trace, "msgbox "), 0) << trace[std::max(vyktest::FindLine(trace, "msgbox "), 0)];
+  // Three frames left out but presented, and the stop's black screen.
+  EXPECT_GE(vyktest::FindLine(trace, "indicator presents 4"), 0);
+  EXPECT_EQ(trace.back(), "exit 0");
 }
 
 // ---- entering, running and leaving maps ----

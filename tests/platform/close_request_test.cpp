@@ -1,10 +1,16 @@
 // The close request of the single-instance service with real processes: the holder of the class is asked to
 // close, and the request waits until its process has ended, for as long as it was told at most.
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <thread>
 
@@ -89,6 +95,86 @@ TEST_F(CloseRequest, NobodyToCloseAndAHolderThatDoesNotAnswer) {
   EXPECT_GE(ms, 2000) << "an answer is waited for 2 s";
   EXPECT_LT(ms, 9000) << "a holder that does not answer is not waited for to the end";
   kill(holder, SIGCONT);
+}
+
+// A close request counts only between programs of one user, both ways. Acting as another user takes root.
+constexpr uid_t kOtherUser = 65534;
+
+sockaddr_un SocketAddress(const std::string& path) {
+  sockaddr_un addr{};
+  addr.sun_family = AF_UNIX;
+  std::strncpy(addr.sun_path, path.c_str(), sizeof addr.sun_path - 1);
+  return addr;
+}
+
+// The holder of the class answers no request of another user's program: the connection is closed unanswered,
+// and the holder runs on.
+TEST_F(CloseRequest, TheHolderAnswersNoOtherUsersRequest) {
+  if (geteuid() != 0) GTEST_SKIP() << "acting as another user takes root";
+  StartHolder(0);
+  // The folder and the socket are opened to all, so that only the holder's own check stands in the way.
+  const std::string path = box.runtime + "/vykran-Sorrel.sock";
+  ASSERT_EQ(chmod(box.runtime.c_str(), 0755), 0);
+  ASSERT_EQ(chmod(path.c_str(), 0666), 0);
+  const pid_t other = fork();
+  ASSERT_GE(other, 0);
+  if (other == 0) {
+    // 0: connected, and the holder closed the connection without an answer.
+    if (setgid(kOtherUser) != 0 || setuid(kOtherUser) != 0) _exit(2);
+    int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un addr = SocketAddress(path);
+    if (fd < 0 || connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) _exit(3);
+    (void)!send(fd, "close\n", 6, MSG_NOSIGNAL);
+    pollfd p{fd, POLLIN, 0};
+    if (poll(&p, 1, 20000) <= 0) _exit(4);
+    char answer[8] = {};
+    _exit(read(fd, answer, sizeof answer - 1) > 0 ? 5 : 0);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(other, &status, 0), other);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "2: no other user, 3: no connection, 4: left waiting, 5: answered";
+  EXPECT_TRUE(plat::WindowClassRunning("Sorrel")) << "the holder still runs and answers its own user";
+  EXPECT_FALSE(HolderEnded());
+}
+
+// Setup asks only a holder of its own user to close: another user's program in the socket's place is no
+// running game, and it is sent nothing.
+TEST_F(CloseRequest, NoOtherUsersProgramIsAskedToClose) {
+  if (geteuid() != 0) GTEST_SKIP() << "acting as another user takes root";
+  const std::string path = box.runtime + "/vykran-Sorrel.sock";
+  int ready[2];
+  ASSERT_EQ(pipe(ready), 0);
+  const pid_t other = fork();
+  ASSERT_GE(other, 0);
+  if (other == 0) {
+    // Bound here, listening as the other user (a connection carries the user of the listener's listen()):
+    // ends 7 when it is asked to close, else stays until it is killed.
+    close(ready[0]);
+    int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un addr = SocketAddress(path);
+    if (fd < 0 || bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) _exit(2);
+    if (setgid(kOtherUser) != 0 || setuid(kOtherUser) != 0 || listen(fd, 8) != 0) _exit(3);
+    (void)!write(ready[1], "r", 1);
+    for (;;) {
+      int client = accept(fd, nullptr, nullptr);
+      char line[16] = {};
+      if (client >= 0 && read(client, line, sizeof line - 1) > 0 && std::strncmp(line, "close", 5) == 0) {
+        (void)!write(client, "ok\n", 3);
+        _exit(7);
+      }
+      if (client >= 0) close(client);
+    }
+  }
+  close(ready[1]);
+  char byte = 0;
+  ASSERT_EQ(read(ready[0], &byte, 1), 1) << "the other user's program did not listen";
+  close(ready[0]);
+  EXPECT_EQ(plat::CloseRunningWindow("Sorrel", 3000), plat::CloseOutcome::NotRunning);
+  kill(other, SIGKILL);
+  int status = 0;
+  ASSERT_EQ(waitpid(other, &status, 0), other);
+  EXPECT_TRUE(WIFSIGNALED(status)) << "it was asked to close (status " << status << ")";
 }
 
 }  // namespace

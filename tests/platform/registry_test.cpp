@@ -351,6 +351,76 @@ TEST_F(RegistryFile, WritesLeaveOnlyTheFileAndItsLock) {
   EXPECT_EQ(perms & std::filesystem::perms::group_write, std::filesystem::perms::none);
 }
 
+// A rewrite killed half way leaves its temporary file: the next run's first change removes it, and only
+// files of that name (the file's name, a dot, six letters or digits) in that folder; while another writer
+// holds the lock, its temporary file is its own and stays.
+TEST_F(RegistryFile, AStaleTemporaryFileIsRemovedByTheNextRun) {
+  plat::StartupWith(plat::BackendKind::Headless);
+  const std::string dir = folder_ + "/vykran";
+  vyktest::MakeDirs(dir);
+  vyktest::WriteFile(path_, "");
+  const std::set<std::string> kept = {"registry.lock", "registry.Ab12C", "registry.Ab12Cd9", "registry.Ab-2Cd",
+                                      "other.Ab12Cd", "registryAb12Cd"};
+  for (const std::string& name : kept) vyktest::WriteFile(dir + "/" + name, "x");
+  vyktest::MakeDirs(dir + "/registry.Zz99Qq");  // a folder is nobody's temporary file
+  auto names = [&] {
+    std::set<std::string> out;
+    for (auto& e : std::filesystem::directory_iterator(dir)) out.insert(e.path().filename());
+    return out;
+  };
+  auto change = [] {
+    plat::RegKey key = plat::RegCreateKey("SOFTWARE\\Sorrel\\vyk_win", nullptr);
+    const bool ok = plat::RegSetValue(key, "V", plat::kRegBinary, "\x01", 1);
+    plat::RegCloseKey(key);
+    return ok;
+  };
+
+  // A live writer: it holds the lock while its temporary file exists.
+  vyktest::WriteFile(dir + "/registry.aB3xY7", "half");
+  int held = open((path_ + ".lock").c_str(), O_RDWR | O_CREAT, 0600);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(flock(held, LOCK_EX), 0);
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(change());
+  testing::internal::GetCapturedStderr();
+  EXPECT_EQ(names().count("registry.aB3xY7"), 1u) << "a live writer's temporary file";
+  flock(held, LOCK_UN);
+  close(held);
+
+  // The writer was killed: the next run removes what it left.
+  plat::UseRegistryFile(path_);
+  vyktest::WriteFile(dir + "/registry.Q0w9E8", "");
+  EXPECT_TRUE(change());
+  std::set<std::string> expected = kept;
+  expected.insert({"registry", "registry.Zz99Qq"});
+  EXPECT_EQ(names(), expected);
+}
+
+// A settings file that is a symbolic link stays one: a change is written to the file it leads to.
+TEST_F(RegistryFile, ASettingsFileThatIsALinkHasItsTargetWritten) {
+  const std::string dir = folder_ + "/vykran", elsewhere = folder_ + "/dotfiles";
+  vyktest::MakeDirs(dir);
+  vyktest::MakeDirs(elsewhere);
+  vyktest::WriteFile(elsewhere + "/vykran.reg", "");
+  ASSERT_EQ(symlink("../dotfiles/vykran.reg", path_.c_str()), 0);
+  plat::RegKey key = plat::RegCreateKey("SOFTWARE\\Sorrel\\vyk_win", nullptr);
+  ASSERT_NE(key, 0u);
+  ASSERT_TRUE(plat::RegSetValue(key, "V", plat::kRegBinary, "\x07", 1));
+  ASSERT_TRUE(plat::RegSetValue(key, "V", plat::kRegBinary, "\x08", 1));
+  plat::RegCloseKey(key);
+  struct stat st;
+  ASSERT_EQ(lstat(path_.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode)) << "the link was replaced by a file";
+  EXPECT_NE(vyktest::ReadFile(elsewhere + "/vykran.reg").find("\"V\"=hex:08"), std::string::npos)
+      << vyktest::ReadFile(elsewhere + "/vykran.reg");
+  std::set<std::string> names;
+  for (auto& e : std::filesystem::directory_iterator(elsewhere)) names.insert(e.path().filename());
+  EXPECT_EQ(names, (std::set<std::string>{"vykran.reg"})) << "no temporary file is left beside the target";
+  key = plat::RegOpenKey("SOFTWARE\\Sorrel\\vyk_win");
+  EXPECT_EQ(Query(key, "V"), "\x08");
+  plat::RegCloseKey(key);
+}
+
 TEST(RegistryPath, FollowsTheConfigFolder) {
   plat::UseRegistryFile("");
   const char* oldConfig = std::getenv("XDG_CONFIG_HOME");

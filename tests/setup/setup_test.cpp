@@ -171,6 +171,44 @@ TEST(Setup, UpdatesTheWholeInstallOrLeavesItAsItWas) {
   }
 }
 
+// The six files go in one order: the program, archive 3's index and data, archive 2's index, the attack table,
+// and archive 2's data last. The sources are checked in that order (the first missing one is named), copied
+// in that order (the first copy that fails is named, whichever fail after it), and replaced in that order.
+TEST(Setup, TheSixFilesGoInTheirOrder) {
+  const char* const kOrder[] = {"Vykran", "VYK_DAT3.HDR", "VYK_DAT3.LIB", "VYK_DAT2.HDR", "VYKRAN.ATC",
+                                "VYK_DAT2.LIB"};
+  const char* const kTargets[] = {"Vykran",       "vyk_dat3.hdr",    "vyk_dat3.lib",
+                                  "Vyk_Dat2.hdr", "Objs/Vykran.Atc", "vyk_dat2.lib"};
+  {
+    Scene scene;
+    auto r = scene.Run();
+    ExpectOutcome(r, U("正常に更新しました。"), 0);
+    std::vector<std::string> replaced;
+    for (const std::string& l : r.trace) {
+      const std::string prefix = "setup-replaced " + scene.box.install + "/";
+      if (l.rfind(prefix, 0) == 0) replaced.push_back(l.substr(prefix.size()));
+    }
+    EXPECT_EQ(replaced, std::vector<std::string>(std::begin(kTargets), std::end(kTargets)));
+  }
+  constexpr int kFiles = 6;
+  for (int first = 0; first < kFiles; ++first) {
+    SCOPED_TRACE(kOrder[first]);
+    // This file and every one after it are missing beside the program.
+    Scene missing;
+    for (int i = first; i < kFiles; ++i) fs::remove(missing.update + "/" + kOrder[i]);
+    ExpectOutcome(missing.Run(), U("コピー元の") + kOrder[first] + U("が見つかりません。"), 1);
+    // This file's copy and every later one fail.
+    Scene failing;
+    std::string faults;
+    for (int i = first; i < kFiles; ++i) {
+      faults += std::string(faults.empty() ? "" : ",") + "write:install/" + kTargets[i];
+    }
+    const Tree before = Snapshot(failing.box.install);
+    ExpectOutcome(failing.Run(faults.c_str()), failing.Failed(kOrder[first], kTargets[first]), 1);
+    EXPECT_EQ(Snapshot(failing.box.install), before);
+  }
+}
+
 // The install record must name the game's folder (an absolute folder holding the program and data archive 0)
 // whose every target path fits in 259 bytes; anything else is no install, and nothing is written anywhere.
 TEST(Setup, TheInstallRecordMustNameTheGamesFolder) {
