@@ -7,7 +7,10 @@
 #include "base/program.h"
 #include "base/rand.h"
 #include "battle/battle.h"
+#include "battle/commands.h"
+#include "battle/damage.h"
 #include "battle/loop.h"
+#include "battle/scripts/attacks.h"
 #include "data/master.h"
 #include "field/map.h"
 #include "platform/drives.h"
@@ -34,6 +37,30 @@ inline int32_t FirstEnemyStanding() {
     if (UnitInUse(e) && e.UnitState == kUnitActive && e.Sheet.hp > 0) return i;
   }
   return -1;
+}
+
+// The one attack a stand-in turn uses: the power given, a recovery delay of 30 frames.
+inline void LoadAttack(int16_t power) {
+  LoadedAttacks = LoadedAttackSet{};
+  LoadedAttacks.records[0].power = power;
+  LoadedAttacks.records[0].recoveryDelay = 30;
+  LoadedAttacks.count = 1;
+  AttackSlot = 0;
+}
+
+// A stand-in party turn's frame: in its first the turn starts and aims one attack of the power at the first
+// enemy standing (or with leave the party leaves the battle); in the others the attack's script plays.
+inline void AttackFirstEnemyOrLeave(int32_t actor, int16_t power, bool leave) {
+  if (BattleParams.ActionPhase == 0) {
+    if (StartTurnOrLeave(actor, leave)) return;
+    if (const int32_t e = FirstEnemyStanding(); e >= 0) BattleParams.Units[actor].Target = e;
+    LoadAttack(power);
+    BattleParams.ActionPhase = kPhasePartyAttack;
+    BattleParams.ActionFrame = 0;
+    return;
+  }
+  if (BattleParams.ActionFrame == 1) FaceTarget(actor);
+  RunPartyAttackScript(actor);
 }
 
 class DemoBattleTest : public BattleTest {

@@ -35,6 +35,17 @@ namespace vyktest {
 // A tile number of the field's ground at map cell (x, y): 64 numbered tiles laid out in 8 x 8 blocks.
 inline uint16_t FieldTileAt(int x, int y) { return static_cast<uint16_t>((y % 8) * 8 + x % 8); }
 
+// A script's left clicks every 1.7 s from the time (ms of the clock) on for ten minutes, each pressed for one
+// frame: what dismisses a battle's result lines.
+inline std::string ClicksNowAndThen(uint32_t from) {
+  std::string script;
+  for (uint32_t t = from; t < from + 600000; t += 1700) {
+    script += "at ms " + std::to_string(t) + " button left down\nat ms " + std::to_string(t + 34) +
+              " button left up\n";
+  }
+  return script;
+}
+
 class BattleTest : public FieldTest {
  protected:
   // Each party turn (traced "turn RunPartyTurn SLOT") is the player's: 100 ms into it the cursor goes to the
@@ -43,12 +54,9 @@ class BattleTest : public FieldTest {
     TurnRoutines.party = [](int32_t slot) {
       const uint32_t now = plat::Millis();
       const std::string at = "at ms " + std::to_string(now + 100) + " ";
-      std::string script = at + "mouse 618 425\n" + at + "button left down\n" + at + "button left up\n";
       // Then a click now and then, as before the turn, for the result screens' log lines.
-      for (uint32_t t = now + 1700; t < now + 600000; t += 1700) {
-        script += "at ms " + std::to_string(t) + " button left down\nat ms " + std::to_string(t + 34) +
-                  " button left up\n";
-      }
+      std::string script = at + "mouse 618 425\n" + at + "button left down\n" + at + "button left up\n" +
+                           ClicksNowAndThen(now + 1700);
       std::string error;
       EXPECT_TRUE(plat::headless::LoadScript(script, &error)) << error;
       plat::Trace("turn RunPartyTurn %d", slot);

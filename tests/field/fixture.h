@@ -15,6 +15,7 @@
 #include "base/program.h"
 #include "data/mapstate.h"
 #include "data/roster.h"
+#include "gfx/drawqueue.h"
 #include "gfx/sprite.h"
 #include "platform/drives.h"
 #include "tests/support/headless_fixture.h"
@@ -51,6 +52,9 @@ class FieldTest : public HeadlessTest {
     ResetSpriteSlots();
   }
   void TearDown() override {
+    // The last frame's queue may point into sprites the test has freed (the game's own way off a map empties it
+    // first): no test leaves it to the next.
+    ClearDrawQueue();
     FreeAllSpriteSlots();
     plat::ClearDrives();
     HeadlessTest::TearDown();

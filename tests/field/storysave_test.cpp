@@ -9,9 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "battle/battle.h"
+#include "battle/loop.h"
 #include "data/master.h"
 #include "data/roster.h"
 #include "data/saveslot.h"
+#include "field/enemy.h"
 #include "field/loop.h"
 #include "field/npc.h"
 #include "field/player.h"
@@ -20,6 +23,7 @@
 #include "menu/savegame.h"
 #include "menu/screens.h"
 #include "platform/drives.h"
+#include "tests/battle/demo_battle_fixture.h"
 #include "tests/field/fixture.h"
 
 namespace {
@@ -229,5 +233,94 @@ TEST_F(StorySaveTest, AGameSavedOnTheFieldLoadsFromTheTitleAndGoesOn) {
   EXPECT_EQ(restoredY, savedY);
   EXPECT_GT(walkedY, restoredY) << "the leader walked down";
 }
+
+// ---- after a battle ----
+
+// The battle a contact on the field starts, the game's own, with the player's clicks for its result lines (they
+// end with the battle); the field frame it is fought in and its result. The party's turns strike the first
+// enemy standing with a blow that knocks it out, or leave the battle in the first turn; the enemies' turns are
+// their own.
+bool g_leave = false;
+int g_battleFrame = 0, g_battleResult = -1;
+int32_t FightTheContact(int32_t direction, const char* group) {
+  std::string error;
+  EXPECT_TRUE(plat::headless::LoadScript(vyktest::ClicksNowAndThen(plat::Millis()), &error)) << error;
+  g_battleResult = BattleFromField(direction, group);
+  g_battleFrame = g_frame + 1;
+  EXPECT_TRUE(plat::headless::LoadScript("", &error)) << error;
+  return g_battleResult;
+}
+void StrikeOrLeave(int32_t slot) {
+  RunPartyTurnFrames(slot, [](int32_t actor) { vyktest::AttackFirstEnemyOrLeave(actor, 999, g_leave); });
+}
+
+int DefeatedWalkers() {
+  int n = 0;
+  for (int32_t i = 0; i < FieldEnemies.count; ++i) n += FieldEnemies.walkers[i].state == kWalkerDefeated;
+  return n;
+}
+
+// The battle won, or left.
+class StoryBattleSaveTest : public StorySaveTest, public ::testing::WithParamInterface<bool> {
+ protected:
+  void SetUp() override {
+    StorySaveTest::SetUp();
+    g_leave = GetParam();
+    g_battleFrame = 0;
+    g_battleResult = -1;
+    FieldBattle = FightTheContact;
+    savedTurns_ = TurnRoutines;
+    TurnRoutines.party = StrikeOrLeave;
+  }
+  void TearDown() override {
+    FieldBattle = BattleFromField;
+    TurnRoutines = savedTurns_;
+    StorySaveTest::TearDown();
+  }
+  TurnRoutineSet savedTurns_{};
+};
+
+// The town entered, the leader walks to and fro through the roaming enemies' area until a walker is touched,
+// and the battle is fought; back on the field the game is saved at once, again while the leader walks on
+// (the walker defeated, the contact pause running), and each save is restored, goes on, and saves the same
+// blocks at once.
+TEST_P(StoryBattleSaveTest, SavesAfterABattleOnTheFieldLoadAndGoOnAndSaveTheSameBlocks) {
+  std::strcpy(MapState.destination, "00");
+  plat::headless::ClearTrace();
+  RunZone([&](int frame) {
+    if (g_battleFrame == 0) {
+      const int at = frame % 180;
+      if (at == 40 || at == 130) Apply(at == 40 ? "mouse 575 85" : "mouse 450 50");
+      if (at == 41 || at == 131) Apply("button left down");
+      if (at == 43 || at == 133) Apply("button left up");
+      if (frame == 5000) Leave();
+      return;
+    }
+    if (frame == g_battleFrame) {
+      EXPECT_EQ(DefeatedWalkers(), 1) << "the walker touched is down";
+      SaveMoment("back on the field after the battle");
+    }
+    if (frame == g_battleFrame + 5) Apply("mouse 200 300");
+    if (frame == g_battleFrame + 6) Apply("button left down");
+    if (frame == g_battleFrame + 8) Apply("button left up");
+    if (frame == g_battleFrame + 20) {
+      EXPECT_EQ(Player->walkState, kPlayerMoving);
+      EXPECT_GT(Player->contactPause, 0);
+      SaveMoment("walking on after the battle");
+    }
+    if (frame == g_battleFrame + 40) Leave();
+  });
+  ASSERT_GT(g_battleFrame, 0) << "no walker was touched";
+  EXPECT_EQ(g_battleResult, 1) << "the party is back on the field";
+  EXPECT_EQ(Lines("victory money").empty(), g_leave) << "won, or left";
+  EXPECT_TRUE(Lines("game-over").empty());
+  ASSERT_EQ(saves_.size(), 2u);
+  for (const Moment& m : saves_) RestoreAndPlayOn(m.name, m.file, 60);
+}
+
+INSTANTIATE_TEST_SUITE_P(WonOrLeft, StoryBattleSaveTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return std::string(info.param ? "Left" : "Won");
+                         });
 
 }  // namespace

@@ -33,35 +33,18 @@ Shots g_shots;
 // The screen as last presented: the frame drawn after the previous call of the turn's handler.
 void Snap(plat::Picture* picture) { ASSERT_TRUE(plat::headless::CaptureScreen(picture)); }
 
-void LoadAttack(int16_t power) {
-  LoadedAttacks = LoadedAttackSet{};
-  LoadedAttacks.records[0].power = power;
-  LoadedAttacks.records[0].recoveryDelay = 30;
-  LoadedAttacks.count = 1;
-  AttackSlot = 0;
-}
-
 void PartyTurn(int32_t slot) {
   RunPartyTurnFrames(slot, [](int32_t actor) {
-    BattleUnit& a = BattleParams.Units[actor];
     const int32_t f = BattleParams.ActionFrame;
-    if (BattleParams.ActionPhase == 0) {
-      // After its one attack, the party leaves.
-      if (StartTurnOrLeave(actor, g_shots.partyEnd != 0)) return;
-      if (const int32_t e = FirstEnemyStanding(); e >= 0) a.Target = e;
-      LoadAttack(30);
-      BattleParams.ActionPhase = kPhasePartyAttack;
-      BattleParams.ActionFrame = 0;
-      return;
-    }
-    if (f == 17) Snap(&g_shots.partyBlow);  // the plain attack strikes at 16
-    if (f == 27) {
+    const bool first = BattleParams.ActionPhase == 0;
+    if (f == 17 && !first) Snap(&g_shots.partyBlow);  // the plain attack strikes at 16
+    if (f == 27 && !first) {
       Snap(&g_shots.partyNumber);  // its number at 26
       g_shots.partyDamage = HitResult.Damage;
     }
-    if (f == 1) FaceTarget(actor);
-    RunPartyAttackScript(actor);
-    if (BattleParams.ActionPhase == kPhaseDone) g_shots.partyEnd = f;
+    // After its one attack, the party leaves.
+    AttackFirstEnemyOrLeave(actor, 30, g_shots.partyEnd != 0);
+    if (!first && BattleParams.ActionPhase == kPhaseDone) g_shots.partyEnd = f;
   });
 }
 
