@@ -322,6 +322,33 @@ TEST_F(TalkTest, AMessageIndexOutsideTheTableIsFatal) {
   }
 }
 
+// A map whose text offset lies at or past the end of its text loads; the command that shows that text ends
+// with the family's words when it runs, and a good text of the same map opens as ever.
+TEST_F(TalkTest, AMessageOffsetPastTheTextIsFatalWhenShown) {
+  // "ABCDEFGHIJ", "Yes", "No", "Maybe": 24 bytes of text.
+  LoadMapWith(People(), vyktest::kTexts, {24, 15, 0x7FFFFFFFu});
+  Run([](EventBlockWriter& w) { w.CmdN(405, {1}); });
+  Frame();
+  ASSERT_NE(MessageWindowTable[0], nullptr);
+  EXPECT_EQ(std::string(MessageWindowTable[0]->textCopy.get()), "No");  // text 1 at text 2's offset
+  const struct {
+    std::function<void(EventBlockWriter&)> command;
+    const char* name;
+  } cases[] = {
+      {[](EventBlockWriter& w) { w.CmdN(401, {0}); }, "MPCTALK"},
+      {[](EventBlockWriter& w) { w.CmdN(411, {0, 2}); }, "NPCTALK"},
+      {[](EventBlockWriter& w) { w.CmdN(451, {2}); }, "MSGTOP"},
+  };
+  for (const auto& c : cases) {
+    std::string box = FatalBox([&] {
+      ClearEventTable();
+      Run(c.command);
+      Frame();
+    });
+    EXPECT_NE(box.find(Utf8("メッセージ異常 ") + c.name + " "), std::string::npos) << c.name << ": " << box;
+  }
+}
+
 class QuestionTest : public vyktest::DialogueTest {};
 
 // The window of each question, its answers chosen by the mouse or by the keys, and the answer's place: flags
