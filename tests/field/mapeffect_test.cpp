@@ -22,6 +22,16 @@ const std::vector<std::string> kRoom = {"##############", "#............#", "#..
 
 class MapEffectTest : public vyktest::ThingsTest {
  protected:
+  // Plays the effect until it stops (at most 20 frames): per frame, the sounds started in it.
+  std::vector<std::vector<uint32_t>> PlayedUntilStopped(MapEffect* e) {
+    PlayMapEffect(e);
+    std::vector<std::vector<uint32_t>> heard;
+    while (e->running && heard.size() < 20) {
+      Frame();
+      heard.push_back(NewSounds());
+    }
+    return heard;
+  }
   // Frames until the effect stops (at most limit); the frames taken, -1 when it keeps running.
   static int UntilStopped(MapEffect* e, int limit = 200) {
     for (int n = 1; n <= limit; ++n) {
@@ -66,15 +76,8 @@ TEST_F(MapEffectTest, TimelinesStopTheFrameAfterTheirLastPartEnds) {
 
   // Sounds only: each played at its frame (recorded by what the voices play), stopped the frame after the last.
   auto* sounds = Object<MapEffect>(0);
-  PlayMapEffect(sounds);
-  std::vector<std::vector<uint32_t>> heard;
-  int frames = 0;
-  while (sounds->running && frames < 20) {
-    Frame();
-    ++frames;
-    heard.push_back(NewSounds());
-  }
-  EXPECT_EQ(frames, 5);
+  const std::vector<std::vector<uint32_t>> heard = PlayedUntilStopped(sounds);
+  EXPECT_EQ(heard.size(), 5u);
   EXPECT_EQ(heard, (std::vector<std::vector<uint32_t>>{{SoundBytes(10)}, {}, {}, {SoundBytes(20)}, {}}));
 
   // Parts at 0 and 10 of 3 steps x 4 updates: each reports after its 12th update (from the frame after its
@@ -107,15 +110,8 @@ TEST_F(MapEffectTest, SoundRowsOfNamesThatAreNoFileNamesPlayNothing) {
                                                                     {.type = 1, .name = "shine", .startFrame = 3}})});
   Enter(kRoom, {{.name = "ENAMES", .tileX = 2, .tileY = 2}}, 1, 1);
   auto* sounds = Object<MapEffect>(0);
-  PlayMapEffect(sounds);
-  std::vector<std::vector<uint32_t>> heard;
-  int frames = 0;
-  while (sounds->running && frames < 20) {
-    Frame();
-    ++frames;
-    heard.push_back(NewSounds());
-  }
-  EXPECT_EQ(frames, 5);
+  const std::vector<std::vector<uint32_t>> heard = PlayedUntilStopped(sounds);
+  EXPECT_EQ(heard.size(), 5u);
   // A refused name takes its turn of the voices and leaves it empty (nothing plays: a size of 0).
   EXPECT_EQ(heard, (std::vector<std::vector<uint32_t>>{{SoundBytes(10)}, {0, 0}, {0, 0}, {SoundBytes(20)}, {}}));
   EXPECT_EQ(Lines("effect-refused").size(), 4u);
