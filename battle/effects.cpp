@@ -32,19 +32,16 @@ char g_why[64];
   FatalError(text);
 }
 
+// A row's name is any text that ends inside its 10 bytes: a part's name is looked up in data archive 5 (the
+// retry screen when it is not there), a sound's is tested by the sound player, which plays no name that is not
+// a plain file name of the objs folder.
 const char* CheckRow(const uint8_t* row, uint32_t index) {
   if (!std::memchr(row + offsetof(FxRow, name), 0, sizeof(FxRow::name))) {
     std::snprintf(g_why, sizeof g_why, "row %u name has no end", index);
     return g_why;
   }
-  if (!PlainEffectName(reinterpret_cast<const char*>(row + offsetof(FxRow, name)))) {
-    std::snprintf(g_why, sizeof g_why, "row %u name is no plain name", index);
-    return g_why;
-  }
   return nullptr;
 }
-
-bool LeadByte(uint8_t c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
 
 FxRow* CopyRows(const uint8_t* bytes, uint32_t n) {
   if (n == 0) return nullptr;
@@ -230,27 +227,11 @@ int32_t PopUp(int32_t kind, const BattleUnit* unit, int32_t value, int32_t delay
 
 // ---- the definition file ----
 
-bool PlainEffectName(const char* name) {
-  const size_t n = name ? std::strlen(name) : 0;
-  if (n == 0 || n >= sizeof(FxRow::name)) return false;
-  if (std::strstr(name, "..")) return false;
-  for (size_t i = 0; i < n; ++i) {
-    const uint8_t c = static_cast<uint8_t>(name[i]);
-    if (LeadByte(c) && i + 1 < n) {
-      ++i;  // a trail byte may be 0x5C without being a separator
-      continue;
-    }
-    if (c < 0x20 || c == '\\' || c == '/' || c == ':') return false;
-  }
-  return true;
-}
-
 const char* CheckFxDefinitionFile(const uint8_t* bytes, uint32_t length) {
   ByteReader r(bytes, length);
   const uint32_t n = r.U32();
   if (!r.ok()) return "too short for its row count";
   if (n > r.remaining() / kFxRowSize) return "too short for its rows";
-  if (n > kMaxFxRows) return "more rows than a timeline can show";
   for (uint32_t i = 0; i < n; ++i) {
     if (const char* why = CheckRow(bytes + 4 + i * kFxRowSize, i)) return why;
   }
@@ -273,9 +254,10 @@ void ReadFxDefinitionFile(const char* effectName, FxDefinitionRows* out) {
   OpenArchiveEntry(&archive, name, kObjectArchive);
   uint8_t head[4];
   if (archive.size < 4 || ReadFileData(&archive.file, head, 4, 4) != 4) Broken(name, "too short for its row count");
+  // An entry is at most a work-block half, as every archive entry: the rows are taken only from that much.
+  if (archive.size > kWorkHalfSize) Broken(name, "larger than an archive entry can be");
   const uint32_t n = LoadU32LE(head);
   if (n > (archive.size - 4) / kFxRowSize) Broken(name, "too short for its rows");
-  if (n > kMaxFxRows) Broken(name, "more rows than a timeline can show");
   if (n > 0) {
     const uint32_t bytes = n * kFxRowSize;
     auto* stored = static_cast<uint8_t*>(MemAlloc(bytes));

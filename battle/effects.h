@@ -5,9 +5,9 @@
 // u32 row count n, then n 24-byte rows: u16 type (0 a sprite part, any other a sound effect), 10 bytes of
 // name ending in a NUL within them (the part's object sprite file or the sound), i32 start frame (the
 // timeline frame at which the row starts, from 0), i32 dx and i32 dy (the part's offset from the effect's
-// position; unused by sounds). A file whose rows do not fit it, more than kMaxFxRows rows, a name without
-// its end or a name that is no plain name is the fatal error
-// "Broken File : NAME (WHY)". The field's map effects read the same files.
+// position; unused by sounds). A file whose rows do not fit it or a name without its end is the fatal error
+// "Broken File : NAME (WHY)"; any number of rows and any name that ends are read (a part's name is an entry
+// name, a sound's is tested when it plays). The field's map effects read the same files.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -24,18 +24,12 @@ struct FxRow {
 };
 static_assert(sizeof(FxRow) == 24 && offsetof(FxRow, startFrame) == 12);
 inline constexpr uint32_t kFxRowSize = 24;
-// The most rows a definition may have: as many as there are instances to show them.
-inline constexpr uint32_t kMaxFxRows = 200;
 
 struct FxDefinitionRows {
   uint32_t count;
   FxRow* rows;  // owned
 };
 
-// True for a name a row may carry: 1 to 9 bytes, no path separator ('\\', '/', ':'), no "..", no control
-// character (the second byte of a double-byte character is never taken for a separator). Sound names become
-// "objs\NAME.sef" and part names entries of data archive 5, so a row naming anything else breaks its file.
-bool PlainEffectName(const char* name);
 // Null when the bytes are a whole definition file, else what is wrong with them.
 const char* CheckFxDefinitionFile(const uint8_t* bytes, uint32_t length);
 // Reads the effect's definition file: a packed entry loaded whole, one of the raw names piece by piece.

@@ -63,10 +63,7 @@ bool ParseGroups(const uint8_t* bytes, size_t size, Group* groups, int groupCoun
     counts[g] = count;
     starts[g] = rows;
   }
-  if (r.remaining() != 0) {
-    std::snprintf(why, whySize, "%zu bytes follow the last group", r.remaining());
-    return false;
-  }
+  // The groups are read one after the other: bytes after the last group are never read.
   for (int g = 0; g < groupCount; ++g) {
     Group& group = groups[g];
     if (*group.rows) MemFree(*group.rows, 0);

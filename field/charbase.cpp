@@ -29,8 +29,8 @@ const char* ParseCharFile(const uint8_t* file, uint32_t length, CharFileLayout* 
   const uint32_t bank = SpriteBankImageLength(file + kCharHeaderSize, length - kCharHeaderSize);
   if (bank == 0) return "sprite bank";
   const uint32_t animations = kCharHeaderSize + bank;
+  // The file is read part by part: whatever follows the battle block is never read.
   if (length - animations < kCharAnimationBytes + kCharBattleSize) return "animations";
-  if (length - animations != kCharAnimationBytes + kCharBattleSize) return "bytes after the battle block";
   *layout = {kCharHeaderSize, bank, animations, animations + kCharAnimationBytes};
   return nullptr;
 }

@@ -49,7 +49,7 @@ struct CharFileLayout {
   uint32_t battleOffset;
 };
 // Null when the unpacked file holds every part (the header, a whole sprite bank, the animations and the battle
-// block, and nothing after them), else what is wrong with it.
+// block; bytes after the battle block are not read), else what is wrong with it.
 const char* ParseCharFile(const uint8_t* file, uint32_t length, CharFileLayout* layout);
 
 void ClearCharBase();

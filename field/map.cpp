@@ -22,7 +22,6 @@ DisplayListTable DisplayList{};
 namespace {
 
 constexpr const char* kInvalidObjectId = "Invalid Object ID";
-constexpr int32_t kMaxWeather = 2;
 constexpr int32_t kMaxShadowStyle = 6;
 constexpr int32_t kWorldCells = 760;
 constexpr int32_t kLevelFull = 31;
@@ -89,7 +88,7 @@ const char* ParseMapFile(const uint8_t* image, uint32_t length, MapFileView* vie
   if (h.backdropFlag != 0 && !PlainTileSetName(h.backdropTileSet)) return "backdrop tile-set name";
   if (h.width < 1 || h.height < 1 || !FitsGrid(h.width, h.height)) return "map size";
   if (h.backdropFlag != 0 && !FitsGrid(h.backdropWidth, h.backdropHeight)) return "backdrop size";
-  if (h.weather < 0 || h.weather > kMaxWeather) return "weather";
+  // The weather is kept as read: the field draws rain for 1 and snow for 2, no weather for any other value.
   if (h.shadowStyle < 0 || h.shadowStyle > kMaxShadowStyle) return "shadow style";
   if (h.worldCell < 0 || h.worldCell >= kWorldCells) return "world cell";
 
@@ -118,10 +117,8 @@ const char* ParseMapFile(const uint8_t* image, uint32_t length, MapFileView* vie
     view->messageOffsets = r.Take(view->messageCount * 4);
     view->textSize = r.U32();
     view->text = r.Take(view->textSize);
+    // The offsets are kept as read: each use tests its own (MapMessage), so an unused bad entry is harmless.
     if (!r.ok()) return "message table";
-    for (uint32_t i = 0; i < view->messageCount; ++i) {
-      if (LoadU32LE(view->messageOffsets + 4 * i) >= view->textSize) return "message offset";
-    }
   }
 
   view->areaCount = r.U32();
@@ -142,13 +139,16 @@ const char* ParseMapFile(const uint8_t* image, uint32_t length, MapFileView* vie
       return kInvalidObjectId;
     }
   }
-  if (r.remaining() != 0) return "bytes after the map objects";
+  // Nothing after the last object is read.
   return nullptr;
 }
 
 const char* MapMessage(int32_t index) {
   if (index < 0 || index >= MapContents.messageCount || !MapContents.messageText) return nullptr;
-  return MapContents.messageText + MapContents.messageOffsets[index];
+  // The table holds one NUL more than the stored text: an offset below the stored size ends inside it.
+  const uint32_t offset = MapContents.messageOffsets[index];
+  if (offset >= MapContents.messageTextSize - 1) return nullptr;
+  return MapContents.messageText + offset;
 }
 
 void LoadMap(const char* entryName, int32_t archive, FieldMapRecord* map, MapChipSet* ground, MapChipSet* backdrop,

@@ -65,7 +65,7 @@ struct MapFileView {
   const uint8_t* backdrop;  // null without the backdrop flag
   uint32_t backdropBytes;
   uint32_t messageCount;
-  const uint8_t* messageOffsets;  // messageCount u32, each below textSize
+  const uint8_t* messageOffsets;  // messageCount u32, as stored (tested at use)
   uint32_t textSize;
   const uint8_t* text;
   uint32_t areaCount;
@@ -91,12 +91,16 @@ int32_t MapObjectClassOf(const char* name);
 
 // Null when the unscrambled image holds a whole map file, else what is wrong with it: a short section, a count
 // that does not fit, an event block the event runner's check refuses (CheckEventBlock, event/events.h), a size
-// past the grid blocks (width x height and the backdrop's at most 25,600 cells), a tile-set name that is no plain file name or fills its field, a header value out of its range (weather 0..2,
-// shadow style 0..6, world cell 0..759), a message offset at or past the text's end, more walkers than
-// kMaxMapWalkers, an object of no class, or bytes after the last object.
+// past the grid blocks (width x height and the backdrop's at most 25,600 cells), a tile-set name that is no plain
+// file name or fills its field, a header value out of its range (shadow style 0..6, world cell 0..759), more
+// walkers than kMaxMapWalkers, or an object of no class. What the format leaves open is taken as it is: any
+// weather (only 1 and 2 draw), message offsets (tested where a text is used, MapMessage), bytes after the last
+// object (not read).
 const char* ParseMapFile(const uint8_t* image, uint32_t length, MapFileView* view);
 
-// The map's text i (NUL-terminated Shift-JIS), or null when the map has no such text.
+// The map's text i (NUL-terminated Shift-JIS), or null when the map has no such text: an index outside the
+// table, or an offset at or past the end of the stored text. The talk and narration commands make null their
+// fatal error "メッセージ異常 " + the command's name; a person passes over such a line and a sign says nothing.
 const char* MapMessage(int32_t index);
 
 // What LoadMap built besides the FieldMap record: the map's own image, its tables and the objects it placed.

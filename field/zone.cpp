@@ -8,6 +8,7 @@
 #include "base/errors.h"
 #include "base/files.h"
 #include "data/roster.h"
+#include "data/saveslot.h"
 #include "field/loop.h"
 #include "menu/screens.h"
 #include "platform/system.h"
@@ -74,7 +75,8 @@ const char* CheckZoneFile(const uint8_t* file, uint32_t length) {
   const uint32_t b = r.U32();
   if (!r.ok() || b > r.remaining() / kZoneRecordSize) return "table B";
   r.Skip(b * kZoneRecordSize);
-  if (r.remaining() != kZoneFixedSize - 8) return "length";
+  // The fields after the tables are read by cursor: bytes after the flags are never read.
+  if (r.remaining() < kZoneFixedSize - 8) return "length";
   return nullptr;
 }
 
@@ -141,10 +143,12 @@ void LeaveMap() {
 void FieldJob() {
   if (!EnterMap()) return;
   while (MapState.nextFieldMap[0] != 0) {
-    if (MapState.nextFieldMap[0] == 'f') {
+    // Every map name comes from data (the zone file, an event's bytes, a saved game): one that is not a plain
+    // name beginning with 'f' (the test a saved game's names get) names no field map's entry.
+    if (MapState.nextFieldMap[0] == 'f' && IsPlainName(MapState.nextFieldMap, kNameSize)) {
       FieldMain();
     } else {
-      // No field map carries such a name: the zone ends here instead of waiting for ever.
+      // The zone ends here instead of trying a map that can never be found.
       plat::Trace("field-map not-a-map %.*s", static_cast<int>(kNameSize), MapState.nextFieldMap);
       std::memset(MapState.nextFieldMap, 0, kNameSize);
     }

@@ -4,8 +4,8 @@
 // gives its first field map, the party and the starting flags. Layout, with A and B the counts of its two tables
 // of 10-byte records: u32 A, the A records, u32 B, the B records, the first field map name (10 bytes,
 // NUL-padded), 8 character ids of 10 bytes for the party slots, 256 u32 starting values of flag bank A (the low
-// byte of each is the flag). The file is exactly 1,122 + 10 x (A + B) bytes long; any other length is the fatal
-// error "Broken File : NAME (WHY)".
+// byte of each is the flag). The file is 1,122 + 10 x (A + B) bytes long; a shorter one is the fatal error
+// "Broken File : NAME (WHY)", bytes after the flags are not read.
 #pragma once
 #include <cstdint>
 

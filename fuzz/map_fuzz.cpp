@@ -70,41 +70,10 @@ const char* ObjectNameOfClass(char letter) {
   }
 }
 
-// The object graphics of those names: the sign and box libraries (archive 0), the door's, the animated object's
-// and the two effect definitions (archive 5, the light post's own included), each one small bank.
-void PutObjectFiles() {
-  writers::SpriteImage frame;
-  frame.width = 8, frame.height = 8, frame.xOffset = -4, frame.yOffset = -8;
-  frame.pixels.assign(64, 1);
-  frame.covered.assign(64, 1);
-  const std::vector<writers::SpriteImage> frames(8, frame);
-  const std::vector<uint8_t> palette(768, 0);
-  const std::vector<uint8_t> library = writers::WriteSpriteFile(frames, 1);
-  fuzz::PutArchive(0, {{"sign._sp", library}, {"sign._pa", palette}, {"trbox._sp", library}, {"trbox._pa", palette}});
-  const std::vector<uint8_t> bank = writers::WriteSpriteBank({}, {frame, frame});
-  std::array<int32_t, 16> door{};
-  door[1] = 1;
-  const std::vector<uint8_t> noRows = writers::WriteFxDefinitionFile({});
-  fuzz::PutArchive(5, {{"D1._OB", writers::WriteObjectSpriteFileNoSequence(door, bank)},
-                       {"O1._OB", writers::WriteObjectSpriteFile(1, 0, {1, 2}, bank)},
-                       {"E1._OB", noRows},
-                       {"ELIGHT1._OB", noRows}});
-}
-
 Scene& TheScene() {
   static Scene* scene = [] {
     auto* s = new Scene;
-    const std::string disc = fuzz::UseProgramFolder() + "/disc";
-    s->maps = disc + "/maps";
-    std::filesystem::create_directories(s->maps);
-    for (int n = 1; n <= 3; ++n) {
-      const std::string marker = "disc/vyk_win.cd" + std::to_string(n);
-      fuzz::PutFile(marker, nullptr, 0);
-    }
-    plat::ClearDrives();
-    plat::SetDrive('q', disc, plat::kDriveCdrom);
-    InitDriveTable(&Drives);
-    DiscRoot = "q:\\";
+    s->maps = fuzz::UseDisc();
     writers::MapChipImage set;
     set.tiles = {writers::NumberedTile(0), writers::NumberedTile(1, true)};
     set.width = 2, set.height = 1;
@@ -120,7 +89,7 @@ Scene& TheScene() {
     const std::vector<uint8_t> bank = writers::WriteSpriteBank({}, {frame, frame});
     PixelFormat = 16;
     s->slot = ReadSpriteBankFromImage(bank.data(), static_cast<uint32_t>(bank.size()), "fuzz");
-    PutObjectFiles();
+    fuzz::PutObjectFiles();
     s->character = fuzz::PackedAsLiterals(writers::CharacterFile(
         writers::CharacterSheet{}, {writers::WalkingBank(8, 8), writers::WalkingAnimations(), {}}));
     return s;
@@ -216,9 +185,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Finding("placed another number of people, objects or areas");
   }
   for (int32_t i = 0; i < MapContents.messageCount; ++i) {
+    // A text whose offset lies inside the stored text is there; any other is none (tested at use).
     const char* text = MapMessage(i);
-    if (!text) Finding("lost a text");
-    (void)std::strlen(text);  // each ends inside the map's own table
+    const bool inside = LoadU32LE(view.messageOffsets + 4 * i) < view.textSize;
+    if (inside != (text != nullptr)) Finding(inside ? "lost a text" : "gave a text from outside the table");
+    if (text) (void)std::strlen(text);  // each ends inside the map's own table
   }
 
   // The display list for the view, over everything the map placed (the light effect included).

@@ -17,6 +17,7 @@
 #include "tools/writers/arj.h"
 #include "tools/writers/bytes.h"
 #include "tools/writers/character_sheet.h"
+#include "tools/writers/effects.h"
 #include "tools/writers/event_block.h"
 #include "tools/writers/field_map.h"
 #include "tools/writers/mapchip.h"
@@ -346,6 +347,40 @@ void FieldSeeds() {
   Seed("enemy_fuzz", "dropped", With({1 | 5 << 2}, writers::EnemyGroupPlain(rear)));
 }
 
+// The targets whose inputs are a file of the writers with a byte or two in front.
+void ReaderSeeds() {
+  // fxdef_fuzz: the form (0 packed, 1 raw), then the definition file.
+  const Bytes timeline = writers::WriteFxDefinitionFile({{.type = 0, .name = "OSPARK", .startFrame = 4, .dx = -3, .dy = 9},
+                                                         {.type = 1, .name = "shine", .startFrame = 6},
+                                                         {.type = 1, .name = "表示"}});
+  Seed("fxdef_fuzz", "packed", With({0}, timeline));
+  Seed("fxdef_fuzz", "raw", With({1}, timeline));
+  Seed("fxdef_fuzz", "empty", With({0}, writers::WriteFxDefinitionFile({})));
+  // sheet_fuzz: the character file with its header plain.
+  writers::CharacterSheet sheet;
+  sheet.shortName = "キャラ";
+  sheet.level = 5;
+  sheet.maxHp = 120;
+  sheet.str = 7;
+  sheet.equipment[0] = "0SWORD";
+  sheet.equipment[2] = "0AXE";
+  const Bytes stored = writers::CharacterFile(sheet);
+  Seed("sheet_fuzz", "sheet", Cat(writers::CharacterHeaderPlain(sheet).data(), Bytes(stored.begin() + 400, stored.end())));
+  Seed("sheet_fuzz", "header-only", writers::CharacterHeaderPlain(writers::CharacterSheet{}).data());
+  // facemask_fuzz: the display and holes, the face's width and height less one, its place (two i16), the mask.
+  std::vector<uint8_t> alpha(40 * 30);
+  for (size_t i = 0; i < alpha.size(); ++i) alpha[i] = static_cast<uint8_t>(i % 3 == 0 ? 255 : i % 3 == 1 ? 0 : i);
+  const Bytes mask = writers::WriteFaceMask(40, 30, alpha);
+  Seed("facemask_fuzz", "inside", Cat(Cat({1, 39, 29}, Cat(U16(100), U16(200))), mask));
+  Seed("facemask_fuzz", "clipped-555", Cat(Cat({2, 39, 29}, Cat(U16(0xFFF8), U16(470))), mask));
+  // restore_fuzz: the game's own save unchanged, a few edits of its map blocks and of the game state on, and
+  // map blocks of nothing.
+  Seed("restore_fuzz", "as-saved", {1});
+  Seed("restore_fuzz", "edits", {1, 0, 0, 1, 0x40, 0, 0x80, 0x10, 1, 4});
+  Seed("restore_fuzz", "game-edits", {2, 0x20, 0x03, 0x01});
+  Seed("restore_fuzz", "no-map-blocks", {0});
+}
+
 }  // namespace
 
 void EventSeeds() {
@@ -381,6 +416,7 @@ int main(int argc, char** argv) {
   SaveSlotSeeds();
   FieldSeeds();
   EventSeeds();
+  ReaderSeeds();
   std::printf("fuzz_seeds: %d seeds in %s\n", g_written, g_corpus.c_str());
   return 0;
 }

@@ -14,10 +14,15 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "base/disc.h"
 #include "base/memory.h"
 #include "base/program.h"
+#include "platform/drives.h"
 #include "platform/system.h"
 #include "tools/writers/bytes.h"
+#include "tools/writers/effects.h"
+#include "tools/writers/objects.h"
+#include "tools/writers/sprites.h"
 
 namespace {
 
@@ -86,6 +91,39 @@ void PutFile(const std::string& name, const uint8_t* data, size_t size) {
     std::fputs("fuzz: a file cannot be written\n", stderr);
     std::abort();
   }
+}
+
+const std::string& UseDisc() {
+  static const std::string maps = [] {
+    const std::string disc = UseProgramFolder() + "/disc";
+    std::filesystem::create_directories(disc + "/maps");
+    for (int n = 1; n <= 3; ++n) PutFile("disc/vyk_win.cd" + std::to_string(n), nullptr, 0);
+    plat::ClearDrives();
+    plat::SetDrive('q', disc, plat::kDriveCdrom);
+    InitDriveTable(&Drives);
+    DiscRoot = "q:\\";
+    return disc + "/maps";
+  }();
+  return maps;
+}
+
+void PutObjectFiles() {
+  writers::SpriteImage frame;
+  frame.width = 8, frame.height = 8, frame.xOffset = -4, frame.yOffset = -8;
+  frame.pixels.assign(64, 1);
+  frame.covered.assign(64, 1);
+  const std::vector<writers::SpriteImage> frames(8, frame);
+  const std::vector<uint8_t> palette(768, 0);
+  const std::vector<uint8_t> library = writers::WriteSpriteFile(frames, 1);
+  PutArchive(0, {{"sign._sp", library}, {"sign._pa", palette}, {"trbox._sp", library}, {"trbox._pa", palette}});
+  const std::vector<uint8_t> bank = writers::WriteSpriteBank({}, {frame, frame});
+  std::array<int32_t, 16> door{};
+  door[1] = 1;
+  const std::vector<uint8_t> noRows = writers::WriteFxDefinitionFile({});
+  PutArchive(5, {{"D1._OB", writers::WriteObjectSpriteFileNoSequence(door, bank)},
+                 {"O1._OB", writers::WriteObjectSpriteFile(1, 0, {1, 2}, bank)},
+                 {"E1._OB", noRows},
+                 {"ELIGHT1._OB", noRows}});
 }
 
 }  // namespace fuzz

@@ -22,5 +22,13 @@ void PutArchive(int number, const std::vector<writers::ArchiveItem>& items);
 std::vector<uint8_t> PackedAsLiterals(const std::vector<uint8_t>& bytes);
 // Writes a file of the program folder (a relative host path, its folders made as needed).
 void PutFile(const std::string& name, const uint8_t* data, size_t size);
+// Once a process: a game disc in the program folder's "disc" (its three markers), in the drive table as drive
+// Q, the disc root "q:\\". Returns the host path of its maps folder, where the tile sets go.
+const std::string& UseDisc();
+// The graphics of one map object of each class, under the names "BWOOD" (a sign: its name is its kind), "D1",
+// "E1", "H1", "O1" and "T1": the sign and box libraries (archive 0), the door's and the animated object's files
+// and two effect definitions of no rows, the light post's own "ELIGHT1" included (archive 5), each of 8 x 8
+// frames.
+void PutObjectFiles();
 
 }  // namespace fuzz

@@ -17,8 +17,8 @@ bool FindWaveChunks(const uint8_t* image, uint32_t imageSize, plat::WaveFormat* 
   if (riffEnd <= 12) return false;
   bool haveFormat = false, haveData = false;
   for (;;) {
-    // A chunk's header lies inside the RIFF chunk, its bytes inside the bytes read.
-    if (r.position() + 8 > riffEnd) return false;
+    // A chunk starts inside the RIFF data; its header and its bytes lie inside the bytes read.
+    if (r.position() >= riffEnd) return false;
     const uint8_t* id = r.Take(4);
     const uint32_t chunkSize = r.U32();
     const uint8_t* chunk = r.Take(chunkSize);

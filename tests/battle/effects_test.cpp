@@ -177,8 +177,8 @@ TEST_F(EffectsTest, EachPartDrawsInItsOwnColours) {
   }
 }
 
-// A definition whose rows do not fit it, have a name without its end, or number more than 200 is the fatal
-// error naming it, packed or raw.
+// A definition whose rows do not fit it or have a name without its end is the fatal error naming it, packed or
+// raw; any number of rows that fits is read (a timeline shows what its instances allow).
 TEST_F(EffectsTest, BrokenDefinitionsAreRefused) {
   auto rows = [](int n) { return writers::WriteFxDefinitionFile(std::vector<FxRowContent>(n, {1, "hit", 99})); };
   std::vector<uint8_t> cut = rows(2);
@@ -190,8 +190,7 @@ TEST_F(EffectsTest, BrokenDefinitionsAreRefused) {
     std::vector<uint8_t> bytes;
     const char* why;  // null: read
   } cases[] = {
-      {"200 rows", rows(200), nullptr},
-      {"201 rows", rows(201), "more rows than a timeline can show"},
+      {"201 rows", rows(201), nullptr},
       {"a row cut short", cut, "too short for its rows"},
       {"a count of 4 billion", huge, "too short for its rows"},
       {"no count", {1, 0}, "too short for its row count"},
@@ -219,7 +218,7 @@ TEST_F(EffectsTest, BrokenDefinitionsAreRefused) {
       const int box = vyktest::FindLine(lines, "msgbox ");
       if (!c.why) {
         EXPECT_LT(box, 0);
-        EXPECT_GE(vyktest::FindLine(lines, "read 200"), 0);
+        EXPECT_GE(vyktest::FindLine(lines, "read 201"), 0);
         continue;
       }
       ASSERT_GE(box, 0);

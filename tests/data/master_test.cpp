@@ -293,9 +293,7 @@ TEST_F(MasterTables, BrokenFilesAreRefusedWithTheirReason) {
     for (size_t i = 0; i < bytes.size(); ++i) v.at(at + i) = bytes[i];
     return v;
   };
-  std::vector<uint8_t> shortRow(good.begin(), good.end() - 1), trailing = good,
-                                                               noCounts(good.begin(), good.begin() + 200);
-  trailing.push_back(0);
+  std::vector<uint8_t> shortRow(good.begin(), good.end() - 1), noCounts(good.begin(), good.begin() + 200);
   struct Case {
     const char* what;
     std::vector<uint8_t> bytes;
@@ -305,7 +303,6 @@ TEST_F(MasterTables, BrokenFilesAreRefusedWithTheirReason) {
       {"huge count", with(0, {0x00, 0x80, 0x00, 0x00}), "weapon count 32768 is out of range"},
       {"rows past the end", with(0, {0x02, 0, 0, 0}), "2 weapon rows need 392 bytes"},
       {"last row cut", shortRow, "1 treasure box rows need 16 bytes, 15 are left"},
-      {"bytes after the last group", trailing, "1 bytes follow the last group"},
       {"a count missing", noCounts, "the armour count is missing"},
       {"empty file", {}, "the weapon count is missing"},
   };
@@ -315,6 +312,28 @@ TEST_F(MasterTables, BrokenFilesAreRefusedWithTheirReason) {
     EXPECT_NE(std::string(why).find(c.reason), std::string::npos) << c.what << ": " << why;
     ASSERT_EQ(WeaponTable.count, 1) << c.what;
     EXPECT_STREQ(WeaponTable.rows[0].id, "0KEEP") << c.what;
+  }
+}
+
+// The groups are read one after the other: bytes after the last group, one or many, are not read, and the
+// tables are the groups'.
+TEST_F(MasterTables, BytesAfterTheLastGroupAreNotRead) {
+  std::vector<uint8_t> items =
+      ItemMasterPlain({.weapons = {WeaponRow{.id = "0AXE"}}, .boxes = {TreasureRow{.itemId = "IPOT"}}}).data();
+  std::vector<uint8_t> attacks = AttackMasterPlain({.magic = {MagicRow{.code = "MF_BLAS"}}}).data();
+  for (size_t extra : {size_t{1}, size_t{200}}) {
+    SCOPED_TRACE(extra);
+    std::vector<uint8_t> longer = items;
+    longer.insert(longer.end(), extra, 0x01);  // would read as a count of rows
+    char why[256] = {};
+    ASSERT_TRUE(ParseItemMaster(longer.data(), longer.size(), why, sizeof why)) << why;
+    ASSERT_EQ(WeaponTable.count, 1);
+    EXPECT_STREQ(WeaponTable.rows[0].id, "0AXE");
+    EXPECT_EQ(TreasureTable.count, 1);
+    longer = attacks;
+    longer.insert(longer.end(), extra, 0x01);
+    ASSERT_TRUE(ParseAttackMaster(longer.data(), longer.size(), why, sizeof why)) << why;
+    EXPECT_EQ(FindMagicRecord("MF_BLAS"), 0);
   }
 }
 

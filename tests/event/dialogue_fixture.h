@@ -148,7 +148,9 @@ class DialogueTest : public FieldTest {
 
   // Loads a 12 x 8 map with the texts and the people, its camera at (4, 8); the people get their characters
   // and the leader stands at screen (200, 300) with the character "00CYRA1F".
-  void LoadMapWith(const std::vector<writers::MapPerson>& people, const std::vector<std::string>& texts = kTexts) {
+  // The offsets, when given, are stored in place of the first texts' own (to break them).
+  void LoadMapWith(const std::vector<writers::MapPerson>& people, const std::vector<std::string>& texts = kTexts,
+                   const std::vector<uint32_t>& offsets = {}) {
     writers::MapChipImage set;
     set.tiles = {writers::NumberedTile(0)};
     set.width = 12;
@@ -162,6 +164,7 @@ class DialogueTest : public FieldTest {
     m.height = 8;
     m.people = people;
     m.messages = texts;
+    m.messageOffsets = offsets;
     Archive(3, {{"FL01_S01._AC", writers::MapFile(m)}});
     LoadMap("FL01_S01._AC", 2, &FieldMap, &FieldGround, &FieldBackdrop, WindowRoot);
     SetCurrentMapChipSet(&FieldGround);

@@ -17,6 +17,16 @@ using writers::EventBlockWriter;
 
 class TalkTest : public vyktest::DialogueTest {
  protected:
+  using Command = std::function<void(EventBlockWriter&)>;
+  // The command, run alone, ends the program with "メッセージ異常 " and its name.
+  void ExpectMessageError(const Command& command, const char* name) {
+    std::string box = FatalBox([&] {
+      ClearEventTable();
+      Run(command);
+      Frame();
+    });
+    EXPECT_NE(box.find(Utf8("メッセージ異常 ") + name + " "), std::string::npos) << name << ": " << box;
+  }
   // Answers the window's text wait: a click for a click window, else frames until it closes by itself.
   void Close(int32_t slot) {
     MessageWindow* w = MessageWindowTable[slot];
@@ -323,7 +333,7 @@ TEST_F(TalkTest, AMessageIndexOutsideTheTableIsFatal) {
   ASSERT_NE(MessageWindowTable[0], nullptr);
   EXPECT_EQ(std::string(MessageWindowTable[0]->textCopy.get()), "Maybe");
   const struct {
-    std::function<void(EventBlockWriter&)> command;
+    Command command;
     const char* name;
   } cases[] = {
       {[](EventBlockWriter& w) { w.CmdN(401, {4}); }, "MPCTALK"},
@@ -334,14 +344,27 @@ TEST_F(TalkTest, AMessageIndexOutsideTheTableIsFatal) {
       {[](EventBlockWriter& w) { w.CmdN(482, {0, 1, 2, 4, 30}); }, "ASK3"},
       {[](EventBlockWriter& w) { w.CmdN(483, {4, 0, 1, 2, 3, 30}); }, "ASK4"},
   };
-  for (const auto& c : cases) {
-    std::string box = FatalBox([&] {
-      ClearEventTable();
-      Run(c.command);
-      Frame();
-    });
-    EXPECT_NE(box.find(Utf8("メッセージ異常 ") + c.name + " "), std::string::npos) << c.name << ": " << box;
-  }
+  for (const auto& c : cases) ExpectMessageError(c.command, c.name);
+}
+
+// A map whose text offset lies at or past the end of its text loads; the command that shows that text ends
+// with the family's words when it runs, and a good text of the same map opens as ever.
+TEST_F(TalkTest, AMessageOffsetPastTheTextIsFatalWhenShown) {
+  // "ABCDEFGHIJ", "Yes", "No", "Maybe": 24 bytes of text.
+  LoadMapWith(People(), vyktest::kTexts, {24, 15, 0x7FFFFFFFu});
+  Run([](EventBlockWriter& w) { w.CmdN(405, {1}); });
+  Frame();
+  ASSERT_NE(MessageWindowTable[0], nullptr);
+  EXPECT_EQ(std::string(MessageWindowTable[0]->textCopy.get()), "No");  // text 1 at text 2's offset
+  const struct {
+    Command command;
+    const char* name;
+  } cases[] = {
+      {[](EventBlockWriter& w) { w.CmdN(401, {0}); }, "MPCTALK"},
+      {[](EventBlockWriter& w) { w.CmdN(411, {0, 2}); }, "NPCTALK"},
+      {[](EventBlockWriter& w) { w.CmdN(451, {2}); }, "MSGTOP"},
+  };
+  for (const auto& c : cases) ExpectMessageError(c.command, c.name);
 }
 
 class QuestionTest : public vyktest::DialogueTest {};

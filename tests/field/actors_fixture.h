@@ -90,6 +90,7 @@ class ActorsTest : public FieldTest {
     std::vector<std::string> rows;
     std::vector<writers::MapPerson> people{};
     std::vector<std::string> messages{};
+    std::vector<uint32_t> messageOffsets{};  // in place of the first texts' own (to break them)
     std::vector<writers::MapEnemyArea> areas{};
     std::vector<writers::MapObject> objects{};
     std::vector<uint8_t> events = writers::EventBlockWriter().Bytes();
@@ -106,6 +107,7 @@ class ActorsTest : public FieldTest {
     m.terrain = ActorTerrain(s.rows);
     m.people = s.people;
     m.messages = s.messages;
+    m.messageOffsets = s.messageOffsets;
     m.areas = s.areas;
     m.objects = s.objects;
     m.events = s.events;

@@ -137,14 +137,36 @@ TEST_F(CharBaseTest, TheThirtyThirdCharacterIsFatal) {
   EXPECT_NE(box.find("Not Enough CharBase"), std::string::npos) << box;
 }
 
+// The file is read part by part: bytes after the battle block, one or many, are never read, and every part is
+// the one at its place (the battle block the 400 bytes after the animations, not the file's last 400).
+TEST_F(CharBaseTest, BytesAfterTheBattleBlockAreNotRead) {
+  const std::vector<uint8_t> good = Walker();
+  for (size_t extra : {size_t{1}, size_t{401}}) {
+    SCOPED_TRACE(extra);
+    std::vector<uint8_t> longer = good;
+    longer.insert(longer.end(), extra, 0xC3);
+    CharFileLayout layout;
+    EXPECT_EQ(ParseCharFile(longer.data(), static_cast<uint32_t>(longer.size()), &layout), nullptr);
+    EXPECT_EQ(layout.battleOffset + 400, good.size());
+    ClearCharBase();
+    Archive(1, {{"00cyra1f._ch", longer}});
+    const int32_t e = LoadCharFile("00CYRA1F");
+    ASSERT_EQ(e, 0);
+    const CharBaseEntry& entry = CharBase.entries[e];
+    EXPECT_EQ(SpriteSlot.count[entry.spriteSlot], 8);
+    EXPECT_EQ(FindCharAnimation(e, "歩きL"), 7);
+    EXPECT_EQ(entry.battle[0], 0x5A);
+    EXPECT_EQ(entry.battle[399], 0x5A);
+    FreeAllSpriteSlots();
+  }
+}
+
 TEST_F(CharBaseTest, BrokenCharacterFilesAreRefused) {
   const std::vector<uint8_t> good = Walker();
   CharFileLayout layout;
   ASSERT_EQ(ParseCharFile(good.data(), static_cast<uint32_t>(good.size()), &layout), nullptr);
   std::vector<uint8_t> count = good;
   count[400 + 768 + 1] = 0x10;  // 4,104 frames, eight there
-  std::vector<uint8_t> longer = good;
-  longer.push_back(0);
   const struct {
     const char* why;
     std::vector<uint8_t> bytes;
@@ -153,7 +175,6 @@ TEST_F(CharBaseTest, BrokenCharacterFilesAreRefused) {
       {"sprite bank", std::vector<uint8_t>(good.begin(), good.begin() + 400 + 771)},
       {"sprite bank", count},
       {"animations", std::vector<uint8_t>(good.begin(), good.end() - 1)},
-      {"bytes after the battle block", longer},
   };
   for (const auto& c : cases) {
     EXPECT_STREQ(ParseCharFile(c.bytes.data(), static_cast<uint32_t>(c.bytes.size()), &layout), c.why);

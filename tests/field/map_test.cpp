@@ -281,7 +281,8 @@ TEST_F(MapTest, EveryCheckOfTheMapFile) {
        "backdrop size"},
       {"backdrop grid cut",
        std::vector<uint8_t>(backdropPlain.begin(), backdropPlain.begin() + at.terrain + 12 + 3), "backdrop grid"},
-      {"weather 3", with([](MapFileContent& m) { m.weather = 3; }), "weather"},
+      {"weather 3", with([](MapFileContent& m) { m.weather = 3; }), nullptr},
+      {"weather -1", with([](MapFileContent& m) { m.weather = -1; }), nullptr},
       {"shadow style 7", with([](MapFileContent& m) { m.shadowStyle = 7; }), "shadow style"},
       {"shadow style -1", with([](MapFileContent& m) { m.shadowStyle = -1; }), "shadow style"},
       {"world cell 760", with([](MapFileContent& m) { m.worldCell = 760; }), "world cell"},
@@ -318,7 +319,8 @@ TEST_F(MapTest, EveryCheckOfTheMapFile) {
        }),
        "event block"},
       {"terrain cut", std::vector<uint8_t>(smallPlain.begin(), smallPlain.begin() + at.terrain + 11), "terrain"},
-      {"offset at the text's end", patched(withMessages, secondOffset, 5), "message offset"},
+      {"offset at the text's end", patched(withMessages, secondOffset, 5), nullptr},
+      {"offset far past the text", patched(withMessages, secondOffset, 0xFFFFFFFFu), nullptr},
       {"offset at its last byte", patched(withMessages, secondOffset, 4), nullptr},
       {"text past the end", patched(withMessages, textSize, 1000), "message table"},
       {"message count past the end", patched(Small(), at.messages, 0x40000000), "message table"},
@@ -339,13 +341,7 @@ TEST_F(MapTest, EveryCheckOfTheMapFile) {
       {"an object of no class", with([](MapFileContent& m) { m.objects = {{.name = "X001"}}; }),
        "Invalid Object ID"},
       {"an object with no name", with([](MapFileContent& m) { m.objects = {{.name = ""}}; }), "Invalid Object ID"},
-      {"a byte after the objects",
-       [&] {
-         std::vector<uint8_t> b = plainOf(Small());
-         b.push_back(0);
-         return b;
-       }(),
-       "bytes after the map objects"},
+      {"a byte after the objects", with([](MapFileContent& m) { m.trailing = {0}; }), nullptr},
   };
   for (const auto& c : cases) {
     MapFileView view;
@@ -356,6 +352,28 @@ TEST_F(MapTest, EveryCheckOfTheMapFile) {
       EXPECT_EQ(why, nullptr) << c.name << ": " << why;
     }
   }
+}
+
+// What the format leaves open loads: a weather of no kind (kept as read; only 1 and 2 draw), message offsets at
+// or past the text's end (no text for those indexes, the others as stored), bytes after the last object.
+TEST_F(MapTest, AMapWithWhatItsFormatLeavesOpenLoads) {
+  MapFileContent m = Small();
+  m.weather = 7;
+  m.messages = {"ab", "c", "de", "f"};  // offsets 0, 3, 5, 8; 10 bytes of text
+  m.messageOffsets = {0, 10, 4, 0xFFFFFFF0u};
+  m.objects = {{.name = "BWOOD", .tileX = 1, .tileY = 1, .extra = 1}};
+  m.trailing = std::vector<uint8_t>(33, 0x99);
+  ObjectGraphics({});
+  Load(m);
+  EXPECT_EQ(FieldMap.mapLoaded, 1);
+  EXPECT_EQ(FieldMap.header.weather, 7);
+  ASSERT_EQ(MapContents.messageCount, 4);
+  EXPECT_STREQ(MapMessage(0), "ab");
+  EXPECT_EQ(MapMessage(1), nullptr);  // at the text's end
+  EXPECT_STREQ(MapMessage(2), "");    // the NUL that ends "c"
+  EXPECT_EQ(MapMessage(3), nullptr);
+  ASSERT_EQ(MapContents.objectCount, 1);  // the sign, whose text is the missing one
+  EXPECT_EQ(MapContents.objects[0]->frame, 3);
 }
 
 // The loader turns a refusal into the fatal error naming the map (an object of no class has the game's own

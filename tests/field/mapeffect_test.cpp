@@ -22,6 +22,16 @@ const std::vector<std::string> kRoom = {"##############", "#............#", "#..
 
 class MapEffectTest : public vyktest::ThingsTest {
  protected:
+  // Plays the effect until it stops (at most 20 frames): per frame, the sounds started in it.
+  std::vector<std::vector<uint32_t>> PlayedUntilStopped(MapEffect* e) {
+    PlayMapEffect(e);
+    std::vector<std::vector<uint32_t>> heard;
+    while (e->running && heard.size() < 20) {
+      Frame();
+      heard.push_back(NewSounds());
+    }
+    return heard;
+  }
   // Frames until the effect stops (at most limit); the frames taken, -1 when it keeps running.
   static int UntilStopped(MapEffect* e, int limit = 200) {
     for (int n = 1; n <= limit; ++n) {
@@ -66,15 +76,8 @@ TEST_F(MapEffectTest, TimelinesStopTheFrameAfterTheirLastPartEnds) {
 
   // Sounds only: each played at its frame (recorded by what the voices play), stopped the frame after the last.
   auto* sounds = Object<MapEffect>(0);
-  PlayMapEffect(sounds);
-  std::vector<std::vector<uint32_t>> heard;
-  int frames = 0;
-  while (sounds->running && frames < 20) {
-    Frame();
-    ++frames;
-    heard.push_back(NewSounds());
-  }
-  EXPECT_EQ(frames, 5);
+  const std::vector<std::vector<uint32_t>> heard = PlayedUntilStopped(sounds);
+  EXPECT_EQ(heard.size(), 5u);
   EXPECT_EQ(heard, (std::vector<std::vector<uint32_t>>{{SoundBytes(10)}, {}, {}, {SoundBytes(20)}, {}}));
 
   // Parts at 0 and 10 of 3 steps x 4 updates: each reports after its 12th update (from the frame after its
@@ -93,6 +96,25 @@ TEST_F(MapEffectTest, TimelinesStopTheFrameAfterTheirLastPartEnds) {
   EXPECT_EQ(static_cast<MapGObj*>(two->firstChild)->pixelY, 2 * 32 + 16 - 7);
   EXPECT_EQ(UntilStopped(two), 10);  // the second part's last 10 updates
   EXPECT_EQ(two->childCount, 0);
+}
+
+// A row's name is any text that ends inside its 10 bytes: the map with such an effect loads, the sounds of
+// names that are no plain file names of the objs folder are refused as they play (nothing is heard, nothing
+// else opened), and the timeline goes on with the others.
+TEST_F(MapEffectTest, SoundRowsOfNamesThatAreNoFileNamesPlayNothing) {
+  objects5_.push_back({"ENAMES._OB", writers::WriteFxDefinitionFile({{.type = 1, .name = "light1", .startFrame = 0},
+                                                                    {.type = 1, .name = "..\\x", .startFrame = 1},
+                                                                    {.type = 1, .name = "se/x", .startFrame = 1},
+                                                                    {.type = 1, .name = "", .startFrame = 2},
+                                                                    {.type = 1, .name = "x:y", .startFrame = 2},
+                                                                    {.type = 1, .name = "shine", .startFrame = 3}})});
+  Enter(kRoom, {{.name = "ENAMES", .tileX = 2, .tileY = 2}}, 1, 1);
+  auto* sounds = Object<MapEffect>(0);
+  const std::vector<std::vector<uint32_t>> heard = PlayedUntilStopped(sounds);
+  EXPECT_EQ(heard.size(), 5u);
+  // A refused name takes its turn of the voices and leaves it empty (nothing plays: a size of 0).
+  EXPECT_EQ(heard, (std::vector<std::vector<uint32_t>>{{SoundBytes(10)}, {0, 0}, {0, 0}, {SoundBytes(20)}, {}}));
+  EXPECT_EQ(Lines("effect-refused").size(), 4u);
 }
 
 TEST_F(MapEffectTest, PartsWaitWhileTheFieldIsPausedButTheTimelineRuns) {
@@ -185,17 +207,11 @@ TEST_F(MapEffectTest, ABrokenEffectFileIsTheFatalErrorNamingIt) {
        "Broken File : EBAD._OB (too short for its rows)"},
       {"EBAD", writers::WriteFxDefinitionFile({{.type = 1, .name = "abcdefghij"}}), writers::Pack::kAuto,
        "Broken File : EBAD._OB (row 0 name has no end)"},
-      {"EBAD", writers::WriteFxDefinitionFile({{.type = 1, .name = "ok"}, {.type = 1, .name = "..\\x"}}),
-       writers::Pack::kAuto, "Broken File : EBAD._OB (row 1 name is no plain name)"},
-      {"EBAD", writers::WriteFxDefinitionFile({{.type = 1, .name = "se/x"}}), writers::Pack::kAuto,
-       "Broken File : EBAD._OB (row 0 name is no plain name)"},
-      {"EBAD", writers::WriteFxDefinitionFile({{.type = 1, .name = ""}}), writers::Pack::kAuto,
-       "Broken File : EBAD._OB (row 0 name is no plain name)"},
       // A raw entry, read piece by piece, is checked the same.
       {"OBOMB", WithCount(writers::WriteFxDefinitionFile({{.name = "a"}}), 3), writers::Pack::kRaw,
        "Broken File : OBOMB.OBC (too short for its rows)"},
-      {"OBOMB", writers::WriteFxDefinitionFile({{.type = 1, .name = "x:y"}}), writers::Pack::kRaw,
-       "Broken File : OBOMB.OBC (row 0 name is no plain name)"},
+      {"OBOMB", writers::WriteFxDefinitionFile({{.type = 1, .name = "x:yzabcdef"}}), writers::Pack::kRaw,
+       "Broken File : OBOMB.OBC (row 0 name has no end)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.box);
@@ -211,8 +227,7 @@ TEST_F(MapEffectTest, ABrokenEffectFileIsTheFatalErrorNamingIt) {
 }
 
 TEST_F(MapEffectTest, EffectFilesReadAlikeInBothForms) {
-  const std::vector<writers::FxRowContent> rows = {{.type = 0, .name = "OSPARK", .startFrame = 4, .dx = -3, .dy = 9},
-                                                {.type = 1, .name = "ｼｬｲﾝ\\", .startFrame = 6}};
+  const std::vector<writers::FxRowContent> rows = {{.type = 0, .name = "OSPARK", .startFrame = 4, .dx = -3, .dy = 9}};
   // A double-byte name whose trail byte is 0x5C is no separator.
   const std::vector<writers::FxRowContent> sjis = {{.type = 1, .name = "表示"}};
   Archive(5, {{"EGOOD._OB", writers::WriteFxDefinitionFile(sjis)},
@@ -224,7 +239,6 @@ TEST_F(MapEffectTest, EffectFilesReadAlikeInBothForms) {
     EXPECT_STREQ(read.rows[0].name, "表示");
     FreeFxDefinitionRows(&read);
   }
-  EXPECT_FALSE(PlainEffectName(rows[1].name.c_str()));  // a half-width name ending in a backslash
   Archive(5, {{"EGOOD._OB", writers::WriteFxDefinitionFile({rows[0]})},
               {"OGARO.OBC", writers::WriteFxDefinitionFile({rows[0]}), writers::Pack::kRaw}});
   for (const char* name : {"EGOOD", "OGARO"}) {

@@ -283,6 +283,22 @@ TEST_F(MapObjectTest, ASignShowsItsTextAndTakesNoClickWhileShown) {
   EXPECT_TRUE(Windows().empty());
 }
 
+// A sign whose text offset lies at or past the end of the map's text says nothing, as one whose index the table
+// lacks; its map loads, and the sign beside it with a good text reads as ever.
+TEST_F(MapObjectTest, ASignWhoseTextLiesPastTheTableSaysNothing) {
+  const std::vector<std::string> texts = {"北の森", "村の広場"};  // 7 and 9 bytes with their NULs
+  Enter(kRoom,
+        {{.name = "BWOOD2", .tileX = 6, .tileY = 2, .extra = 1}, {.name = "BSTONE", .tileX = 9, .tileY = 2, .extra = 0}},
+        2, 4, texts, {16, 7});
+  ClickTile(9, 2);
+  Frames(120);
+  EXPECT_TRUE(Windows().empty());
+  EXPECT_EQ(Object<Signboard>(1)->reading, 0);
+  ClickTile(6, 2);
+  Frames(120);
+  EXPECT_EQ(Windows(), std::vector<std::string>{"村の広場"});
+}
+
 TEST_F(MapObjectTest, SignKindsAreTheFiveNames) {
   const struct {
     const char* name;

@@ -179,6 +179,25 @@ TEST_F(ActorsTest, BalloonLinesComeInOrderPassingOverMissingOnes) {
   }
 }
 
+// A line whose offset lies at or past the end of the map's text is no text: the person passes over it as over
+// -1, and its map loads (the offsets are tested where a text is used).
+TEST_F(ActorsTest, ALineWhoseOffsetLiesPastTheTextIsPassedOver) {
+  const std::vector<std::string> texts = {"一", "二", "三"};  // 2 bytes and a NUL each: 9 bytes of text
+  Enter({.rows = OpenField(),
+         .people = {Kana(4, 3, {0, 1, 2})},
+         .messages = texts,
+         .messageOffsets = {9, 3, 0xFFFFFFFFu},
+         .playerX = 6,
+         .playerY = 3});
+  for (int k = 0; k < 2; ++k) {
+    ClickPerson(0);
+    ASSERT_GT(Until([] { return Person(0)->talkWindow != -1; }), 0);
+    EXPECT_EQ(Balloon(Person(0)), texts[1]);
+    CloseBalloon(Person(0));
+    ASSERT_GT(Until([] { return Person(0)->state == kNpcIdle; }), 0);
+  }
+}
+
 TEST_F(ActorsTest, APersonWithNoLinesAndNoEventOnlyLetsThePlayerWalkUp) {
   Enter(
       {.rows = OpenField(), .people = {Kana(4, 3, {-1, -1, -1})}, .messages = kLines, .playerX = 8, .playerY = 3});

@@ -132,7 +132,8 @@ class ThingsTest : public FieldTest {
   // Writes everything and enters the map of the rows ('#' wall, '.' open) with the objects, the player at
   // the tile, in control.
   void Enter(std::vector<std::string> rows, const std::vector<writers::MapObject>& objects, int32_t tileX,
-             int32_t tileY, const std::vector<std::string>& messages = {}) {
+             int32_t tileY, const std::vector<std::string>& messages = {},
+             const std::vector<uint32_t>& messageOffsets = {}) {
     for (std::string& r : rows) r.resize(std::max<size_t>(r.size(), 14), '#');
     while (rows.size() < 16) rows.push_back(std::string(rows[0].size(), '#'));
     writers::MapFileContent m;
@@ -144,6 +145,7 @@ class ThingsTest : public FieldTest {
     }
     m.objects = objects;
     m.messages = messages;
+    m.messageOffsets = messageOffsets;
     writers::MapChipImage set;
     set.tiles = {std::vector<uint16_t>(writers::kChipTilePixels, 0x0200)};
     set.width = static_cast<uint32_t>(m.width);

@@ -158,6 +158,7 @@ TEST_F(ZoneTest, TheFieldJobRunsItsMapsThenLeaves) {
       {"00", "fl00_s01", 1, kJobTitle},
       {"00", "Fl00_s01", 0, kJobStaffRoll},
       {"00", "xl00", 0, kJobStaffRoll},
+      {"00", "fl00\x81\x40", 0, kJobStaffRoll},  // a damaged name: no field map's
       {"", "fl00_s01", 0, kJobQuit},
   };
   // The map hands back to the title at its first frame.
@@ -182,6 +183,40 @@ TEST_F(ZoneTest, TheFieldJobRunsItsMapsThenLeaves) {
     EXPECT_EQ(NextJob, c.next) << c.firstMap;
     EXPECT_STREQ(MapState.nextFieldMap, "") << c.firstMap;
     EXPECT_EQ(ZoneTableA.count, 0u);
+  }
+  FieldFrame = kFieldFrameCalls;
+}
+
+// A next map named by damaged event bytes (as MAPNEXT or an edge walk copy them) gets the test every map name
+// from data gets: one that is no plain name is no field map's, and the zone ends at once instead of asking for
+// its file on the retry screen.
+TEST_F(ZoneTest, ADamagedNextMapNameEndsTheZone) {
+  writers::MapFileContent map;
+  map.width = 4;
+  map.height = 3;
+  FieldMaps({{"FL00_S01", map, 31}});
+  FieldScreenFiles();
+  static const char* next = nullptr;
+  FieldFrame.pollInput = [] {
+    std::memset(MapState.nextFieldMap, 0, sizeof MapState.nextFieldMap);
+    std::memcpy(MapState.nextFieldMap, next, std::strlen(next));
+    FieldControlMode = 2;
+  };
+  for (const char* name : {"fl00\x81\x40", "fl00 s02", "f\x01", "fl..\\x", "fl00_s0\xFF"}) {
+    SCOPED_TRACE(name);
+    next = name;
+    plat::headless::ClearTrace();
+    NextJob = kJobNone;
+    std::strcpy(MapState.destination, "00");
+    ZoneFileContent z = Basic();
+    z.firstMap = "fl00_s01";
+    Zone("00", z);
+    FieldJob();
+    EXPECT_EQ(Lines("map-load FL00_S01._AC").size(), 1u);
+    EXPECT_EQ(Lines("retry-screen").size(), 0u);
+    EXPECT_EQ(Lines("field-map not-a-map").size(), 1u);
+    EXPECT_EQ(NextJob, kJobStaffRoll);
+    EXPECT_STREQ(MapState.nextFieldMap, "");
   }
   FieldFrame = kFieldFrameCalls;
 }
@@ -233,6 +268,20 @@ TEST_F(ZoneTest, TheMapStateBlockRoundTrips) {
 }
 
 // A zone file whose counts or length do not add up is the fatal error naming it.
+// The fields are read by cursor: bytes after the flags are never read, and the zone is entered as written.
+TEST_F(ZoneTest, BytesAfterTheFlagsAreNotRead) {
+  ZoneFileContent z = Basic();
+  z.flags[255] = 7;
+  std::vector<uint8_t> plain = writers::ZoneFilePlain(z).data();
+  plain.insert(plain.end(), 10, 0x66);
+  EXPECT_EQ(CheckZoneFile(plain.data(), static_cast<uint32_t>(plain.size())), nullptr);
+  Archive(6, {{"07._zr", writers::Scramble(plain)}});
+  ASSERT_TRUE(Enter("07"));
+  EXPECT_STREQ(MapState.nextFieldMap, "fl04_s02");
+  EXPECT_STREQ(MapState.partySlots[0], "00CYRA1F");
+  EXPECT_EQ(MapState.flagBankA[255], 7);
+}
+
 TEST_F(ZoneTest, BrokenZoneFilesAreRefused) {
   std::vector<uint8_t> good = writers::ZoneFilePlain(Basic()).data();
   ASSERT_EQ(good.size(), kZoneFixedSize);
@@ -242,8 +291,6 @@ TEST_F(ZoneTest, BrokenZoneFilesAreRefused) {
     for (int i = 0; i < 4; ++i) b[i] = static_cast<uint8_t>(a >> (8 * i));
     return b;
   };
-  std::vector<uint8_t> longer = good;
-  longer.push_back(0);
   ZoneFileContent withB = Basic();
   withB.tableB = {{}};
   std::vector<uint8_t> bigB = writers::ZoneFilePlain(withB).data();
@@ -256,7 +303,6 @@ TEST_F(ZoneTest, BrokenZoneFilesAreRefused) {
       {"table B", withA(1)},  // B is read from the first map's name
       {"length", bigB},       // the second record takes bytes of the fixed part
       {"length", std::vector<uint8_t>(good.begin(), good.end() - 1)},
-      {"length", longer},
       {"table A", {}},
   };
   for (const auto& c : cases) {

@@ -6,8 +6,11 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <ostream>
+#include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/image.h"
@@ -162,12 +165,10 @@ TEST_F(ReplayTest, NewGameEntersTheTownAndWalks) {
   for (const char* name : {"6-new-game-town.png", "7-town-walked.png"}) ExpectFrame(name);
 }
 
-// The demo story, as a new user plays it: the town is entered (MAPIN) with its music; a click on the person
-// sends the leader to her and she talks, then asks whether the party goes to the forest; "yes" makes her give
-// the herb; walking off the south end of the path from the door (EDGEOUT) fades the town out and the party
-// walks into the forest path (MAPINWALK) with its own music, where the line for a party carrying the herb is shown.
-TEST_F(ReplayTest, TheDemoStoryFromTheTownIntoTheForest) {
-  const std::string script =
+// The demo story's script: New Game, the talk, the question answered "yes", the herb, the walk off the town's
+// south edge into the forest path; snap takes the name of a picture and gives the script's line that takes it.
+std::string DemoStoryScript(const std::function<std::string(const std::string&)>& snap) {
+  return
       "idle-limit 60000\n"
       "at ms 1500 key ESCAPE down\n"
       "at ms 1600 key ESCAPE up\n"
@@ -176,22 +177,22 @@ TEST_F(ReplayTest, TheDemoStoryFromTheTownIntoTheForest) {
       "at ms 3200 button left up\n"
       "at ms 3300 mouse 600 460\n"
       // Four frames into the entry: the camera on its way to the leader, the town fading in from black.
-      "at ms 3580 " + Snap("8-story-entry.png") + "\n"
+      "at ms 3580 " + snap("8-story-entry.png") + "\n"
       // The person, standing at (3, 3): the leader walks up and she talks.
       "at ms 4200 mouse 128 60\n"
       "at ms 4210 button left down\n"
       "at ms 4300 button left up\n"
       "at ms 4400 mouse 600 460\n"
-      "at ms 7500 " + Snap("9-story-talk.png") + "\n"
+      "at ms 7500 " + snap("9-story-talk.png") + "\n"
       "at ms 8000 button left down\n"
       "at ms 8100 button left up\n"
-      "at ms 9500 " + Snap("10-story-question.png") + "\n"
+      "at ms 9500 " + snap("10-story-question.png") + "\n"
       // "はい", the first answer.
       "at ms 10000 mouse 174 238\n"
       "at ms 10100 button left down\n"
       "at ms 10200 button left up\n"
       "at ms 10300 mouse 600 460\n"
-      "at ms 11800 " + Snap("11-story-herb.png") + "\n"
+      "at ms 11800 " + snap("11-story-herb.png") + "\n"
       "at ms 12000 button left down\n"
       "at ms 12100 button left up\n"
       // The path's tile (6, 15), then one step south onto its last tile.
@@ -201,16 +202,26 @@ TEST_F(ReplayTest, TheDemoStoryFromTheTownIntoTheForest) {
       "at ms 13300 mouse 600 460\n"
       "at ms 21500 key DOWN down\n"
       "at ms 21800 key DOWN up\n"
-      "at ms 22150 " + Snap("12-story-leaving.png") + "\n"
-      "at ms 25500 " + Snap("13-story-forest.png") + "\n"
+      "at ms 22150 " + snap("12-story-leaving.png") + "\n"
+      "at ms 25500 " + snap("13-story-forest.png") + "\n"
       "at ms 26500 close\n";
+}
+
+// The story's steps in the trace, in their order.
+const std::vector<std::string> kDemoStorySteps = {"title new game", "map-load FL00_S01._AC", "event-start 1",
+                                                  "event-call 2", "event-answer 1 flag 12", "event-start 3",
+                                                  "event-item POTION", "event-start 4", "map-load FL00_S02._AC",
+                                                  "event-start 1", "event-start 2", "window-destroyed", "exit 0"};
+
+// The demo story, as a new user plays it: the town is entered (MAPIN) with its music; a click on the person
+// sends the leader to her and she talks, then asks whether the party goes to the forest; "yes" makes her give
+// the herb; walking off the south end of the path from the door (EDGEOUT) fades the town out and the party
+// walks into the forest path (MAPINWALK) with its own music, where the line for a party carrying the herb is shown.
+TEST_F(ReplayTest, TheDemoStoryFromTheTownIntoTheForest) {
+  const std::string script = DemoStoryScript([this](const std::string& name) { return Snap(name); });
   vyktest::RunResult r = Play(script);
   ASSERT_EQ(r.exitCode, 0) << r.stderrText;
-  EXPECT_THAT(vyktest::StepsOutOfOrder(r.trace, {"title new game", "map-load FL00_S01._AC", "event-start 1",
-                                                 "event-call 2", "event-answer 1 flag 12", "event-start 3",
-                                                 "event-item POTION", "event-start 4", "map-load FL00_S02._AC",
-                                                 "event-start 1", "event-start 2", "window-destroyed", "exit 0"}),
-              ::testing::IsEmpty());
+  EXPECT_THAT(vyktest::StepsOutOfOrder(r.trace, kDemoStorySteps), ::testing::IsEmpty());
   // The forest's other line is for a party without the herb.
   EXPECT_EQ(FindLine(r.trace, "event-start 3", FindLine(r.trace, "map-load FL00_S02._AC")), -1);
   EXPECT_EQ(FindLine(r.trace, "event-item-refused"), -1);
@@ -224,6 +235,45 @@ TEST_F(ReplayTest, TheDemoStoryFromTheTownIntoTheForest) {
                            "12-story-leaving.png", "13-story-forest.png"}) {
     ExpectFrame(name);
   }
+}
+
+// Data written by the original tools may carry bytes after the last part its readers read: the demo data set
+// with a byte appended to every character file (data archive 1) and every map file (data archive 2), repacked
+// by the inspector, plays the demo story to its end as the data set as built does.
+TEST_F(ReplayTest, TheDemoStoryPlaysWithAByteAfterEveryCharacterAndMapFile) {
+  const std::string install = demo_ + "/install", work = box_.root + "/entries";
+  vyktest::MakeDirs(work);
+  for (const auto& [number, suffix] : {std::pair{1, std::string("._ch")}, std::pair{2, std::string("._AC")}}) {
+    const std::string n = std::to_string(number);
+    vyktest::ToolResult listed = vyktest::RunTool(VYK_VYKDATA_BINARY, {"archive", install, n});
+    ASSERT_EQ(listed.exitCode, 0) << listed.err;
+    std::istringstream lines(listed.out);
+    std::string line;
+    std::getline(lines, line);  // the column names
+    std::vector<std::string> args = {"pack", install, n};
+    int appended = 0;
+    while (std::getline(lines, line)) {
+      const std::string name = line.substr(0, line.find(' '));
+      vyktest::ToolResult entry = vyktest::RunTool(VYK_VYKDATA_BINARY, {"unpack", install, n, name});
+      ASSERT_EQ(entry.exitCode, 0) << name << ": " << entry.err;
+      if (name.size() > suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0) {
+        entry.out.push_back('\x5A');
+        ++appended;
+      }
+      vyktest::WriteFile(work + "/" + name, entry.out);
+      args.push_back(work + "/" + name);
+    }
+    EXPECT_GE(appended, 2) << suffix;
+    vyktest::ToolResult packed = vyktest::RunTool(VYK_VYKDATA_BINARY, args);
+    ASSERT_EQ(packed.exitCode, 0) << packed.err;
+  }
+  vyktest::RunResult r = Play(DemoStoryScript([this](const std::string& name) { return Snap(name); }));
+  ASSERT_EQ(r.exitCode, 0) << r.stderrText;
+  EXPECT_THAT(vyktest::StepsOutOfOrder(r.trace, kDemoStorySteps), ::testing::IsEmpty());
+  EXPECT_EQ(FindLine(r.trace, "msgbox"), -1) << "no error box";
+  EXPECT_EQ(FindLine(r.trace, "retry-screen"), -1);
+  // The same pictures as the data set as built shows.
+  for (const char* name : {"9-story-talk.png", "13-story-forest.png"}) ExpectFrame(name);
 }
 
 // A left click at (x, y) at time t.

@@ -151,6 +151,11 @@ TEST_F(EffectsTest, TheChunkWalkChecksEverySizeAgainstTheImage) {
       {"18-byte fmt", spec([](auto& s) { s.formatSize = 18; }), 0, true},
       {"12-byte fmt", spec([](auto& s) { s.formatSize = 12; }), 0, false},
       {"RIFF ends before the data chunk", spec([](auto& s) { s.riffSizeDelta = -96; }), 0, false},
+      // The data chunk's header starts at byte 36: a chunk that starts before the RIFF data's end is read.
+      {"RIFF ends inside the data chunk's header",
+       spec([&](auto& s) { s.riffSizeDelta = -4 - static_cast<int32_t>(samples.size()); }), 0, true},
+      {"RIFF ends where the data chunk starts",
+       spec([&](auto& s) { s.riffSizeDelta = -8 - static_cast<int32_t>(samples.size()); }), 0, false},
       {"RIFF size past the file", spec([](auto& s) { s.riffSizeDelta = 1000; }), 0, true},
       {"data size past the file", spec([](auto& s) { s.dataSizeDelta = 2; }), 0, false},
       {"image cut in the data", {}, 10, false},

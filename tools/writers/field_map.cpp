@@ -51,9 +51,9 @@ Bytes MapFilePlain(const MapFileContent& m, MapFileSections* sections) {
   b.U32(static_cast<uint32_t>(m.messages.size()));
   if (!m.messages.empty()) {
     uint32_t offset = 0;
-    for (const std::string& s : m.messages) {
-      b.U32(offset);
-      offset += static_cast<uint32_t>(s.size()) + 1;
+    for (size_t i = 0; i < m.messages.size(); ++i) {
+      b.U32(i < m.messageOffsets.size() ? m.messageOffsets[i] : offset);
+      offset += static_cast<uint32_t>(m.messages[i].size()) + 1;
     }
     b.U32(offset);
     for (const std::string& s : m.messages) {
@@ -79,6 +79,7 @@ Bytes MapFilePlain(const MapFileContent& m, MapFileSections* sections) {
     for (int32_t v : {o.tileX, o.tileY, o.dx, o.dy}) b.I32(v);
     b.U32(o.extra);
   }
+  b.Raw(m.trailing.data(), m.trailing.size());
   if (sections) *sections = at;
   return b;
 }

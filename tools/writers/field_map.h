@@ -58,8 +58,10 @@ struct MapFileContent {
   std::vector<uint8_t> terrain{};       // width * height bytes (shorter: padded with 0)
   std::vector<uint8_t> backdrop{};      // written only with the backdrop flag set
   std::vector<std::string> messages{};  // each stored with its NUL, offsets in order
+  std::vector<uint32_t> messageOffsets{};  // stored in place of the first texts' own offsets (to break them)
   std::vector<MapEnemyArea> areas{};
   std::vector<MapObject> objects{};
+  std::vector<uint8_t> trailing{};  // bytes after the last object, which no reader reads
 };
 
 // Where the sections of a written map begin (byte offsets into the plain bytes).
