@@ -3,16 +3,93 @@
 #pragma once
 #include <cstdint>
 
+// ---- the windows and controls the handler finds by id ----
+
+enum CampMenuId : int32_t {
+  kMainMenuId = 100,
+  kItemsButtonId = 101,
+  kStatusButtonId = 102,
+  kSystemButtonId = 103,
+  kFormationButtonId = 104,
+  kMoneyLabelId = 105,
+  kPlayTimeLabelId = 106,  // three labels share it: hours, minutes, seconds
+  kBattleHelpId = 107,
+  kWorldMapButtonId = 109,
+  kWorldMapId = 110,
+  kStatusWindowId = 200,
+  kFirstMemberTabId = 201,  // 201..204: party positions 0..3
+  kFirstEquipButtonId = 205,  // 205..208: equipment slots 0..3
+  kFirstListTabId = 209,      // 209..211 magic, techniques, skills; 212 equipment candidates
+  kCandidateTabId = 212,
+  kSortButtonId = 214,
+  kStatusListId = 216,
+  kPortraitId = 240,
+  kMemberNameId = 241,
+  kItemsWindowId = 400,
+  kItemListId = 401,
+  kSaveButtonId = 501,
+  kLoadButtonId = 502,
+  kTitleButtonId = 505,
+  kQuitButtonId = 506,
+  kFirstWallpaperButtonId = 510,  // 510..513: wallpapers 1..4
+  kWallpaperPreviewId = 514,
+  kVolumeGaugeId = 515,
+  kBackdropButtonId = 516,
+  kFormationWindowId = 800,
+  kFirstFormationButtonId = 811,  // 811..815: formation positions 0..4
+  kSaveOverwriteYes = 2100,
+  kLoadChosen = 3100,
+  kTitleYes = 4000,
+  kQuitYes = 4001,
+  kFirstComparePageId = 5000,  // 5000..5002
+};
+inline constexpr int32_t kFormationPositions = 5;
+// A formation button's slot value when no party slot stands at its position.
+inline constexpr int32_t kNoFormationSlot = 4;
+// The sprite a formation button's portrait shows when nobody stands there: past the small portraits, so none.
+inline constexpr int32_t kNoPortraitSprite = 1012;
+inline constexpr int32_t kPartyPositions = 4;
+
+// The colours of captions and labels in the display's format: cream and light grey.
+uint16_t CampCream();
+uint16_t CampLightGrey();
+
+// ---- building ----
+
 // Loads the menu pictures and builds the whole camp menu, hidden, under the window root.
 void BuildCampMenu();
+// Window 800 (when it does not exist yet) and its five buttons, then RefreshFormationIcons.
+void BuildFormationWindow();
+// False in zones 1 and 3 (the main menu shows a picture in place of the formation button).
+bool FormationAllowed();
+// True from zone 4 on, except on the maps "fl04_s02", "fl05_s02" and "fl05_s2b".
+bool WorldMapAllowed();
+// The portrait library of a character id (12 bytes at most, read from saves and events): "s" + the id + "._sp"
+// cut to the archive-name limit (out holds 16 bytes), with the leader's two zone pictures in zones "01"
+// and "02".
+void PortraitFileName(const char* characterId, const char* zone, bool leader, char* out);
+// The portrait slot cached for a party position, -1 when none is loaded.
+int32_t CachedPortrait(int32_t position);
+
+// ---- the handler ----
+
 // The field's window callback: reports of the field root (id 0) and of the camp menu's controls.
 void FieldMenuHandler(int32_t id, int32_t code, int32_t value, int32_t extra);
+// Before the status window opens: tab 209 pressed, the other tabs and the equipment buttons back, the compare
+// pages disabled, the info names cleared, the list on magic.
+void ResetCampControls();
+
+// The formation button picked first (811..815), -1 for none; the chosen save and load slots.
+extern int32_t FormationSelection;
+extern int32_t ChosenSaveSlot;
+extern int32_t ChosenLoadSlot;
+
 // Draws the status window's info area each field frame while that window is shown (the frame locked).
 void DrawCampInfoText();
 
 // The refreshes other subsystems ask for after the party changed: the member tabs and their portraits, from
 // the party slots; the portrait of each formation button, from the formation slots; the status screen's lists
-// of the selected member, filled again.
+// of the selected member, filled again. Nothing while no camp menu is built.
 void RefreshPartyPortraits();
 void RefreshFormationIcons();
 void FillStatusList();

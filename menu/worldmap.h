@@ -2,8 +2,21 @@
 #pragma once
 #include <cstdint>
 
+#include "ui/window.h"
+
 // 1 while the world map window is open: the field's people, doors and other objects take no clicks.
 extern uint8_t WorldMapShown;
+
+// The world map window (110) of the camp menu, on the world-map and map-icon pictures; hidden until the main
+// menu's world map button opens it.
+class WorldMapWindow : public Window {
+ public:
+  WorldMapWindow(Window* parent, int32_t id, int32_t x, int32_t y, int32_t mapBank, int32_t iconBank);
+  // A field click while the window is open: the place under the pointer is chosen.
+  void ChoosePlace();
+  void OnRightClick() override;
+  int32_t mapBank, iconBank;
+};
 
 // ---- the place sets (saved with the game) ----
 

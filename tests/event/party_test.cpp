@@ -125,7 +125,7 @@ TEST_F(PartyTest, FieldCommandsChangeTheRecord) {
   Value(504, "00ESME", 0);
   EXPECT_STREQ(GameState.records[3].shortName, "クリスチーナ");
   EXPECT_STREQ(GameState.records[3].fullName, "クリスチーナ・プレデリック");
-  EXPECT_EQ(Lines("seam RefreshPartyPortraits").size(), 1u);
+  EXPECT_EQ(Lines("camp-menu refresh portraits").size(), 1u);
   // CHRTEXT: the text at byte 14, 30 bytes at most even without a NUL, into the 36-byte field.
   Text(505, "00ESME", "旅の剣士");
   EXPECT_STREQ(GameState.records[3].text, "旅の剣士");
@@ -251,7 +251,7 @@ TEST_F(PartyTest, PartySlotsAndTheirLimits) {
     }
     if (!c.changes) {
       EXPECT_EQ(std::memcmp(&before, &MapState, sizeof MapState), 0);
-      EXPECT_TRUE(Lines("seam Refresh").empty());
+      EXPECT_TRUE(Lines("camp-menu refresh").empty());
       continue;
     }
     if (c.opcode == 502) {
@@ -259,8 +259,8 @@ TEST_F(PartyTest, PartySlotsAndTheirLimits) {
     } else {
       EXPECT_EQ(MapState.partySlots[c.slot][0], 0);
     }
-    EXPECT_EQ(Lines("seam RefreshPartyPortraits").size(), 1u);
-    EXPECT_EQ(Lines("seam RefreshFormationIcons").size(), 1u);
+    EXPECT_EQ(Lines("camp-menu refresh portraits").size(), 1u);
+    EXPECT_EQ(Lines("camp-menu refresh formation").size(), 1u);
   }
 }
 

@@ -18,6 +18,7 @@
 #include "gfx/drawqueue.h"
 #include "gfx/sprite.h"
 #include "platform/drives.h"
+#include "tests/support/camp_files.h"
 #include "tests/support/headless_fixture.h"
 #include "tests/support/support.h"
 #include "tests/support/sprite_images.h"
@@ -131,7 +132,8 @@ class FieldTest : public HeadlessTest {
     writers::CharacterGraphics walker{writers::WalkingBank(24, 48), writers::WalkingAnimations(), {}};
     Archive(1, {{"00cyra1f._ch", writers::CharacterFile(writers::CharacterSheet{}, walker)}});
     std::strcpy(MapState.partySlots[0], "00CYRA1F");
-    Archive(0, {{"loading._sp", writers::WriteSpriteFile(frames, 1)},
+    std::vector<writers::ArchiveItem> screen = CampMenuFiles({"00CYRA1F"});
+    std::vector<writers::ArchiveItem> fixed = {{"loading._sp", writers::WriteSpriteFile(frames, 1)},
                 {"loading._pa", palette},
                 {"snfont._sp", one},
                 {"snfont._pa", palette},
@@ -140,7 +142,9 @@ class FieldTest : public HeadlessTest {
                 {"sign._sp", writers::WriteSpriteFile(std::vector<writers::SpriteImage>(7, Box(8, 8, 1)), 1)},
                 {"sign._pa", palette},
                 {"trbox._sp", writers::WriteSpriteFile(std::vector<writers::SpriteImage>(4, Box(8, 8, 1)), 1)},
-                {"trbox._pa", palette}});
+                {"trbox._pa", palette}};
+    screen.insert(screen.begin(), fixed.begin(), fixed.end());
+    Archive(0, screen);
     // The door the busy maps place.
     Archive(5, {{"D1._OB", writers::WriteObjectSpriteFileNoSequence({1, 1}, writers::WriteSpriteBank({}, {Box(8, 8, 1)}))}});
   }

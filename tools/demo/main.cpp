@@ -383,6 +383,151 @@ std::vector<uint8_t> SkinButtons(std::vector<uint8_t>* palette) {
   return writers::WriteSpriteFile(sprites, 1);
 }
 
+// ---- the camp menu ----
+
+// A button's picture: a box with its word, framed in gold under the pointer, filled when pressed, greyed
+// where the zone refuses it.
+enum class Look { kHover, kPressed, kRefused };
+constexpr uint32_t kCampPanel = 0x283850, kCampFrame = 0x90A8D0, kCampGold = 0xE0B040, kCampText = 0xFFF0D0,
+                   kCampGrey = 0x707070, kCampPress = 0x506890;
+const std::vector<uint32_t> kCampColours = {0x000000, kCampPanel, kCampFrame, kCampGold,
+                                            kCampText, kCampGrey, kCampPress, 0x000001};
+
+// The word's horizontal scale: narrowed to fit the width.
+double FitScale(const char* word, int w) {
+  const double natural = 8.0 * static_cast<double>(std::strlen(word));
+  return natural > w - 4 ? (w - 4) / natural : 1.0;
+}
+
+writers::SpriteImage CampButton(int w, int h, const char* word, Look look) {
+  Canvas c(w, h, look == Look::kHover ? kKey : look == Look::kPressed ? kCampPress : kCampPanel);
+  c.Frame(0, 0, w, h, 2, look == Look::kRefused ? kCampGrey : kCampGold);
+  TextCentred(&c, w / 2, (h - 16) / 2, word, FitScale(word, w), 1.0, look == Look::kRefused ? kCampGrey : kCampText);
+  return SpriteOf(c, kKey, kCampColours, 0, 0);
+}
+
+// A panel with its title and the words of its buttons where they stand.
+struct CampWord {
+  const char* word;
+  int x, y, w, h;
+};
+writers::SpriteImage CampPanel(int w, int h, const char* title, const std::vector<CampWord>& words) {
+  Canvas c(w, h, kCampPanel);
+  c.Frame(0, 0, w, h, 3, kCampFrame);
+  Text(&c, 8, 6, title, 1.0, 1.0, kCampGold);
+  for (const CampWord& word : words) {
+    c.Frame(word.x, word.y, word.x + word.w, word.y + word.h, 1, kCampFrame);
+    TextCentred(&c, word.x + word.w / 2, word.y + (word.h - 16) / 2, word.word, FitScale(word.word, word.w), 1.0,
+                kCampText);
+  }
+  return SpriteOf(c, kKey, kCampColours, 0, 0);
+}
+
+// A library: sprite 0 the panel, then each button's hover and pressed pictures in order, then the extra ones.
+std::vector<uint8_t> CampLibrary(const writers::SpriteImage& panel, const std::vector<CampWord>& buttons,
+                                 std::vector<writers::SpriteImage> extra, std::vector<uint8_t>* palette) {
+  std::vector<writers::SpriteImage> sprites = {panel};
+  for (const CampWord& b : buttons) {
+    sprites.push_back(CampButton(b.w, b.h, b.word, Look::kHover));
+    sprites.push_back(CampButton(b.w, b.h, b.word, Look::kPressed));
+  }
+  for (writers::SpriteImage& e : extra) sprites.push_back(std::move(e));
+  *palette = Palette(kCampColours);
+  return writers::WriteSpriteFile(sprites, 1);
+}
+
+// Every picture the camp menu loads, each control labelled with what it does.
+void CampMenuPictures(std::vector<writers::ArchiveItem>* items) {
+  std::vector<uint8_t> palette;
+  auto add = [&](const char* name, std::vector<uint8_t> sp) {
+    items->emplace_back(std::string(name) + "._sp", std::move(sp));
+    items->emplace_back(std::string(name) + "._pa", palette);
+  };
+  // The main menu: sprites 1..8 items, status, system, formation; 9 the refused formation; 10, 11 the world
+  // map; 12 the refused world map.
+  const std::vector<CampWord> main = {{"ITEMS", 12, 27, 40, 40}, {"STATUS", 56, 27, 40, 40},
+                                      {"SYSTEM", 12, 73, 40, 40}, {"FORM", 56, 73, 40, 40}};
+  std::vector<writers::SpriteImage> mainExtra = {CampButton(40, 40, "FORM", Look::kRefused),
+                                                 CampButton(84, 28, "MAP", Look::kHover),
+                                                 CampButton(84, 28, "MAP", Look::kPressed),
+                                                 CampButton(84, 28, "MAP", Look::kRefused)};
+  add("menu", CampLibrary(CampPanel(108, 206, "MENU", main), main, mainExtra, &palette));
+  // The system window: save, load, then the wallpapers, the backdrop, title and quit.
+  const std::vector<CampWord> system = {{"SAVE", 19, 35, 80, 40}, {"LOAD", 107, 35, 80, 40}};
+  std::vector<writers::SpriteImage> systemExtra;
+  for (const char* w : {"W1", "W2", "W3", "W4", "BLEND"}) {
+    systemExtra.push_back(CampButton(w[0] == 'B' ? 86 : 42, 20, w, Look::kHover));
+    systemExtra.push_back(CampButton(w[0] == 'B' ? 86 : 42, 20, w, Look::kPressed));
+  }
+  for (const char* w : {"TITLE", "QUIT"}) {
+    systemExtra.push_back(CampButton(180, 18, w, Look::kHover));
+    systemExtra.push_back(CampButton(180, 18, w, Look::kPressed));
+  }
+  add("sysm", CampLibrary(CampPanel(206, 264, "SYSTEM",
+                                    {{"SAVE", 19, 35, 80, 40}, {"LOAD", 107, 35, 80, 40}, {"VOLUME", 39, 78, 130, 18},
+                                     {"TITLE", 14, 221, 180, 18}, {"QUIT", 14, 239, 180, 18}}),
+                          system, systemExtra, &palette));
+  // The status window: the member tabs (1, 2), the equipment (3, 4), the list's arrows and thumb (5..7), its
+  // bar (8), the list tabs (9..16), the compare pages (17..25) and the sort toggle (26, 27).
+  std::vector<writers::SpriteImage> status;
+  for (const char* w : {"MEMBER", "EQUIP"}) {
+    status.push_back(CampButton(w[0] == 'M' ? 128 : 120, 24, w, Look::kHover));
+    status.push_back(CampButton(w[0] == 'M' ? 128 : 120, 24, w, Look::kPressed));
+  }
+  status.push_back(CampButton(14, 14, "^", Look::kPressed));
+  status.push_back(CampButton(14, 14, "v", Look::kPressed));
+  status.push_back(CampButton(14, 14, "=", Look::kHover));
+  status.push_back(CampButton(186, 20, "", Look::kPressed));
+  for (const char* w : {"MAGIC", "TECH", "SKILL", "GEAR"}) {
+    status.push_back(CampButton(92, 22, w, Look::kHover));
+    status.push_back(CampButton(92, 22, w, Look::kPressed));
+  }
+  for (const char* w : {"W", "A", "S"}) {
+    status.push_back(CampButton(42, 22, w, Look::kHover));
+    status.push_back(CampButton(42, 22, w, Look::kPressed));
+    status.push_back(CampButton(42, 22, w, Look::kRefused));
+  }
+  status.push_back(CampButton(40, 22, "SORT", Look::kHover));
+  status.push_back(CampButton(40, 22, "SORT", Look::kPressed));
+  add("status", CampLibrary(CampPanel(618, 330, "STATUS", {}), {}, status, &palette));
+  add("itemp", CampLibrary(CampPanel(340, 350, "ITEMS", {}), {},
+                           {CampButton(14, 14, "^", Look::kPressed), CampButton(14, 14, "v", Look::kPressed),
+                            CampButton(14, 14, "=", Look::kHover), CampButton(320, 20, "", Look::kPressed)},
+                           &palette));
+  add("arrange", CampLibrary(CampPanel(176, 150, "FORMATION", {}), {}, {CampButton(40, 28, "", Look::kPressed)},
+                             &palette));
+  add("worldmap", CampLibrary(CampPanel(618, 474, "WORLD MAP", {}), {}, {}, &palette));
+  add("mapicon", CampLibrary(CampButton(16, 16, "*", Look::kHover), {}, {}, &palette));
+  add("btlhelp", CampLibrary(CampPanel(300, 80, "HELP", {}), {}, {}, &palette));
+  // The member names (sprite = roster index), the item icons, the small portraits (roster index + 12).
+  std::vector<writers::SpriteImage> names, portraits(12, CampButton(16, 16, "", Look::kHover));
+  for (const RosterEntry& r : kRoster) {
+    names.push_back(CampButton(120, 22, r.id + 2, Look::kHover));
+    portraits.push_back(CampButton(24, 24, std::string(r.id + 2, 1).c_str(), Look::kPressed));
+  }
+  add("charname", CampLibrary(names[0], {}, std::vector<writers::SpriteImage>(names.begin() + 1, names.end()), &palette));
+  add("icon", CampLibrary(CampButton(16, 16, "o", Look::kHover), {}, {}, &palette));
+  add("schar", CampLibrary(portraits[0], {}, std::vector<writers::SpriteImage>(portraits.begin() + 1, portraits.end()),
+                           &palette));
+}
+
+// A member's portrait (direct colour): a face-sized card with the character's name.
+std::vector<uint8_t> Portrait(const char* id, uint32_t colour) {
+  Canvas c(96, 112, colour);
+  c.Frame(0, 0, 96, 112, 2, kCampGold);
+  c.Disc(48, 44, 24, 0xF0C8A0);
+  TextCentred(&c, 48, 84, id + 2, 1.0, 1.0, kCampText);
+  writers::SpriteImage s;
+  s.width = c.width;
+  s.height = c.height;
+  s.pixels.resize(c.rgb.size());
+  for (size_t i = 0; i < c.rgb.size(); ++i) {
+    const uint32_t p = c.rgb[i];
+    s.pixels[i] = static_cast<uint16_t>(((p >> 19) & 31) | ((p >> 11) & 31) << 5 | ((p >> 3) & 31) << 10);
+  }
+  return writers::WriteSpriteFile({s}, 2);
+}
+
 // ---- the movies ----
 
 bool Run(const std::vector<std::string>& args) { return RunProgram(args); }
@@ -561,6 +706,8 @@ int main(int argc, char** argv) {
   items.emplace_back("loading._pa", palette);
   items.emplace_back("tbtn._sp", SkinButtons(&palette));
   items.emplace_back("tbtn._pa", palette);
+  CampMenuPictures(&items);
+  items.emplace_back("s00cyra1f._sp", Portrait("00CYRA1F", 0x304060));
   items.emplace_back("wall01._vi", writers::WallpaperTileFile(writers::WeaveTile(4, 6, 14)));
   items.emplace_back("wall02._vi", writers::WallpaperTileFile(writers::WeaveTile(14, 6, 4)));
   items.emplace_back("wall03._vi", writers::WallpaperTileFile(writers::WeaveTile(4, 12, 6)));

@@ -1,0 +1,539 @@
+// The field's window callback: the field root's clicks, and every control of the camp menu, its save and load
+// windows, the confirm panel and the shop's controls.
+#include <cstring>
+
+#include "data/mapstate.h"
+#include "data/roster.h"
+#include "event/events.h"
+#include "field/loop.h"
+#include "field/player.h"
+#include "gfx/input.h"
+#include "menu/campmenu.h"
+#include "menu/fielditems.h"
+#include "menu/savegame.h"
+#include "menu/shop.h"
+#include "menu/statuspage.h"
+#include "menu/worldmap.h"
+#include "platform/system.h"
+#include "sound/mixer.h"
+#include "sound/music.h"
+#include "ui/buttons.h"
+#include "ui/lists.h"
+#include "ui/message.h"
+#include "ui/panels.h"
+#include "ui/pictures.h"
+#include "ui/wallpaper.h"
+#include "ui/window.h"
+
+int32_t FormationSelection = -1;
+int32_t ChosenSaveSlot = 0;
+int32_t ChosenLoadSlot = 0;
+
+namespace {
+
+// The main menu opens beside the pointer, to its left from this x on; the system window likewise.
+constexpr int32_t kMainMenuFlipX = 510, kMainMenuFlipOffset = 114;
+constexpr int32_t kSystemFlipX = 414, kSystemFlipOffset = 210;
+constexpr int32_t kPointerGap = 2;
+
+// The windows a field click closes, the first shown one only, in this order.
+constexpr int32_t kClickClosed[] = {kMainMenuId,   kStatusWindowId, kItemsWindowId,    kSystemWindowId,
+                                    kSavePanelId, kLoadPanelId,    kFormationWindowId};
+// The windows a right click on the field closes before it opens or closes the main menu.
+constexpr int32_t kRightClickClosed[] = {kStatusWindowId, kItemsWindowId, kSystemWindowId,
+                                         kSavePanelId,    kLoadPanelId,   kFormationWindowId};
+// The windows whose own right-click close lets the field go on.
+constexpr int32_t kRightClosedPanels[] = {kMainMenuId, kStatusWindowId, 300, kItemsWindowId, kSystemWindowId,
+                                          kFormationWindowId};
+
+constexpr const char* kTitleQuestion = "タイトル画面に戻りますか？";
+constexpr const char* kQuitQuestion = "ゲームを終了してもいいですか？";
+constexpr const char* kOverwriteLine1 = "すでに保存されたデータがあります。";
+constexpr const char* kOverwriteLine2 = "上書きしてもいいですか？";
+
+Window* Top(int32_t id) { return WindowRoot ? WindowRoot->FindChild(id) : nullptr; }
+
+Window* Control(int32_t window, int32_t id) {
+  Window* w = Top(window);
+  return w ? w->FindChild(id) : nullptr;
+}
+
+MenuItemButton* MenuButton(int32_t window, int32_t id) { return static_cast<MenuItemButton*>(Control(window, id)); }
+
+void SetLook(int32_t window, int32_t id, int32_t look) {
+  if (MenuItemButton* b = MenuButton(window, id)) b->look = look;
+}
+
+void ResetButton(int32_t window, int32_t id) {
+  if (MenuItemButton* b = MenuButton(window, id)) b->Reset();
+}
+
+void BringToFront(Window* w) {
+  if (w && WindowRoot) WindowRoot->BringToFront(w);
+}
+
+// The formation button picked first goes back, and nothing is picked.
+void ClearFormationSelection() {
+  if (FormationSelection >= 0) ResetButton(kFormationWindowId, FormationSelection);
+  FormationSelection = -1;
+}
+
+void LeaveButton(Window* w) {
+  if (w) w->OnMouseLeave();
+}
+
+// ---- the field root ----
+
+void FieldClick(int32_t code) {
+  if (ShopPanelOpen()) return;
+  switch (code) {
+    case 1:
+      SetPlayerCommand(kPlayerNoCommand);
+      return;
+    case 2: {
+      if (InputLock != 0) return;
+      if (WorldMapShown) {
+        if (auto* map = static_cast<WorldMapWindow*>(Top(kWorldMapId))) map->ChoosePlace();
+        return;
+      }
+      for (int32_t id : kClickClosed) {
+        Window* w = Top(id);
+        if (!w || w->state != WindowState::Shown) continue;
+        w->Close();
+        FieldPaused = 0;
+        if (id == kFormationWindowId) ClearFormationSelection();
+        return;
+      }
+      if (CountMessageWindows() == 0) SetPlayerCommand(kPlayerWalkToTile);
+      return;
+    }
+    case 5: {
+      if (WorldMapShown) {
+        if (Window* map = Top(kWorldMapId)) map->OnRightClick();
+        return;
+      }
+      if (InputLock != 0 || FieldControlMode != 1) return;
+      FieldPaused = 1;
+      for (int32_t id : kRightClickClosed) {
+        if (Window* w = Top(id)) w->Close();
+      }
+      ClearFormationSelection();
+      Window* menu = Top(kMainMenuId);
+      if (!menu) return;
+      if (menu->state == WindowState::Shown) {
+        menu->Close();
+        FieldPaused = 0;
+        return;
+      }
+      menu->Open();
+      for (int32_t id : {kItemsButtonId, kStatusButtonId, kSystemButtonId, kFormationButtonId, kWorldMapButtonId}) {
+        LeaveButton(menu->FindChild(id));
+      }
+      const int32_t x = InputState.x >= kMainMenuFlipX ? InputState.x - kMainMenuFlipOffset : InputState.x + kPointerGap;
+      menu->MoveTo(x, InputState.y);
+      BringToFront(menu);
+      return;
+    }
+    case 6:
+      if (InputLock == 0 && CountMessageWindows() == 0) SetPlayerCommand(kPlayerFollowMouse);
+      return;
+    case 8:
+      if (InputLock == 0) SetPlayerCommand(kPlayerWalkByKeys);
+      return;
+    default:
+      return;
+  }
+}
+
+// ---- the main menu ----
+
+void MainMenuButton(int32_t id) {
+  Window* menu = Top(kMainMenuId);
+  if (menu) {
+    LeaveButton(menu->FindChild(id));
+    menu->Close();
+  }
+  switch (id) {
+    case kItemsButtonId:
+      if (Window* w = Top(kItemsWindowId)) {
+        w->Open();
+        BringToFront(w);
+      }
+      FillItemList();
+      return;
+    case kStatusButtonId:
+      ResetCampControls();
+      if (Window* w = Top(kStatusWindowId)) w->Open();
+      RefreshStatusPage();
+      FillStatusList();
+      BringToFront(Top(kStatusWindowId));
+      return;
+    case kSystemButtonId:
+      if (Window* w = Top(kSystemWindowId)) {
+        w->Open();
+        for (int32_t b : {kSaveButtonId, kLoadButtonId}) {
+          if (auto* button = static_cast<CaptionButton*>(w->FindChild(b))) button->look = 0;
+        }
+        const int32_t x = InputState.x >= kSystemFlipX ? InputState.x - kSystemFlipOffset : InputState.x + kPointerGap;
+        w->MoveTo(x, InputState.y);
+        BringToFront(w);
+      }
+      return;
+    case kFormationButtonId:
+      if (Window* w = Top(kFormationWindowId)) {
+        w->Open();
+        BringToFront(w);
+      }
+      return;
+    case kWorldMapButtonId:
+      WorldMapShown = 1;
+      FieldPaused = 1;
+      if (Window* w = Top(kWorldMapId)) w->Open();
+      return;
+    default:
+      return;
+  }
+}
+
+// ---- the status window ----
+
+bool MemberChosen() { return CurrentStatusMember() != -1; }
+
+void ChooseEquipSlot(int32_t id) {
+  if (!MemberChosen()) return;
+  InfoSlot = -1;
+  CompareKind = id - kFirstEquipButtonId;
+  StatusListIsMagic = 0;
+  SelectComparePage(CurrentStatusMember(), id - kFirstEquipButtonId);
+}
+
+void MemberTab(int32_t id) {
+  const int32_t before = CurrentStatusMember();
+  for (int32_t tab = kFirstMemberTabId; tab < kFirstMemberTabId + kPartyPositions; ++tab) {
+    ResetButton(kStatusWindowId, tab);
+  }
+  SetLook(kStatusWindowId, id, 2);
+  SelectedMember = id - kFirstMemberTabId;
+  const int32_t member = CurrentStatusMember();
+  if (member != before) {
+    ClearInfoValues();
+    if (member >= 0 && CompareKind == 1 && GameState.records[member].weaponKind != 2) {
+      InfoSlot = CompareKind = 0;
+      SetLook(kStatusWindowId, kFirstEquipButtonId, 2);
+      for (int32_t b = kFirstEquipButtonId + 1; b < kFirstEquipButtonId + kEquipSlots; ++b) {
+        ResetButton(kStatusWindowId, b);
+      }
+    }
+    SelectComparePage(member, InfoSlot);
+  }
+  RefreshStatusPage();
+  FillStatusList();
+  AbilityName = nullptr;
+}
+
+void StatusTab(int32_t id, int32_t code) {
+  if (code == 2) {
+    const int32_t slot = id - kFirstEquipButtonId;
+    if (slot < kEquipSlots) {
+      UnequipSlot(slot);
+      if (id == kFirstEquipButtonId) UnequipSlot(1);
+      ChooseEquipSlot(id);
+    } else if (id < kCandidateTabId) {
+      StatusListIsMagic = 1;
+      AbilityName = nullptr;
+    } else {
+      AbilityName = nullptr;
+      StatusListIsMagic = 0;
+    }
+    return;
+  }
+  if (code != 0) return;
+  for (int32_t b = kFirstEquipButtonId; b <= kCandidateTabId; ++b) {
+    if (b != id) ResetButton(kStatusWindowId, b);
+  }
+  SetLook(kStatusWindowId, id, 2);
+  FillStatusList();
+  if (id < kFirstListTabId) {
+    ChooseEquipSlot(id);
+  } else if (id < kCandidateTabId) {
+    for (int32_t page = kFirstComparePageId; page < kFirstComparePageId + 3; ++page) SetLook(kStatusWindowId, page, 3);
+    CompareKind = -1;
+    CandidateName = nullptr;
+    StatusListIsMagic = 1;
+    AbilityName = nullptr;
+  } else {
+    InfoSlot = 4;
+    if (CompareKind == -1) {
+      SetLook(kStatusWindowId, kFirstComparePageId, 2);
+      SetLook(kStatusWindowId, kFirstComparePageId + 1, 1);
+      SetLook(kStatusWindowId, kFirstComparePageId + 2, 1);
+      CompareKind = 0;
+      RefreshStatusPage();
+      FillStatusList();
+    } else {
+      for (int32_t page = kFirstComparePageId; page < kFirstComparePageId + 3; ++page) {
+        MenuItemButton* b = MenuButton(kStatusWindowId, page);
+        if (b && b->look == 3) b->look = 1;
+      }
+    }
+    CandidateName = nullptr;
+    AbilityName = nullptr;
+    StatusListIsMagic = 0;
+  }
+}
+
+void SortToggle(int32_t code) {
+  if (code != 0) return;
+  MenuItemButton* sort = MenuButton(kStatusWindowId, kSortButtonId);
+  if (sort && sort->look == 2) {
+    sort->Reset();
+    SortCandidates = 0;
+  } else {
+    if (sort) sort->look = 2;
+    SortCandidates = 1;
+  }
+  RefreshStatusPage();
+  FillStatusList();
+}
+
+const ListRow* ChosenRow(int32_t window, int32_t list, int32_t value) {
+  auto* l = static_cast<ItemList*>(Control(window, list));
+  if (!l || value < 0 || value >= l->rowCount) return nullptr;
+  return &l->rows[value];
+}
+
+void StatusList(int32_t code, int32_t value) {
+  auto* list = static_cast<ItemList*>(Control(kStatusWindowId, kStatusListId));
+  if (code == 7) {
+    const int32_t row = list ? list->selectedRow : -1;
+    if (value == 1000) {
+      UseEffectTimer = 0;
+      PickerCloseRequest = 0;
+      if (Window* w = Top(kStatusWindowId)) w->Close();
+      OpenMagicTargetPicker(row);
+    } else if (value == 1002) {
+      EquipFromList(row);
+    }
+    return;
+  }
+  const ListRow* row = list ? ChosenRow(kStatusWindowId, kStatusListId, list->selectedRow) : nullptr;
+  if (!StatusListIsMagic) {
+    if (!row || !row->text) return;
+    const int32_t entry = StatusListEntry(list->selectedRow);
+    if (entry >= 0 && entry < kInventorySize) {
+      SelectInfoItem(GameState.inventory[entry].id, GameState.inventory[entry].value);
+    }
+    return;
+  }
+  AbilityName = nullptr;
+  if (row && row->value != 0 && row->text) SelectInfoAbility(row->text);
+}
+
+void ComparePage(int32_t id) {
+  MenuItemButton* b = MenuButton(kStatusWindowId, id);
+  if (b && b->look == 3) return;
+  CandidateName = nullptr;
+  if (!MemberChosen()) return;
+  for (int32_t page = kFirstComparePageId; page < kFirstComparePageId + 3; ++page) ResetButton(kStatusWindowId, page);
+  SetLook(kStatusWindowId, id, 2);
+  CompareKind = id - kFirstComparePageId;
+  SelectComparePage(CurrentStatusMember(), InfoSlot);
+}
+
+// ---- the items window ----
+
+void ItemsList(int32_t code, int32_t value) {
+  auto* items = Top(kItemsWindowId);
+  auto* list = static_cast<ItemList*>(Control(kItemsWindowId, kItemListId));
+  // The description label follows the list.
+  TextLabel* description = nullptr;
+  if (items) {
+    for (Window* c = items->firstChild; c; c = c->nextSibling) {
+      if (c->id == -1) description = static_cast<TextLabel*>(c);
+    }
+  }
+  const int32_t row = list ? list->selectedRow : -1;
+  if (code == 7) {
+    if (value != 1001) return;
+    UseEffectTimer = 0;
+    PickerCloseRequest = 0;
+    if (items) items->Close();
+    OpenItemTargetPicker(row);
+    if (description) description->SetText("");
+    return;
+  }
+  const ListRow* chosen = ChosenRow(kItemsWindowId, kItemListId, row);
+  if (!chosen || !chosen->text || !description) return;
+  const char* text = ItemRowDescription(row);
+  description->SetText(text ? text : "");
+}
+
+// ---- the system window ----
+
+void SystemButton(int32_t id, int32_t value) {
+  if (id == kVolumeGaugeId) {
+    SetVolumeBase(static_cast<uint32_t>(value));
+    return;
+  }
+  if (id == kBackdropButtonId) {
+    MenuItemButton* b = MenuButton(kSystemWindowId, id);
+    if (b && b->look == 2) {
+      b->Reset();
+      WallpaperBlend = 0;
+    } else {
+      if (b) b->look = 2;
+      WallpaperBlend = 1;
+    }
+    return;
+  }
+  if (id >= kFirstWallpaperButtonId && id < kFirstWallpaperButtonId + kWallpaperCount) {
+    for (int32_t b = kFirstWallpaperButtonId; b < kFirstWallpaperButtonId + kWallpaperCount; ++b) {
+      ResetButton(kSystemWindowId, b);
+    }
+    SetLook(kSystemWindowId, id, 2);
+    LoadWallpaper(id - kFirstWallpaperButtonId + 1);
+    return;
+  }
+  LeaveButton(Control(kSystemWindowId, id));
+  switch (id) {
+    case kSaveButtonId:
+      OpenSaveScreen();
+      return;
+    case kLoadButtonId:
+      OpenLoadScreen();
+      return;
+    case kTitleButtonId:
+      ShowConfirmPanel(kTitleQuestion, "", kTitleYes, -1);
+      return;
+    case kQuitButtonId:
+      ShowConfirmPanel(kQuitQuestion, "", kQuitYes, -1);
+      return;
+    default:
+      return;
+  }
+}
+
+// ---- the formation window ----
+
+void FormationButton(int32_t id) {
+  auto* b = MenuButton(kFormationWindowId, id);
+  if (!b) return;
+  if (FormationSelection < 0) {
+    const int32_t slot = b->captionColour;
+    if (slot >= kPartyPositions || MapState.partySlots[slot][0] == 0) return;
+    b->look = 2;
+    FormationSelection = id;
+    return;
+  }
+  auto* a = MenuButton(kFormationWindowId, FormationSelection);
+  if (a && a != b) {
+    std::swap(a->captionColour, b->captionColour);
+    auto* pa = static_cast<ImageWindow*>(a->firstChild);
+    auto* pb = static_cast<ImageWindow*>(b->firstChild);
+    if (pa && pb) {
+      const int32_t bank = pa->bank, index = pa->index;
+      pa->SetImage(pb->bank, pb->index);
+      pb->SetImage(bank, index);
+    }
+  }
+  for (MenuItemButton* button : {a, b}) {
+    if (button && button->captionColour < kPartyPositions) {
+      FormationSlots[button->captionColour] = static_cast<int16_t>(button->id - kFirstFormationButtonId);
+    }
+  }
+  if (a) a->Reset();
+  FormationSelection = -1;
+}
+
+// ---- saving and loading ----
+
+void SaveSlotButton(int32_t id) {
+  ChosenSaveSlot = id - kSavePanelId;
+  auto* row = static_cast<CaptionButton*>(Control(kSavePanelId, id));
+  if (row && row->caption) {
+    FieldMenuHandler(kSaveOverwriteYes, 2, 0, 0);
+  } else {
+    ShowConfirmPanel(kOverwriteLine1, kOverwriteLine2, kSaveOverwriteYes, -1);
+  }
+}
+
+void LoadChosen() {
+  if (FieldPaused) FieldPaused = 0;
+  CheckSaveSlot(ChosenLoadSlot);
+  if (Window* w = Top(kLoadPanelId)) w->Close();
+}
+
+}  // namespace
+
+void ResetCampControls() {
+  SetLook(kStatusWindowId, kFirstListTabId, 2);
+  for (int32_t id : {210, 211, 212, 205, 206, 207, 208}) ResetButton(kStatusWindowId, id);
+  for (int32_t page = kFirstComparePageId; page < kFirstComparePageId + 3; ++page) SetLook(kStatusWindowId, page, 3);
+  WeaponInfoName = nullptr;
+  CandidateName = nullptr;
+  StatusListIsMagic = 1;
+}
+
+void FieldMenuHandler(int32_t id, int32_t code, int32_t value, int32_t extra) {
+  if (id == 0) {
+    FieldClick(code);
+    return;
+  }
+  if (code == 5) {
+    for (int32_t panel : kRightClosedPanels) {
+      if (id == panel) FieldPaused = 0;
+    }
+  }
+  for (int32_t button : {kItemsButtonId, kStatusButtonId, kSystemButtonId, kFormationButtonId, kWorldMapButtonId}) {
+    if (id == button) {
+      MainMenuButton(id);
+      return;
+    }
+  }
+  if (code == 0 && (id == kItemPickerGroup || id == kMagicPickerGroup)) {
+    Window* w = Top(id == kItemPickerGroup ? kItemsWindowId : kStatusWindowId);
+    if (w) w->Open();
+    return;
+  }
+  if (id >= kFirstMemberTabId && id < kFirstMemberTabId + kPartyPositions) {
+    MemberTab(id);
+  } else if (id >= kFirstEquipButtonId && id <= kCandidateTabId) {
+    StatusTab(id, code);
+  } else if (id == kSortButtonId) {
+    SortToggle(code);
+  } else if (id == kStatusListId) {
+    StatusList(code, value);
+  } else if (id >= kFirstComparePageId && id < kFirstComparePageId + 3) {
+    ComparePage(id);
+  } else if (id == kItemListId) {
+    ItemsList(code, value);
+  } else if (id >= 610 && id <= 613 && code == 2) {
+    UseFieldItem(id - 610, value, extra);
+  } else if (id >= 710 && id <= 713 && code == 2) {
+    CastFieldMagic(id - 710, value, extra);
+  } else if (id >= kSaveButtonId && id <= kQuitButtonId) {
+    SystemButton(id, value);
+  } else if (id >= kFirstWallpaperButtonId && id <= kBackdropButtonId && id != kWallpaperPreviewId) {
+    // The volume gauge reports its presses; the wallpaper and backdrop buttons act on the press alone, as their
+    // second click would undo the toggle.
+    if (code == 0) SystemButton(id, value);
+  } else if (id >= kFirstFormationButtonId && id < kFirstFormationButtonId + kFormationPositions) {
+    FormationButton(id);
+  } else if (id > kSavePanelId && id <= kSavePanelId + kPlayerSlots) {
+    SaveSlotButton(id);
+  } else if (id == kSaveOverwriteYes) {
+    SaveRequestSlot = ChosenSaveSlot;
+  } else if (id > kLoadPanelId && id <= kLoadPanelId + kSaveSlotCount) {
+    ChosenLoadSlot = id - kLoadPanelId;
+    FieldMenuHandler(kLoadChosen, 2, 0, 0);
+  } else if (id == kLoadChosen) {
+    LoadChosen();
+  } else if (id == kTitleYes || id == kQuitYes) {
+    FieldControlMode = 2;
+    std::memset(MapState.destination, 0, sizeof MapState.destination);
+    std::strcpy(MapState.destination, id == kTitleYes ? "Title" : "Quit");
+    if (id == kQuitYes) StopBgm();
+  } else if ((id >= 301 && id <= 305) || (id >= 310 && id <= 312)) {
+    ShopHandler(id, code, value, extra);
+  }
+}

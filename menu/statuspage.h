@@ -1,0 +1,37 @@
+// The status and equipment page of the camp menu (window 200): the shown member, its values, equipment and
+// list, and the info area below the window.
+#pragma once
+#include <cstdint>
+
+// The party position 0..3 of the shown member (the pressed member tab).
+extern int32_t SelectedMember;
+// The equipment slot 0..3 shown as the candidate, 4 while tab 212 is chosen, -1 none.
+extern int32_t InfoSlot;
+// The compare pages' list filter: 0 weapons, 1 weapons of kind 3, 2 armour; -1 none (pages disabled).
+extern int32_t CompareKind;
+// 1 while the list shows magic, techniques or skills; 0 for equipment.
+extern uint8_t StatusListIsMagic;
+// 1 while the candidate lists are sorted (button 214 pressed).
+extern uint8_t SortCandidates;
+// The info area's names: the equipped weapon's, the candidate's and the chosen ability's (null: none).
+extern const char* WeaponInfoName;
+extern const char* CandidateName;
+extern const char* AbilityName;
+extern const char* AbilityDescription;
+
+// The roster index of the shown member, -1 when that party position is empty.
+int32_t CurrentStatusMember();
+void RefreshStatusPage();
+void ClearInfoValues();
+void SelectComparePage(int32_t member, int32_t slot);
+void SelectInfoWeapon(const char* weaponId, uint32_t durability);
+void SelectInfoItem(const char* itemId, int32_t value);
+// The ability whose code a row of the magic list shows becomes the info area's name and description.
+void SelectInfoAbility(const char* code);
+// The inventory entry a row of the equipment list stands for, -1 for none.
+int32_t StatusListEntry(int32_t row);
+void EquipFromList(int32_t row);
+void UnequipSlot(int32_t slot);
+// The list rows' formatters.
+void MagicRowText(int32_t x, int32_t y, int32_t rightLimit, const char* text);
+void ItemRowText(int32_t x, int32_t y, int32_t rightLimit, const char* text);

@@ -1,0 +1,292 @@
+// The camp menu: its window tree by zone, map and party size, and the field menu handler's rules through the
+// reports its controls and the field root send.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "base/memory.h"
+#include "data/mapstate.h"
+#include "data/roster.h"
+#include "data/saveslot.h"
+#include "event/events.h"
+#include "field/loop.h"
+#include "field/zone.h"
+#include "gfx/input.h"
+#include "gfx/sprite.h"
+#include "menu/campmenu.h"
+#include "menu/savegame.h"
+#include "platform/headless/control.h"
+#include "tests/support/camp_files.h"
+#include "tests/support/headless_fixture.h"
+#include "tests/support/support.h"
+#include "tools/writers/save_slot.h"
+#include "ui/buttons.h"
+#include "ui/pictures.h"
+#include "ui/window.h"
+
+namespace {
+
+const char* const kParty[4] = {"00CYRA", "00ESME", "00BORS", "00SHARN"};
+
+class CampMenuTest : public HeadlessTest {
+ protected:
+  void SetUp() override {
+    HeadlessTest::SetUp();
+    AllocWorkBlock();
+    ResetSpriteSlots();
+    MapState = MapStateRecord{};
+    std::memset(&GameState, 0, sizeof GameState);
+    for (int k = 0; k < 4; ++k) {
+      std::strcpy(GameState.records[k].id, kParty[k]);
+      std::strcpy(GameState.records[k].shortName, kParty[k] + 2);
+    }
+    std::memcpy(FormationSlots, kNewGameFormation, sizeof FormationSlots);
+    std::vector<std::string> portraits(kParty, kParty + 4);
+    portraits.push_back("00CYRAY");
+    portraits.push_back("00CYRAJ");
+    std::vector<writers::ArchiveItem> files = vyktest::CampMenuFiles(portraits);
+    // The save window's panel and rows.
+    files.emplace_back("svpn._sp", writers::WriteSpriteFile(std::vector<writers::SpriteImage>(3, vyktest::Box(8, 8, 1)), 1));
+    files.emplace_back("svpn._pa", writers::WritePaletteFile({}));
+    ASSERT_TRUE(writers::WriteArchive(folder_, 0, files));
+    InputLock = 0;
+    FieldControlMode = 1;
+    FieldPaused = 0;
+    SaveRequestSlot = 0;
+    FormationSelection = -1;
+  }
+  void TearDown() override {
+    DestroyWindowRoot();
+    FreeAllSpriteSlots();
+    HeadlessTest::TearDown();
+  }
+  // The camp menu of a party of n in the zone, on the map.
+  void Build(int members, const char* zone, const char* map) {
+    DestroyWindowRoot();
+    FreeAllSpriteSlots();
+    ResetSpriteSlots();
+    for (int p = 0; p < 4; ++p) {
+      std::memset(MapState.partySlots[p], 0, sizeof MapState.partySlots[p]);
+      if (p < members) std::strcpy(MapState.partySlots[p], kParty[p]);
+    }
+    std::strcpy(MapState.zone, zone);
+    std::strcpy(MapState.fieldMap, map);
+    ZoneNumber = std::atoi(zone);
+    CreateWindowRoot(FieldMenuHandler);
+    BuildCampMenu();
+  }
+  static Window* Top(int32_t id) { return WindowRoot->FindChild(id); }
+  static Window* Child(int32_t window, int32_t id) { return Top(window)->FindChild(id); }
+  // The picture standing at (x, y) of the main menu, or null.
+  static PictureWindow* StandIn(int x, int y) {
+    for (Window* c = Top(kMainMenuId)->firstChild; c; c = c->nextSibling) {
+      if (c->id == -1 && c->localX == x && c->localY == y) return static_cast<PictureWindow*>(c);
+    }
+    return nullptr;
+  }
+  static void RightClickAt(int x, int y) {
+    InputState.x = x;
+    InputState.y = y;
+    FieldMenuHandler(0, 5, 0, 0);
+  }
+  static MenuItemButton* Formation(int position) {
+    return static_cast<MenuItemButton*>(Child(kFormationWindowId, kFirstFormationButtonId + position));
+  }
+  static int32_t Icon(int position) { return static_cast<ImageWindow*>(Formation(position)->firstChild)->index; }
+};
+
+TEST_F(CampMenuTest, TheTreeByZoneMapAndParty) {
+  struct Case {
+    int members;
+    const char* zone;
+    const char* map;
+    bool formation, worldMap;
+  } cases[] = {{2, "01", "fl01_s01", false, false}, {4, "03", "fl03_s01", false, false},
+               {4, "02", "fl02_s01", true, false},  {2, "04", "fl04_s01", true, true},
+               {4, "04", "fl04_s02", true, false},  {4, "05", "fl05_s2b", true, false},
+               {4, "05", "fl05_s03", true, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.zone) + " " + c.map + " party " + std::to_string(c.members));
+    Build(c.members, c.zone, c.map);
+    for (int32_t id : std::initializer_list<int32_t>{kMainMenuId, kWorldMapId, kStatusWindowId, kItemsWindowId, kSystemWindowId,
+                       kFormationWindowId}) {
+      ASSERT_NE(Top(id), nullptr) << id;
+      EXPECT_EQ(Top(id)->state, WindowState::Hidden) << id;
+    }
+    EXPECT_EQ(Top(kStatusWindowId)->y, 48);
+    EXPECT_EQ(Top(kItemsWindowId)->x, 100);
+    EXPECT_EQ(Top(kFormationWindowId)->x, 216);
+    EXPECT_EQ(Top(kFormationWindowId)->y, 168);
+    // The main menu's buttons, and the pictures standing in for the refused ones.
+    Window* items = Child(kMainMenuId, kItemsButtonId);
+    ASSERT_NE(items, nullptr);
+    EXPECT_EQ(items->localX, 12);
+    EXPECT_EQ(items->localY, 27);
+    EXPECT_EQ(Child(kMainMenuId, kSystemButtonId)->localY, 73);
+    EXPECT_EQ(Child(kMainMenuId, kFormationButtonId) != nullptr, c.formation);
+    EXPECT_EQ(StandIn(56, 73) != nullptr, !c.formation);
+    if (!c.formation) EXPECT_EQ(StandIn(56, 73)->index, 9);
+    EXPECT_EQ(Child(kMainMenuId, kWorldMapButtonId) != nullptr, c.worldMap);
+    EXPECT_EQ(StandIn(13, 120) != nullptr, !c.worldMap);
+    if (!c.worldMap) EXPECT_EQ(StandIn(13, 120)->index, 12);
+    // The member tabs: one per member, the absent ones hidden.
+    for (int p = 0; p < 4; ++p) {
+      auto* tab = static_cast<MenuItemButton*>(Child(kStatusWindowId, kFirstMemberTabId + p));
+      ASSERT_NE(tab, nullptr);
+      EXPECT_EQ(tab->state, p < c.members ? WindowState::Shown : WindowState::Hidden) << p;
+      if (p < c.members) EXPECT_STREQ(tab->caption.get(), kParty[p] + 2);
+      EXPECT_EQ(CachedPortrait(p) >= 0, p < c.members) << p;
+    }
+    EXPECT_EQ(static_cast<MenuItemButton*>(Child(kStatusWindowId, kFirstMemberTabId))->look, 2);
+    EXPECT_EQ(static_cast<MenuItemButton*>(Child(kStatusWindowId, 209))->look, 2);
+    EXPECT_EQ(static_cast<MenuItemButton*>(Child(kStatusWindowId, 5000))->look, 3);
+    // The formation: positions 0, 2 and 3 hold party slots 0, 1 and 2; the others show no portrait. Where the
+    // main menu has no formation button the icons are never set.
+    if (!c.formation) {
+      for (int p = 0; p < kFormationPositions; ++p) EXPECT_EQ(Icon(p), kNoPortraitSprite);
+      continue;
+    }
+    EXPECT_EQ(Formation(0)->captionColour, 0);
+    EXPECT_EQ(Icon(0), 0 + 12);
+    EXPECT_EQ(Formation(2)->captionColour, 1);
+    EXPECT_EQ(Icon(2), 1 + 12);
+    EXPECT_EQ(Formation(1)->captionColour, kNoFormationSlot);
+    EXPECT_EQ(Icon(1), kNoPortraitSprite);
+    EXPECT_EQ(Icon(3), c.members > 2 ? 2 + 12 : kNoPortraitSprite);
+    EXPECT_EQ(Icon(4), c.members > 3 ? 3 + 12 : kNoPortraitSprite);
+    EXPECT_EQ(Formation(4)->localY, 48);
+  }
+}
+
+// The portrait name: the id is cut to fit the archive's 16-byte names, and the leader has a picture of each of
+// the first two zones.
+TEST_F(CampMenuTest, PortraitNames) {
+  char name[16];
+  const char wide[12] = {'0', '0', 'A', 'B', 'C', 'D', 'E', 'F', 'G', 'H', 'I', 'J'};  // no terminator
+  PortraitFileName(wide, "04", false, name);
+  EXPECT_STREQ(name, "s00ABCDEFGH._sp");
+  PortraitFileName("00ESME", "04", false, name);
+  EXPECT_STREQ(name, "s00ESME._sp");
+  PortraitFileName("00CYRA", "01", true, name);
+  EXPECT_STREQ(name, "s00cyray._sp");
+  PortraitFileName("00CYRA", "02", true, name);
+  EXPECT_STREQ(name, "s00cyraj._sp");
+  PortraitFileName("00CYRA", "03", true, name);
+  EXPECT_STREQ(name, "s00CYRA._sp");
+  PortraitFileName("00CYRA", "01", false, name);
+  EXPECT_STREQ(name, "s00CYRA._sp");
+  // In zone 01 the leader's portrait is the zone's picture.
+  plat::headless::ClearTrace();
+  Build(2, "01", "fl01_s01");
+  EXPECT_EQ(Lines("archive-load 0 s00cyray._sp").size(), 1u);
+}
+
+TEST_F(CampMenuTest, RightClickOpensTheMainMenuAtThePointer) {
+  Build(4, "04", "fl04_s01");
+  Window* menu = Top(kMainMenuId);
+  RightClickAt(100, 50);
+  EXPECT_EQ(menu->state, WindowState::Opening);
+  EXPECT_EQ(FieldPaused, 1);
+  EXPECT_EQ(menu->x, 102);
+  EXPECT_EQ(menu->y, 50);
+  EXPECT_EQ(WindowRoot->firstChild, menu);
+  menu->state = WindowState::Shown;
+  // A second right click closes it and lets the field go on.
+  RightClickAt(100, 50);
+  EXPECT_EQ(menu->state, WindowState::Closing);
+  EXPECT_EQ(FieldPaused, 0);
+  menu->state = WindowState::Hidden;
+  // From x 510 on it opens to the left of the pointer; the 120-pixel panel is kept inside x 0..618.
+  const struct {
+    int pointer, x;
+  } places[] = {{100, 102}, {497, 499}, {498, 499}, {509, 499}, {510, 396}, {520, 406}};
+  for (const auto& p : places) {
+    RightClickAt(p.pointer, 60);
+    EXPECT_EQ(menu->x, p.x) << p.pointer;
+    menu->state = WindowState::Hidden;
+  }
+  // Not while an event holds the input, nor while a scene runs the field.
+  FieldPaused = 0;
+  InputLock = 3;
+  RightClickAt(100, 50);
+  EXPECT_EQ(menu->state, WindowState::Hidden);
+  InputLock = 0;
+  FieldControlMode = 0;
+  RightClickAt(100, 50);
+  EXPECT_EQ(menu->state, WindowState::Hidden);
+  EXPECT_EQ(FieldPaused, 0);
+}
+
+TEST_F(CampMenuTest, TheSystemWindowOpensBesideThePointerAndAFieldClickClosesIt) {
+  Build(2, "04", "fl04_s01");
+  for (int x : {413, 414}) {
+    RightClickAt(x, 80);
+    FieldMenuHandler(kSystemButtonId, 2, 0, 0);
+    Window* system = Top(kSystemWindowId);
+    EXPECT_EQ(Top(kMainMenuId)->state, WindowState::Closing);
+    EXPECT_EQ(system->state, WindowState::Opening);
+    EXPECT_EQ(system->x, x >= 414 ? x - 210 : x + 2) << x;
+    system->state = WindowState::Shown;
+    Top(kMainMenuId)->state = WindowState::Hidden;
+    // A click on the field closes the first shown window and the field goes on.
+    FieldMenuHandler(0, 2, 0, 0);
+    EXPECT_EQ(system->state, WindowState::Closing);
+    EXPECT_EQ(FieldPaused, 0);
+    system->state = WindowState::Hidden;
+  }
+  // With nothing open a click closes nothing (the player walks).
+  FieldMenuHandler(0, 2, 0, 0);
+  for (int32_t id : std::initializer_list<int32_t>{kMainMenuId, kStatusWindowId, kSystemWindowId}) EXPECT_EQ(Top(id)->state, WindowState::Hidden);
+}
+
+TEST_F(CampMenuTest, FormationSwapAndClear) {
+  Build(4, "04", "fl04_s01");
+  // A then B: the two buttons exchange their party slots and portraits, and the slots take the positions.
+  FieldMenuHandler(kFirstFormationButtonId + 0, 0, 0, 0);
+  EXPECT_EQ(FormationSelection, kFirstFormationButtonId);
+  EXPECT_EQ(Formation(0)->look, 2);
+  FieldMenuHandler(kFirstFormationButtonId + 1, 0, 0, 0);
+  EXPECT_EQ(FormationSelection, -1);
+  EXPECT_EQ(Formation(0)->look, 1);
+  EXPECT_EQ(FormationSlots[0], 1);
+  EXPECT_EQ(Formation(1)->captionColour, 0);
+  EXPECT_EQ(Icon(1), 12);
+  EXPECT_EQ(Formation(0)->captionColour, kNoFormationSlot);
+  EXPECT_EQ(Icon(0), kNoPortraitSprite);
+  // A twice: only the selection is cleared.
+  FieldMenuHandler(kFirstFormationButtonId + 2, 0, 0, 0);
+  FieldMenuHandler(kFirstFormationButtonId + 2, 0, 0, 0);
+  EXPECT_EQ(FormationSelection, -1);
+  EXPECT_EQ(FormationSlots[1], 2);
+  EXPECT_EQ(Icon(2), 13);
+  // An empty position cannot be picked first.
+  FieldMenuHandler(kFirstFormationButtonId + 0, 0, 0, 0);
+  EXPECT_EQ(FormationSelection, -1);
+}
+
+TEST_F(CampMenuTest, SaveSlotsTitleAndQuit) {
+  writers::SaveSlotContent content = writers::MinimalSaveSlot("04", 0);
+  ASSERT_TRUE(writers::WriteSaveSlotFile(folder_, 3, content));
+  Build(2, "04", "fl04_s01");
+  OpenSaveScreen();
+  // An empty slot saves at once; an occupied one asks first.
+  plat::headless::ClearTrace();
+  FieldMenuHandler(kSavePanelId + 2, 2, 0, 0);
+  EXPECT_EQ(SaveRequestSlot, 2);
+  EXPECT_EQ(Lines("seam ShowConfirmPanel").size(), 0u);
+  SaveRequestSlot = 0;
+  FieldMenuHandler(kSavePanelId + 3, 2, 0, 0);
+  EXPECT_EQ(Lines("seam ShowConfirmPanel 2100").size(), 1u);
+  EXPECT_EQ(ChosenSaveSlot, 3);
+  FieldMenuHandler(kTitleYes, 2, 0, 0);
+  EXPECT_EQ(FieldControlMode, 2);
+  EXPECT_STREQ(MapState.destination, "Title");
+  FieldControlMode = 1;
+  FieldMenuHandler(kQuitYes, 2, 0, 0);
+  EXPECT_EQ(FieldControlMode, 2);
+  EXPECT_STREQ(MapState.destination, "Quit");
+}
+
+}  // namespace
