@@ -498,7 +498,8 @@ void CampMenuPictures(std::vector<writers::ArchiveItem>* items) {
                              &palette));
   add("worldmap", CampLibrary(CampPanel(618, 474, "WORLD MAP", {}), {}, {}, &palette));
   add("mapicon", CampLibrary(CampButton(16, 16, "*", Look::kHover), {}, {}, &palette));
-  add("btlhelp", CampLibrary(CampPanel(300, 80, "HELP", {}), {}, {}, &palette));
+  // No title: the battle draws the highlighted entry's name and lines over the panel.
+  add("btlhelp", CampLibrary(CampPanel(300, 80, "", {}), {}, {}, &palette));
   // The member names (sprite = roster index), the item icons, the small portraits (roster index + 12).
   std::vector<writers::SpriteImage> names, portraits(12, CampButton(16, 16, "", Look::kHover));
   for (const RosterEntry& r : kRoster) {
