@@ -32,6 +32,7 @@
 #include "gfx/input.h"
 #include "menu/savegame.h"
 #include "platform/headless/control.h"
+#include "tests/support/camp_files.h"
 #include "tools/writers/character_sheet.h"
 #include "tools/writers/event_block.h"
 #include "tools/writers/field_map.h"
@@ -70,9 +71,15 @@ void PutField() {
   const std::vector<uint8_t> one = writers::WriteSpriteFile({box}, 1), palette(768, 0);
   const std::vector<uint8_t> frames = writers::WriteSpriteFile(std::vector<writers::SpriteImage>(10, box), 1);
   const std::vector<uint8_t> signs = writers::WriteSpriteFile(std::vector<writers::SpriteImage>(8, box), 1);
-  fuzz::PutArchive(0, {{"loading._sp", frames}, {"loading._pa", palette}, {"snfont._sp", one}, {"snfont._pa", palette},
-                       {"tbtn._sp", one}, {"tbtn._pa", palette}, {"sign._sp", signs}, {"sign._pa", palette},
-                       {"trbox._sp", signs}, {"trbox._pa", palette}});
+  // The camp menu is built on every map entry: its pictures and the leader's portrait beside the screen's.
+  std::vector<writers::ArchiveItem> screen = vyktest::CampMenuFiles({"00CYRA1F"});
+  for (auto& item : std::vector<writers::ArchiveItem>{
+           {"loading._sp", frames}, {"loading._pa", palette}, {"snfont._sp", one}, {"snfont._pa", palette},
+           {"tbtn._sp", one}, {"tbtn._pa", palette}, {"sign._sp", signs}, {"sign._pa", palette},
+           {"trbox._sp", signs}, {"trbox._pa", palette}}) {
+    screen.push_back(std::move(item));
+  }
+  fuzz::PutArchive(0, screen);
   const writers::CharacterGraphics walker{writers::WalkingBank(24, 40), writers::WalkingAnimations(), {}};
   const std::vector<uint8_t> character = writers::CharacterFile(writers::CharacterSheet{}, walker);
   fuzz::PutArchive(1, {{"00cyra1f._ch", character}, {"00kana1f._ch", character}});
