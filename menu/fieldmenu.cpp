@@ -60,6 +60,17 @@ Window* Control(int32_t window, int32_t id) {
 
 MenuItemButton* MenuButton(int32_t window, int32_t id) { return static_cast<MenuItemButton*>(Control(window, id)); }
 
+// Flips a toggle button between pressed (look 2) and plain; 1 when it is pressed now.
+uint8_t ToggleButton(int32_t window, int32_t id) {
+  MenuItemButton* b = MenuButton(window, id);
+  if (b && b->look == 2) {
+    b->Reset();
+    return 0;
+  }
+  if (b) b->look = 2;
+  return 1;
+}
+
 void SetLook(int32_t window, int32_t id, int32_t look) {
   if (MenuItemButton* b = MenuButton(window, id)) b->look = look;
 }
@@ -284,14 +295,7 @@ void StatusTab(int32_t id, int32_t code) {
 
 void SortToggle(int32_t code) {
   if (code != 0) return;
-  MenuItemButton* sort = MenuButton(kStatusWindowId, kSortButtonId);
-  if (sort && sort->look == 2) {
-    sort->Reset();
-    SortCandidates = 0;
-  } else {
-    if (sort) sort->look = 2;
-    SortCandidates = 1;
-  }
+  SortCandidates = ToggleButton(kStatusWindowId, kSortButtonId);
   RefreshStatusPage();
   FillStatusList();
 }
@@ -376,14 +380,7 @@ void SystemButton(int32_t id, int32_t value) {
     return;
   }
   if (id == kBackdropButtonId) {
-    MenuItemButton* b = MenuButton(kSystemWindowId, id);
-    if (b && b->look == 2) {
-      b->Reset();
-      WallpaperBlend = 0;
-    } else {
-      if (b) b->look = 2;
-      WallpaperBlend = 1;
-    }
+    WallpaperBlend = ToggleButton(kSystemWindowId, id);
     return;
   }
   if (id >= kFirstWallpaperButtonId && id < kFirstWallpaperButtonId + kWallpaperCount) {

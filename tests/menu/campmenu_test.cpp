@@ -17,6 +17,7 @@
 #include "gfx/sprite.h"
 #include "menu/campmenu.h"
 #include "menu/savegame.h"
+#include "menu/statuspage.h"
 #include "platform/headless/control.h"
 #include "tests/support/camp_files.h"
 #include "tests/support/headless_fixture.h"
@@ -24,6 +25,7 @@
 #include "tools/writers/save_slot.h"
 #include "ui/buttons.h"
 #include "ui/pictures.h"
+#include "ui/wallpaper.h"
 #include "ui/window.h"
 
 namespace {
@@ -264,6 +266,29 @@ TEST_F(CampMenuTest, FormationSwapAndClear) {
   // An empty position cannot be picked first.
   FieldMenuHandler(kFirstFormationButtonId + 0, 0, 0, 0);
   EXPECT_EQ(FormationSelection, -1);
+}
+
+// The backdrop and sort buttons toggle on their press: pressed (look 2) with their setting on, then plain
+// with it off; the click's own report after the press changes nothing.
+TEST_F(CampMenuTest, TheBackdropAndSortButtonsToggleOnThePress) {
+  // The tree shows the settings as they are when it is built.
+  WallpaperBlend = 0;
+  SortCandidates = 0;
+  Build(2, "04", "fl04_s01");
+  auto look = [](int32_t window, int32_t id) { return static_cast<MenuItemButton*>(Child(window, id))->look; };
+  FieldMenuHandler(kBackdropButtonId, 0, 0, 0);
+  FieldMenuHandler(kBackdropButtonId, 2, 0, 0);
+  EXPECT_EQ(WallpaperBlend, 1);
+  EXPECT_EQ(look(kSystemWindowId, kBackdropButtonId), 2);
+  FieldMenuHandler(kBackdropButtonId, 0, 0, 0);
+  EXPECT_EQ(WallpaperBlend, 0);
+  EXPECT_NE(look(kSystemWindowId, kBackdropButtonId), 2);
+  FieldMenuHandler(kSortButtonId, 0, 0, 0);
+  EXPECT_EQ(SortCandidates, 1);
+  EXPECT_EQ(look(kStatusWindowId, kSortButtonId), 2);
+  FieldMenuHandler(kSortButtonId, 0, 0, 0);
+  EXPECT_EQ(SortCandidates, 0);
+  EXPECT_NE(look(kStatusWindowId, kSortButtonId), 2);
 }
 
 TEST_F(CampMenuTest, SaveSlotsTitleAndQuit) {
