@@ -29,8 +29,6 @@
 #include "ui/wallpaper.h"
 #include "ui/window.h"
 
-int32_t StatusStrTenths = 0, StatusDexTenths = 0, StatusIntTenths = 0, StatusAttack = 0, StatusExpNeeded = 0;
-
 namespace {
 
 // The pictures the tree is built from, loaded by BuildCampMenu.

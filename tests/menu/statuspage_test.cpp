@@ -1,0 +1,549 @@
+// The status and equipment page and the field's items and magic: what the lists hold, equipping and
+// unequipping at the inventory's limits, the values the page shows, and items and heal spells used on members
+// through the target pickers.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "base/memory.h"
+#include "data/inventory.h"
+#include "data/mapstate.h"
+#include "data/roster.h"
+#include "data/stats.h"
+#include "event/events.h"
+#include "field/zone.h"
+#include "gfx/sprite.h"
+#include "menu/campmenu.h"
+#include "menu/fielditems.h"
+#include "menu/statuspage.h"
+#include "tests/data/fixture.h"
+#include "tests/support/camp_files.h"
+#include "tests/support/headless_fixture.h"
+#include "tools/writers/objects.h"
+#include "ui/buttons.h"
+#include "ui/lists.h"
+#include "ui/panels.h"
+#include "ui/pictures.h"
+#include "ui/uidraw.h"
+#include "ui/window.h"
+
+namespace {
+
+const char* const kParty[4] = {"00CYRA", "00ESME", "00BORS", "00SHARN"};
+
+// What the widgets and the info area drew: each text with its place.
+struct Drawn {
+  int x, y;
+  std::string text;
+};
+std::vector<Drawn> g_drawn;
+const char* Record(int x, int y, const char* t) {
+  g_drawn.push_back({x, y, t});
+  return t + std::strlen(t);
+}
+void RecordNumber(int x, int y, const char* t) { g_drawn.push_back({x, y, t}); }
+
+writers::WeaponRow Weapon(const char* id, const char* name, uint8_t kind, uint8_t icon, int16_t durability,
+                          int16_t attack, int16_t guardCut = 0, int16_t guardAbsorb = 0, int16_t hitBonus = 0) {
+  writers::WeaponRow w;
+  w.id = id;
+  w.name = name;
+  w.kind = kind;
+  w.icon = icon;
+  w.durability = durability;
+  w.attack = attack;
+  w.guardCut = guardCut;
+  w.guardAbsorb = guardAbsorb;
+  w.hitBonus = hitBonus;
+  return w;
+}
+
+writers::ItemRow Item(const char* id, const char* name, const char* line1, uint8_t icon,
+                      std::vector<std::pair<const char*, int32_t>> attributes = {}) {
+  writers::ItemRow r;
+  r.id = id;
+  r.name = name;
+  r.line1 = line1;
+  r.icon = icon;
+  for (size_t k = 0; k < attributes.size(); ++k) {
+    r.attributes[k] = attributes[k].first;
+    r.amounts[k] = attributes[k].second;
+  }
+  return r;
+}
+
+writers::ItemMaster Items() {
+  writers::ItemMaster m;
+  m.weapons = {Weapon("WSWORD", "鋼の剣", 0, 3, 40, 12, 3, 2, 5), Weapon("WGUN", "短銃", 2, 4, 30, 20),
+               Weapon("WAMMO", "銃弾", 3, 5, 50, 4), Weapon("WDAGGER", "短剣", 0, 3, 20, 2),
+               Weapon("WSTAFF", "杖", 4, 6, 10, 1)};
+  m.armour = {Item("AMAIL", "鎖帷子", "丈夫な鎧", 7, {{"MHP+", 30}}), Item("ARING", "指輪", "", 8)};
+  m.usable = {Item("UPOTION", "傷薬", "薬", 9, {{"HP+", 50}}),
+              Item("UETHER", "魔法水", "薬", 9, {{"MP+", 8}}),
+              Item("UHPPCT", "霊薬", "薬", 9, {{"HP%", 0}}),
+              Item("UMPPCT", "聖水", "薬", 9, {{"MP%", 0}}),
+              Item("UXP", "気合", "薬", 9, {{"XP+", 30}}),
+              Item("UBOTH", "万能薬", "薬", 9, {{"HP+", 10}, {"HP%", 0}}),
+              Item("UPOISON", "毒", "薬", 9, {{"HP+", -500}, {"MP+", -500}}),
+              Item("UBIGXP", "闘志", "薬", 9, {{"XP+", 500}}),
+              Item("ULOWXP", "倦怠", "薬", 9, {{"XP+", -500}})};
+  m.other = {Item("UKEY", "鍵", "扉の鍵", 10)};
+  return m;
+}
+
+writers::AttackMaster Attacks() {
+  writers::AttackMaster a;
+  a.attacks = {{.code = "SLEAD10", .name = "雷撃斬", .description = "雷の技。", .family = 1}};
+  a.magic = {
+      {.code = "ML_HEAL", .name = "回復", .description = "一人を癒す。", .school = 4, .intNeed = 5, .mpCost = 5},
+      {.code = "ML_WIDE", .name = "全体回復", .description = "皆を癒す。", .school = 4, .intNeed = 5, .mpCost = 8},
+      {.code = "ML_BIG", .name = "大回復", .school = 4, .intNeed = 5, .mpCost = 1},
+      {.code = "ML_WIND", .name = "風", .school = 4, .intNeed = 12, .mpCost = 30},
+      {.code = "ML_RECO", .name = "蘇生", .school = 3, .intNeed = 5, .mpCost = 1},
+  };
+  return a;
+}
+
+class StatusPageTest : public HeadlessTest {
+ protected:
+  void SetUp() override {
+    HeadlessTest::SetUp();
+    AllocWorkBlock();
+    ResetSpriteSlots();
+    MapState = MapStateRecord{};
+    std::memset(&GameState, 0, sizeof GameState);
+    for (int k = 0; k < 4; ++k) {
+      CharacterRecord& r = GameState.records[k];
+      std::strcpy(r.id, kParty[k]);
+      std::strcpy(r.shortName, kParty[k] + 2);
+      r.level = 1;
+      r.baseMaxHp = r.maxHp = r.hp = 100;
+      r.baseMaxMp = r.maxMp = r.mp = 40;
+      r.baseStr = r.str = r.baseDex = r.dex = r.baseInt = r.intel = 120;
+      r.schools[3] = r.schools[4] = 1;
+    }
+    std::memcpy(FormationSlots, kNewGameFormation, sizeof FormationSlots);
+    std::vector<writers::ArchiveItem> files =
+        vyktest::CampMenuFiles(std::vector<std::string>(kParty, kParty + 4));
+    files.emplace_back("usp._sp", writers::WriteSpriteFile({vyktest::Box(120, 140, 1)}, 1));
+    files.emplace_back("usp._pa", writers::WritePaletteFile({}));
+    ASSERT_TRUE(writers::WriteArchive(folder_, 0, files));
+    // The use effect: three frames of one update each.
+    const std::vector<uint8_t> bank = writers::WriteSpriteBank({}, {vyktest::Box(8, 8, 1)});
+    ASSERT_TRUE(writers::WriteArchive(folder_, 5, {{"OITEM._OB", writers::WriteObjectSpriteFile(1, 0, {0, 0, 0}, bank)}}));
+    vyktest::InstallTables(Items(), Attacks());
+    ZoneNumber = 4;
+    InputLock = 0;
+    SortCandidates = 0;
+    UseEffectTimer = 0;
+    PickerCloseRequest = 0;
+    g_drawn.clear();
+    saved_ = UiDraw;
+    UiDraw.outlinedText = Record;
+    UiDraw.outlinedTextRight = Record;
+    UiDraw.wideNumber = RecordNumber;
+    UiDraw.smallNumber = RecordNumber;
+  }
+  void TearDown() override {
+    UiDraw = saved_;
+    DestroyWindowRoot();
+    FreeAllSpriteSlots();
+    FreeMasterTables();
+    HeadlessTest::TearDown();
+  }
+  // The camp menu of the party at the given positions (all empty ones hidden), the status window open.
+  void Build(std::vector<int> positions) {
+    for (int p = 0; p < 4; ++p) std::memset(MapState.partySlots[p], 0, sizeof MapState.partySlots[p]);
+    for (int p : positions) std::strcpy(MapState.partySlots[p], kParty[p]);
+    std::strcpy(MapState.zone, "04");
+    CreateWindowRoot(FieldMenuHandler);
+    RecomputeCharacter(1);
+    BuildCampMenu();
+    SelectedMember = 0;
+    FieldMenuHandler(kStatusButtonId, 2, 0, 0);
+    Top(kStatusWindowId)->state = WindowState::Shown;
+  }
+  static Window* Top(int32_t id) { return WindowRoot->FindChild(id); }
+  static ItemList* StatusList() { return static_cast<ItemList*>(Top(kStatusWindowId)->FindChild(kStatusListId)); }
+  static ItemList* ItemsList() { return static_cast<ItemList*>(Top(kItemsWindowId)->FindChild(kItemListId)); }
+  static MenuItemButton* Button(int32_t id) {
+    return static_cast<MenuItemButton*>(Top(kStatusWindowId)->FindChild(id));
+  }
+  static void Give(const char* id, int32_t n) { ASSERT_TRUE(AddItem(id, n)) << id; }
+  static void Equip(int member, int slot, const char* id, uint32_t durability) {
+    std::strcpy(GameState.records[member].equipment[slot], id);
+    GameState.records[member].durability[slot] = durability;
+  }
+  // The ids of the status list's rows, through the entries they stand for.
+  static std::vector<std::string> Rows() {
+    std::vector<std::string> ids;
+    for (int r = 0; r < StatusList()->rowCount; ++r) {
+      const int32_t e = StatusListEntry(r);
+      ids.push_back(e >= 0 ? GameState.inventory[e].id : StatusList()->rows[r].text);
+    }
+    return ids;
+  }
+  // A press on an equipment slot or a list tab, then a second click on a row of the status list.
+  static void Press(int32_t id) { FieldMenuHandler(id, 0, 0, 0); }
+  static void SecondClick(int32_t row) {
+    StatusList()->selectedRow = row;
+    FieldMenuHandler(kStatusListId, 7, StatusList()->rows[row].value, 0);
+  }
+  // The texts drawn at screen row y by the status window's widgets and the info area.
+  static std::vector<std::string> DrawnAt(int y) {
+    g_drawn.clear();
+    Top(kStatusWindowId)->DrawTree();
+    DrawCampInfoText();
+    std::vector<std::string> out;
+    for (const Drawn& d : g_drawn) {
+      if (d.y == y) out.push_back(d.text);
+    }
+    return out;
+  }
+  static int32_t Count(const char* id) { return CountItem(id); }
+
+  UiDrawOps saved_{};
+};
+
+// ---- the status page ----
+
+TEST_F(StatusPageTest, CanEquipWeaponByKindAndNeeds) {
+  // Weapon rows: 0 kind 0, 1 kind 2, 2 kind 3, 4 kind 4.
+  struct Case {
+    int32_t weaponKind, row;
+    int16_t strNeed, intNeed, dexNeed;
+    bool fits;
+  } cases[] = {
+      {0, 0, 0, 0, 0, true},    {0, 1, 0, 0, 0, false},   {2, 1, 0, 0, 0, true},     {2, 2, 0, 0, 0, false},
+      {3, 4, 0, 0, 0, true},    {3, 2, 0, 0, 0, false},   {4, 4, 0, 0, 0, false},    {-1, 0, 0, 0, 0, false},
+      {0, 0, 120, 0, 0, true},  {0, 0, 121, 0, 0, false}, {0, 0, 0, 120, 0, true},   {0, 0, 0, 121, 0, false},
+      {0, 0, 0, 0, 120, true},  {0, 0, 0, 0, 121, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.weaponKind) + " row " + std::to_string(c.row) + " needs " +
+                 std::to_string(c.strNeed) + "/" + std::to_string(c.intNeed) + "/" + std::to_string(c.dexNeed));
+    GameState.records[1].weaponKind = c.weaponKind;
+    WeaponTable.rows[c.row].shown[0] = c.strNeed;
+    WeaponTable.rows[c.row].shown[1] = c.intNeed;
+    WeaponTable.rows[c.row].shown[2] = c.dexNeed;
+    EXPECT_EQ(CanEquipWeapon(1, c.row), c.fits);
+    WeaponTable.rows[c.row].shown[0] = WeaponTable.rows[c.row].shown[1] = WeaponTable.rows[c.row].shown[2] = 0;
+  }
+  EXPECT_FALSE(CanEquipWeapon(-1, 0));
+  EXPECT_FALSE(CanEquipWeapon(0, WeaponTable.count));
+}
+
+// The candidates of each slot and page, in inventory order and sorted by class and table row.
+TEST_F(StatusPageTest, CandidateListsAndTheSortedOrder) {
+  for (const char* id : {"AMAIL", "WDAGGER", "UPOTION", "WAMMO", "WSWORD", "WGUN", "ARING"}) Give(id, 1);
+  Build({0});
+  Press(kFirstEquipButtonId);
+  EXPECT_EQ(Rows(), (std::vector<std::string>{"WDAGGER", "WSWORD"}));
+  EXPECT_EQ(StatusList()->rows[0].value, 1002);
+  EXPECT_EQ(StatusList()->rows[0].icon, 3);
+  EXPECT_EQ(StatusList()->drawRowText, ItemRowText);
+  FieldMenuHandler(kSortButtonId, 0, 0, 0);
+  EXPECT_EQ(Rows(), (std::vector<std::string>{"WSWORD", "WDAGGER"}));
+  // An armour slot lists weapons on the first page, armour on the third, in table order while sorted.
+  Press(kFirstEquipButtonId + 2);
+  EXPECT_EQ(Rows(), (std::vector<std::string>{"WSWORD", "WDAGGER"}));
+  FieldMenuHandler(kFirstComparePageId + 2, 0, 0, 0);
+  EXPECT_EQ(Rows(), (std::vector<std::string>{"AMAIL", "ARING"}));
+  FieldMenuHandler(kSortButtonId, 0, 0, 0);
+  EXPECT_EQ(Rows(), (std::vector<std::string>{"AMAIL", "ARING"}));
+  // A member without a second weapon slot never shows 206 and cannot take the ammunition page.
+  EXPECT_EQ(Button(kFirstEquipButtonId + 1)->state, WindowState::Hidden);
+  EXPECT_EQ(Button(kFirstComparePageId + 1)->look, 3);
+  // The view tab lists the same, every row disabled.
+  Press(kCandidateTabId);
+  ASSERT_GT(StatusList()->rowCount, 0);
+  for (int r = 0; r < StatusList()->rowCount; ++r) EXPECT_EQ(StatusList()->rows[r].disabled, 1);
+  // A gun user: the gun in slot 0 shows slot 206, which lists the ammunition.
+  GameState.records[0].weaponKind = 2;
+  Equip(0, 0, "WGUN", 30);
+  RefreshStatusPage();
+  EXPECT_EQ(Button(kFirstEquipButtonId + 1)->state, WindowState::Shown);
+  Press(kFirstEquipButtonId + 1);
+  EXPECT_EQ(Rows(), (std::vector<std::string>{"WAMMO"}));
+}
+
+// The magic list: only the four field magics of the light school, and only while INT and MP reach their
+// needs; the techniques and skills of their letters.
+TEST_F(StatusPageTest, TheFieldMagicList) {
+  Build({0});
+  CharacterRecord& r = GameState.records[0];
+  // The school granted every light spell; ML_BIG is not a field magic.
+  FillStatusList();
+  EXPECT_EQ(Rows(), (std::vector<std::string>{"ML_HEAL", "ML_WIDE", "ML_BIG", "ML_WIND", "ML_RECO"}));
+  auto disabled = [] {
+    std::vector<int> d;
+    for (int k = 0; k < StatusList()->rowCount; ++k) d.push_back(StatusList()->rows[k].disabled);
+    return d;
+  };
+  // ML_BIG is no field magic, ML_RECO none of the light school.
+  EXPECT_EQ(disabled(), (std::vector<int>{0, 0, 1, 0, 1}));
+  const struct {
+    int32_t mp, intel;
+    std::vector<int> disabled;
+  } needs[] = {{30, 120, {0, 0, 1, 0, 1}}, {29, 120, {0, 0, 1, 1, 1}}, {8, 120, {0, 0, 1, 1, 1}},
+               {7, 120, {0, 1, 1, 1, 1}},  {5, 120, {0, 1, 1, 1, 1}},  {4, 120, {1, 1, 1, 1, 1}},
+               {40, 12, {0, 0, 1, 0, 1}},  {40, 11, {0, 0, 1, 1, 1}},  {40, 4, {1, 1, 1, 1, 1}}};
+  for (const auto& n : needs) {
+    r.mp = n.mp;
+    r.intel = n.intel;
+    FillStatusList();
+    EXPECT_EQ(disabled(), n.disabled) << "MP " << n.mp << " INT " << n.intel;
+  }
+  EXPECT_EQ(StatusList()->rows[0].value, 1000);
+  // Techniques beginning with S, skills with K.
+  std::strcpy(r.techniques[0], "SLEAD10");
+  std::strcpy(r.techniques[1], "ATT_NM01");
+  Press(kFirstListTabId + 1);
+  EXPECT_EQ(Rows(), (std::vector<std::string>{"SLEAD10"}));
+  EXPECT_EQ(StatusList()->rows[0].value, -1);
+  // A press on the row shows its name and description.
+  StatusList()->selectedRow = 0;
+  FieldMenuHandler(kStatusListId, 2, -1, 0);
+  EXPECT_EQ(DrawnAt(391), (std::vector<std::string>{"雷撃斬："}));
+  EXPECT_EQ(DrawnAt(415), (std::vector<std::string>{"雷の技。"}));
+}
+
+// Equipping: the sword raises the attack value shown and its values appear in the info area; a swap puts the
+// old weapon back; a second click on the slot puts it back too.
+TEST_F(StatusPageTest, EquippingChangesTheValuesShown) {
+  Give("WSWORD", 40);
+  Give("WDAGGER", 20);
+  Build({0});
+  Press(kFirstEquipButtonId);
+  // Label 233 (the attack value) at (401, 103) of the window: STR / 10 alone.
+  EXPECT_EQ(DrawnAt(48 + 103), (std::vector<std::string>{" 12"}));
+  SecondClick(0);  // the sword
+  EXPECT_STREQ(GameState.records[0].equipment[0], "WSWORD");
+  EXPECT_EQ(GameState.records[0].durability[0], 40u);
+  EXPECT_STREQ(Button(kFirstEquipButtonId)->caption.get(), "鋼の剣");
+  EXPECT_EQ(DrawnAt(48 + 103), (std::vector<std::string>{" 24"}));
+  EXPECT_EQ(DrawnAt(403), (std::vector<std::string>{"鋼の剣", " 40/40        12         3         2         5"}));
+  EXPECT_EQ(Count("WSWORD"), 0);
+  EXPECT_EQ(Rows(), (std::vector<std::string>{"WDAGGER"}));
+  // The dagger in its place: the sword goes back to the inventory, last.
+  SecondClick(0);
+  EXPECT_STREQ(GameState.records[0].equipment[0], "WDAGGER");
+  EXPECT_EQ(Rows(), (std::vector<std::string>{"WSWORD"}));
+  EXPECT_EQ(DrawnAt(48 + 103), (std::vector<std::string>{" 14"}));
+  // The armour's HP+ raises max HP on the page.
+  Give("AMAIL", 1);
+  Press(kFirstEquipButtonId + 2);
+  FieldMenuHandler(kFirstComparePageId + 2, 0, 0, 0);
+  SecondClick(0);
+  EXPECT_STREQ(GameState.records[0].equipment[2], "AMAIL");
+  EXPECT_EQ(DrawnAt(48 + 215), (std::vector<std::string>{" 100", "/ 130"}));
+  // A second click on the weapon slot unequips it.
+  Press(kFirstEquipButtonId);
+  FieldMenuHandler(kFirstEquipButtonId, 2, 0, 0);
+  EXPECT_EQ(GameState.records[0].equipment[0][0], 0);
+  EXPECT_EQ(Count("WDAGGER"), 1);
+  EXPECT_EQ(DrawnAt(48 + 103), (std::vector<std::string>{" 12"}));
+}
+
+// At the inventory's limits: an unequip into a full inventory is refused and nothing is lost; a swap needs no
+// free entry; the one free entry takes the unequipped item.
+TEST_F(StatusPageTest, EquipAndUnequipAtTheInventoryLimits) {
+  Equip(0, 0, "WSWORD", 33);
+  Build({0});
+  GameState.inventoryCount = 0;
+  Give("WDAGGER", 20);
+  for (int i = 1; i < kInventorySize; ++i) Give("AMAIL", 1);
+  ASSERT_EQ(GameState.inventoryCount, kInventorySize);
+  Press(kFirstEquipButtonId);
+  FieldMenuHandler(kFirstEquipButtonId, 2, 0, 0);
+  EXPECT_STREQ(GameState.records[0].equipment[0], "WSWORD");
+  EXPECT_EQ(GameState.records[0].durability[0], 33u);
+  EXPECT_EQ(Count("WSWORD"), 0);
+  EXPECT_EQ(GameState.inventoryCount, kInventorySize);
+  EXPECT_EQ(Lines("status unequip refused 0").size(), 1u);
+  // The swap: the dagger leaves its entry and the sword takes the room, with its durability.
+  Press(kFirstEquipButtonId);
+  SecondClick(0);
+  EXPECT_STREQ(GameState.records[0].equipment[0], "WDAGGER");
+  EXPECT_EQ(GameState.inventoryCount, kInventorySize);
+  EXPECT_STREQ(GameState.inventory[kInventorySize - 1].id, "WSWORD");
+  EXPECT_EQ(GameState.inventory[kInventorySize - 1].value, 33);
+  // One entry free: the unequip goes through.
+  RemoveItemAt(0, 0);
+  FieldMenuHandler(kFirstEquipButtonId, 2, 0, 0);
+  EXPECT_EQ(GameState.records[0].equipment[0][0], 0);
+  EXPECT_EQ(GameState.inventoryCount, kInventorySize);
+  EXPECT_STREQ(GameState.inventory[kInventorySize - 1].id, "WDAGGER");
+}
+
+// In sorted order the chosen row is not the inventory's order: the item the player chose is the one equipped,
+// also when the old item going back rebuilds the list.
+TEST_F(StatusPageTest, EquippingTakesTheChosenItemInSortedOrder) {
+  Equip(0, 0, "WSWORD", 40);
+  Give("WDAGGER", 20);
+  Give("WSWORD", 11);
+  Build({0});
+  FieldMenuHandler(kSortButtonId, 0, 0, 0);
+  Press(kFirstEquipButtonId);
+  ASSERT_EQ(Rows(), (std::vector<std::string>{"WSWORD", "WDAGGER"}));
+  SecondClick(1);
+  EXPECT_STREQ(GameState.records[0].equipment[0], "WDAGGER");
+  EXPECT_EQ(GameState.records[0].durability[0], 20u);
+  EXPECT_EQ(Count("WSWORD"), 2);
+  EXPECT_EQ(Count("WDAGGER"), 0);
+}
+
+// ---- items and field magic ----
+
+TEST_F(StatusPageTest, TheItemsListAndThePickerLayout) {
+  for (const char* id : {"WSWORD", "UPOTION", "UHPPCT", "UKEY", "UXP"}) Give(id, 2);
+  Build({0, 2, 3});
+  FieldMenuHandler(kItemsButtonId, 2, 0, 0);
+  ItemList* list = ItemsList();
+  ASSERT_EQ(list->rowCount, 4);
+  const int32_t values[] = {1001, 1001, -1, 1001}, disabled[] = {0, 1, 1, 0};
+  for (int r = 0; r < 4; ++r) {
+    EXPECT_EQ(list->rows[r].value, values[r]) << r;
+    EXPECT_EQ(list->rows[r].disabled, disabled[r]) << r;
+  }
+  EXPECT_STREQ(ItemRowDescription(2), "扉の鍵");
+  // The row's count at its right.
+  g_drawn.clear();
+  ItemRowText(40, 10, 300, list->rows[0].text);
+  ASSERT_EQ(g_drawn.size(), 2u);
+  EXPECT_EQ(g_drawn[0].text, "傷薬");
+  EXPECT_EQ(g_drawn[1].text, "x2");
+  EXPECT_EQ(g_drawn[1].x, 300);
+  // Positions 0, 2 and 3: panels 610, 612, 613 at x 132, 252, 372, y 180.
+  list->selectedRow = 0;
+  FieldMenuHandler(kItemListId, 7, 1001, 0);
+  Window* group = Top(kItemPickerGroup);
+  ASSERT_NE(group, nullptr);
+  EXPECT_EQ(WindowRoot->firstChild, group);
+  const int32_t ids[] = {610, 612, 613}, xs[] = {132, 252, 372};
+  for (int k = 0; k < 3; ++k) {
+    Window* panel = group->FindChild(ids[k]);
+    ASSERT_NE(panel, nullptr) << ids[k];
+    EXPECT_EQ(panel->x, xs[k]);
+    EXPECT_EQ(panel->y, 180);
+  }
+  EXPECT_EQ(group->FindChild(611), nullptr);
+}
+
+// Each attribute of an item on a member, after its effect.
+TEST_F(StatusPageTest, AnItemUsedOnAMember) {
+  struct Case {
+    const char* item;
+    int32_t hp, mp, gauge;  // before
+    int32_t hpAfter, mpAfter, gaugeAfter;
+  } cases[] = {
+      {"UPOTION", 30, 0, 0, 80, 0, 0},     {"UPOTION", 70, 0, 0, 100, 0, 0},  {"UETHER", 10, 35, 0, 10, 40, 0},
+      {"UHPPCT", 20, 0, 0, 90, 0, 0},      {"UHPPCT", 50, 0, 0, 100, 0, 0},   {"UMPPCT", 10, 5, 0, 10, 33, 0},
+      {"UXP", 10, 0, 50, 10, 0, 80},       {"UBIGXP", 10, 0, 50, 10, 0, 100}, {"ULOWXP", 10, 0, 50, 10, 0, 0},
+      {"UBOTH", 10, 0, 0, 90, 0, 0},       {"UPOISON", 10, 5, 0, 0, 0, 0},
+  };
+  Build({0, 1});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.item);
+    Give(c.item, 2);
+    CharacterRecord& r = GameState.records[1];
+    r.hp = c.hp;
+    r.mp = c.mp;
+    r.gauge = c.gauge;
+    FillItemList();
+    int row = -1;
+    for (int k = 0; k < ItemsList()->rowCount; ++k) {
+      if (std::strcmp(ItemsList()->rows[k].text, c.item) == 0) row = k;
+    }
+    ASSERT_GE(row, 0);
+    OpenItemTargetPicker(row);
+    UseFieldItem(1, row, 0);
+    EXPECT_EQ(r.hp, c.hp) << "nothing before the effect has been shown";
+    UseFieldItem(1, row, 1);
+    EXPECT_EQ(r.hp, c.hpAfter);
+    EXPECT_EQ(r.mp, c.mpAfter);
+    EXPECT_EQ(r.gauge, c.gaugeAfter);
+    EXPECT_EQ(Count(c.item), 1);
+    EXPECT_EQ(PickerCloseRequest, 0);
+    RemoveItem(c.item, 0);
+    UseEffectTimer = 0;
+  }
+}
+
+// The picker through its frames: a click starts the effect, a second one is refused until the first has been
+// applied (also when the 48 frames ran out first); the last piece closes the picker and the item bound at the
+// opening is the one used, never the row that moved up after it.
+TEST_F(StatusPageTest, TheItemPickerUsesTheBoundItemOnceAtATime) {
+  Give("UPOTION", 1);
+  Give("UETHER", 3);
+  Build({0, 1});
+  GameState.records[0].hp = 10;
+  GameState.records[1].hp = 10;
+  GameState.records[1].mp = 0;
+  FieldMenuHandler(kItemsButtonId, 2, 0, 0);
+  ItemsList()->selectedRow = 0;
+  FieldMenuHandler(kItemListId, 7, 1001, 0);
+  Window* group = Top(kItemPickerGroup);
+  ASSERT_NE(group, nullptr);
+  for (int f = 0; f < kZoomFrames; ++f) group->UpdateTree();
+  plat::headless::ClearTrace();
+  FieldMenuHandler(610, 2, 0, 0);
+  EXPECT_EQ(UseEffectTimer, 48);
+  FieldMenuHandler(611, 2, 0, 0);  // refused: the timer runs
+  UseEffectTimer = 0;              // the 48 frames are over, the effect still shows
+  FieldMenuHandler(611, 2, 0, 0);  // refused: the first effect is not applied yet
+  EXPECT_EQ(UseEffectTimer, 0);
+  // The first effect ends: the leader is healed, the last potion is gone and the picker is asked to close.
+  EXPECT_EQ(Lines("archive-load 5 OITEM._OB").size(), 1u) << "one effect started";
+  FieldMenuHandler(610, 2, 0, 1);
+  EXPECT_EQ(GameState.records[0].hp, 60);
+  EXPECT_EQ(Count("UPOTION"), 0);
+  EXPECT_EQ(PickerCloseRequest, 1);
+  // A late report of an effect uses nothing else: the ether that is row 0 now is untouched.
+  FieldMenuHandler(611, 2, 0, 1);
+  EXPECT_EQ(Count("UETHER"), 3);
+  EXPECT_EQ(GameState.records[1].hp, 10);
+  EXPECT_EQ(GameState.records[1].mp, 0);
+  // The group closes its panels, reports the end and the items window opens again without the potion's row.
+  group->UpdateTree();
+  EXPECT_EQ(PickerCloseRequest, 0);
+  EXPECT_EQ(Top(kItemsWindowId)->state, WindowState::Opening);
+  EXPECT_EQ(ItemsList()->rowCount, 1);
+}
+
+// A heal on all: one effect on each panel, each member healed by the caster's formula, the MP paid once; and
+// the picker closes once the caster cannot pay again.
+TEST_F(StatusPageTest, AHealOnAllCostsItsMpOnce) {
+  Build({0, 1, 2});
+  for (int k = 0; k < 3; ++k) GameState.records[k].hp = 1;
+  GameState.records[0].intel = 50;
+  GameState.records[0].mp = 20;
+  FillStatusList();
+  ASSERT_EQ(Rows()[1], "ML_WIDE");
+  SecondClick(1);
+  Window* group = Top(kMagicPickerGroup);
+  ASSERT_NE(group, nullptr);
+  EXPECT_EQ(MagicTargetsAll, 1);
+  for (int f = 0; f < kZoomFrames; ++f) group->UpdateTree();
+  plat::headless::ClearTrace();
+  FieldMenuHandler(711, 2, 1, 0);
+  EXPECT_EQ(MagicCostPending, 1);
+  EXPECT_EQ(Lines("archive-load 5 OITEM._OB").size(), 3u) << "an effect on each panel";
+  EXPECT_EQ(GameState.records[0].mp, 20) << "nothing paid before an effect ends";
+  // The three effects end, one after another.
+  for (int p = 0; p < 3; ++p) FieldMenuHandler(710 + p, 2, 1, 1);
+  for (int k = 0; k < 3; ++k) EXPECT_EQ(GameState.records[k].hp, 1 + 50 * 12 / 10) << k;
+  EXPECT_EQ(GameState.records[0].mp, 12);
+  EXPECT_EQ(PickerCloseRequest, 0);
+  // Again: 4 MP left, below the cost of 8, and the picker closes.
+  UseEffectTimer = 0;
+  FieldMenuHandler(710, 2, 1, 0);
+  for (int p = 0; p < 3; ++p) FieldMenuHandler(710 + p, 2, 1, 1);
+  EXPECT_EQ(GameState.records[0].mp, 4);
+  EXPECT_EQ(PickerCloseRequest, 1);
+  EXPECT_EQ(StatusList()->rows[1].disabled, 1);
+}
+
+}  // namespace
