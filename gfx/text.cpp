@@ -323,9 +323,12 @@ void DrawSmallNumber(int x, int y, const char* string) {
 }
 
 void DrawWideNumber(int x, int y, const char* string) {
+  // No wide digit pictures are loaded by anything yet: the small font's digits stand in, at the wide advance,
+  // so that the labels of the wide style (the status page's values) show their numbers.
+  const int32_t font = WideNumberFont >= 0 ? WideNumberFont : SmallNumberFont;
   for (const char* p = string; *p; ++p) {
     if (*p >= '0' && *p <= '9') {
-      if (WideNumberFont >= 0) DrawSprite(x, y, WideNumberFont, *p - '0');
+      if (font >= 0) DrawSprite(x, y, font, *p - '0');
       x += 10;
     } else if (*p == '/' || *p == ':') {
       DrawOutlinedChar(x, y, p);

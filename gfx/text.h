@@ -147,10 +147,11 @@ TextPoint DrawAdditiveGlyph565(TextPoint destination, const uint8_t* character, 
 
 // The digit fonts: sprites 0..9 are the digits.
 extern int32_t SmallNumberFont;
-// The wide digit font's slot: nothing loads one, so it stays -1 and wide digits draw nothing.
+// The wide digit font's slot: nothing loads one yet, so it stays -1 and wide digits show the small font's.
 extern int32_t WideNumberFont;
 void LoadSmallNumberFont();
 // Digits as sprites 8 pixels apart; "/" and ":" outlined; other bytes leave a gap.
 void DrawSmallNumber(int x, int y, const char* string);
-// Digits 10 pixels apart, "/" and ":" outlined 8 apart, other bytes leave a 10-pixel gap.
+// Digits 10 pixels apart (the small font's while no wide font is loaded), "/" and ":" outlined 8 apart, other
+// bytes leave a 10-pixel gap.
 void DrawWideNumber(int x, int y, const char* string);

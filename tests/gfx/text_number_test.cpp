@@ -93,4 +93,18 @@ TEST_F(NumberFontTest, WideNumbersAreTenApartWithTheirOwnFont) {
   EXPECT_EQ(drawn.data, expected.data);
 }
 
+// Without a wide font of their own the wide numbers show the small font's digits, still ten apart.
+TEST_F(NumberFontTest, WideNumbersWithoutTheirFontShowTheSmallDigits) {
+  WideNumberFont = -1;
+  SmallNumberFont = slot;
+  Buffer drawn(480), expected(480);
+  drawn.Use();
+  DrawWideNumber(40, 20, "12");
+  expected.Use();
+  DrawSprite(40, 20, slot, 1);
+  DrawSprite(50, 20, slot, 2);
+  EXPECT_EQ(drawn.data, expected.data);
+  EXPECT_LT(drawn.Count(0), 640 * 480);
+}
+
 }  // namespace

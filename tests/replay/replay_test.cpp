@@ -542,4 +542,56 @@ TEST_F(ReplayTest, TheLeaderFallsInTheDemoBattleAndTheGameIsOver) {
   for (const char* name : {"25-defeat-wiped-out.png", "26-game-over.png"}) ExpectFrame(name);
 }
 
+// The camp menu on a new game: the status page opened with a right click, the sword of the starting gear
+// equipped (the attack value goes up), the mail on (its HP bonus leaves the leader short of the new maximum),
+// then a potion from the items window used on the leader through the target picker: its effect, and the HP
+// filled up.
+TEST_F(ReplayTest, TheLeaderEquipsTheSwordAndUsesAPotionFromTheCampMenu) {
+  std::string script =
+      "idle-limit 30000\n"
+      "at ms 1500 key ESCAPE down\n"
+      "at ms 1600 key ESCAPE up\n";
+  script += Click(3000, 250, 290);
+  // The main menu beside the pointer, its status button; the weapon slot.
+  script += "at ms 7000 mouse 308 240\nat ms 7050 button right down\nat ms 7100 button right up\n";
+  script += Click(7600, 386, 287);
+  script += Click(8400, 352, 270);
+  script += "at ms 9000 " + Snap("44-status-weapons.png") + "\n";
+  // The sword's row: a press shows it as the candidate, the second click equips it.
+  script += Click(9200, 517, 186);
+  script += Click(9600, 517, 186);
+  script += "at ms 10200 " + Snap("45-status-sword.png") + "\n";
+  // The first armour slot, the armour page, the mail's row twice.
+  script += Click(10400, 352, 328);
+  script += Click(10800, 535, 359);
+  script += Click(11200, 517, 186);
+  script += Click(11600, 517, 186);
+  script += "at ms 12200 " + Snap("46-status-mail.png") + "\n";
+  // A click on the field closes the status window; the main menu again, its items button; the potion's row twice.
+  script += Click(12400, 600, 460);
+  script += "at ms 13000 mouse 308 240\nat ms 13050 button right down\nat ms 13100 button right up\n";
+  script += Click(13600, 342, 287);
+  script += Click(14400, 200, 106);
+  script += Click(14800, 200, 106);
+  script += "at ms 15400 " + Snap("47-item-picker.png") + "\n";
+  // The leader's panel: the effect, then the HP filled up.
+  script += Click(15600, 320, 250);
+  script += "at ms 15900 " + Snap("48-item-effect.png") + "\n";
+  script += "at ms 17500 " + Snap("49-item-used.png") + "\n";
+  script += "at ms 18000 close\n";
+  vyktest::RunResult r = Play(script);
+  ASSERT_EQ(r.exitCode, 0) << r.stderrText;
+  EXPECT_THAT(vyktest::StepsOutOfOrder(r.trace, {"title new game", "event-item WSWORD1", "event-item UPOTION1",
+                                                 "status equip 0 WSWORD1", "status equip 2 AMAIL1",
+                                                 "picker 600 members 1", "field item UPOTION1 on 0 hp 150 mp 20",
+                                                 "window-destroyed", "exit 0"}),
+              ::testing::IsEmpty());
+  EXPECT_EQ(FindLine(r.trace, "msgbox"), -1) << "no error box";
+  EXPECT_EQ(FindLine(r.trace, "seam FillStatusList"), -1);
+  for (const char* name : {"44-status-weapons.png", "45-status-sword.png", "46-status-mail.png",
+                           "47-item-picker.png", "48-item-effect.png", "49-item-used.png"}) {
+    ExpectFrame(name);
+  }
+}
+
 }  // namespace

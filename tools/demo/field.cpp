@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <string>
 
+#include "data/roster.h"
+#include "tools/demo/gear.h"
 #include "tools/demo/things.h"
 #include "tools/writers/bytes.h"
 #include "tools/writers/character_sheet.h"
@@ -26,7 +28,7 @@ const char* const kForestSet = "forest00.arj";
 constexpr int32_t kFlagEntered = 10, kFlagAsked = 11, kFlagAnswer = 12, kFlagGiven = 13, kFlagForest = 20;
 // Event commands and conditions by their numbers.
 constexpr int32_t kMapIn = 7, kMapInWalk = 8, kSync = 52, kEnd = 54, kFlagSet = 71, kFlagAdd = 72, kNpcTalk = 411,
-                  kNarrationBottomTimed = 454, kAsk2 = 481, kItemGive = 531, kBgm = 551, kEdgeOut = 6;
+                  kNarrationBottomTimed = 454, kAsk2 = 481, kChrLearn = 515, kItemGive = 531, kBgm = 551, kEdgeOut = 6;
 constexpr int32_t kIfAutoStart = 1, kIfPlayerOn = 11, kIfTalk = 13, kIfHeld = 21, kIfFlag = 51;
 
 // Tiles of 5-5-5 pixels: grass, path, water, wall, each a flat colour with a darker border and a few marks.
@@ -100,8 +102,11 @@ writers::MapFileContent Town(writers::MapChipImage* set) {
       .CmdN(kMapIn, {0, 0, kDemoTownStartX, kDemoTownStartY})
       .CmdN(kSync)
       .CmdN(kFlagSet, {kFlagEntered, 1})
-      .CmdN(kSync)
-      .CmdN(kEnd);
+      .CmdN(kSync);
+  // The party sets out with its gear, and the leader knows the light school's heal.
+  for (const char* id : {kDemoSword, kDemoGun, kDemoBullets, kDemoMail}) events.CmdS(kItemGive, id);
+  for (int n = 0; n < kDemoPotions; ++n) events.CmdS(kItemGive, kDemoPotion);
+  events.CmdSS(kChrLearn, kRoster[0].id, kDemoHeal).CmdN(kSync).CmdN(kEnd);
   events.Event(2, 1)
       .Cond(kIfFlag, {kFlagEntered, 1})
       .Cond(kIfFlag, {kFlagAsked, 0})

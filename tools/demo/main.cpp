@@ -24,6 +24,7 @@
 #include "platform/system.h"
 #include "tools/demo/battle.h"
 #include "tools/demo/field.h"
+#include "tools/demo/gear.h"
 #include "tools/demo/magic.h"
 #include "tools/demo/things.h"
 #include "tools/demo/saves.h"
@@ -501,7 +502,14 @@ void CampMenuPictures(std::vector<writers::ArchiveItem>* items) {
   // No title: the battle draws the highlighted entry's name and lines over the panel.
   add("btlhelp", CampLibrary(CampPanel(300, 80, "", {}), {}, {}, &palette));
   // The member names (sprite = roster index), the item icons, the small portraits (roster index + 12).
-  std::vector<writers::SpriteImage> names, portraits(12, CampButton(16, 16, "", Look::kHover));
+  // The small portraits: the pickers' faces (roster index), then the formation's (roster index + 12).
+  std::vector<writers::SpriteImage> names, portraits;
+  for (const RosterEntry& r : kRoster) {
+    // Standing on the panel's face point, centred above it.
+    portraits.push_back(CampButton(48, 48, std::string(r.id + 2, 2).c_str(), Look::kPressed));
+    portraits.back().xOffset = -24;
+    portraits.back().yOffset = -48;
+  }
   for (const RosterEntry& r : kRoster) {
     names.push_back(CampButton(120, 22, r.id + 2, Look::kHover));
     portraits.push_back(CampButton(24, 24, std::string(r.id + 2, 1).c_str(), Look::kPressed));
@@ -510,6 +518,8 @@ void CampMenuPictures(std::vector<writers::ArchiveItem>* items) {
   add("icon", CampLibrary(CampButton(16, 16, "o", Look::kHover), {}, {}, &palette));
   add("schar", CampLibrary(portraits[0], {}, std::vector<writers::SpriteImage>(portraits.begin() + 1, portraits.end()),
                            &palette));
+  // The target pickers' panel (a member's HP and MP at its foot, the face above them).
+  add("usp", CampLibrary(CampPanel(120, 136, "", {{"HP", 8, 84, 18, 16}, {"MP", 8, 103, 18, 16}}), {}, {}, &palette));
 }
 
 // A member's portrait (direct colour): a face-sized card with the character's name.
@@ -746,7 +756,9 @@ int main(int argc, char** argv) {
   }
   sheets.insert(sheets.end(), battleCharacters.begin(), battleCharacters.end());
   bool ok = WriteDemoField(install, disc, root, &sheets);
-  ok = ok && writers::WriteArchive(install, 1, sheets) && writers::WriteMasterTables(install, itemTable, DemoBattleAttacks());
+  writers::AttackMaster attacks = DemoBattleAttacks();
+  AddDemoGear(&itemTable, &attacks);
+  ok = ok && writers::WriteArchive(install, 1, sheets) && writers::WriteMasterTables(install, itemTable, attacks);
 
   // Sound: the title's track 36, the ending's 41, the town's 1 and the forest path's 2, the game-over sting.
   std::vector<double> title = {262, 330, 392, 523, 392, 330, 294, 349, 440, 587, 440, 349,

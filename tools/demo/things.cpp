@@ -6,6 +6,7 @@
 
 #include "tools/demo/battle.h"
 #include "tools/demo/field.h"
+#include "tools/demo/gear.h"
 #include "tools/demo/magic.h"
 #include "tools/demo/techniques.h"
 #include "tools/writers/bytes.h"
@@ -119,6 +120,7 @@ bool WriteDemoThings(const std::string& programFolder, std::vector<writers::Arch
     chime.U16(static_cast<uint16_t>(v));
     chime.U16(static_cast<uint16_t>(v));
   }
+  objects.push_back(DemoUseEffect());
   AddDemoTechniqueEffects(&objects);
   for (writers::ArchiveItem& item : DemoMagicEffects()) objects.push_back(std::move(item));
   return writers::WriteArchive(programFolder, 5, objects) &&
