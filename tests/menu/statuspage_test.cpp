@@ -319,6 +319,10 @@ TEST_F(StatusPageTest, EquippingChangesTheValuesShown) {
   Press(kFirstEquipButtonId);
   // Label 233 (the attack value) at (401, 103) of the window: STR / 10 alone.
   EXPECT_EQ(DrawnAt(48 + 103), (std::vector<std::string>{" 12"}));
+  // A press on the sword's row shows it as the candidate under the (empty) weapon line.
+  StatusList()->selectedRow = 0;
+  FieldMenuHandler(kStatusListId, 2, 1002, 0);
+  EXPECT_EQ(DrawnAt(421), (std::vector<std::string>{"鋼の剣", " 40/40        12         3         2         5"}));
   SecondClick(0);  // the sword
   EXPECT_STREQ(GameState.records[0].equipment[0], "WSWORD");
   EXPECT_EQ(GameState.records[0].durability[0], 40u);
@@ -336,6 +340,9 @@ TEST_F(StatusPageTest, EquippingChangesTheValuesShown) {
   Give("AMAIL", 1);
   Press(kFirstEquipButtonId + 2);
   FieldMenuHandler(kFirstComparePageId + 2, 0, 0, 0);
+  StatusList()->selectedRow = 0;
+  FieldMenuHandler(kStatusListId, 2, 1002, 0);
+  EXPECT_EQ(DrawnAt(421), (std::vector<std::string>{"鎖帷子", "丈夫な鎧"}));
   SecondClick(0);
   EXPECT_STREQ(GameState.records[0].equipment[2], "AMAIL");
   EXPECT_EQ(DrawnAt(48 + 215), (std::vector<std::string>{" 100", "/ 130"}));

@@ -575,7 +575,7 @@ TEST_F(ReplayTest, TheLeaderEquipsTheSwordAndUsesAPotionFromTheCampMenu) {
   script += Click(14800, 200, 106);
   script += "at ms 15400 " + Snap("47-item-picker.png") + "\n";
   // The leader's panel: the effect, then the HP filled up.
-  script += Click(15600, 320, 250);
+  script += Click(15600, 260, 250);
   script += "at ms 15900 " + Snap("48-item-effect.png") + "\n";
   script += "at ms 17500 " + Snap("49-item-used.png") + "\n";
   script += "at ms 18000 close\n";
@@ -583,7 +583,7 @@ TEST_F(ReplayTest, TheLeaderEquipsTheSwordAndUsesAPotionFromTheCampMenu) {
   ASSERT_EQ(r.exitCode, 0) << r.stderrText;
   EXPECT_THAT(vyktest::StepsOutOfOrder(r.trace, {"title new game", "event-item WSWORD1", "event-item UPOTION1",
                                                  "status equip 0 WSWORD1", "status equip 2 AMAIL1",
-                                                 "picker 600 members 1", "field item UPOTION1 on 0 hp 150 mp 20",
+                                                 "picker 600 members 2", "field item UPOTION1 on 0 hp 150 mp 20",
                                                  "window-destroyed", "exit 0"}),
               ::testing::IsEmpty());
   EXPECT_EQ(FindLine(r.trace, "msgbox"), -1) << "no error box";
