@@ -53,8 +53,8 @@ constexpr int32_t kLateZone = 15, kLateNameMember = 5, kLateNameSprite = 12;
 struct Text {
   char s[100] = {};
   const char* Set(std::string_view v) {
-    const size_t n = std::min(v.size(), sizeof s - 1);
-    std::memcpy(s, v.data(), n);
+    const size_t n = v.data() ? std::min(v.size(), sizeof s - 1) : 0;
+    if (n > 0) std::memcpy(s, v.data(), n);
     s[n] = 0;
     return s;
   }
