@@ -340,6 +340,7 @@ int32_t StatusListEntry(int32_t row) {
 }
 
 void FillStatusList() {
+  plat::Trace("status list");
   auto* list = Control<ItemList>(kStatusListId);
   if (!list) return;
   // The pressed equipment slot, else the pressed list tab.

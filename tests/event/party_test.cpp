@@ -203,7 +203,7 @@ TEST_F(PartyTest, LearningAndForgettingByCode) {
     EXPECT_EQ(technique, list == "technique");
     EXPECT_EQ(magic, list == "magic");
     for (int s = 0; s < kSchools; ++s) EXPECT_EQ(r.schools[s], s == c.school ? 1u : 0u) << s;
-    EXPECT_EQ(Lines("seam FillStatusList").size(), 1u);
+    EXPECT_EQ(Lines("status list").size(), 1u) << "the status page's list filled again";
     if (list == "skill") {
       EXPECT_EQ(r.skills[0][kSkillFlagByte], 1) << "a permanent skill";
     }
