@@ -138,6 +138,7 @@ TEST_F(StaffRollTest, EachVariantLoadsItsOwnStrips) {
 TEST_F(StaffRollTest, DirectDrawsStopAtTheBuffersEnds) {
   const int slot = LoadDirectSpriteLibrary("ed02_3._sp");  // 4 x 400
   const int staff = LoadSpriteLibrary("staff._sp", "staff._pa");
+  BuildFadeTables();
   ASSERT_EQ(LockFrame(), 1);
   std::fill(BackBufferPixels, BackBufferPixels + 640 * 480, 0);
   const uint16_t white = ConvertDirectPixel(0x7FFF);

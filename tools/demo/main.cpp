@@ -717,15 +717,7 @@ std::vector<uint8_t> Portrait(const char* id, uint32_t colour) {
   c.Frame(0, 0, 96, 112, 2, kCampGold);
   c.Disc(48, 44, 24, 0xF0C8A0);
   TextCentred(&c, 48, 84, id + 2, 1.0, 1.0, kCampText);
-  writers::SpriteImage s;
-  s.width = c.width;
-  s.height = c.height;
-  s.pixels.resize(c.rgb.size());
-  for (size_t i = 0; i < c.rgb.size(); ++i) {
-    const uint32_t p = c.rgb[i];
-    s.pixels[i] = static_cast<uint16_t>(((p >> 19) & 31) | ((p >> 11) & 31) << 5 | ((p >> 3) & 31) << 10);
-  }
-  return writers::WriteSpriteFile({s}, 2);
+  return writers::WriteSpriteFile({DirectSpriteOf(c)}, 2);
 }
 
 // ---- the movies ----
