@@ -161,6 +161,8 @@ TEST_F(StaffRollTest, DirectDrawsStopAtTheBuffersEnds) {
   DrawStaffSprite(40, 40, staff, 1);
   EXPECT_EQ(BackBufferPixels[40 * 640 + 40], 0);
   UnlockFrame();
+  FreeSpriteSlot(slot);
+  FreeSpriteSlot(staff);
 }
 
 }  // namespace

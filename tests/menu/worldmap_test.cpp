@@ -62,6 +62,8 @@ class WorldMapTest : public HeadlessTest {
   }
   void TearDown() override {
     DestroyWindowRoot();
+    FreeSpriteSlot(mapSlot_);
+    FreeSpriteSlot(iconSlot_);
     ClearWorldCells();
     FieldMap.header.worldCell = 0;
     MapDrawMode = 0;
