@@ -5,6 +5,7 @@
 #include "base/errors.h"
 #include "data/master.h"
 #include "data/roster.h"
+#include "data/worldcells.h"
 #include "field/zone.h"
 #include "menu/screens.h"
 #include "menu/staffroll.h"
@@ -45,6 +46,7 @@ void RunJobs() {
   LoadWallpaper(WallpaperNumber);
   std::strcpy(MapState.destination, "00");
   LoadMasterTables();
+  LoadWorldCells();
   NewGameRoster();
   while (NextJob != kJobQuit) {
     // A job that returned without naming a valid successor would leave the loop spinning for ever.

@@ -22,6 +22,7 @@
 #include "tools/writers/field_map.h"
 #include "tools/writers/mapchip.h"
 #include "tools/writers/master_tables.h"
+#include "tools/writers/world_cells.h"
 #include "tools/writers/objects.h"
 #include "tools/writers/picture.h"
 #include "tools/writers/registry.h"
@@ -177,6 +178,17 @@ void PictureSeeds() {
   std::vector<uint32_t> rgb(writers::kPictureWidth * writers::kPictureHeight);
   for (size_t i = 0; i < rgb.size(); ++i) rgb[i] = static_cast<uint32_t>((i % 640) * 0x10101 / 3);  // rows alike: packs small
   Seed("picture_fuzz", "rows-565", With({1}, writers::PackEntry(writers::FullScreenPictureFile(rgb), writers::Pack::kAuto)));
+}
+
+void WorldCellSeeds() {
+  // worldcells_fuzz: the file as unscrambled.
+  writers::WorldCellContent cells;
+  cells.cells = {{.index = 592, .position = 1295, .icon = 0, .links = {593, 0xFFFF, 0xFFFF}, .place = 9},
+                 {.index = 593, .position = 1297, .icon = 1, .place = 9},
+                 {.index = 12, .position = 65534, .icon = 2, .links = {592, 593, 0}, .place = 1}};
+  cells.labels = {{.place = 9, .slot = 0, .cell = -1, .name = 9, .position = 1200}};
+  Seed("worldcells_fuzz", "cells", writers::WorldCellBytes(cells));
+  Seed("worldcells_fuzz", "empty", writers::WorldCellBytes({}));
 }
 
 void TableSeeds() {
@@ -411,6 +423,7 @@ int main(int argc, char** argv) {
   SpriteSeeds();
   PictureSeeds();
   TableSeeds();
+  WorldCellSeeds();
   WaveSeeds();
   RegistrySeeds();
   SaveSlotSeeds();

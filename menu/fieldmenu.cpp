@@ -104,7 +104,7 @@ void FieldClick(int32_t code) {
     case 2: {
       if (InputLock != 0) return;
       if (WorldMapShown) {
-        if (auto* map = static_cast<WorldMapWindow*>(Top(kWorldMapId))) map->ChoosePlace();
+        if (auto* map = static_cast<WorldMapWindow*>(Top(kWorldMapId))) map->SelectPlace();
         return;
       }
       for (int32_t id : kClickClosed) {

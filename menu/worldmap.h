@@ -2,26 +2,66 @@
 #pragma once
 #include <cstdint>
 
-#include "ui/window.h"
+#include "data/worldcells.h"
+#include "ui/panels.h"
 
 // 1 while the world map window is open: the field's people, doors and other objects take no clicks.
 extern uint8_t WorldMapShown;
 
-// The world map window (110) of the camp menu, on the world-map and map-icon pictures; hidden until the main
-// menu's world map button opens it.
-class WorldMapWindow : public Window {
+// A place of the world map: its kind (-1 none, 'c' hidden, else its mark: sprite kind + 4 of the map icons), its
+// screen position in 8-pixel units, up to 5 linked places (-1 ends) and its world cells (first to last).
+struct WorldPlace {
+  int8_t kind;
+  uint8_t x, y;
+  int8_t links[5];
+  int16_t firstCell, lastCell;
+  const char* name;
+};
+inline constexpr int8_t kHiddenPlace = 'c';
+extern const WorldPlace WorldPlaceTable[];
+// The place's name centred in 18 bytes with spaces (19 with the NUL); "" for no such place.
+const char* WorldPlaceName(int32_t place);
+
+// -1: the whole map; else the place whose area view is shown.
+extern int32_t SelectedPlace;
+
+// The world map window (110) of the camp menu, on the world-map picture (sprite 0) and the map icons; hidden
+// until the main menu's world map button opens it: 8 frames opening onto the area view of the party's place,
+// clicks switch between the area view and the whole map, a right click on the whole map closes it in 6.
+class WorldMapWindow : public ZoomPanel {
  public:
   WorldMapWindow(Window* parent, int32_t id, int32_t x, int32_t y, int32_t mapBank, int32_t iconBank);
-  // A field click while the window is open: the place under the pointer is chosen.
-  void ChoosePlace();
+  // The whole screen is the window's.
+  int32_t HitTest() override;
   void OnRightClick() override;
-  int32_t mapBank, iconBank;
+  void Update() override;
+  void Draw() override;
+  // A field click while the window is open: back to the whole map, or into the hovered place's area view.
+  void SelectPlace();
+
+  int32_t iconBank;
+  int32_t mouseX = 0, mouseY = 0;  // field-relative, this frame
+  int32_t hoveredPlace = -1;
+  int32_t step = 0;  // of the opening (8) and the closing (6)
+
+ private:
+  void DrawWorldPlaces();
+  void DrawAreaView();
 };
+inline constexpr int32_t kWorldMapOpenSteps = 8;
+inline constexpr int32_t kWorldMapCloseSteps = 6;
+
+// The first place in table order, not hidden, whose 24 x 24 box at its mark holds the field-relative point;
+// -1 when none.
+int32_t PlaceAtCursor(int32_t fieldX, int32_t fieldY);
+// The place of the current field map's world cell; -1 when it has none.
+int32_t CurrentMapPlace();
+// A line of one pixel into the locked back buffer whose colour runs along it and shifts every frame; pixels
+// outside the back buffer are left out.
+void DrawRouteLine(int x0, int y0, int x1, int y1);
 
 // ---- the place sets (saved with the game) ----
 
-inline constexpr int kWorldPlaces = 34;
-inline constexpr int kWorldCells = 760;
 inline constexpr int kKnownPlaceBytes = 8;
 inline constexpr int kVisitedCellBytes = 256;
 // The cell a new game starts with visited.
@@ -50,18 +90,6 @@ bool ReadPlaceSets(int32_t file);
 
 // ---- the world cells and map completion ----
 
-// A world cell: grid position (65535: no such cell), icon (65535: none), up to 3 linked cells (65535 ends),
-// the place it belongs to. The rows are map data; a cell the table does not hold keeps position 65535.
-inline constexpr uint16_t kNoWorldCell = 0xFFFF;
-struct WorldCellRow {
-  uint16_t position = kNoWorldCell;
-  uint16_t icon = kNoWorldCell;
-  uint16_t links[3] = {kNoWorldCell, kNoWorldCell, kNoWorldCell};
-  int16_t place = -1;
-};
-static_assert(sizeof(WorldCellRow) == 12);
-extern WorldCellRow WorldCellTable[kWorldCells];
-
 // The map completion in hundredths of a percent, as last computed (the info line shows it).
 extern int32_t MapCompletionHundredths;
 // Recomputes it: the visited share of the cells the table holds (0 when it holds none); answers it.
@@ -72,5 +100,3 @@ int32_t MapCompletion();
 // Halve the brightness of a box of the back buffer (5-5-5 and 5-6-5 pixels).
 void DarkenRect555(int x, int y, int width, int height);
 void DarkenRect565(int x, int y, int width, int height);
-// A new game's place sets: nothing known, only the starting cell visited.
-void ResetPlaceSets();

@@ -36,6 +36,11 @@ uint32_t StartPeriodicTimer(uint32_t periodMs, void (*fn)(void*), void* arg);
 bool StopPeriodicTimer(uint32_t id);
 // Seconds since the epoch (the random seed).
 int64_t WallSeconds();
+// The local date and time of WallSeconds (the TZ setting applies): the year in full, month 1..12, day 1..31.
+struct LocalTime {
+  int year, month, day, hour, minute, second;
+};
+LocalTime LocalNow();
 
 // One line of the trace (VYKRAN_TRACE names the file; headless tests read it back). Text is UTF-8.
 void Trace(const char* fmt, ...) __attribute__((format(printf, 1, 2)));

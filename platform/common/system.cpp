@@ -54,6 +54,12 @@ uint32_t Millis() { return detail::Current().Millis(); }
 void Sleep(uint32_t ms) { detail::Current().Sleep(ms); }
 int64_t WallSeconds() { return detail::Current().WallSeconds(); }
 int64_t detail::Backend::WallSeconds() { return static_cast<int64_t>(std::time(nullptr)); }
+LocalTime LocalNow() {
+  const std::time_t now = static_cast<std::time_t>(WallSeconds());
+  std::tm t{};
+  if (!localtime_r(&now, &t)) return {1970, 1, 1, 0, 0, 0};
+  return {t.tm_year + 1900, t.tm_mon + 1, t.tm_mday, t.tm_hour, t.tm_min, t.tm_sec};
+}
 
 void ExitProcess(int code) {
   // No timer thread or audio callback may outlive the statics they use.

@@ -10,6 +10,7 @@
 #include "app/winmain.h"
 #include "base/memory.h"
 #include "data/roster.h"
+#include "data/worldcells.h"
 #include "field/zone.h"
 #include "platform/system.h"
 #include "platform/text.h"
@@ -18,6 +19,7 @@
 #include "tools/writers/character_sheet.h"
 #include "tools/writers/master_tables.h"
 #include "tools/writers/wallpaper.h"
+#include "tools/writers/world_cells.h"
 
 namespace {
 
@@ -59,6 +61,8 @@ class JobLoopTest : public ::testing::Test {
     cwd_ = plat::CurrentDirectory();
     std::string dir = vyktest::MakeTempDir("jobs");
     ASSERT_TRUE(writers::WriteMasterTables(dir, {}, {}));
+    // ... and the world cells (one held).
+    ASSERT_TRUE(writers::WriteWorldCells(dir, {.cells = {{.index = 592, .position = 1295, .place = 9}}}));
     // ... and builds a new game's roster from the character files of archive 1.
     std::vector<writers::ArchiveItem> sheets;
     for (const RosterEntry& e : kRoster) {
@@ -88,6 +92,8 @@ TEST_F(JobLoopTest, QuitOnTheTitleEndsTheLoop) {
   RunJobs();
   EXPECT_EQ(g_ran, (std::vector<std::string>{"title"}));
   EXPECT_STREQ(MapState.destination, "00");
+  EXPECT_EQ(WorldCellTable[592].position, 1295) << "the world cells are loaded with the master tables";
+  ClearWorldCells();
 }
 
 TEST_F(JobLoopTest, TheWholeGraph) {

@@ -81,9 +81,10 @@ TEST_F(RetryTest, TheAnsweringClickReadsAsHeldThenReleasedNeverAsANewPress) {
 }
 
 // The back buffer cleared, the text colour white.
-void ClearedDisplay() {
+// The back buffer filled with one colour (black unless given).
+void ClearedDisplay(uint16_t colour = 0) {
   ASSERT_EQ(LockFrame(), 1);
-  std::fill(BackBufferPixels, BackBufferPixels + 640 * 480, 0);
+  std::fill(BackBufferPixels, BackBufferPixels + 640 * 480, colour);
   UnlockFrame();
   SetTextColor(0xFFFF);
 }
@@ -103,13 +104,19 @@ TEST_F(RetryTest, DrawsTheNoticeAndPutsEverythingBack) {
   WindowCallback = CountReport;
   ShowMouseCursor();
   Script("at ms 1100 button left down\n");
-  ClearedDisplay();
+  ClearedDisplay(0x8410);  // mid grey: 16, 32, 16 in 5-6-5
   size_t presents = Lines("present ").size();
   ASSERT_TRUE(Show());
   EXPECT_EQ(WindowCallback, &CountReport);
   EXPECT_TRUE(MouseCursorShown());
   EXPECT_EQ(RetryScreenActive, 0);
-  EXPECT_EQ(Lines("seam DarkenRect565").size(), 1u);
+  // The play area behind the lines is darkened to half; the two 8-pixel side columns are left as they were.
+  ASSERT_EQ(LockFrame(), 1);
+  EXPECT_EQ(BackBufferPixels[640 * 100 + 8], 0x4208);
+  EXPECT_EQ(BackBufferPixels[640 * 479 + 631], 0x4208);
+  EXPECT_EQ(BackBufferPixels[640 * 100 + 7], 0x8410);
+  EXPECT_EQ(BackBufferPixels[640 * 100 + 632], 0x8410);
+  UnlockFrame();
   std::vector<int> ink = InkPerLine();
   for (int line = 0; line < 4; ++line) EXPECT_EQ(ink[line] > 0, line != 2) << "the empty third line draws nothing";
   EXPECT_EQ(Lines("present ").size(), presents + 1);
@@ -124,10 +131,9 @@ TEST_F(RetryTest, WhileMinimisedNothingIsDrawnButAClickAnswers) {
   size_t presents = Lines("present ").size();
   WindowMinimised = 1;
   EXPECT_FALSE(Show());
-  EXPECT_TRUE(Lines("seam DarkenRect").empty());
   EXPECT_EQ(Lines("present ").size(), presents);
   WindowMinimised = 0;
-  EXPECT_EQ(InkPerLine(), std::vector<int>(4, 0));
+  EXPECT_EQ(InkPerLine(), std::vector<int>(4, 0));  // nothing drawn, nothing darkened (the buffer stays black)
 }
 
 TEST_F(RetryTest, LinesAreCentredAndCutToTheScreen) {

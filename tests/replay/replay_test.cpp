@@ -282,6 +282,66 @@ std::string Click(int t, int x, int y) {
          std::to_string(t + 50) + " button left down\nat ms " + std::to_string(t + 100) + " button left up\n";
 }
 
+// The demo story's last chapter, played on from the forest path: the crossing row's east end leaves for zone
+// "04", a mountain pass where the world map may be opened; PageUp shows the info line (the clock, lower right);
+// the camp menu's world map opens on the area view of the pass's place, a click shows the whole map with the
+// three places the party knows and their routes (the town under the pointer names itself), a right click
+// closes it; stepping on the shrine ends the story through the staff roll (3,271 frames at 50 ms) into the
+// ending.
+TEST_F(ReplayTest, TheDemoStoryEndsOnThePassThroughTheWorldMapAndTheStaffRoll) {
+  std::string script = DemoStoryScript([this](const std::string& name) { return Snap(name); });
+  script.erase(script.find("at ms 26500 close\n"));
+  script +=
+      // The crossing row's east end, (13, 5).
+      Click(31000, 608, 144) +
+      "at ms 31200 mouse 600 460\n"
+      "at ms 42000 key PAGEUP down\n"
+      "at ms 42100 key PAGEUP up\n"
+      "at ms 42500 " + Snap("44-pass-info-line.png") + "\n"
+      // The camp menu beside the pointer, then its world map button.
+      "at ms 43000 mouse 200 100\n"
+      "at ms 43050 button right down\n"
+      "at ms 43100 button right up\n" +
+      Click(44000, 263, 234) +
+      "at ms 45000 " + Snap("45-world-map-area.png") + "\n" +
+      Click(45500, 500, 400) +
+      "at ms 46000 mouse 236 196\n"
+      "at ms 46500 " + Snap("46-world-map-whole.png") + "\n"
+      "at ms 47000 button right down\n"
+      "at ms 47050 button right up\n"
+      "at ms 47600 " + Snap("47-world-map-closed.png") + "\n" +
+      // The shrine, (12, 4).
+      Click(48000, 560, 80) +
+      "at ms 48200 mouse 600 460\n"
+      "at ms 57300 " + Snap("48-staff-roll-fade-in.png") + "\n"
+      "at ms 180000 " + Snap("49-staff-roll-list.png") + "\n"
+      "at ms 212000 " + Snap("50-staff-roll-thanks.png") + "\n"
+      "at ms 228000 " + Snap("51-ending.png") + "\n"
+      "at ms 228500 close\n";
+  vyktest::RunResult r = Play(script);
+  ASSERT_EQ(r.exitCode, 0) << r.stderrText;
+  EXPECT_THAT(vyktest::StepsOutOfOrder(
+                  r.trace, {"map-load FL00_S02._AC", "event-start 4", "zone 04 first-map fl04_s01",
+                            "map-load FL04_S01._AC", "camp-menu build zone 4", "event-start 3", "staff-roll 1",
+                            "archive-load 0 ed02_0._sp", "archive-load 0 ed02_3._sp", "staff-roll end",
+                            "archive-load 0 ending._bm", "ending", "exit 0"}),
+              ::testing::IsEmpty());
+  EXPECT_EQ(FindLine(r.trace, "retry-screen"), -1);
+  EXPECT_EQ(FindLine(r.trace, "msgbox"), -1);
+  // The roll presents 3,271 frames, 50 ms apart.
+  const int start = FindLine(r.trace, "staff-roll 1"), end = FindLine(r.trace, "staff-roll end");
+  ASSERT_GT(start, 0);
+  ASSERT_GT(end, start);
+  int presents = 0;
+  for (int i = start; i < end; ++i) presents += r.trace[static_cast<size_t>(i)].rfind("present ", 0) == 0;
+  EXPECT_EQ(presents, 3271);
+  for (const char* name : {"44-pass-info-line.png", "45-world-map-area.png", "46-world-map-whole.png",
+                           "47-world-map-closed.png", "48-staff-roll-fade-in.png", "49-staff-roll-list.png",
+                           "50-staff-roll-thanks.png", "51-ending.png"}) {
+    ExpectFrame(name);
+  }
+}
+
 // The demo battle's start: the saved game is loaded and the leader walks up through the town's roaming enemies
 // until a walker is touched, as in the battle replay above; then each click of the guard icon, every 1.5 s up to
 // lastGuard, lets the slimes come up and strike.

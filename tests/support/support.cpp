@@ -23,6 +23,7 @@
 #include "data/roster.h"
 #include "tools/writers/character_sheet.h"
 #include "tools/writers/master_tables.h"
+#include "tools/writers/world_cells.h"
 #include "tools/writers/picture.h"
 #include "tools/writers/sprites.h"
 #include "tools/writers/sprites.h"
@@ -123,6 +124,8 @@ Sandbox::Sandbox(const std::string& tag) {
   // The game loads its master tables and builds a new game's roster at start; an installed folder always has
   // them (empty tables, and blank sheets for the twelve characters in data archive 1).
   writers::WriteMasterTables(install, {}, {});
+  // And the world cells (none held).
+  writers::WriteWorldCells(install, {});
   std::vector<writers::ArchiveItem> sheets;
   for (const RosterEntry& r : kRoster) {
     std::string name = r.sheet;

@@ -26,12 +26,15 @@ namespace {
 constexpr int kMapWidth = 16, kMapHeight = 18;
 const char* const kGroundSet = "town00.arj";
 const char* const kForestSet = "forest00.arj";
+const char* const kPassSet = "pass04.arj";
 // The story's flags: 10 the town entered, 11 the person has asked, 12 her question's answer (1 yes, 2 no), 13 the
-// herb given, 20 the forest path entered.
-constexpr int32_t kFlagEntered = 10, kFlagAsked = 11, kFlagAnswer = 12, kFlagGiven = 13, kFlagForest = 20;
+// herb given, 20 the forest path entered, 30 the pass entered.
+constexpr int32_t kFlagEntered = 10, kFlagAsked = 11, kFlagAnswer = 12, kFlagGiven = 13, kFlagForest = 20,
+                  kFlagPass = 30;
 // Event commands and conditions by their numbers.
-constexpr int32_t kMapIn = 7, kMapInWalk = 8, kSync = 52, kEnd = 54, kFlagSet = 71, kFlagAdd = 72, kNpcTalk = 411,
-                  kNarrationBottomTimed = 454, kAsk2 = 481, kChrLearn = 515, kItemGive = 531, kBgm = 551, kEdgeOut = 6;
+constexpr int32_t kDestSet = 4, kZoneEnd = 5, kMapIn = 7, kMapInWalk = 8, kSync = 52, kEnd = 54, kFlagSet = 71,
+                  kFlagAdd = 72, kNpcTalk = 411, kNarrationBottomTimed = 454, kAsk2 = 481, kChrLearn = 515,
+                  kItemGive = 531, kBgm = 551, kEdgeOut = 6;
 constexpr int32_t kIfAutoStart = 1, kIfPlayerOn = 11, kIfTalk = 13, kIfHeld = 21, kIfFlag = 51;
 
 // Tiles of 5-5-5 pixels: grass, path, water, wall, each a flat colour with a darker border and a few marks.
@@ -62,7 +65,7 @@ writers::MapFileContent Town(writers::MapChipImage* set) {
   map.groundTileSet = kGroundSet;
   map.width = kMapWidth;
   map.height = kMapHeight;
-  map.worldCell = 12;
+  map.worldCell = kDemoTownCell;
   for (int y = 0; y < kMapHeight; ++y) {
     for (int x = 0; x < kMapWidth; ++x) {
       uint16_t tile = kGrass;
@@ -153,7 +156,7 @@ writers::MapFileContent Forest(writers::MapChipImage* set) {
   map.groundTileSet = kForestSet;
   map.width = kMapWidth;
   map.height = kMapHeight;
-  map.worldCell = 13;
+  map.worldCell = kDemoForestCell;
   for (int y = 0; y < kMapHeight; ++y) {
     for (int x = 0; x < kMapWidth; ++x) {
       uint16_t tile = kGrass;
@@ -188,6 +191,67 @@ writers::MapFileContent Forest(writers::MapChipImage* set) {
       .Cond(kIfFlag, {kFlagForest, 1})
       .Cond(kIfFlag, {kFlagGiven, 0})
       .CmdN(kNarrationBottomTimed, {1, 150})
+      .CmdN(kSync)
+      .CmdN(kEnd);
+  // The crossing row's east end leaves the zone for the pass.
+  events.Event(4, 1000)
+      .Cond(kIfPlayerOn, {kDemoForestExitX, kDemoForestExitY, kDemoForestExitX, kDemoForestExitY})
+      .CmdS(kDestSet, kDemoPassZone)
+      .CmdN(kZoneEnd)
+      .CmdN(kSync)
+      .CmdN(kEnd);
+  map.events = events.Bytes();
+  return map;
+}
+
+// The mountain pass of the last chapter: rock all round, a path from the south-west up to the shrine in the
+// north-east. On entry (once) its music starts and the party stands at its start; a line tells where to go;
+// stepping on the shrine ends the story (the staff roll, then the ending).
+writers::MapFileContent Pass(writers::MapChipImage* set) {
+  set->tiles = {FlatTile(15, 13, 9, 9), FlatTile(24, 21, 15, 0), FlatTile(29, 24, 6, 4), FlatTile(9, 8, 8, 5)};
+  set->width = kMapWidth;
+  set->height = kMapHeight;
+  writers::MapFileContent map;
+  map.groundTileSet = kPassSet;
+  map.width = kMapWidth;
+  map.height = kMapHeight;
+  map.worldCell = kDemoPassCell;
+  for (int y = 0; y < kMapHeight; ++y) {
+    for (int x = 0; x < kMapWidth; ++x) {
+      uint16_t tile = kGrass;
+      const bool ring = y <= 1 || x == 0 || x == kMapWidth - 1 || y == kMapHeight - 1;
+      const bool rock = (x * 3 + y * 5) % 11 == 0 && x > 1 && y > 2;
+      const bool path = (x == kDemoPassStartX && y >= kDemoShrineY && y <= kDemoPassStartY) ||
+                        (y == kDemoShrineY && x >= kDemoPassStartX && x <= kDemoShrineX);
+      if (x == kDemoShrineX && y == kDemoShrineY)
+        tile = kWater;  // the shrine's golden stone
+      else if (path)
+        tile = kPath;
+      else if (ring || rock)
+        tile = kWall;
+      set->ground.push_back(tile);
+      map.terrain.push_back(tile == kWall ? 1 : 0);
+    }
+  }
+  map.messages = {"峠に出た。東の祠で旅は終わる。"};
+  writers::EventBlockWriter events;
+  events.Event(1, 1)
+      .Cond(kIfAutoStart)
+      .CmdN(kBgm, {kDemoPassTrack})
+      .CmdN(kMapIn, {0, 0, kDemoPassStartX, kDemoPassStartY})
+      .CmdN(kSync)
+      .CmdN(kFlagSet, {kFlagPass, 1})
+      .CmdN(kSync)
+      .CmdN(kEnd);
+  events.Event(2, 1)
+      .Cond(kIfFlag, {kFlagPass, 1})
+      .CmdN(kNarrationBottomTimed, {0, 150})
+      .CmdN(kSync)
+      .CmdN(kEnd);
+  events.Event(3, 1000)
+      .Cond(kIfPlayerOn, {kDemoShrineX, kDemoShrineY, kDemoShrineX, kDemoShrineY})
+      .CmdS(kDestSet, "StaffRoll")
+      .CmdN(kZoneEnd)
       .CmdN(kSync)
       .CmdN(kEnd);
   map.events = events.Bytes();
@@ -248,16 +312,21 @@ bool PackWithArj(const std::vector<uint8_t>& member, const std::string& workFold
 
 bool WriteDemoField(const std::string& programFolder, const std::string& discFolder, const std::string& workFolder,
                     std::vector<writers::ArchiveItem>* characters) {
-  writers::MapChipImage set, forestSet;
+  writers::MapChipImage set, forestSet, passSet;
   const writers::MapFileContent map = Town(&set);
   const writers::MapFileContent forest = Forest(&forestSet);
+  const writers::MapFileContent pass = Pass(&passSet);
 
   writers::ZoneFileContent zone;
   zone.firstMap = kDemoTown;
   zone.party[0] = "00CYRA1F";
   zone.party[1] = kDemoMemberLook;
+  // The pass's zone has the same party.
+  writers::ZoneFileContent passZone = zone;
+  passZone.firstMap = kDemoPass;
   const std::vector<writers::ArchiveItem> zones = {{"00._zr", writers::ZoneFile(zone)},
-                                                   {"01._zr", writers::ZoneFile(zone)}};
+                                                   {"01._zr", writers::ZoneFile(zone)},
+                                                   {std::string(kDemoPassZone) + "._zr", writers::ZoneFile(passZone)}};
 
   // The leader and the person, standing 48 pixels high. The leader also fights: it jumps into its formation,
   // stands guard and dashes with its standing and walking sprites of each direction, the strike and the hit show
@@ -292,10 +361,14 @@ bool WriteDemoField(const std::string& programFolder, const std::string& discFol
          writers::WriteArchive(programFolder, 6, zones) &&
          writers::WriteArchive(
              programFolder, 2,
-             {{"FL00_S01._AC", writers::MapFile(map)}, {"FL00_S02._AC", writers::MapFile(forest)}}) &&
+             {{"FL00_S01._AC", writers::MapFile(map)},
+              {"FL00_S02._AC", writers::MapFile(forest)},
+              {"FL04_S01._AC", writers::MapFile(pass)}}) &&
          writers::SaveFile(discFolder + "/maps/" + writers::MapChipFileName(kGroundSet), tiles) &&
          writers::SaveFile(discFolder + "/maps/" + writers::MapChipFileName(kForestSet),
-                           writers::WriteMapChipArchive(forestSet));
+                           writers::WriteMapChipArchive(forestSet)) &&
+         writers::SaveFile(discFolder + "/maps/" + writers::MapChipFileName(kPassSet),
+                           writers::WriteMapChipArchive(passSet));
 }
 
 writers::FieldPartContent DemoTownFieldPart() {

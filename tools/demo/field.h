@@ -24,6 +24,18 @@ inline constexpr const char* kDemoTown = "fl00_s01";
 inline constexpr int kDemoTownEvents = 4;
 inline constexpr const char* kDemoForest = "fl00_s02";
 inline constexpr int kDemoTownExitX = 6, kDemoTownExitY = 16;
+// The last chapter: the east end of the forest path's crossing row leaves the forest for zone "04" (where the
+// world map may be opened), whose first map is a mountain pass; stepping on its shrine ends the story through
+// the staff roll.
+inline constexpr int kDemoForestExitX = 13, kDemoForestExitY = 5;
+inline constexpr const char* kDemoPassZone = "04";
+inline constexpr const char* kDemoPass = "fl04_s01";
+inline constexpr int kDemoPassStartX = 3, kDemoPassStartY = 12;
+inline constexpr int kDemoShrineX = 12, kDemoShrineY = 4;
+// The world cells of the three maps: the town (the cell a new game starts with visited), the forest path and
+// the pass; places 9, 10 and 11 of the world map.
+inline constexpr int kDemoTownCell = 592, kDemoForestCell = 190, kDemoPassCell = 220;
+inline constexpr int kDemoPassTrack = 3;
 // The music of the town and of the forest path (bgm\Z001.wav, bgm\Z002.wav) and the herb the person gives.
 inline constexpr int kDemoTownTrack = 1, kDemoForestTrack = 2;
 inline constexpr const char* kDemoHerb = "POTION";

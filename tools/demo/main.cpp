@@ -37,6 +37,7 @@
 #include "tools/writers/sprites.h"
 #include "tools/writers/wallpaper.h"
 #include "tools/writers/wave.h"
+#include "tools/writers/world_cells.h"
 
 extern char** environ;
 
@@ -438,6 +439,8 @@ std::vector<uint8_t> CampLibrary(const writers::SpriteImage& panel, const std::v
   return writers::WriteSpriteFile(sprites, 1);
 }
 
+void WorldMapPictures(std::vector<writers::ArchiveItem>* items);
+
 // Every picture the camp menu loads, each control labelled with what it does.
 void CampMenuPictures(std::vector<writers::ArchiveItem>* items) {
   std::vector<uint8_t> palette;
@@ -498,8 +501,7 @@ void CampMenuPictures(std::vector<writers::ArchiveItem>* items) {
                            &palette));
   add("arrange", CampLibrary(CampPanel(176, 150, "FORMATION", {}), {}, {CampButton(40, 28, "", Look::kPressed)},
                              &palette));
-  add("worldmap", CampLibrary(CampPanel(618, 474, "WORLD MAP", {}), {}, {}, &palette));
-  add("mapicon", CampLibrary(CampButton(16, 16, "*", Look::kHover), {}, {}, &palette));
+  WorldMapPictures(items);
   // No title: the battle draws the highlighted entry's name and lines over the panel.
   add("btlhelp", CampLibrary(CampPanel(300, 80, "", {}), {}, {}, &palette));
   // The member names (sprite = roster index), the item icons, the small portraits (roster index + 12).
@@ -523,21 +525,209 @@ void CampMenuPictures(std::vector<writers::ArchiveItem>* items) {
   add("usp", CampLibrary(CampPanel(120, 136, "", {{"HP", 8, 84, 18, 16}, {"MP", 8, 103, 18, 16}}), {}, {}, &palette));
 }
 
+
+// ---- the last chapter: the world map, the staff roll ----
+
+constexpr uint32_t kSea = 0x183868, kSeaLight = 0x285088, kLand = 0x4C7A38, kLandDark = 0x3A5E2A, kRock = 0x8A8070,
+                   kSnow = 0xE8E8F0, kSand = 0xC8B070, kRoof = 0xB04030, kWall = 0xE0D0B0, kTree = 0x20501C,
+                   kPort = 0x3070C0, kCave = 0x302820, kRoute = 0xF0E0A0, kPlate = 0x202838, kFlag = 0xE04040,
+                   kPartyBlue = 0x4060E0, kSkin = 0xF0C8A0;
+const std::vector<uint32_t> kWorldColours = {kKey,  0x000000, kSea,  kSeaLight, kLand,   kLandDark, kRock,
+                                             kSnow, kSand,    kRoof, kWall,     kTree,   kPort,     kCave,
+                                             kRoute, kPlate,  kFlag, kPartyBlue, kSkin, kCampFrame, kCampGold,
+                                             kCampText};
+
+// The world map (592 x 432, drawn with its left edge at screen x 8): a sea with one continent along the places
+// of the world map, their marks standing at screen (x * 8, y * 8).
+writers::SpriteImage WorldMapPicture() {
+  Canvas c(592, 432, kSea);
+  for (int y = 0; y < 432; y += 6)
+    for (int x = (y / 6) % 2 * 9; x < 592; x += 18) c.Put(x, y, kSeaLight);
+  // The continent: a disc of land round each place's mark (picture x = screen x - 8), mountains on the west.
+  const int land[][3] = {{60, 23, 40}, {60, 51, 30}, {45, 29, 40}, {27, 19, 56}, {22, 22, 48}, {28, 29, 56},
+                         {24, 37, 44}, {19, 32, 40}, {14, 21, 48}, {38, 11, 48}, {29, 10, 40}, {42, 21, 44},
+                         {40, 36, 36}, {20, 12, 40}, {33, 26, 44}};
+  for (const auto& l : land) c.Disc(l[0] * 8 + 4, l[1] * 8 + 12, l[2] + 6, kLandDark);
+  for (const auto& l : land) c.Disc(l[0] * 8 + 4, l[1] * 8 + 12, l[2], kLand);
+  c.Disc(42 * 8 + 4, 21 * 8 + 12, 30, kSand);  // the desert
+  for (int m = 0; m < 9; ++m) {
+    const int mx = 100 + m * 22, my = 150 + (m % 3) * 18;
+    for (int row = 0; row < 14; ++row) c.Fill(mx - row, my + row, mx + row + 1, my + row + 1, row < 4 ? kSnow : kRock);
+  }
+  c.Frame(0, 0, 592, 432, 3, kCampFrame);
+  Text(&c, 448, 404, "WORLD MAP", 1.0, 1.0, kCampGold);
+  return SpriteOf(c, kKey, kWorldColours, 0, 0);
+}
+
+// A 24 x 24 mark of a place's kind: 0 town, 1 fort, 2 desert, 3 forest, 4 mountain, 5 port, 6 cave, 7 village.
+writers::SpriteImage PlaceMark(int kind) {
+  Canvas c(24, 24, kKey);
+  c.Disc(12, 12, 11, 0x000000);
+  c.Disc(12, 12, 10, kWall);
+  switch (kind) {
+    case 0:
+    case 7:
+      c.Fill(5, 11, 19, 19, kWall);
+      for (int row = 0; row < 6; ++row) c.Fill(12 - row - 1, 5 + row, 12 + row + 1, 6 + row, kRoof);
+      c.Fill(10, 14, 14, 19, kCave);
+      if (kind == 0) c.Fill(16, 6, 18, 12, kRoof);
+      break;
+    case 1:
+      c.Fill(5, 8, 19, 19, kRock);
+      for (int x = 5; x < 19; x += 4) c.Fill(x, 5, x + 2, 8, kRock);
+      break;
+    case 2:
+      c.Disc(12, 15, 7, kSand);
+      break;
+    case 3:
+      c.Disc(8, 12, 5, kTree);
+      c.Disc(16, 11, 5, kTree);
+      c.Disc(12, 7, 5, kTree);
+      break;
+    case 4:
+      for (int row = 0; row < 12; ++row) c.Fill(12 - row, 6 + row, 12 + row + 1, 7 + row, row < 4 ? kSnow : kRock);
+      break;
+    case 5:
+      c.Fill(6, 14, 18, 18, kPort);
+      c.Fill(11, 5, 13, 14, kCave);
+      c.Fill(13, 6, 18, 11, kWall);
+      break;
+    default:
+      c.Disc(12, 14, 6, kCave);
+      break;
+  }
+  return SpriteOf(c, kKey, kWorldColours, 0, 0);
+}
+
+// The party's little figure: frame f of 4 bobs by a pixel.
+writers::SpriteImage PartyFigure(int f, int size) {
+  Canvas c(size, size + 4, kKey);
+  const int bob = f % 2;
+  c.Disc(size / 2, 3 + bob, size / 4, kSkin);
+  c.Fill(size / 4, size / 2 + bob, size - size / 4, size + bob, kPartyBlue);
+  c.Frame(size / 4, size / 2 + bob, size - size / 4, size + bob, 1, 0x000000);
+  return SpriteOf(c, kKey, kWorldColours, 0, 0);
+}
+
+// A cell's icon in the area view (12 wide): 0 the town square, 1 a house, 2 a wood, 3 a clearing, 4 the pass,
+// 5 the shrine, the rest a plain stone.
+writers::SpriteImage CellIcon(int icon) {
+  Canvas c(12, 12, kKey);
+  c.Frame(0, 0, 12, 12, 1, 0x000000);
+  const uint32_t fill[] = {kWall, kRoof, kTree, kLand, kRock, kCampGold};
+  c.Fill(1, 1, 11, 11, icon < 6 ? fill[icon] : kRock);
+  return SpriteOf(c, kKey, kWorldColours, 0, 0);
+}
+
+// The map icons: 0..3 the party on the world map, 4..11 the place marks, 12 the name plate, 13 the label flag,
+// 14..25 the cell icons, 26..29 the party in the area view.
+std::vector<writers::SpriteImage> MapIcons() {
+  std::vector<writers::SpriteImage> icons;
+  for (int f = 0; f < 4; ++f) icons.push_back(PartyFigure(f, 12));
+  for (int kind = 0; kind < 8; ++kind) icons.push_back(PlaceMark(kind));
+  Canvas plate(160, 24, kPlate);
+  plate.Frame(0, 0, 160, 24, 2, kCampGold);
+  icons.push_back(SpriteOf(plate, kKey, kWorldColours, 0, 0));
+  Canvas flag(8, 12, kKey);
+  flag.Fill(0, 0, 1, 12, 0x000000);
+  flag.Fill(1, 0, 8, 6, kFlag);
+  icons.push_back(SpriteOf(flag, kKey, kWorldColours, 0, 0));
+  for (int icon = 0; icon < 12; ++icon) icons.push_back(CellIcon(icon));
+  for (int f = 0; f < 4; ++f) icons.push_back(PartyFigure(f, 10));
+  return icons;
+}
+
+void WorldMapPictures(std::vector<writers::ArchiveItem>* items) {
+  const std::vector<uint8_t> palette = Palette(kWorldColours);
+  items->emplace_back("worldmap._sp", writers::WriteSpriteFile({WorldMapPicture()}, 1));
+  items->emplace_back("worldmap._pa", palette);
+  items->emplace_back("mapicon._sp", writers::WriteSpriteFile(MapIcons(), 1));
+  items->emplace_back("mapicon._pa", palette);
+}
+
+// The world's cells: the three maps of the story (each visited when its map is entered) and two places not
+// reached, so that the completion counts five cells; one always-shown label for each of the three places.
+writers::WorldCellContent DemoWorldCells() {
+  const auto grid = [](int col, int row) { return static_cast<uint16_t>(row * 44 + col); };
+  writers::WorldCellContent w;
+  w.cells = {{.index = kDemoTownCell, .position = grid(19, 29), .icon = 0, .place = 9},
+             {.index = 593, .position = grid(23, 31), .icon = 1, .place = 9},
+             {.index = kDemoForestCell, .position = grid(18, 20), .icon = 2, .links = {191, 0xFFFF, 0xFFFF},
+              .place = 10},
+             {.index = 191, .position = grid(24, 22), .icon = 3, .place = 10},
+             {.index = kDemoPassCell, .position = grid(26, 24), .icon = 4, .place = 11}};
+  w.labels = {{.place = 9, .slot = 0, .cell = -1, .name = 9, .position = grid(19, 26)},
+              {.place = 10, .slot = 0, .cell = -1, .name = 10, .position = grid(18, 17)},
+              {.place = 11, .slot = 0, .cell = -1, .name = 11, .position = grid(26, 21)}};
+  return w;
+}
+
+// A direct-colour sprite of the canvas (stored pixels: red in bits 0..4, green 5..9, blue 10..14).
+writers::SpriteImage DirectSpriteOf(const Canvas& c, int xOffset = 0, int yOffset = 0) {
+  writers::SpriteImage s;
+  s.width = c.width;
+  s.height = c.height;
+  s.xOffset = xOffset;
+  s.yOffset = yOffset;
+  s.pixels.resize(c.rgb.size());
+  for (size_t i = 0; i < c.rgb.size(); ++i) {
+    const uint32_t p = c.rgb[i];
+    s.pixels[i] = static_cast<uint16_t>(((p >> 19) & 31) | ((p >> 11) & 31) << 5 | ((p >> 3) & 31) << 10);
+  }
+  return s;
+}
+
+constexpr int kRollStrip = 850;
+
+// The staff roll's tall picture (624 x 3,400, shown from its foot up): the pass at dawn at the bottom, the sky
+// rising to the night and its stars at the top; cut into the four 850-row strips of "ed02_0" .. "ed02_3" (the
+// roll of any zone but "23" and "26").
+void StaffRollPictures(std::vector<writers::ArchiveItem>* items) {
+  Canvas c(624, 3400);
+  c.Gradient(0x081030, 0xF0A060);
+  for (int i = 0; i < 240; ++i) {
+    const int x = (i * 151) % 624, y = (i * 97) % 1700;
+    c.Put(x, y, 0xFFFFF0);
+    if (i % 5 == 0) c.Disc(x, y, 1, 0xFFFFF0);
+  }
+  c.Disc(470, 420, 46, 0xF8F0D0);
+  c.Disc(490, 405, 42, 0x0A1434);
+  c.Disc(312, 3400 + 120, 700, 0x402818);
+  for (int row = 0; row < 420; ++row) c.Fill(312 - row * 2 / 3, 2980 + row, 312 + row * 2 / 3 + 1, 2981 + row, 0x5A4A3A);
+  c.Disc(312, 2950, 60, 0xFFE0A0);
+  TextCentred(&c, 312, 3300, "THE PASS AT DAWN", 2.0, 2.0, 0xFFF0D0);
+  for (int k = 0; k < 4; ++k) {
+    Canvas strip(624, kRollStrip);
+    std::copy(c.rgb.begin() + static_cast<ptrdiff_t>(k) * 624 * kRollStrip,
+              c.rgb.begin() + static_cast<ptrdiff_t>(k + 1) * 624 * kRollStrip, strip.rgb.begin());
+    items->emplace_back("ed02_" + std::to_string(k) + "._sp", writers::WriteSpriteFile({DirectSpriteOf(strip)}, 2));
+  }
+  // The staff list: lines of text on nothing (the strips show through), 624 x 3,120; its last lines stand in
+  // the middle of the screen when it stops.
+  Canvas list(624, 3120, kKey);
+  const char* const lines[] = {"VYKRAN",       "",         "a demo of the game's own engine", "",
+                               "STORY",        "the town", "the forest path",                 "the pass",
+                               "",             "PROGRAM",  "the founding engineers",          "",
+                               "PICTURES",     "drawn from plain shapes by vykdemo",          "",
+                               "MUSIC",        "tunes of sine waves",                         "",
+                               "スタッフ",     "ありがとう"};
+  int y = 560;
+  for (const char* line : lines) {
+    if (line[0]) TextCentred(&list, 312, y, line, 2.0, 2.0, kCampText);
+    y += 80;
+  }
+  TextCentred(&list, 312, 2860, "THANK YOU FOR PLAYING", 2.0, 2.0, kCampGold);
+  items->emplace_back("staff._sp", writers::WriteSpriteFile({SpriteOf(list, kKey, kWorldColours, 0, 0)}, 1));
+  items->emplace_back("staff._pa", Palette(kWorldColours));
+}
+
 // A member's portrait (direct colour): a face-sized card with the character's name.
 std::vector<uint8_t> Portrait(const char* id, uint32_t colour) {
   Canvas c(96, 112, colour);
   c.Frame(0, 0, 96, 112, 2, kCampGold);
   c.Disc(48, 44, 24, 0xF0C8A0);
   TextCentred(&c, 48, 84, id + 2, 1.0, 1.0, kCampText);
-  writers::SpriteImage s;
-  s.width = c.width;
-  s.height = c.height;
-  s.pixels.resize(c.rgb.size());
-  for (size_t i = 0; i < c.rgb.size(); ++i) {
-    const uint32_t p = c.rgb[i];
-    s.pixels[i] = static_cast<uint16_t>(((p >> 19) & 31) | ((p >> 11) & 31) << 5 | ((p >> 3) & 31) << 10);
-  }
-  return writers::WriteSpriteFile({s}, 2);
+  return writers::WriteSpriteFile({DirectSpriteOf(c)}, 2);
 }
 
 // ---- the movies ----
@@ -721,6 +911,7 @@ int main(int argc, char** argv) {
   items.emplace_back("tbtn._sp", SkinButtons(&palette));
   items.emplace_back("tbtn._pa", palette);
   CampMenuPictures(&items);
+  StaffRollPictures(&items);
   items.emplace_back("s00cyra1f._sp", Portrait("00CYRA1F", 0x304060));
   items.emplace_back("s00esme1f._sp", Portrait(kDemoMemberLook, 0x305030));
   items.emplace_back("wall01._vi", writers::WallpaperTileFile(writers::WeaveTile(4, 6, 14)));
@@ -764,14 +955,19 @@ int main(int argc, char** argv) {
   writers::AttackMaster attacks = DemoBattleAttacks();
   AddDemoGear(&itemTable, &attacks);
   ok = ok && writers::WriteArchive(install, 1, sheets) && writers::WriteMasterTables(install, itemTable, attacks);
+  ok = ok && writers::WriteWorldCells(install, DemoWorldCells());
 
-  // Sound: the title's track 36, the ending's 41, the town's 1 and the forest path's 2, the game-over sting.
+  // Sound: the title's track 36, the ending's 41, the town's 1, the forest path's 2, the pass's 3, the staff
+  // roll's 23, the game-over sting.
   std::vector<double> title = {262, 330, 392, 523, 392, 330, 294, 349, 440, 587, 440, 349,
                                262, 330, 392, 523, 659, 523, 392, 330, 294, 247, 196, 0};
   std::vector<double> ending = {523, 494, 440, 392, 349, 330, 294, 262, 0, 0};
   // The town's tune, bright and even; the forest path's, low and slow.
   std::vector<double> town = {392, 440, 494, 587, 494, 440, 392, 330, 349, 392, 440, 392, 0};
   std::vector<double> forest = {196, 0, 233, 0, 175, 0, 196, 220, 0, 0};
+  // The pass's, wide and open; the staff roll's, slow and warm.
+  std::vector<double> pass = {262, 392, 330, 440, 392, 523, 0, 0};
+  std::vector<double> roll = {330, 392, 440, 392, 349, 330, 294, 330, 262, 0, 0, 0};
   // The music is on the disc and, as a full install copies it, in the program folder too (the "Install"
   // setting says which the game reads).
   for (const std::string& folder : {disc, install}) {
@@ -779,6 +975,8 @@ int main(int argc, char** argv) {
     ok = ok && Save(folder + "/bgm/Z041.wav", writers::WaveFile(Tune(ending, 0.6, 0.35)));
     ok = ok && Save(folder + "/bgm/Z001.wav", writers::WaveFile(Tune(town, 0.3, 0.3)));
     ok = ok && Save(folder + "/bgm/Z002.wav", writers::WaveFile(Tune(forest, 0.5, 0.35)));
+    ok = ok && Save(folder + "/bgm/Z003.wav", writers::WaveFile(Tune(pass, 0.45, 0.3)));
+    ok = ok && Save(folder + "/bgm/Z023.wav", writers::WaveFile(Tune(roll, 0.8, 0.3)));
   }
   ok = ok && Save(install + "/Objs/Z101.sef", writers::WaveFile(Tune({220, 165, 110}, 0.3, 0.5)));
   // The battle's: its start (a rising chord), a party member's turn, a blow, a fall, the victory, the level-up

@@ -31,6 +31,7 @@ int VykdataUnarj(int argc, char** argv);
 
 // Game data (tables.cpp, saves.cpp): the master tables' rows; a saved game's check and header.
 int VykdataTables(int argc, char** argv);
+int VykdataWorldCells(int argc, char** argv);
 int VykdataSave(int argc, char** argv);
 
 // Pictures (sprites.cpp, tiles.cpp, text.cpp, window.cpp, message.cpp, widgets.cpp, draw.cpp), each written

@@ -40,6 +40,7 @@ constexpr Command kCommands[] = {
      "writes data archive N into DIR from the files, each entry named by its file's base name", VykdataPack},
     {"unarj", "FILE", 1, 1, "the first member of an ARJ file, unpacked, on standard output", VykdataUnarj},
     {"tables", "DIR", 1, 1, "every row of the master tables of the program folder DIR", VykdataTables},
+    {"worldcells", "DIR", 1, 1, "the world cells and area labels of the program folder DIR", VykdataWorldCells},
     {"save", "DIR N", 2, 2, "the check and the header of saved game N (1 to 11) of the program folder DIR",
      VykdataSave},
     {"sprite", "DIR LIB PAL|- INDEX OUT.png [black]", 5, 6,

@@ -1,0 +1,168 @@
+// The staff roll: its frames by count (the fade-in, the pan, the list's scroll, the fade-out and the end over
+// black), the pixels of its first frame, and the direct draws that stop at the buffer's ends.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "base/program.h"
+#include "base/memory.h"
+#include "field/loop.h"
+#include "gfx/display.h"
+#include "gfx/fade.h"
+#include "gfx/sprite.h"
+#include "menu/staffroll.h"
+#include "tests/support/headless_fixture.h"
+#include "tests/support/sprite_images.h"
+#include "tools/writers/archive.h"
+#include "tools/writers/sprites.h"
+
+namespace {
+
+std::vector<StaffRollFrame> g_frames;
+// Frame 1's pixels of column 8, rows 0..19.
+std::vector<uint16_t> g_firstColumn;
+
+void Probe(const StaffRollFrame& frame) {
+  g_frames.push_back(frame);
+  if (g_frames.size() == 1 && LockFrame()) {
+    for (int y = 0; y < 20; ++y) g_firstColumn.push_back(BackBufferPixels[y * 640 + 8]);
+    UnlockFrame();
+  }
+}
+
+class StaffRollTest : public HeadlessTest {
+ protected:
+  void SetUp() override {
+    HeadlessTest::SetUp();
+    if (!PackedBuffer) AllocWorkBlock();
+    SoundEnabled = 0;
+    ResetSpriteSlots();
+    g_frames.clear();
+    g_firstColumn.clear();
+    std::array<writers::Rgb6, 256> colours{};
+    colours[1] = {63, 63, 63};
+    std::vector<writers::ArchiveItem> files = {
+        {"staff._sp", writers::WriteSpriteFile({vyktest::Box(4, 4, 1)}, 1)},
+        {"staff._pa", writers::WritePaletteFile(colours)}};
+    // Tiny strips of their own colours; strip 3 is 400 rows high, so that on the first frame (at y -370) its
+    // last 30 rows are on the screen.
+    const uint16_t stored[4] = {0x001F, 0x03E0, 0x7C00, 0x7FFF};
+    for (int s = 0; s < 4; ++s) {
+      for (const char* set : {"ed01", "ed02", "ed03"}) {
+        files.emplace_back(std::string(set) + "_" + std::to_string(s) + "._sp",
+                           writers::WriteSpriteFile({vyktest::Box(4, s == 3 ? 400 : 4, stored[s])}, 2));
+      }
+    }
+    ASSERT_TRUE(writers::WriteArchive(folder_, 0, files));
+    StaffRollFrameProbe = Probe;
+    NextJob = kJobNone;
+  }
+  void TearDown() override {
+    StaffRollFrameProbe = nullptr;
+    FramePeriod = kFieldFramePeriod;
+    NextJob = kJobNone;
+    HeadlessTest::TearDown();
+  }
+};
+
+TEST_F(StaffRollTest, ThreeThousandTwoHundredSeventyOneFramesThenTheEnding) {
+  const size_t before = Lines("present").size();
+  StaffRollJob(1);
+  ASSERT_EQ(g_frames.size(), static_cast<size_t>(kRollPresents));
+  EXPECT_EQ(Lines("present").size() - before, static_cast<size_t>(kRollPresents)) << "k = 64 is not presented";
+  EXPECT_EQ(NextJob, kJobEnding);
+  EXPECT_EQ(FramePeriod, 33u) << "the frame period is the field's again";
+  // Frame 1: the strips at -2,920, -2,070, -1,220, -370 (base -2,070), faded to level 30; the list at 511.
+  const StaffRollFrame& first = g_frames.front();
+  EXPECT_EQ(first.phase, 0);
+  EXPECT_EQ(first.base, -2070);
+  EXPECT_EQ(first.list, 511);
+  EXPECT_EQ(first.stripLevel, 30);
+  ASSERT_EQ(g_firstColumn.size(), 20u);
+  const uint16_t white = ConvertDirectPixel(0x7FFF);
+  const uint16_t faded = static_cast<uint16_t>(ScreenFadeTables.black.red[31][30] | ScreenFadeTables.black.green[31][30] |
+                                               ScreenFadeTables.black.blue[31][30]);
+  EXPECT_NE(faded, white);
+  EXPECT_EQ(g_firstColumn[0], faded) << "strip 3's last rows, faded";
+  // The fade-in: levels 30, 28, .. 0 over 16 frames, then the show.
+  for (int i = 0; i < 16; ++i) EXPECT_EQ(g_frames[static_cast<size_t>(i)].stripLevel, (15 - i) * 2) << i;
+  EXPECT_EQ(g_frames[16].phase, 1);
+  EXPECT_EQ(g_frames[16].stripLevel, 0);
+  // The pan ends after 2,920 frames (base 850), the list stops at -2,640 after 3,152, 40 frames before the
+  // fade-out (16 + 3,176 frames in).
+  EXPECT_EQ(g_frames[2919].base, 849);
+  EXPECT_EQ(g_frames[2920].base, 850);
+  EXPECT_EQ(g_frames[2921].base, 850);
+  EXPECT_EQ(g_frames[3150].list, -2639);
+  EXPECT_EQ(g_frames[3151].list, -2640);
+  EXPECT_EQ(g_frames.back().list, -2640);
+  EXPECT_EQ(g_frames[3191].phase, 1);
+  EXPECT_EQ(g_frames[3192].phase, 2);
+  EXPECT_EQ(g_frames[3192].stripLevel, 0);
+  EXPECT_EQ(g_frames[3207].stripLevel, 30);
+  // Over black: k 1 .. 63 presented; the list fades from k = 32 (level 1) to k = 62 (31); k = 63 is black.
+  const size_t end = 16 + 3176 + 16;
+  EXPECT_EQ(g_frames[end].phase, 3);
+  EXPECT_EQ(g_frames[end].k, 0) << "the counter as the frame drew (it is 1 when presented)";
+  EXPECT_EQ(g_frames[end + 30].endFade, 0);
+  EXPECT_EQ(g_frames[end + 31].endFade, 1);
+  EXPECT_EQ(g_frames[end + 61].endFade, 31);
+  EXPECT_EQ(g_frames[end + 62].endFade, 32);
+  EXPECT_EQ(g_frames.size(), end + 63);
+  ASSERT_EQ(LockFrame(), 1);
+  EXPECT_TRUE(std::all_of(BackBufferPixels, BackBufferPixels + 640 * 480, [](uint16_t p) { return p == 0; }))
+      << "the last presented frame is black";
+  UnlockFrame();
+  // Every slot the roll loaded is free again.
+  for (int slot = 0; slot < kSpriteSlots; ++slot) EXPECT_EQ(SpriteSlot.count[slot], 0) << slot;
+}
+
+TEST_F(StaffRollTest, EachVariantLoadsItsOwnStrips) {
+  StaffRollFrameProbe = nullptr;
+  for (int variant = 0; variant < 3; ++variant) {
+    plat::headless::ClearTrace();
+    StaffRollJob(variant);
+    const std::string want = "ed0" + std::to_string(variant + 1) + "_";
+    int loads = 0;
+    for (const std::string& l : Lines("archive-load 0 ed0")) {
+      EXPECT_NE(l.find(want), std::string::npos) << l;
+      ++loads;
+    }
+    EXPECT_EQ(loads, 4) << variant;
+  }
+}
+
+TEST_F(StaffRollTest, DirectDrawsStopAtTheBuffersEnds) {
+  const int slot = LoadDirectSpriteLibrary("ed02_3._sp");  // 4 x 400
+  const int staff = LoadSpriteLibrary("staff._sp", "staff._pa");
+  BuildFadeTables();
+  ASSERT_EQ(LockFrame(), 1);
+  std::fill(BackBufferPixels, BackBufferPixels + 640 * 480, 0);
+  const uint16_t white = ConvertDirectPixel(0x7FFF);
+  DrawRollPicture(8, -400, slot, 0);  // wholly above: nothing
+  EXPECT_TRUE(std::all_of(BackBufferPixels, BackBufferPixels + 640 * 480, [](uint16_t p) { return p == 0; }));
+  DrawRollPicture(8, -398, slot, 0);  // its last two rows
+  EXPECT_EQ(BackBufferPixels[0 * 640 + 8], white);
+  EXPECT_EQ(BackBufferPixels[1 * 640 + 11], white);
+  EXPECT_EQ(BackBufferPixels[2 * 640 + 8], 0);
+  DrawRollPicture(636, 470, slot, 0);  // past the end: the rows wrap along the pitch until the buffer ends
+  EXPECT_EQ(BackBufferPixels[479 * 640 + 639], white);
+  EXPECT_EQ(BackBufferPixels[470 * 640 + 639], white);
+  DrawRollPictureFaded(8, 100, slot, 0, 31);
+  EXPECT_EQ(BackBufferPixels[100 * 640 + 8], 0) << "level 31 is black";
+  DrawRollPictureFaded(8, 100, slot, 0, 0);
+  EXPECT_EQ(BackBufferPixels[100 * 640 + 8], white) << "level 0 leaves it";
+  // The staff list through its palette; an index it does not hold draws nothing.
+  DrawStaffSprite(20, 478, staff, 0);
+  EXPECT_EQ(BackBufferPixels[479 * 640 + 23], SpriteSlot.records[staff][0].palette[1]);
+  DrawStaffSprite(40, 40, staff, 1);
+  EXPECT_EQ(BackBufferPixels[40 * 640 + 40], 0);
+  UnlockFrame();
+  FreeSpriteSlot(slot);
+  FreeSpriteSlot(staff);
+}
+
+}  // namespace
