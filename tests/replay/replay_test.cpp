@@ -548,6 +548,24 @@ TEST_F(ReplayTest, TheLeaderFallsInTheDemoBattleAndTheGameIsOver) {
 
 namespace {
 
+// ./run builds the demo data set again at every start: the rebuild keeps the player's saved games, its own
+// saved game included when the player saved over it (slot 1), and writes everything else anew.
+TEST_F(ReplayTest, RebuildingTheDemoKeepsThePlayersSavedGames) {
+  const std::string save = demo_ + "/install/save/";
+  const std::string demoSlot = vyktest::ReadFile(save + "Vykran01.sav");
+  ASSERT_FALSE(demoSlot.empty());
+  const std::string mine = demoSlot.substr(0, demoSlot.size() - 1) + "x";
+  vyktest::WriteFile(save + "Vykran01.sav", mine);
+  vyktest::WriteFile(save + "Vykran02.sav", demoSlot);
+  vyktest::WriteFile(demo_ + "/install/vyk_dat0.hdr", "broken");
+  vyktest::ToolResult rebuilt = vyktest::RunTool(VYK_DEMO_BINARY, {demo_});
+  ASSERT_EQ(rebuilt.exitCode, 0) << rebuilt.err;
+  EXPECT_EQ(vyktest::ReadFile(save + "Vykran01.sav"), mine);
+  EXPECT_EQ(vyktest::ReadFile(save + "Vykran02.sav"), demoSlot);
+  EXPECT_NE(vyktest::ReadFile(demo_ + "/install/vyk_dat0.hdr"), "broken");
+  EXPECT_FALSE(std::filesystem::exists(demo_ + "/save.kept"));
+}
+
 // The camp menu's System window from a right click at (300, 200) at time t: the main menu opens beside the
 // pointer, its System button is clicked, and then the system window's Save (or Load) button.
 std::string OpenTheSystemWindowAndChoose(int t, bool load) {

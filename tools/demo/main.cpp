@@ -677,10 +677,27 @@ int main(int argc, char** argv) {
   std::string root = argv[1];
   std::string install = root + "/install", disc = root + "/disc";
   std::error_code ec;
+  // A rebuild (./run builds the data set at every start) keeps the player's saved games: the save folder of the
+  // earlier build is set aside while the rest is written anew, and the demo's own saved game goes into slot 1
+  // only when that slot is free.
+  const std::string saves = install + "/save", keptSaves = root + "/save.kept";
+  fs::remove_all(keptSaves, ec);
+  const bool keep = fs::is_directory(saves, ec);
+  if (keep) fs::rename(saves, keptSaves, ec);
+  if (keep && ec) {
+    std::fprintf(stderr, "vykdemo: cannot set the saved games in %s aside: %s\n", saves.c_str(), ec.message().c_str());
+    return kToolFailed;
+  }
   fs::remove_all(install, ec);
   fs::remove_all(disc, ec);
   fs::create_directories(install);
   fs::create_directories(disc + "/maps");
+  if (keep) fs::rename(keptSaves, saves, ec);
+  if (keep && ec) {
+    std::fprintf(stderr, "vykdemo: cannot put the saved games back into %s (they are in %s): %s\n", saves.c_str(),
+                 keptSaves.c_str(), ec.message().c_str());
+    return kToolFailed;
+  }
   PixelFormat = 16;
 
   // The title: picture 0 is the whole title; pictures 1..3 hold the six frames of the sunrise in their halves.
@@ -781,7 +798,8 @@ int main(int argc, char** argv) {
     ok = ok && Save(install + "/Objs/" + sound.name + ".sef", writers::WaveFile(Tune(sound.notes, 0.12, 0.4)));
   }
   ok = ok && Save(disc + "/vyk_win.cd1", {});
-  ok = ok && WriteDemoSaves(install, static_cast<uint32_t>(itemTable.boxes.size()));
+  if (!fs::exists(saves + "/Vykran01.sav", ec))
+    ok = ok && WriteDemoSaves(install, static_cast<uint32_t>(itemTable.boxes.size()));
   if (!ok) {
     std::fprintf(stderr, "vykdemo: cannot write the data set in %s\n", root.c_str());
     return kToolFailed;
