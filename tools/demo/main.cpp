@@ -495,7 +495,9 @@ void CampMenuPictures(std::vector<writers::ArchiveItem>* items) {
                            {CampButton(14, 14, "^", Look::kPressed), CampButton(14, 14, "v", Look::kPressed),
                             CampButton(14, 14, "=", Look::kHover), CampButton(320, 20, "", Look::kPressed)},
                            &palette));
-  add("arrange", CampLibrary(CampPanel(176, 150, "FORMATION", {}), {}, {CampButton(40, 28, "", Look::kPressed)},
+  // The formation's positions lie 48 x 32 apart; a position's button fills its cell, and its small portrait is
+  // drawn about the cell's middle.
+  add("arrange", CampLibrary(CampPanel(176, 150, "FORMATION", {}), {}, {CampButton(48, 32, "", Look::kPressed)},
                              &palette));
   add("worldmap", CampLibrary(CampPanel(618, 474, "WORLD MAP", {}), {}, {}, &palette));
   add("mapicon", CampLibrary(CampButton(16, 16, "*", Look::kHover), {}, {}, &palette));
@@ -506,6 +508,7 @@ void CampMenuPictures(std::vector<writers::ArchiveItem>* items) {
   for (const RosterEntry& r : kRoster) {
     names.push_back(CampButton(120, 22, r.id + 2, Look::kHover));
     portraits.push_back(CampButton(24, 24, std::string(r.id + 2, 1).c_str(), Look::kPressed));
+    portraits.back().xOffset = portraits.back().yOffset = -12;
   }
   add("charname", CampLibrary(names[0], {}, std::vector<writers::SpriteImage>(names.begin() + 1, names.end()), &palette));
   add("icon", CampLibrary(CampButton(16, 16, "o", Look::kHover), {}, {}, &palette));
