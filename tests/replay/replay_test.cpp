@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <ostream>
 #include <sstream>
@@ -653,5 +655,175 @@ TEST_F(ReplayTest, TheLeaderEquipsTheSwordAndUsesAPotionFromTheCampMenu) {
     ExpectFrame(name);
   }
 }
+
+}  // namespace
+
+namespace {
+
+// ./run builds the demo data set again at every start: the rebuild keeps the player's saved games, its own
+// saved game included when the player saved over it (slot 1), and writes everything else anew.
+TEST_F(ReplayTest, RebuildingTheDemoKeepsThePlayersSavedGames) {
+  const std::string save = demo_ + "/install/save/";
+  const std::string demoSlot = vyktest::ReadFile(save + "Vykran01.sav");
+  ASSERT_FALSE(demoSlot.empty());
+  const std::string mine = demoSlot.substr(0, demoSlot.size() - 1) + "x";
+  vyktest::WriteFile(save + "Vykran01.sav", mine);
+  vyktest::WriteFile(save + "Vykran02.sav", demoSlot);
+  vyktest::WriteFile(demo_ + "/install/vyk_dat0.hdr", "broken");
+  vyktest::ToolResult rebuilt = vyktest::RunTool(VYK_DEMO_BINARY, {demo_});
+  ASSERT_EQ(rebuilt.exitCode, 0) << rebuilt.err;
+  EXPECT_EQ(vyktest::ReadFile(save + "Vykran01.sav"), mine);
+  EXPECT_EQ(vyktest::ReadFile(save + "Vykran02.sav"), demoSlot);
+  EXPECT_NE(vyktest::ReadFile(demo_ + "/install/vyk_dat0.hdr"), "broken");
+  EXPECT_FALSE(std::filesystem::exists(demo_ + "/save.kept"));
+}
+
+// The camp menu's System window from a right click at (300, 200) at time t: the main menu opens beside the
+// pointer, its System button is clicked, and then the system window's Save (or Load) button.
+std::string OpenTheSystemWindowAndChoose(int t, bool load) {
+  std::string script = "at ms " + std::to_string(t) + " mouse 300 200\nat ms " + std::to_string(t + 50) +
+                       " button right down\nat ms " + std::to_string(t + 100) + " button right up\n";
+  // The main menu at (302, 200): System at (12, 73) inside it. The system window opens beside the pointer and
+  // is held on the screen at y 216: Save at (19, 35), Load at (107, 35) inside it.
+  script += Click(t + 1000, 334, 293);
+  script += load ? Click(t + 2000, 483, 271) : Click(t + 2000, 400, 268);
+  return script;
+}
+
+// New Game, then the camp menu: System, Save, slot 2 (empty: saved at once, the save window shown again with
+// the slot filled); a click on the field closes it and the leader walks down; System, Load, slot 2: the zone is
+// entered again and the leader stands where the save was made. The inspector reads the slot's header as the
+// game wrote it.
+TEST_F(ReplayTest, TheCampMenuSavesToSlotTwoAndLoadingItPutsTheLeaderBackWhereItWasSaved) {
+  std::string script =
+      "idle-limit 60000\n"
+      "at ms 1500 key ESCAPE down\n"
+      "at ms 1600 key ESCAPE up\n"
+      "at ms 3000 mouse 250 290\n"
+      "at ms 3100 button left down\n"
+      "at ms 3200 button left up\n"
+      "at ms 5800 " + Snap("44-camp-before-saving.png") + "\n";
+  script += OpenTheSystemWindowAndChoose(6000, false);
+  // Slot 2's row of the save window (the panel at (104, 100)).
+  script += Click(9000, 200, 187);
+  script += Click(10000, 600, 460);  // closes the save window
+  script += "at ms 10600 key DOWN down\nat ms 11000 key DOWN up\n";
+  script += "at ms 12000 " + Snap("45-camp-walked.png") + "\n";
+  script += OpenTheSystemWindowAndChoose(12200, true);
+  script += Click(15000, 200, 187);
+  script += "at ms 18000 " + Snap("46-camp-loaded.png") + "\n";
+  script += "at ms 18500 close\n";
+  vyktest::RunResult r = Play(script);
+  ASSERT_EQ(r.exitCode, 0) << r.stderrText;
+  EXPECT_THAT(vyktest::StepsOutOfOrder(r.trace, {"title new game", "map-load FL00_S01._AC", "save-window open",
+                                                 "save-slot 2 written 25671 bytes", "save-window open",
+                                                 "load-window open", "save-slot 2 check passed",
+                                                 "zone 00 first-map fl00_s01", "map-load FL00_S01._AC",
+                                                 "window-destroyed", "exit 0"}),
+              ::testing::IsEmpty());
+  EXPECT_EQ(FindLine(r.trace, "retry-screen"), -1);
+  EXPECT_EQ(FindLine(r.trace, "restore-broken"), -1);
+  EXPECT_EQ(FindLine(r.trace, "field-state refused"), -1);
+  // The entry event does not run again: the restored town goes on from the saved game.
+  EXPECT_EQ(FindLine(r.trace, "event-start 1", FindLine(r.trace, "save-slot 2 check passed")), -1);
+  // Walked away from the saved place, then back there by the load: the leader's tile and the ones around it
+  // (the view does not move in the middle of the town) look as they did before the save, and not as after the
+  // walk.
+  for (const char* name : {"44-camp-before-saving.png", "45-camp-walked.png", "46-camp-loaded.png"}) {
+    ExpectFrame(name);
+  }
+  const auto leaderArea = [this](const std::string& name) {
+    plat::Picture shot;
+    std::vector<uint8_t> area;
+    if (!plat::ReadPng(shots_ + "/" + name, &shot)) return area;
+    for (int y = 80; y < 240; ++y) {
+      const auto row = shot.rgba.begin() + (static_cast<ptrdiff_t>(y) * shot.width + 264) * 4;
+      area.insert(area.end(), row, row + 112 * 4);
+    }
+    return area;
+  };
+  const std::vector<uint8_t> before = leaderArea("44-camp-before-saving.png");
+  ASSERT_FALSE(before.empty());
+  EXPECT_NE(leaderArea("45-camp-walked.png"), before);
+  EXPECT_EQ(leaderArea("46-camp-loaded.png"), before);
+
+  vyktest::ToolResult header = vyktest::RunTool(VYK_VYKDATA_BINARY, {"save", demo_ + "/install", "2"});
+  ASSERT_EQ(header.exitCode, 0) << header.err;
+  EXPECT_THAT(header.out, ::testing::StartsWith(
+                              "save\\Vykran02.sav: passed, zone 00, leader \"Vykran\", level 1, play time 0:00, saved "));
+}
+
+}  // namespace
+
+namespace {
+
+// The trace is UTF-8 (narrow literals are CP932 here).
+std::string U8(const char8_t* s) { return reinterpret_cast<const char*>(s); }
+
+// A save over the demo's saved game whose writing fails: the fault, the step the trace names, and what slot 11
+// (the backup) holds afterwards.
+struct FailedSave {
+  const char* fault;
+  const char* step;
+  bool backupMade;  // the old slot was copied into the backup before the step that failed
+};
+
+void PrintTo(const FailedSave& c, std::ostream* os) { *os << c.fault; }
+
+class FailedSaveReplayTest : public ReplayTest, public ::testing::WithParamInterface<FailedSave> {};
+
+const FailedSave kFailedSaves[] = {
+    {"write:save/Vykran01.tmp", "write", false},
+    {"rename:save/Vykran01.sav", "rename", true},
+};
+
+// New Game, then the camp menu's System, Save and slot 1, which holds the demo's saved game (the question
+// before overwriting answers yes for now), with the save's file faulty: the notice says the game was not saved
+// and that the earlier one is still there; a right click answers it and the save window shows slot 1 as it was;
+// the slot's file is unchanged, and the backup is either untouched (absent) or a whole copy of the old slot.
+TEST_P(FailedSaveReplayTest, AFailedSaveFromTheCampMenuSaysSoAndKeepsTheOldSlotAndItsBackup) {
+  const FailedSave& c = GetParam();
+  const std::string slot1 = demo_ + "/install/save/Vykran01.sav", backup = demo_ + "/install/save/Vykran11.sav";
+  const std::string before = vyktest::ReadFile(slot1);
+  ASSERT_FALSE(before.empty());
+  std::string script =
+      "idle-limit 60000\n"
+      "at ms 1500 key ESCAPE down\n"
+      "at ms 1600 key ESCAPE up\n"
+      "at ms 3000 mouse 250 290\n"
+      "at ms 3100 button left down\n"
+      "at ms 3200 button left up\n"
+      "at ms 5000 fault " + std::string(c.fault) + "\n";
+  script += OpenTheSystemWindowAndChoose(6000, false);
+  script += Click(9000, 200, 165);  // slot 1's row
+  script += "at ms 10000 button right down\n";
+  script += "at ms 10050 " + Snap("47-camp-save-failed.png") + "\n";
+  script += "at ms 10100 button right up\n";
+  script += "at ms 11000 close\n";
+  vyktest::RunResult r = Play(script);
+  ASSERT_EQ(r.exitCode, 0) << r.stderrText;
+  const std::string failed = "save-slot 1 failed: " + std::string(c.step);
+  EXPECT_THAT(vyktest::StepsOutOfOrder(
+                  r.trace, {"title new game", "save-window open", failed,
+                            U8(u8"retry-screen  セーブデータを保存できませんでした。  | "
+                               u8"以前のセーブデータはそのまま残っています。 |  | 　　何かキーを押してください。　　"),
+                            "retry-screen-answer give-up", "save-window open", "window-destroyed", "exit 0"}),
+              ::testing::IsEmpty());
+  EXPECT_EQ(FindLine(r.trace, "save-slot 1 written"), -1);
+  EXPECT_EQ(vyktest::ReadFile(slot1), before);
+  if (c.backupMade) {
+    EXPECT_EQ(vyktest::ReadFile(backup), before);
+  } else {
+    EXPECT_FALSE(std::filesystem::exists(backup));
+  }
+  // The save window shown again lists slot 1 with the saved game it held before (level 12, 3:25 played, saved
+  // on 1 December 2026).
+  ExpectFrame("47-camp-save-failed.png");
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, FailedSaveReplayTest, ::testing::ValuesIn(kFailedSaves),
+                         [](const ::testing::TestParamInfo<FailedSave>& info) {
+                           return std::string(info.param.step);
+                         });
 
 }  // namespace

@@ -499,7 +499,9 @@ void CampMenuPictures(std::vector<writers::ArchiveItem>* items) {
                            {CampButton(14, 14, "^", Look::kPressed), CampButton(14, 14, "v", Look::kPressed),
                             CampButton(14, 14, "=", Look::kHover), CampButton(320, 20, "", Look::kPressed)},
                            &palette));
-  add("arrange", CampLibrary(CampPanel(176, 150, "FORMATION", {}), {}, {CampButton(40, 28, "", Look::kPressed)},
+  // The formation's positions lie 48 x 32 apart; a position's button fills its cell, and its small portrait is
+  // drawn about the cell's middle.
+  add("arrange", CampLibrary(CampPanel(176, 150, "FORMATION", {}), {}, {CampButton(48, 32, "", Look::kPressed)},
                              &palette));
   WorldMapPictures(items);
   // No title: the battle draws the highlighted entry's name and lines over the panel.
@@ -516,6 +518,7 @@ void CampMenuPictures(std::vector<writers::ArchiveItem>* items) {
   for (const RosterEntry& r : kRoster) {
     names.push_back(CampButton(120, 22, r.id + 2, Look::kHover));
     portraits.push_back(CampButton(24, 24, std::string(r.id + 2, 1).c_str(), Look::kPressed));
+    portraits.back().xOffset = portraits.back().yOffset = -12;
   }
   add("charname", CampLibrary(names[0], {}, std::vector<writers::SpriteImage>(names.begin() + 1, names.end()), &palette));
   add("icon", CampLibrary(CampButton(16, 16, "o", Look::kHover), {}, {}, &palette));
@@ -877,10 +880,27 @@ int main(int argc, char** argv) {
   std::string root = argv[1];
   std::string install = root + "/install", disc = root + "/disc";
   std::error_code ec;
+  // A rebuild (./run builds the data set at every start) keeps the player's saved games: the save folder of the
+  // earlier build is set aside while the rest is written anew, and the demo's own saved game goes into slot 1
+  // only when that slot is free.
+  const std::string saves = install + "/save", keptSaves = root + "/save.kept";
+  fs::remove_all(keptSaves, ec);
+  const bool keep = fs::is_directory(saves, ec);
+  if (keep) fs::rename(saves, keptSaves, ec);
+  if (keep && ec) {
+    std::fprintf(stderr, "vykdemo: cannot set the saved games in %s aside: %s\n", saves.c_str(), ec.message().c_str());
+    return kToolFailed;
+  }
   fs::remove_all(install, ec);
   fs::remove_all(disc, ec);
   fs::create_directories(install);
   fs::create_directories(disc + "/maps");
+  if (keep) fs::rename(keptSaves, saves, ec);
+  if (keep && ec) {
+    std::fprintf(stderr, "vykdemo: cannot put the saved games back into %s (they are in %s): %s\n", saves.c_str(),
+                 keptSaves.c_str(), ec.message().c_str());
+    return kToolFailed;
+  }
   PixelFormat = 16;
 
   // The title: picture 0 is the whole title; pictures 1..3 hold the six frames of the sunrise in their halves.
@@ -991,7 +1011,8 @@ int main(int argc, char** argv) {
     ok = ok && Save(install + "/Objs/" + sound.name + ".sef", writers::WaveFile(Tune(sound.notes, 0.12, 0.4)));
   }
   ok = ok && Save(disc + "/vyk_win.cd1", {});
-  ok = ok && WriteDemoSaves(install, static_cast<uint32_t>(itemTable.boxes.size()));
+  if (!fs::exists(saves + "/Vykran01.sav", ec))
+    ok = ok && WriteDemoSaves(install, static_cast<uint32_t>(itemTable.boxes.size()));
   if (!ok) {
     std::fprintf(stderr, "vykdemo: cannot write the data set in %s\n", root.c_str());
     return kToolFailed;
