@@ -74,17 +74,6 @@ void OpenMagicTargetPicker(int32_t row) { plat::Trace("seam OpenMagicTargetPicke
 void UseFieldItem(int32_t position, int32_t, int32_t) { plat::Trace("seam UseFieldItem %d", position); }
 void CastFieldMagic(int32_t position, int32_t, int32_t) { plat::Trace("seam CastFieldMagic %d", position); }
 
-// SEAM(shop): no shop panel is ever open; the confirm panel answers yes at once, so that the title and quit
-// buttons and the overwrite of a saved game go on as the player asked.
-#include "menu/shop.h"
-#include "ui/window.h"
-void ShopHandler(int32_t id, int32_t, int32_t, int32_t) { plat::Trace("seam ShopHandler %d", id); }
-bool ShopPanelOpen() { return false; }
-void ShowConfirmPanel(const char*, const char*, int32_t yesId, int32_t) {
-  plat::Trace("seam ShowConfirmPanel %d", yesId);
-  if (yesId >= 0) WindowCallback(yesId, 2, 0, 0);
-}
-
 // SEAM(world map): the window shows nothing and chooses no place; a right click closes it.
 #include "field/loop.h"
 WorldMapWindow::WorldMapWindow(Window* parent, int32_t windowId, int32_t wx, int32_t wy, int32_t map, int32_t icons)
