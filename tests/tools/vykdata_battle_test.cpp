@@ -44,8 +44,9 @@ TEST_F(VykdataBattle, DrawsTheDemoGroupOverTheDemoMap) {
   ASSERT_EQ(r.exitCode, 0) << r.err;
   EXPECT_EQ(r.out,
             "FL00_S01._AC (archive 2): area E0001 at (10, 2)-(13, 4); player at (11, 5), approach 0, view from (2, 1)\n"
-            "kind 0, 3 enemies, 1 in the party\n"
+            "kind 0, 3 enemies, 2 in the party\n"
             "unit 0 00CYRA1F at cell (7, 12)\n"
+            "unit 1 00ESME1B at cell (6, 12)\n"
             "unit 4 03SLIM01 at cell (5, 6)\n"
             "unit 5 03SLIM01 at cell (6, 6)\n"
             "unit 6 03SLIM02 at cell (9, 3)\n");
@@ -62,6 +63,10 @@ TEST_F(VykdataBattle, DrawsTheDemoGroupOverTheDemoMap) {
   // The leader's flat sprite stands on its formation cell, the monsters' bodies on theirs.
   const Rgb leader = At(p, CellX(7), CellY(12) - 10), beside = At(p, CellX(8), CellY(12) - 10);
   EXPECT_NE(leader.r, beside.r);
+  // The second member's darker green stands on its cell beside the leader, unlike the grass of the next cell.
+  const Rgb member = At(p, CellX(6), CellY(12) - 10), grassBeside = At(p, CellX(5), CellY(12) - 10);
+  EXPECT_NE(member.g, grassBeside.g);
+  EXPECT_NE(member.r, leader.r);
   const Rgb monster = At(p, CellX(9), CellY(3) - 12);  // 03SLIM02's purple body
   EXPECT_GT(monster.r, 150);
   EXPECT_GT(monster.b, 150);

@@ -169,6 +169,20 @@ writers::CharacterSheet DemoLeaderSheet() {
   return s;
 }
 
+writers::CharacterSheet DemoMemberSheet() {
+  writers::CharacterSheet s;
+  s.shortName = "Esmer";
+  s.maxHp = 90;
+  s.maxMp = 30;
+  s.str = s.dex = 9;
+  s.intel = 14;
+  s.sp = 5;
+  s.waitBase = 50;
+  s.ac = 4;
+  s.mr = 7;
+  return s;
+}
+
 writers::AttackMaster DemoBattleAttacks() {
   writers::AttackMaster m;
   // The enemies' pattern names row 0; the leader's menu takes its attack by code.

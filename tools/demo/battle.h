@@ -19,6 +19,8 @@ bool WriteDemoBattle(const std::string& programFolder, std::vector<writers::Arch
 // The leader's sheet for a new game: a short name, and enough HP, move points and speed to act first in the demo
 // battle.
 writers::CharacterSheet DemoLeaderSheet();
+// The second member's sheet: a short name, a little less HP and speed than the leader, more INT and MP.
+writers::CharacterSheet DemoMemberSheet();
 // The battle rows of the master tables: the enemies' plain attack "ATT_MN01" (row 0) and the leader's
 // "ATT_NM01" (its Kind's menu), both reaching the next cell; the leader's strikes a slime down at one blow.
 writers::AttackMaster DemoBattleAttacks();

@@ -1,17 +1,20 @@
 #include "tools/demo/field.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <string>
 
+#include "tools/demo/battle.h"
 #include "tools/demo/things.h"
 #include "tools/writers/bytes.h"
 #include "tools/writers/character_sheet.h"
 #include "tools/writers/event_block.h"
 #include "tools/writers/field_map.h"
 #include "tools/writers/mapchip.h"
+#include "tools/writers/objects.h"
 #include "tools/writers/zone.h"
 
 namespace {
@@ -247,6 +250,29 @@ writers::MapFileContent Forest(writers::MapChipImage* set) {
   return map;
 }
 
+// The second member's look: 8 sprites of width x height standing on their bottom centre, greens from dark to
+// light with a dark outline, so that it is told apart from the leader and the person.
+std::vector<uint8_t> MemberBank(int width, int height) {
+  std::array<writers::Rgb6, 256> palette{};
+  palette[1] = {4, 12, 6};
+  for (int i = 0; i < 8; ++i) {
+    palette[2 + i] = {static_cast<uint8_t>(8 + 3 * i), static_cast<uint8_t>(30 + 4 * i), static_cast<uint8_t>(14 + 2 * i)};
+  }
+  std::vector<writers::SpriteImage> frames;
+  for (int i = 0; i < 8; ++i) {
+    writers::SpriteImage s{width, height, -width / 2, -height, {}, {}};
+    s.pixels.resize(static_cast<size_t>(width) * height);
+    for (int y = 0; y < height; ++y) {
+      for (int x = 0; x < width; ++x) {
+        const bool edge = x == 0 || y == 0 || x == width - 1 || y == height - 1;
+        s.pixels[static_cast<size_t>(y) * width + x] = static_cast<uint16_t>(edge ? 1 : 2 + i);
+      }
+    }
+    frames.push_back(s);
+  }
+  return writers::WriteSpriteBank(palette, frames);
+}
+
 // The chip-set member packed by Debian's arj (method 1), as the tile sets on a game disc are.
 bool PackWithArj(const std::vector<uint8_t>& member, const std::string& workFolder,
                  std::vector<uint8_t>* archive) {
@@ -285,6 +311,7 @@ bool WriteDemoField(const std::string& programFolder, const std::string& discFol
   writers::ZoneFileContent zone;
   zone.firstMap = kDemoTown;
   zone.party[0] = "00CYRA1F";
+  zone.party[1] = kDemoMemberLook;
   const std::vector<writers::ArchiveItem> zones = {{"00._zr", writers::ZoneFile(zone)},
                                                    {"01._zr", writers::ZoneFile(zone)}};
 
@@ -307,7 +334,13 @@ bool WriteDemoField(const std::string& programFolder, const std::string& discFol
     pose("ダメージ", 8, {2 * d + 1});
     pose("戦闘不能", 8, {2 * d});
   }
-  characters->emplace_back("00cyra1f._ch", writers::CharacterFile(writers::CharacterSheet{}, leader));
+  // Each look carries its character's sheet, as the save screen's header takes the leader's name from it.
+  characters->emplace_back("00cyra1f._ch", writers::CharacterFile(DemoLeaderSheet(), leader));
+  // The second member fights beside the leader with the same poses, in its own colours (a battle loads a
+  // member's look under its id with the eighth letter 'B'; on the field only the leader walks).
+  writers::CharacterGraphics member = leader;
+  member.bank = MemberBank(24, 48);
+  characters->emplace_back("00esme1b._ch", writers::CharacterFile(DemoMemberSheet(), member));
   characters->emplace_back("00kana1f._ch", writers::CharacterFile(writers::CharacterSheet{}, walker));
   characters->emplace_back("00shop1f._ch", writers::CharacterFile(writers::CharacterSheet{}, walker));
   characters->emplace_back("00inn1f._ch", writers::CharacterFile(writers::CharacterSheet{}, walker));

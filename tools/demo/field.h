@@ -36,5 +36,10 @@ inline constexpr const char* kDemoLongSword = "WLONG";
 inline constexpr uint32_t kDemoSavedMoney = 500;
 inline constexpr int32_t kDemoWornDurability = 20;
 
+// The second party member of a new game: its walking-look id in the zone's party (roster entry "00ESME", sheet
+// "00ESMER"), the same id the camp menu's portrait "s00esme1f._sp" is named after. In a battle its kind (roster
+// entry 3, look digit 1) has the leader's menu: the one plain attack of the demo's tables.
+inline constexpr const char* kDemoMemberLook = "00ESME1F";
+
 // Runs a program of the system (searched on PATH) and waits for it; true when it ended with status 0.
 bool RunProgram(const std::vector<std::string>& args);

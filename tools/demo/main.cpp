@@ -248,17 +248,18 @@ std::vector<uint8_t> TitleMenuSprites(std::vector<uint8_t>* palette) {
   return writers::WriteSpriteFile(sprites, 1);
 }
 
-// ---- the load screen ----
+// ---- the load and save screens ----
 
 constexpr int kPanelWidth = 400, kPanelHeight = 316;
 
-std::vector<uint8_t> LoadPanelSprites(std::vector<uint8_t>* palette) {
+// The panel of the load screens (11 rows, the last the backup) or of the camp menu's save screen (10 rows).
+std::vector<uint8_t> SlotPanelSprites(const char* title, int rows, std::vector<uint8_t>* palette) {
   std::vector<uint32_t> colours = {0x000000, 0x203060, 0x6080C0, 0xFFFFFF, 0x4060A0, 0xC09030, 0x182448};
   Canvas panel(kPanelWidth, kPanelHeight, 0x203060);
   panel.Frame(0, 0, kPanelWidth, kPanelHeight, 3, 0x6080C0);
   panel.Fill(6, 6, kPanelWidth - 6, 40, 0x182448);
-  Text(&panel, 16, 10, "LOAD GAME", 2.0, 1.5, 0xFFFFFF, 0x000000);
-  for (int n = 0; n < 11; ++n) {
+  Text(&panel, 16, 10, title, 2.0, 1.5, 0xFFFFFF, 0x000000);
+  for (int n = 0; n < rows; ++n) {
     int y = 58 + 22 * n;
     if (n % 2 == 0) panel.Fill(8, y, kPanelWidth - 8, y + 20, 0x182448);
   }
@@ -723,8 +724,10 @@ int main(int argc, char** argv) {
   std::vector<uint8_t> palette;
   items.emplace_back("tmenu._sp", TitleMenuSprites(&palette));
   items.emplace_back("tmenu._pa", palette);
-  items.emplace_back("ldpn._sp", LoadPanelSprites(&palette));
+  items.emplace_back("ldpn._sp", SlotPanelSprites("LOAD GAME", 11, &palette));
   items.emplace_back("ldpn._pa", palette);
+  items.emplace_back("svpn._sp", SlotPanelSprites("SAVE GAME", 10, &palette));
+  items.emplace_back("svpn._pa", palette);
   items.emplace_back("snfont._sp", DigitSprites(&palette));
   items.emplace_back("snfont._pa", palette);
   items.emplace_back("default._cu", CursorSet(&palette));
@@ -735,6 +738,7 @@ int main(int argc, char** argv) {
   items.emplace_back("tbtn._pa", palette);
   CampMenuPictures(&items);
   items.emplace_back("s00cyra1f._sp", Portrait("00CYRA1F", 0x304060));
+  items.emplace_back("s00esme1f._sp", Portrait(kDemoMemberLook, 0x305030));
   items.emplace_back("wall01._vi", writers::WallpaperTileFile(writers::WeaveTile(4, 6, 14)));
   items.emplace_back("wall02._vi", writers::WallpaperTileFile(writers::WeaveTile(14, 6, 4)));
   items.emplace_back("wall03._vi", writers::WallpaperTileFile(writers::WeaveTile(4, 12, 6)));
@@ -766,9 +770,10 @@ int main(int argc, char** argv) {
   for (const RosterEntry& r : kRoster) {
     std::string name = r.sheet;
     for (char& ch : name) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-    const bool leader = &r == &kRoster[0];
-    sheets.emplace_back(name + "._ch",
-                        writers::CharacterFile(leader ? DemoLeaderSheet() : writers::CharacterSheet{}));
+    const bool leader = &r == &kRoster[0], member = &r == &kRoster[3];
+    sheets.emplace_back(name + "._ch", writers::CharacterFile(leader   ? DemoLeaderSheet()
+                                                              : member ? DemoMemberSheet()
+                                                                       : writers::CharacterSheet{}));
   }
   sheets.insert(sheets.end(), battleCharacters.begin(), battleCharacters.end());
   bool ok = WriteDemoField(install, disc, root, &sheets);
