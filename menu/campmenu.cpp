@@ -329,6 +329,8 @@ int32_t CachedPortrait(int32_t position) {
   return position >= 0 && position < kPartyPositions ? g_portraits[position] : -1;
 }
 
+int32_t CampSmallPortraitSlot() { return g_banks.smallPortraits; }
+
 void BuildCampMenu() {
   if (!WindowRoot) return;
   plat::Trace("camp-menu build zone %d", ZoneNumber);

@@ -70,6 +70,8 @@ bool WorldMapAllowed();
 void PortraitFileName(const char* characterId, const char* zone, bool leader, char* out);
 // The portrait slot cached for a party position, -1 when none is loaded.
 int32_t CachedPortrait(int32_t position);
+// The small portraits' slot (sprite = roster index + 12), -1 before the menu is built.
+int32_t CampSmallPortraitSlot();
 
 // ---- the handler ----
 

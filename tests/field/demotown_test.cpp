@@ -1,6 +1,6 @@
 // The demo town as the demo builder writes it: its box gives the master key, its locked door asks for the key
 // and opens with it, its sign shows its text and its light post heals the party; its person wanders inside her
-// rectangle and answers a click with her balloon lines in turn.
+// rectangle and answers a click with her balloon lines in turn; the shop and inn keepers stand still.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -67,7 +67,8 @@ TEST_F(DemoTownTest, TheBoxTheLockedDoorTheSignAndTheLightPostWork) {
 }
 
 TEST_F(DemoTownTest, ThePersonWandersAndAnswersWithHerBalloonLines) {
-  ASSERT_EQ(MapContents.peopleCount, 1);
+  // She, the shop keeper and the inn keeper.
+  ASSERT_EQ(MapContents.peopleCount, 3);
   auto* kana = static_cast<FieldNpc*>(MapContents.people[0]);
   // She wanders, never leaving her rectangle (columns 1 to 5, rows 2 to 4).
   bool moved = false;
@@ -81,6 +82,13 @@ TEST_F(DemoTownTest, ThePersonWandersAndAnswersWithHerBalloonLines) {
     moved = moved || kana->tileX != startX || kana->tileY != startY;
   }
   EXPECT_TRUE(moved);
+  // The keepers stand on their tiles.
+  for (int32_t i = 1; i < 3; ++i) {
+    EXPECT_FALSE(static_cast<FieldNpc*>(MapContents.people[i])->Wanders()) << i;
+    EXPECT_EQ(MapContents.people[i]->tileY, 15) << i;
+  }
+  EXPECT_EQ(MapContents.people[1]->tileX, 9);
+  EXPECT_EQ(MapContents.people[2]->tileX, 13);
   // Clicked, she waits for the player to come up and says her lines in turn.
   for (const char* line : {"ようこそ、東の村へ。", "北の壁の向こうは森です。", "ようこそ、東の村へ。"}) {
     for (int n = 0; kana->state != kNpcIdle && n < 600; ++n) PeopleFrame();

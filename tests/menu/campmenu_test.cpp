@@ -300,11 +300,22 @@ TEST_F(CampMenuTest, SaveSlotsTitleAndQuit) {
   plat::headless::ClearTrace();
   FieldMenuHandler(kSavePanelId + 2, 2, 0, 0);
   EXPECT_EQ(SaveRequestSlot, 2);
-  EXPECT_EQ(Lines("seam ShowConfirmPanel").size(), 0u);
+  EXPECT_EQ(Lines("confirm-panel").size(), 0u);
   SaveRequestSlot = 0;
   FieldMenuHandler(kSavePanelId + 3, 2, 0, 0);
-  EXPECT_EQ(Lines("seam ShowConfirmPanel 2100").size(), 1u);
+  EXPECT_EQ(Lines("confirm-panel 2100").size(), 1u);
   EXPECT_EQ(ChosenSaveSlot, 3);
+  EXPECT_EQ(SaveRequestSlot, 0) << "the question is open";
+  // The panel's yes button saves into the slot, and the panel closes.
+  Window* panel = nullptr;
+  Window* yes = nullptr;
+  for (Window* w = WindowRoot->firstChild; w && !yes; w = w->nextSibling) {
+    if ((yes = w->FindChild(kSaveOverwriteYes))) panel = w;
+  }
+  ASSERT_NE(yes, nullptr);
+  yes->OnLeftClick();
+  EXPECT_EQ(SaveRequestSlot, 3);
+  EXPECT_NE(panel->state, WindowState::Shown);
   FieldMenuHandler(kTitleYes, 2, 0, 0);
   EXPECT_EQ(FieldControlMode, 2);
   EXPECT_STREQ(MapState.destination, "Title");

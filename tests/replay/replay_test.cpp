@@ -570,7 +570,7 @@ TEST_F(ReplayTest, TheLeaderBeatsTheDemoBattleAndGainsItsEXPELDAndDrop) {
   // The saved game has no money and a leader of level 1 without EXP; the group's three are worth 57 EXP and
   // 105 ELD, and 57 EXP make level 3.
   EXPECT_THAT(vyktest::StepsOutOfOrder(r.trace, {"load-slot 1", "battle-setup E0001 kind 0 enemies 3",
-                                                 "enemy-turn 6", "victory money 105",
+                                                 "enemy-turn 6", "victory money 605",
                                                  "victory member 0 exp 57 level 3", "victory holds UJELLY 1",
                                                  "window-destroyed", "exit 0"}),
               ::testing::IsEmpty());
@@ -825,5 +825,75 @@ INSTANTIATE_TEST_SUITE_P(Faults, FailedSaveReplayTest, ::testing::ValuesIn(kFail
                          [](const ::testing::TestParamInfo<FailedSave>& info) {
                            return std::string(info.param.step);
                          });
+
+// The saved game's party goes shopping and sleeps at the inn: the shop keeper below the pond greets it, two
+// herbs are bought with the quantity box (+1 from one), the worn short sword is sold, the leave button brings
+// the farewell; then the inn keeper's question is answered yes and the night passes. The money shows on the shop
+// panel after each purchase and sale and on the camp menu after the night; the trace gives the money and the
+// leader's HP after each step (the status page does not show them yet).
+TEST_F(ReplayTest, TheSavedPartyBuysSellsAndSleepsAtTheInn) {
+  std::string script =
+      "idle-limit 40000\n"
+      "at ms 1500 key ESCAPE down\n"
+      "at ms 1600 key ESCAPE up\n"
+      "at ms 3500 mouse 280 357\n"
+      "at ms 4100 button left down\n"
+      "at ms 4200 button left up\n"
+      "at ms 9600 mouse 200 165\n"
+      "at ms 9700 button left down\n"
+      "at ms 9800 button left up\n";
+  // The shop keeper at tile (9, 15); the greeting, closed with a click.
+  script += Click(12000, 368, 410);
+  script += "at ms 15500 " + Snap("shop-1-greeting.png") + "\n";
+  script += Click(16000, 600, 460);
+  // The panel; the herbs' row (the third), pressed and clicked again: the quantity box opens.
+  script += "at ms 17500 " + Snap("shop-2-panel.png") + "\n";
+  script += Click(18000, 200, 104) + Click(18500, 200, 104);
+  script += Click(19000, 170, 180);  // +1
+  script += "at ms 19500 " + Snap("shop-3-quantity.png") + "\n";
+  script += Click(20000, 250, 244);  // OK
+  script += "at ms 20500 " + Snap("shop-4-confirm.png") + "\n";
+  script += Click(21000, 250, 280);  // yes
+  script += "at ms 21500 " + Snap("shop-5-bought.png") + "\n";
+  // The sell tab: the worn short sword, sold.
+  script += Click(22000, 460, 150);
+  script += Click(22500, 200, 64) + Click(23000, 200, 64);
+  script += Click(23500, 250, 280);
+  script += "at ms 24000 " + Snap("shop-6-sold.png") + "\n";
+  // Leave, and the farewell.
+  script += Click(24500, 460, 204);
+  script += "at ms 26000 " + Snap("shop-7-farewell.png") + "\n";
+  script += Click(26500, 600, 460);
+  // The inn keeper at tile (13, 15): its question, yes, the accepted message, the night, the morning.
+  script += Click(28000, 560, 410);
+  script += "at ms 31500 " + Snap("shop-8-inn-question.png") + "\n";
+  script += Click(32000, 220, 326);  // "はい"
+  script += "at ms 33500 " + Snap("shop-9-inn-accepted.png") + "\n";
+  script += Click(34000, 600, 460);
+  script += "at ms 36000 " + Snap("shop-10-inn-night.png") + "\n";
+  script += "at ms 39000 " + Snap("shop-11-inn-morning.png") + "\n";
+  script += Click(39500, 600, 460);
+  // The camp menu, with the money left.
+  script += "at ms 41000 mouse 300 300\nat ms 41050 button right down\nat ms 41100 button right up\n";
+  script += "at ms 42000 " + Snap("shop-12-menu-money.png") + "\n";
+  script += "at ms 42500 close\n";
+  vyktest::RunResult r = Play(script);
+  ASSERT_EQ(r.exitCode, 0) << r.stderrText;
+  EXPECT_THAT(vyktest::StepsOutOfOrder(r.trace, {"load-slot 1", "event-call 5", "shop-open rows 3 money 500",
+                                                 "shop-buy POTION x2 for 60 money 440",
+                                                 "shop-sell WSHORT for 50 money 490", "shop-closed money 490",
+                                                 "event-call 6", "inn-night", "inn-jingle",
+                                                 "inn-morning money 440 hp 120/120", "window-destroyed", "exit 0"}),
+              ::testing::IsEmpty());
+  EXPECT_EQ(FindLine(r.trace, "retry-screen"), -1);
+  EXPECT_EQ(FindLine(r.trace, "msgbox"), -1) << "no error box";
+  EXPECT_EQ(FindLine(r.trace, "shop-buy-refused"), -1);
+  for (const char* name : {"shop-1-greeting.png", "shop-2-panel.png", "shop-3-quantity.png", "shop-4-confirm.png",
+                           "shop-5-bought.png", "shop-6-sold.png", "shop-7-farewell.png", "shop-8-inn-question.png",
+                           "shop-9-inn-accepted.png", "shop-10-inn-night.png", "shop-11-inn-morning.png",
+                           "shop-12-menu-money.png"}) {
+    ExpectFrame(name);
+  }
+}
 
 }  // namespace

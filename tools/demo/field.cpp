@@ -35,6 +35,12 @@ constexpr int32_t kFlagEntered = 10, kFlagAsked = 11, kFlagAnswer = 12, kFlagGiv
 constexpr int32_t kDestSet = 4, kZoneEnd = 5, kMapIn = 7, kMapInWalk = 8, kSync = 52, kEnd = 54, kFlagSet = 71,
                   kFlagAdd = 72, kNpcTalk = 411, kNarrationBottomTimed = 454, kAsk2 = 481, kChrLearn = 515,
                   kItemGive = 531, kBgm = 551, kEdgeOut = 6;
+constexpr int32_t kShopClear = 301, kShopKeeper = 302, kShopGreeting = 303, kShopRate = 304, kShopGoods = 305,
+                  kShopName = 306, kShopFarewell = 307, kShopOpen = 308, kInnClear = 351, kInnKeeper = 352,
+                  kInnQuestion = 353, kInnPrice = 354, kInnAccepted = 355, kInnRefused = 356, kInnMorning = 357,
+                  kInnRun = 358;
+// A person's rectangle of this corner stands still.
+constexpr int32_t kStandsStill = 9999;
 constexpr int32_t kIfAutoStart = 1, kIfPlayerOn = 11, kIfTalk = 13, kIfHeld = 21, kIfFlag = 51;
 
 // Tiles of 5-5-5 pixels: grass, path, water, wall, each a flat colour with a darker border and a few marks.
@@ -87,19 +93,48 @@ writers::MapFileContent Town(writers::MapChipImage* set) {
                  .y1 = 2,
                  .x2 = 5,
                  .y2 = 4,
-                 .messages = {0, 1, -1}}};
+                 .messages = {0, 1, -1}},
+                // The shop keeper and the inn keeper stand below the pond and never wander (no rectangle: they
+                // draw no random numbers, so the roaming enemies move as they did before the keepers came).
+                {.name = "00shop1f",
+                 .number = 2,
+                 .tileX = kDemoShopX,
+                 .tileY = kDemoShopY,
+                 .x1 = kStandsStill,
+                 .y1 = kStandsStill,
+                 .x2 = kStandsStill,
+                 .y2 = kStandsStill,
+                 .messages = {-1, -1, -1}},
+                {.name = "00inn1f",
+                 .number = 3,
+                 .tileX = kDemoInnX,
+                 .tileY = kDemoInnY,
+                 .x1 = kStandsStill,
+                 .y1 = kStandsStill,
+                 .x2 = kStandsStill,
+                 .y2 = kStandsStill,
+                 .messages = {-1, -1, -1}}};
   map.messages = {"ようこそ、東の村へ。",
                   "北の壁の向こうは森です。",
                   "立て札：村の広場",
                   "東の森へ行くの？",
                   "はい",
                   "いいえ",
-                  "それなら、この薬草を持って行って。"};
-  // Four events (kDemoTownEvents): on entry (once) the town's music starts, the map is entered with the player at
+                  "それなら、この薬草を持って行って。",
+                  "いらっしゃい。武器と道具の店です。",
+                  "東の村の店",
+                  "またどうぞ。",
+                  "一晩５０です。お泊まりになりますか？",
+                  "ごゆっくりどうぞ。",
+                  "またのお越しを。",
+                  "おはようございます。いってらっしゃい。"};
+  // Six events (kDemoTownEvents): on entry (once) the town's music starts, the map is entered with the player at
   // its start (MAPIN, then SYNC until it is done) and flag 10 is set. The person's first talk (planted on her
   // while flag 10 is set and flag 11 clear) says her line, asks whether the party goes to the forest (the answer
   // into flag 12) and counts flag 11 up. A yes gives the herb once. Stepping on the path's last tile facing
-  // south walks the party off the map into the forest path, whose event 1 starts there.
+  // south walks the party off the map into the forest path, whose event 1 starts there. Talking to the shop
+  // keeper sets up the shop (a short sword, a long sword and herbs at the listed prices) and opens it; talking
+  // to the inn keeper offers a night for 50.
   // END frees the slots of its event's commands, so a command that must take effect waits for a SYNC first.
   writers::EventBlockWriter events;
   events.Event(1, 1)
@@ -136,6 +171,32 @@ writers::MapFileContent Town(writers::MapChipImage* set) {
   events.Event(4, 1000)
       .Cond(kIfPlayerOn, {kDemoTownExitX, kDemoTownExitY, kDemoTownExitX, kDemoTownExitY})
       .CmdS(kEdgeOut, kDemoForest, {1})
+      .CmdN(kSync)
+      .CmdN(kEnd);
+  events.Event(5, 1000)
+      .Cond(kIfTalk, {1})
+      .CmdN(kShopClear)
+      .CmdN(kShopKeeper, {1})
+      .CmdN(kShopGreeting, {7})
+      .CmdN(kShopRate, {100})
+      .CmdS(kShopGoods, kDemoShortSword)
+      .CmdS(kShopGoods, kDemoLongSword)
+      .CmdS(kShopGoods, kDemoHerb)
+      .CmdN(kShopName, {8})
+      .CmdN(kShopFarewell, {9})
+      .CmdN(kShopOpen)
+      .CmdN(kSync)
+      .CmdN(kEnd);
+  events.Event(6, 1000)
+      .Cond(kIfTalk, {2})
+      .CmdN(kInnClear)
+      .CmdN(kInnKeeper, {2})
+      .CmdN(kInnQuestion, {10})
+      .CmdN(kInnPrice, {kDemoInnPrice})
+      .CmdN(kInnAccepted, {11})
+      .CmdN(kInnRefused, {12})
+      .CmdN(kInnMorning, {13})
+      .CmdN(kInnRun)
       .CmdN(kSync)
       .CmdN(kEnd);
   map.events = events.Bytes();
@@ -355,6 +416,8 @@ bool WriteDemoField(const std::string& programFolder, const std::string& discFol
   member.bank = MemberBank(24, 48);
   characters->emplace_back("00esme1b._ch", writers::CharacterFile(DemoMemberSheet(), member));
   characters->emplace_back("00kana1f._ch", writers::CharacterFile(writers::CharacterSheet{}, walker));
+  characters->emplace_back("00shop1f._ch", writers::CharacterFile(writers::CharacterSheet{}, walker));
+  characters->emplace_back("00inn1f._ch", writers::CharacterFile(writers::CharacterSheet{}, walker));
 
   std::vector<uint8_t> tiles;
   return PackWithArj(writers::WriteMapChipMember(set), workFolder, &tiles) &&

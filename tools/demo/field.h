@@ -21,7 +21,7 @@ inline constexpr int kDemoTownStartX = 7, kDemoTownStartY = 5;
 // The town's field map name and the number of its events; the forest path south of it, reached by walking off
 // the last tile of the path down from the town's door (the forest path is entered in the same column).
 inline constexpr const char* kDemoTown = "fl00_s01";
-inline constexpr int kDemoTownEvents = 4;
+inline constexpr int kDemoTownEvents = 6;
 inline constexpr const char* kDemoForest = "fl00_s02";
 inline constexpr int kDemoTownExitX = 6, kDemoTownExitY = 16;
 // The last chapter: the east end of the forest path's crossing row leaves the forest for zone "04" (where the
@@ -39,6 +39,14 @@ inline constexpr int kDemoPassTrack = 3;
 // The music of the town and of the forest path (bgm\Z001.wav, bgm\Z002.wav) and the herb the person gives.
 inline constexpr int kDemoTownTrack = 1, kDemoForestTrack = 2;
 inline constexpr const char* kDemoHerb = "POTION";
+// The shop keeper (person 1) and the inn keeper (person 2) of the town, below the pond, and the inn's price; the
+// swords the shop sells.
+inline constexpr int kDemoShopX = 9, kDemoShopY = 15, kDemoInnX = 13, kDemoInnY = 15, kDemoInnPrice = 50;
+inline constexpr const char* kDemoShortSword = "WSHORT";
+inline constexpr const char* kDemoLongSword = "WLONG";
+// The saved game's money and the durability of its short sword (of 40).
+inline constexpr uint32_t kDemoSavedMoney = 500;
+inline constexpr int32_t kDemoWornDurability = 20;
 
 // The second party member of a new game: its walking-look id in the zone's party (roster entry "00ESME", sheet
 // "00ESMER"), the same id the camp menu's portrait "s00esme1f._sp" is named after. In a battle its kind (roster

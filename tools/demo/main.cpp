@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <numbers>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "app/winmain.h"
@@ -522,6 +523,31 @@ void CampMenuPictures(std::vector<writers::ArchiveItem>* items) {
   }
   add("charname", CampLibrary(names[0], {}, std::vector<writers::SpriteImage>(names.begin() + 1, names.end()), &palette));
   add("icon", CampLibrary(CampButton(16, 16, "o", Look::kHover), {}, {}, &palette));
+  // The shop: the panel, an unused picture, the list's bar, arrows and thumb, the tabs (buy, sell, repair; normal
+  // and pressed), the leave button (hover, pressed), the comparison's arrows (better, the same, worse), the
+  // quantity box's frame and its +1, -1, +10, -10 and OK spots (each plain and hot).
+  std::vector<writers::SpriteImage> shop = {CampButton(8, 8, "", Look::kHover),     CampButton(258, 20, "", Look::kPressed),
+                                            CampButton(14, 14, "^", Look::kPressed), CampButton(14, 14, "v", Look::kPressed),
+                                            CampButton(14, 14, "=", Look::kHover)};
+  for (const char* w : {"BUY", "SELL", "REPAIR"}) {
+    shop.push_back(CampButton(110, 20, w, Look::kHover));
+    shop.push_back(CampButton(110, 20, w, Look::kPressed));
+  }
+  shop.push_back(CampButton(110, 24, "LEAVE", Look::kHover));
+  shop.push_back(CampButton(110, 24, "LEAVE", Look::kPressed));
+  for (const char* w : {"+", "=", "-"}) shop.push_back(CampButton(14, 14, w, Look::kHover));
+  shop.push_back(CampPanel(280, 100, "", {}));
+  for (const auto& [w, width, height] : {std::tuple{"+1", 23, 21}, {"-1", 23, 21}, {"+10", 22, 27}, {"-10", 22, 27},
+                                         {"OK", 64, 20}}) {
+    shop.push_back(CampButton(width, height, w, Look::kHover));
+    shop.push_back(CampButton(width, height, w, Look::kPressed));
+  }
+  add("shop", CampLibrary(CampPanel(440, 440, "", {}), {}, shop, &palette));
+  // The yes/no panel: yes (hover, pressed) and no (hover, pressed).
+  add("ynp", CampLibrary(CampPanel(360, 110, "", {}), {},
+                         {CampButton(96, 24, "YES", Look::kHover), CampButton(96, 24, "YES", Look::kPressed),
+                          CampButton(96, 24, "NO", Look::kHover), CampButton(96, 24, "NO", Look::kPressed)},
+                         &palette));
   add("schar", CampLibrary(portraits[0], {}, std::vector<writers::SpriteImage>(portraits.begin() + 1, portraits.end()),
                            &palette));
   // The target pickers' panel (a member's HP and MP at its foot, the face above them).
@@ -999,6 +1025,8 @@ int main(int argc, char** argv) {
     ok = ok && Save(folder + "/bgm/Z023.wav", writers::WaveFile(Tune(roll, 0.8, 0.3)));
   }
   ok = ok && Save(install + "/Objs/Z101.sef", writers::WaveFile(Tune({220, 165, 110}, 0.3, 0.5)));
+  // The inn's night: a soft falling jingle.
+  ok = ok && Save(install + "/Objs/Z105.sef", writers::WaveFile(Tune({523, 392, 330, 262}, 0.4, 0.4)));
   // The battle's: its start (a rising chord), a party member's turn, a blow, a fall, the victory, the level-up
   // and the opening of a technique.
   const struct {

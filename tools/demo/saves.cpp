@@ -57,6 +57,15 @@ bool WriteDemoSaves(const std::string& programFolder, uint32_t boxes) {
     const uint32_t learnt = 1;
     std::memcpy(state.data() + offsetof(CharacterRecord, schools) + school * sizeof learnt, &learnt, sizeof learnt);
   }
+  // The party's purse and a short sword worn to half, to try the town's shop and inn with.
+  const uint32_t money = kDemoSavedMoney;
+  std::memcpy(state.data() + offsetof(GameStateBlock, partyMoney), &money, sizeof money);
+  InventoryEntry sword{};
+  std::memcpy(sword.id, kDemoShortSword, std::strlen(kDemoShortSword));
+  sword.value = kDemoWornDurability;
+  std::memcpy(state.data() + offsetof(GameStateBlock, inventory), &sword, sizeof sword);
+  const int32_t entries = 1;
+  std::memcpy(state.data() + offsetof(GameStateBlock, inventoryCount), &entries, sizeof entries);
   // The player stands in the town's lower right, below the pond, facing down (the standing row 2 shows sprite
   // 4): far enough from the corner that the restored view must be put on the player.
   slot.blocks[kBlockPlayer] = writers::PlayerPartPlain({.tileX = kDemoSaveX,

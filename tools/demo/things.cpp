@@ -86,7 +86,30 @@ bool WriteDemoThings(const std::string& programFolder, std::vector<writers::Arch
   writers::ItemRow herb;
   herb.id = kDemoHerb;
   herb.name = "薬草";
+  herb.line1 = "HPを少し回復する";
+  herb.price = 30;
   items->usable.push_back(herb);
+  // The shop's swords, for the leader's kind of weapon: the short one is also the worn piece of the saved game.
+  writers::WeaponRow shortSword;
+  shortSword.id = kDemoShortSword;
+  shortSword.name = "短剣";
+  shortSword.price = 200;
+  shortSword.durability = 40;
+  shortSword.attack = 8;
+  shortSword.guardCut = 5;
+  shortSword.guardAbsorb = 3;
+  shortSword.hitBonus = 10;
+  items->weapons.push_back(shortSword);
+  writers::WeaponRow longSword = shortSword;
+  longSword.id = kDemoLongSword;
+  longSword.name = "長剣";
+  longSword.price = 600;
+  longSword.durability = 60;
+  longSword.attack = 16;
+  longSword.guardCut = 8;
+  longSword.guardAbsorb = 6;
+  longSword.hitBonus = 5;
+  items->weapons.push_back(longSword);
   // What the large slime of the demo battle leaves behind.
   writers::ItemRow jelly;
   jelly.id = kDemoDrop;

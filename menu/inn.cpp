@@ -1,0 +1,242 @@
+// The inn: its set-up commands and the stay, one step a frame from the inn command's slot.
+#include <cstdio>
+#include <cstring>
+
+#include "base/errors.h"
+#include "data/mapstate.h"
+#include "data/roster.h"
+#include "event/commands.h"
+#include "event/dialogue.h"
+#include "event/events.h"
+#include "field/loop.h"
+#include "field/map.h"
+#include "field/npc.h"
+#include "field/placed.h"
+#include "field/player.h"
+#include "gfx/cursor.h"
+#include "gfx/display.h"
+#include "menu/shop.h"
+#include "platform/system.h"
+#include "sound/effects.h"
+#include "sound/music.h"
+#include "ui/message.h"
+
+InnSetupRecord InnSetup{};
+int32_t InnWindow = 0, InnStep = 0;
+
+namespace {
+
+constexpr int32_t kInnWrap = 450;
+constexpr int32_t kClickHold = 30;
+constexpr int32_t kInnInputLock = 5;
+constexpr int32_t kChoiceWidth = 466;
+// The night: the counter goes up by 4 a frame; the fade runs to black up to 32, the jingle starts at 36, the
+// fade back runs from 352 and the night ends at 384 (96 frames).
+constexpr int32_t kNightStep = 4, kFadeOutEnd = 32, kJingleAt = 36, kFadeInFrom = 352, kNightEnd = 384;
+constexpr const char* kTooLittleMoney = "お金が足りません。　";
+
+FieldNpc* InnKeeper() {
+  const int32_t index = InnSetup.keeper;
+  if (index >= 0 && index < MapContents.peopleCount && MapContents.people) {
+    FieldObject* o = MapContents.people[index];
+    if (o && o->placedKind == static_cast<int32_t>(PlacedKind::kPerson)) return static_cast<FieldNpc*>(o);
+  }
+  char text[96];
+  std::snprintf(text, sizeof text, "Broken File : %.12s (RunInn: no person %d)", MapState.fieldMap, index);
+  FatalError(text);
+}
+
+void KeeperPoint(const FieldNpc& k, int32_t* px, int32_t* py) {
+  *px = k.pixelX - FieldGround.scrollX;
+  *py = k.pixelY - FieldGround.scrollY;
+}
+
+// Remembers the window (table slot + 1) and the slot's open count, so that a later window in the same table
+// slot is not taken for it.
+void Remember(int32_t slot, int32_t window) {
+  InnWindow = window + 1;
+  SlotOf(slot).scratch2 = static_cast<int32_t>(MessageSlotGeneration[window]);
+}
+
+bool RememberedOpen(int32_t slot) {
+  if (InnWindow <= 0 || InnWindow > kMessageWindowSlots) return false;
+  const int32_t w = InnWindow - 1;
+  return MessageWindowTable[w] && static_cast<int32_t>(MessageSlotGeneration[w]) == SlotOf(slot).scratch2;
+}
+
+// A message beside the keeper; false when every window is in use (tried again in the next frame).
+bool KeeperMessage(int32_t slot, const char* text, int32_t pad) {
+  if (!DialogueWindowFree()) return false;
+  const FieldNpc& k = *InnKeeper();
+  int32_t px = 0, py = 0;
+  KeeperPoint(k, &px, &py);
+  int32_t w = 0, h = 0;
+  MeasureMessageText(text, &w, &h, kInnWrap);
+  w += pad;
+  int32_t x = 0, y = 0;
+  PlaceBesidePerson(px, py, w, h, &x, &y);
+  const int32_t window = OpenMessageWindow(px, py, x, y, w, h, text, 1, kClickHold, -1, 0, 1, kNoColourOverride);
+  if (window < 0) return false;
+  Remember(slot, window);
+  return true;
+}
+
+void FaceEachOtherColumnsFirst(FieldNpc& keeper) {
+  if (!Player) return;
+  int32_t mine = -1, theirs = -1;
+  if (Player->tileX > keeper.tileX) {
+    mine = 1, theirs = 3;
+  } else if (Player->tileX < keeper.tileX) {
+    mine = 3, theirs = 1;
+  } else if (Player->tileY > keeper.tileY) {
+    mine = 2, theirs = 0;
+  } else if (Player->tileY < keeper.tileY) {
+    mine = 0, theirs = 2;
+  }
+  if (mine < 0) return;
+  SetNpcFacing(&keeper, mine);
+  Player->facing = theirs;
+  StopPlayer();
+}
+
+bool AskQuestion(int32_t slot) {
+  const char* text = DialogueText(InnSetup.question, "RunInn");
+  FieldNpc& k = *InnKeeper();
+  if (!DialogueWindowFree()) return false;
+  int32_t px = 0, py = 0;
+  KeeperPoint(k, &px, &py);
+  int32_t w = 0, h = 0;
+  MeasureMessageText(text, &w, &h, kInnWrap);
+  int32_t y = py - h - 122;
+  if (y < 0) y = 0;
+  int32_t x;
+  if (px < 400) {
+    x = px + 24;
+    if (x > 154) x = 154;
+  } else {
+    x = px - 490;
+    if (x < 5) x = 5;
+  }
+  InnStep = 5;  // until a choice is made
+  const int32_t window =
+      OpenChoiceWindow(px, py, x, y, kChoiceWidth, h + 50, text, 1, kClickHold, -1, 0, &InnStep, kNoColourOverride);
+  if (window < 0) return false;
+  auto* choice = static_cast<ChoiceWindow*>(MessageWindowTable[window]);
+  const uint16_t white = PixelFormat == 15 ? 0x7FFF : 0xFFFF;
+  choice->AddChoice(x + 56, y + h + 5, "はい", white, 3, 4, 5);
+  choice->AddChoice(x + 283, y + h + 5, "いいえ", white, 3, 4, 5);
+  FaceEachOtherColumnsFirst(k);
+  Remember(slot, window);
+  return true;
+}
+
+// One frame of the night; the counter is the slot's step word.
+void NightTick(int32_t slot) {
+  CommandSlot& s = SlotOf(slot);
+  s.step += kNightStep;
+  if (s.step == kNightStep) FieldFade.kind = 1;
+  if (s.step <= kFadeOutEnd) FieldFade.level = s.step - 1;
+  if (s.step == kJingleAt) {
+    PlaySoundEffect("Z105");
+    StopBgm();
+    plat::Trace("inn-jingle");
+  }
+  if (s.step > kFadeInFrom) FieldFade.level = kNightEnd - s.step;
+  if (s.step >= kNightEnd) {
+    FieldFade.kind = 0;
+    InnStep = 4;
+    PlayBgm(MapMusicTrack);
+  }
+}
+
+void Morning(int32_t slot) {
+  const char* text = DialogueText(InnSetup.morning, "RunInn");
+  if (!KeeperMessage(slot, text, 16)) return;
+  FieldControlMode = 1;
+  ShowMouseCursor();
+  for (int32_t k = 0; k < 4; ++k) {
+    if (MapState.partySlots[k][0] == 0) continue;
+    char id[13] = {};
+    std::memcpy(id, MapState.partySlots[k], 12);
+    CharacterRecord& r = GameState.records[FindRosterIndex(id)];
+    r.hp = r.maxHp;
+    r.mp = r.maxMp;
+    r.gauge = 0;
+  }
+  if (InnSetup.price > 0) SpendMoney(static_cast<uint32_t>(InnSetup.price));
+  plat::Trace("inn-morning money %u hp %d/%d", GameState.partyMoney, GameState.records[0].hp,
+              GameState.records[0].maxHp);
+  InnStep = 5;
+}
+
+}  // namespace
+
+void RunInnCommand(int32_t slot) {
+  const EventCommand& c = SlotCommand(slot);
+  const int32_t p1 = CommandParam(c, 1);
+  switch (c.opcode) {
+    case 351:
+      InnSetup = InnSetupRecord{};
+      break;
+    case 352:
+      InnSetup.keeper = p1;
+      break;
+    case 353:
+      InnSetup.question = p1;
+      break;
+    case 354:
+      InnSetup.price = p1;
+      break;
+    case 355:
+      InnSetup.accepted = p1;
+      break;
+    case 356:
+      InnSetup.refused = p1;
+      break;
+    case 357:
+      InnSetup.morning = p1;
+      break;
+    default:
+      break;
+  }
+  FreeCommandSlot(slot);
+}
+
+void RunInn(int32_t slot) {
+  InputLock = kInnInputLock;
+  if (InnWindow == 0) {
+    SlotOf(slot).step = 0;
+    AskQuestion(slot);
+    return;
+  }
+  if (RememberedOpen(slot)) return;
+  switch (InnStep) {
+    case 1:
+      if (int64_t{InnSetup.price} <= int64_t{GameState.partyMoney}) {
+        if (!KeeperMessage(slot, DialogueText(InnSetup.accepted, "RunInn"), 16)) return;
+        InnStep = 3;
+        FieldControlMode = 0;
+        HideMouseCursor();
+        plat::Trace("inn-night");
+      } else {
+        if (!KeeperMessage(slot, kTooLittleMoney, 0)) return;
+        InnStep = 5;
+      }
+      return;
+    case 2:
+      if (!KeeperMessage(slot, DialogueText(InnSetup.refused, "RunInn"), 16)) return;
+      InnStep = 5;
+      return;
+    case 3:
+      NightTick(slot);
+      return;
+    case 4:
+      Morning(slot);
+      return;
+    default:
+      InnWindow = 0;
+      InnStep = 0;
+      FreeCommandSlot(slot);
+      return;
+  }
+}
