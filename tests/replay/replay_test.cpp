@@ -630,7 +630,7 @@ TEST_F(ReplayTest, TheLeaderEquipsTheSwordAndUsesAPotionFromTheCampMenu) {
   script += Click(11600, 517, 186);
   script += "at ms 12200 " + Snap("46-status-mail.png") + "\n";
   // A click on the field closes the status window; the main menu again, its items button; the potion's row twice.
-  script += Click(12400, 600, 460);
+  script += Click(12400, 100, 400);
   script += "at ms 13000 mouse 308 240\nat ms 13050 button right down\nat ms 13100 button right up\n";
   script += Click(13600, 342, 287);
   script += Click(14400, 200, 106);
@@ -706,7 +706,7 @@ TEST_F(ReplayTest, TheCampMenuSavesToSlotTwoAndLoadingItPutsTheLeaderBackWhereIt
   script += OpenTheSystemWindowAndChoose(6000, false);
   // Slot 2's row of the save window (the panel at (104, 100)).
   script += Click(9000, 200, 187);
-  script += Click(10000, 600, 460);  // closes the save window
+  script += Click(10000, 100, 400);  // closes the save window
   script += "at ms 10600 key DOWN down\nat ms 11000 key DOWN up\n";
   script += "at ms 12000 " + Snap("45-camp-walked.png") + "\n";
   script += OpenTheSystemWindowAndChoose(12200, true);
@@ -716,7 +716,7 @@ TEST_F(ReplayTest, TheCampMenuSavesToSlotTwoAndLoadingItPutsTheLeaderBackWhereIt
   vyktest::RunResult r = Play(script);
   ASSERT_EQ(r.exitCode, 0) << r.stderrText;
   EXPECT_THAT(vyktest::StepsOutOfOrder(r.trace, {"title new game", "map-load FL00_S01._AC", "save-window open",
-                                                 "save-slot 2 written 25671 bytes", "save-window open",
+                                                 "save-slot 2 written 26415 bytes", "save-window open",
                                                  "load-window open", "save-slot 2 check passed",
                                                  "zone 00 first-map fl00_s01", "map-load FL00_S01._AC",
                                                  "window-destroyed", "exit 0"}),
@@ -778,7 +778,7 @@ const FailedSave kFailedSaves[] = {
 };
 
 // New Game, then the camp menu's System, Save and slot 1, which holds the demo's saved game (the question
-// before overwriting answers yes for now), with the save's file faulty: the notice says the game was not saved
+// before overwriting is answered yes), with the save's file faulty: the notice says the game was not saved
 // and that the earlier one is still there; a right click answers it and the save window shows slot 1 as it was;
 // the slot's file is unchanged, and the backup is either untouched (absent) or a whole copy of the old slot.
 TEST_P(FailedSaveReplayTest, AFailedSaveFromTheCampMenuSaysSoAndKeepsTheOldSlotAndItsBackup) {
@@ -796,15 +796,16 @@ TEST_P(FailedSaveReplayTest, AFailedSaveFromTheCampMenuSaysSoAndKeepsTheOldSlotA
       "at ms 5000 fault " + std::string(c.fault) + "\n";
   script += OpenTheSystemWindowAndChoose(6000, false);
   script += Click(9000, 200, 165);  // slot 1's row
-  script += "at ms 10000 button right down\n";
-  script += "at ms 10050 " + Snap("47-camp-save-failed.png") + "\n";
-  script += "at ms 10100 button right up\n";
-  script += "at ms 11000 close\n";
+  script += Click(9600, 250, 280);  // yes: overwrite it
+  script += "at ms 10600 button right down\n";
+  script += "at ms 10650 " + Snap("47-camp-save-failed.png") + "\n";
+  script += "at ms 10700 button right up\n";
+  script += "at ms 11600 close\n";
   vyktest::RunResult r = Play(script);
   ASSERT_EQ(r.exitCode, 0) << r.stderrText;
   const std::string failed = "save-slot 1 failed: " + std::string(c.step);
   EXPECT_THAT(vyktest::StepsOutOfOrder(
-                  r.trace, {"title new game", "save-window open", failed,
+                  r.trace, {"title new game", "save-window open", "confirm-panel", failed,
                             U8(u8"retry-screen  セーブデータを保存できませんでした。  | "
                                u8"以前のセーブデータはそのまま残っています。 |  | 　　何かキーを押してください。　　"),
                             "retry-screen-answer give-up", "save-window open", "window-destroyed", "exit 0"}),
