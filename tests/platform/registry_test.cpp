@@ -343,6 +343,7 @@ TEST_F(RegistryFile, AFileThatCannotBeReadOrWrittenIsNamed) {
 // A set of values is one rewrite of the file, a later value of a name wins, and a set with a value the file
 // cannot hold (a name with a control character) stores none of them and leaves the file as it was.
 TEST_F(RegistryFile, ASetOfValuesIsWrittenWholeOrNotAtAll) {
+  plat::StartupWith(plat::BackendKind::Headless);
   plat::RegKey key = plat::RegCreateKey("SOFTWARE\\Sorrel\\vyk_win", nullptr);
   ASSERT_NE(key, 0u);
   const uint8_t one = 1, two = 2;
