@@ -30,15 +30,42 @@ struct Comment {
 constexpr const char* kDisplayName = "ラノヴァ";
 constexpr const char* kFontName = "ＭＳ ゴシック";
 
-bool SetByte(const char* name, uint8_t value) { return SetBinarySetting(name, &value, 1); }
-
 uint8_t GetByte(const char* name) {
   uint8_t value = 0;
   GetBinarySetting(name, &value, 1);
   return value;
 }
 
-void SetComment(const char* name, const char* text) { SetStringSetting(name, text, -1); }
+// Values written together as one change of the store. Each value's bytes are copied in, so a caller's
+// buffer may go before the set is written.
+class SettingsSet {
+ public:
+  void Binary(const char* name, const void* data, uint32_t length) { Add(name, plat::kRegBinary, data, length); }
+  void Byte(const char* name, uint8_t value) { Binary(name, &value, 1); }
+  // A text with its terminator (length -1), or length bytes of it.
+  void Text(const char* name, const char* text, int32_t length = -1) {
+    Add(name, plat::kRegString, text,
+        length == -1 ? static_cast<uint32_t>(std::strlen(text) + 1) : static_cast<uint32_t>(length));
+  }
+  // False (nothing written) when the set overflowed its room or the store refused it.
+  bool Write() const { return !overflow_ && plat::RegSetValues(SettingsKey, values_, count_); }
+
+ private:
+  void Add(const char* name, uint32_t type, const void* data, uint32_t length) {
+    if (count_ == kValues || length > sizeof bytes_ - used_) {
+      overflow_ = true;
+      return;
+    }
+    if (length) std::memcpy(bytes_ + used_, data, length);
+    values_[count_++] = plat::RegValue{name, type, bytes_ + used_, length};
+    used_ += length;
+  }
+  static constexpr uint32_t kValues = 32;
+  plat::RegValue values_[kValues] = {};
+  uint8_t bytes_[2048] = {};
+  uint32_t count_ = 0, used_ = 0;
+  bool overflow_ = false;
+};
 
 // The low byte of the "Install" value's decimal number; false when it cannot be read.
 bool ReadInstallByte(uint8_t* value) {
@@ -82,37 +109,40 @@ void WriteDisplayName() {
 }
 
 void WriteDefaultSettings() {
-  WriteDisplayName();
-  SetStringSetting(kSettingsMarkerName, kSettingsMarker, -1);
-  SetByte("_Kabegami", 1);
-  SetComment("_Kabegami_", "01～08:壁紙");
-  SetStringSetting("_Font", kFontName, -1);
-  SetComment("_Font_", "使用フォント");
-  uint8_t volume[2] = {0xFF, 0x7F};  // 32767
-  SetBinarySetting("_SynVol", volume, 2);
-  SetComment("_SynVol_", "ボリューム");
-  SetByte("_EtcMode1", 2);
-  SetByte("_EtcMode2", 0);
-  SetComment("_EtcMode_", "0:なし,1:年月日,2:時間,3:Eld,4:プレイ時間,5:マップ完成率");
-  SetComment("_EtcMode__", "(PageUp,PageDownで表示ON/OFFのヤツね)");
-  SetByte("_KeyBoard", 0);
+  // The defaults go to the store as one set, one rewrite of the settings file.
+  SettingsSet set;
+  set.Text("DisplayName", kDisplayName, static_cast<int32_t>(std::strlen(kDisplayName)));
+  set.Text(kSettingsMarkerName, kSettingsMarker);
+  set.Byte("_Kabegami", 1);
+  set.Text("_Kabegami_", "01～08:壁紙");
+  set.Text("_Font", kFontName);
+  set.Text("_Font_", "使用フォント");
+  const uint8_t volume[2] = {0xFF, 0x7F};  // 32767
+  set.Binary("_SynVol", volume, 2);
+  set.Text("_SynVol_", "ボリューム");
+  set.Byte("_EtcMode1", 2);
+  set.Byte("_EtcMode2", 0);
+  set.Text("_EtcMode_", "0:なし,1:年月日,2:時間,3:Eld,4:プレイ時間,5:マップ完成率");
+  set.Text("_EtcMode__", "(PageUp,PageDownで表示ON/OFFのヤツね)");
+  set.Byte("_KeyBoard", 0);
   static const Comment kKeyboardComments[] = {
       {"_KeyBoard_0", "0:移動～(十字キー), マウス～CTRL＋(十字キー)"},
       {"_KeyBoard_1", "1:移動～(十字キー), マウス～SHIFT＋(十字キー)"},
       {"_KeyBoard_2", "2:移動～CTRL＋(十字キー), マウス～(十字キー)"},
       {"_KeyBoard_3", "3:移動～SHIFT＋(十字キー), マウス～(十字キー)"},
   };
-  for (const Comment& c : kKeyboardComments) SetComment(c.name, c.text);
-  SetByte("_EtcPos", 0);
-  SetComment("_EtcPos_", "0:右下,1:右,2:左上,3:左,4:中央");
+  for (const Comment& c : kKeyboardComments) set.Text(c.name, c.text);
+  set.Byte("_EtcPos", 0);
+  set.Text("_EtcPos_", "0:右下,1:右,2:左上,3:左,4:中央");
   // The install kind was chosen by the installer: it survives unless it is missing or unusable.
   uint8_t install = 0;
   if (!ReadInstallByte(&install) || install == 255) {
     char text[12];
     std::snprintf(text, sizeof text, "%d", 1);
-    SetStringSetting("Install", text, -1);
+    set.Text("Install", text);
   }
-  SetComment("Install_", "ここはいじらないでね(マジで)");
+  set.Text("Install_", "ここはいじらないでね(マジで)");
+  set.Write();
 }
 
 void OpenSettingsKey() {
@@ -168,10 +198,12 @@ void SaveSettings() {
   if (!g_settingsRead) return;
   // With sound off (/SAFE, or no sound device) the mixer keeps no volume base: the stored one stays, so
   // that the next start with sound is not silent.
+  SettingsSet set;
   if (SoundEnabled) {
     uint32_t base = GetVolumeBase();
     uint8_t volume[2] = {static_cast<uint8_t>(base), static_cast<uint8_t>(base >> 8)};
-    SetBinarySetting("_SynVol", volume, 2);
+    set.Binary("_SynVol", volume, 2);
   }
-  SetByte("_Kabegami", static_cast<uint8_t>(WallpaperNumber));
+  set.Byte("_Kabegami", static_cast<uint8_t>(WallpaperNumber));
+  set.Write();
 }

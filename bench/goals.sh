@@ -16,4 +16,10 @@ for program in unpack movie sprites blend; do
   echo "$out" | sed "s/^GOAL/$program:/"
   if echo "$out" | grep -q FAILS; then status=1; fi
 done
+# The worst path search, every scene's worst frame (the real program on the demo data set) and the start.
+for program in route frames start; do
+  out=$("$build/bench/bench_$program" --benchmark_repetitions="$reps" 2>/dev/null | grep '^GOAL' || true)
+  echo "$out" | sed "s/^GOAL/$program:/"
+  if echo "$out" | grep -q FAILS; then status=1; fi
+done
 exit $status

@@ -1,9 +1,11 @@
 // The tile path search: the largest map (160 x 160, open) searched corner to corner with an event's 20,000
 // limit, the same map with the walker walled in (the search runs to its limit: the worst case), and a
-// person's 200-limit search on a town-sized map, found and not found.
+// person's 200-limit search on a town-sized map, found and not found. Goal: the worst case (the walled-in
+// search) within 1 ms, so that no frame spikes from a route (the median of the repetitions, or the single run).
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <vector>
 
 #include "field/route.h"
@@ -69,3 +71,39 @@ BENCHMARK(BM_LargestOpenMap)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_LargestMapWalledIn)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PersonRouteFound)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PersonRouteLimit)->Unit(benchmark::kMicrosecond);
+
+namespace {
+
+// Keeps the walled-in search's time per search (the median when there are repetitions).
+class WorstSearchReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& r : runs) {
+      if (r.error_occurred || r.run_name.str() != "BM_LargestMapWalledIn") continue;
+      const double ms = r.GetAdjustedCPUTime() * benchmark::GetTimeUnitMultiplier(benchmark::kMillisecond) /
+                        benchmark::GetTimeUnitMultiplier(r.time_unit);
+      if (r.run_type == Run::RT_Iteration && !median) worst = ms;
+      if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median") worst = ms, median = true;
+    }
+    ConsoleReporter::ReportRuns(runs);
+  }
+  double worst = -1;
+  bool median = false;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  WorstSearchReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+  std::printf("\nGoals:\n");
+  if (reporter.worst < 0) {
+    std::printf("GOAL %-58s not measured\n", "worst path search (LargestMapWalledIn)");
+  } else {
+    std::printf("GOAL %-58s %7.3f ms  needs <= %5.3f ms  %s\n", "worst path search (LargestMapWalledIn)",
+                reporter.worst, 1.0, reporter.worst <= 1.0 ? "holds" : "FAILS");
+  }
+  return 0;
+}

@@ -127,6 +127,142 @@ bool LoadAnyRoute(FieldRoute<kSteps>* route, int32_t file) {
   return true;
 }
 
+// The open list. Its rule: take the entry of the smallest key, the earliest in the list on a tie, and move the
+// list's last entry into the taken one's place. Scanning the whole list for every cell costs milliseconds on
+// a large map once the search runs to its limit, so while every key of the map fits the buckets the list is
+// also kept as one bucket per key under a three-level bitmap of the keys in use. A bucket is a ring of the
+// cells open with its key, in the order of their places in the list: the smallest key is three bit scans
+// away and its earliest cell is the ring's first. A new entry takes the list's last place, so it joins its
+// ring at the end; the entry moved from the last place is the last of its ring and walks back to its new
+// place. A map whose keys do not fit (a long, thin one) scans the list, which such a map keeps short. Both
+// give the same cell, so the same search.
+constexpr int32_t kKeyBuckets = 1 << 17;  // keys 0 .. 131,071: any map up to 256 x 256 cells
+
+struct KeyBuckets {
+  int32_t head[kKeyBuckets];  // one more than the first cell of each key's ring; 0 when empty
+  uint64_t used0[kKeyBuckets / 64];
+  uint64_t used1[kKeyBuckets / 64 / 64];
+  uint64_t used2;
+  struct Node {
+    int32_t next, prev;  // the cell's neighbours in its ring
+    int32_t place;       // its index in the open list
+  };
+  Node node[kMapGridCells];  // per open cell
+};
+KeyBuckets Buckets;
+
+// Every key of the map measured from the target lies below kKeyBuckets.
+bool KeysFitBuckets() {
+  const PathGridRecord& g = PathGrid;
+  const int64_t dx = std::max<int64_t>(std::abs(static_cast<int64_t>(g.targetX)),
+                                       std::abs(static_cast<int64_t>(g.width) - 1 - g.targetX));
+  const int64_t dy = std::max<int64_t>(std::abs(static_cast<int64_t>(g.targetY)),
+                                       std::abs(static_cast<int64_t>(g.height) - 1 - g.targetY));
+  return dx * dx + dy * dy < kKeyBuckets;
+}
+
+class OpenQueue {
+ public:
+  explicit OpenQueue(bool bucketed) : bucketed_(bucketed) {}
+  // The buckets are left empty for the next search, whatever its end.
+  ~OpenQueue() {
+    if (!bucketed_) return;
+    const PathGridRecord& g = PathGrid;
+    for (int32_t i = 0; i < g.openCount; ++i) {
+      const int32_t key = g.open[i].key;
+      Buckets.head[key] = 0;
+      Buckets.used0[key >> 6] = 0;
+      Buckets.used1[key >> 12] = 0;
+    }
+    Buckets.used2 = 0;
+  }
+  OpenQueue(const OpenQueue&) = delete;
+  OpenQueue& operator=(const OpenQueue&) = delete;
+
+  void Push(int32_t x, int32_t y) {
+    PathGridRecord& g = PathGrid;
+    const int32_t key = KeyOf(x, y);
+    const int32_t at = g.openCount++;
+    g.open[at] = PathOpenEntry{x, y, key};
+    if (bucketed_) Insert(CellIndex(x, y), key, at);
+  }
+
+  // Takes the entry by the list's rule (the list is not empty).
+  PathOpenEntry Take() {
+    PathGridRecord& g = PathGrid;
+    int32_t best = 0;
+    if (bucketed_) {
+      KeyBuckets& b = Buckets;
+      const int32_t top = std::countr_zero(b.used2);
+      const int32_t word = top * 64 + std::countr_zero(b.used1[top]);
+      const int32_t key = word * 64 + std::countr_zero(b.used0[word]);
+      const int32_t cell = b.head[key] - 1;
+      best = b.node[cell].place;
+      Unlink(cell, key);
+    } else {
+      for (int32_t i = 1; i < g.openCount; ++i) {
+        if (g.open[i].key < g.open[best].key) best = i;
+      }
+    }
+    const PathOpenEntry taken = g.open[best];
+    const PathOpenEntry moved = g.open[--g.openCount];
+    g.open[best] = moved;
+    if (bucketed_ && best != g.openCount) {
+      const int32_t cell = CellIndex(moved.x, moved.y);
+      Unlink(cell, moved.key);
+      Insert(cell, moved.key, best);
+    }
+    return taken;
+  }
+
+ private:
+  // Puts the cell into its key's ring at its place's order.
+  static void Insert(int32_t cell, int32_t key, int32_t place) {
+    KeyBuckets& b = Buckets;
+    KeyBuckets::Node& n = b.node[cell];
+    n.place = place;
+    if (b.head[key] == 0) {
+      n.next = n.prev = cell;
+      b.head[key] = cell + 1;
+      b.used0[key >> 6] |= uint64_t{1} << (key & 63);
+      b.used1[key >> 12] |= uint64_t{1} << ((key >> 6) & 63);
+      b.used2 |= uint64_t{1} << (key >> 12);
+      return;
+    }
+    const int32_t first = b.head[key] - 1;
+    int32_t after = b.node[first].prev;  // the ring's last
+    if (b.node[first].place > place) {
+      b.head[key] = cell + 1;  // the new first: after the last, before the old first
+    } else {
+      while (b.node[after].place > place) after = b.node[after].prev;
+    }
+    const int32_t before = b.node[after].next;
+    n.prev = after;
+    n.next = before;
+    b.node[after].next = cell;
+    b.node[before].prev = cell;
+  }
+
+  static void Unlink(int32_t cell, int32_t key) {
+    KeyBuckets& b = Buckets;
+    const KeyBuckets::Node& n = b.node[cell];
+    if (n.next == cell) {
+      b.head[key] = 0;
+      const int32_t word = key >> 6, top = key >> 12;
+      if ((b.used0[word] &= ~(uint64_t{1} << (key & 63))) == 0 &&
+          (b.used1[top] &= ~(uint64_t{1} << (word & 63))) == 0) {
+        b.used2 &= ~(uint64_t{1} << top);
+      }
+      return;
+    }
+    b.node[n.prev].next = n.next;
+    b.node[n.next].prev = n.prev;
+    if (b.head[key] == cell + 1) b.head[key] = n.next + 1;
+  }
+
+  bool bucketed_;
+};
+
 }  // namespace
 
 void FreePathGrid() {
@@ -178,24 +314,27 @@ int32_t SearchPath(int32_t startX, int32_t startY, int32_t targetX, int32_t targ
   }
   std::fill(g.distance, g.distance + CellCount(), kPathUnreached);
   g.distance[CellIndex(startX, startY)] = 0;
-  g.open[0] = PathOpenEntry{startX, startY, KeyOf(startX, startY)};
-  g.openCount = 1;
+  g.openCount = 0;
   g.found = 0;
+  OpenQueue queue(KeysFitBuckets());
+  queue.Push(startX, startY);
   if (limit < 1) return 0;
+  // The neighbours' offsets in the grid, for cells whose eight neighbours all lie inside the map.
+  const int32_t w = g.width;
+  const int32_t offsets[8] = {-w, 1, w, -1, -w - 1, -w + 1, w + 1, w - 1};
   int32_t expanded = 0;
   for (;;) {
-    int32_t best = 0;
-    for (int32_t i = 1; i < g.openCount; ++i) {
-      if (g.open[i].key < g.open[best].key) best = i;
-    }
-    const PathOpenEntry taken = g.open[best];
-    g.open[best] = g.open[--g.openCount];
-    const uint16_t next = static_cast<uint16_t>(g.distance[CellIndex(taken.x, taken.y)] + 1);
+    const PathOpenEntry taken = queue.Take();
+    const int32_t at = CellIndex(taken.x, taken.y);
+    const uint16_t next = static_cast<uint16_t>(g.distance[at] + 1);
+    const bool inner = taken.x > 0 && taken.y > 0 && taken.x < w - 1 && taken.y < g.height - 1;
     for (int n = 0; n < 8; ++n) {
       const int32_t x = taken.x + kNeighbourDx[n], y = taken.y + kNeighbourDy[n];
-      if (!IsCellBlocked(x, y) && g.distance[CellIndex(x, y)] == kPathUnreached) {
-        g.distance[CellIndex(x, y)] = next;
-        g.open[g.openCount++] = PathOpenEntry{x, y, KeyOf(x, y)};
+      const int32_t cell = at + offsets[n];
+      const bool open = inner ? (g.terrain[cell] & 0x01) == 0 : !IsCellBlocked(x, y);
+      if (open && g.distance[cell] == kPathUnreached) {
+        g.distance[cell] = next;
+        queue.Push(x, y);
       }
       if (x == targetX && y == targetY) {
         g.found = 1;

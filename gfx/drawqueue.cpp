@@ -6,6 +6,7 @@
 #include "gfx/draw.h"
 #include "gfx/mapchip.h"
 #include "gfx/shadow.h"
+#include "platform/frametimes.h"
 
 DrawQueueTable DrawQueue = [] {
   DrawQueueTable q{};
@@ -86,6 +87,7 @@ void DrawEntry(const DrawQueueEntry& e) {
 
 template <bool kBattle>
 void Flush() {
+  plat::ZoneTimer zone(plat::kZoneDraw);
   const DrawQueueTable& q = DrawQueue;
   // Without the frame lock there is no back buffer to draw into (a minimised frame): the queue only empties.
   if (!FrameLocked || !BackBufferPixels) {

@@ -27,6 +27,17 @@ RegKey RegOpenKey(const char* path);
 bool RegQueryValue(RegKey key, const char* name, void* buffer, uint32_t* length, uint32_t* type);
 // Sets (or replaces) the value; false when it cannot be stored.
 bool RegSetValue(RegKey key, const char* name, uint32_t type, const void* data, uint32_t length);
+// One value of a set written together.
+struct RegValue {
+  const char* name;
+  uint32_t type;
+  const void* data;
+  uint32_t length;
+};
+// Sets (or replaces) every value of the set in one change of the store (one rewrite of the file, which a
+// killed write leaves whole as it was): all of them are stored, or none (false). A later value of the same
+// name wins.
+bool RegSetValues(RegKey key, const RegValue* values, uint32_t count);
 void RegCloseKey(RegKey key);
 
 // Chooses the store for the rest of the run. UseRegistryFile("") returns to the default file.

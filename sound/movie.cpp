@@ -19,6 +19,7 @@
 #include "platform/dialog.h"
 #include "platform/display.h"
 #include "platform/files.h"
+#include "platform/frametimes.h"
 #include "platform/input.h"
 #include "platform/movie.h"
 #include "platform/system.h"
@@ -228,6 +229,7 @@ void ReleaseStream() {
 
 // Opens the file, takes its picture's size and runs it from the start; false (nothing open) on any failure.
 bool OpenStream(const char* path) {
+  plat::ZoneTimer zone(plat::kZoneMovie);
   if (path[0] == 0) return false;
   g_movie = plat::OpenMovie(path);
   if (g_movie) plat::SetMoviePixels(g_movie, Format() == 15 ? plat::MoviePixels::k555 : plat::MoviePixels::k565);
@@ -276,6 +278,7 @@ void TakeStreamPicture(const plat::MovieFrame& frame) {
 // Step 3 of both stream entries: 2 a frame came (`frame` filled when asked), 1 the end. A stream that cannot
 // go on (an error) ends too, rather than repeating its last frame for ever.
 int StepStream(plat::MovieFrame* frame) {
+  plat::ZoneTimer zone(plat::kZoneMovie);
   // A movie its caller stopped (skipped) has ended; only a stream that fails while playing is an error.
   if (g_movie && MoviePlayer.started && !MoviePlayer.running && !MoviePlayer.paused) {
     plat::Trace("movie-end");
@@ -335,6 +338,7 @@ void PlayAvi(const char* path, int mode) {
 
 // Frame f into the 312 x 184 picture; false when it cannot be decoded.
 bool TakeAviPicture(int64_t f) {
+  plat::ZoneTimer zone(plat::kZoneMovie);
   plat::MovieFrame frame;
   if (!plat::GetMovieFrame(g_movie, f, &frame)) return false;
   int w = frame.width < kMoviePictureWidth ? frame.width : kMoviePictureWidth;

@@ -5,6 +5,7 @@
 // The output belongs to the backend (Backend::OpenAudioOutput): it pulls frames from the mixer (MixAudio), as
 // an SDL callback does, or as a virtual clock's step does for exactly the frames the time it passed holds.
 #include "platform/audio.h"
+#include "platform/frametimes.h"
 
 #include <algorithm>
 #include <atomic>
@@ -113,6 +114,7 @@ void MixOne(SoundBuffer* b, int32_t* acc, uint32_t frames) {
 }
 
 void MixLocked(AudioState& a, int16_t* out, uint32_t frames) {
+  ZoneTimer zone(kZoneAudio);
   a.acc.assign(static_cast<size_t>(frames) * 2, 0);
   int32_t* acc = a.acc.data();
   for (SoundBuffer* b : a.buffers) {

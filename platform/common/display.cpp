@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/backend.h"
+#include "platform/frametimes.h"
 #include "platform/display.h"
 
 namespace plat {
@@ -44,8 +45,13 @@ int32_t Refused(detail::DisplayOp op) { return detail::Current().DisplayFault(op
 
 // Caller holds the lock.
 void Show(const SurfaceData& screen) {
-  detail::Current().ShowScreen(screen.pixels.data(), screen.width, screen.height,
-                               detail::Current().ScreenMasks());
+  {
+    ZoneTimer zone(kZonePresent);
+    detail::Current().ShowScreen(screen.pixels.data(), screen.width, screen.height,
+                                 detail::Current().ScreenMasks());
+  }
+  static uint32_t shown = 0;
+  NoteFrameShown(++shown);
 }
 
 int32_t AddSurface(int width, int height, bool primary, Surface* out) {

@@ -2,6 +2,7 @@
 // folders, with the faults a backend injects (Backend::FileFault and FileWriteLimit: a file that cannot be
 // opened, a file whose writes fail at once or after some bytes, as on a full disk, a rename that fails).
 #include "platform/files.h"
+#include "platform/frametimes.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -144,6 +145,8 @@ bool NameLeavesFolder(std::string_view name) {
 }
 
 int OpenFile(std::string_view gamePath, FileMode mode) {
+  ZoneTimer zone(kZoneFiles);
+  NoteFileOpened();
   std::string host;
   if (gamePath.empty() || !ResolvePath(gamePath, &host)) return kNoFile;
   if (OpenFault(host)) return kNoFile;
@@ -166,6 +169,7 @@ int OpenFile(std::string_view gamePath, FileMode mode) {
 }
 
 bool ReadFile(int file, void* buffer, uint32_t n, uint32_t* done) {
+  ZoneTimer zone(kZoneFiles);
   uint32_t got = 0;
   bool ok = file >= 0;
   while (ok && got < n) {
@@ -180,6 +184,7 @@ bool ReadFile(int file, void* buffer, uint32_t n, uint32_t* done) {
 }
 
 bool WriteFile(int file, const void* buffer, uint32_t n, uint32_t* done) {
+  ZoneTimer zone(kZoneFiles);
   uint32_t put = 0;
   bool ok = file >= 0;
   // An injected fault lets only part of the bytes through (none for "write:PATH"), as a full disk would.

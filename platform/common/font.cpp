@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "platform/font.h"
+#include "platform/frametimes.h"
 
 namespace plat {
 namespace {
@@ -229,6 +230,7 @@ Font OpenFont(const char* faceCp932, int cellHeight) {
 }
 
 bool RenderGlyph(Font font, uint16_t code, uint16_t* rows) {
+  ZoneTimer zone(kZoneFonts);
   FontState& s = State();
   std::lock_guard<std::mutex> guard(s.lock);
   FontEntry* e = Entry(font);

@@ -1,4 +1,5 @@
 #include "platform/image.h"
+#include "platform/frametimes.h"
 
 #include <png.h>
 
@@ -72,6 +73,7 @@ bool WritePng(const std::string& path, const Picture& picture) {
 }
 
 bool ReadPng(const std::string& path, Picture* picture) {
+  ZoneTimer zone(kZoneImages);
   png_image image;
   std::memset(&image, 0, sizeof image);
   image.version = PNG_IMAGE_VERSION;

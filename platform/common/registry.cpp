@@ -677,6 +677,7 @@ bool SaveFile(const std::string& path, const Store& store) {
     fsync(dir);
     close(dir);
   }
+  Trace("settings-written %s", path.c_str());
   return true;
 }
 
@@ -833,14 +834,31 @@ bool RegQueryValue(RegKey key, const char* name, void* buffer, uint32_t* length,
 }
 
 bool RegSetValue(RegKey key, const char* name, uint32_t type, const void* data, uint32_t length) {
+  const RegValue value{name, type, data, length};
+  return RegSetValues(key, &value, 1);
+}
+
+bool RegSetValues(RegKey key, const RegValue* values, uint32_t count) {
   std::lock_guard<std::mutex> guard(g_lock);
   const std::string* path = HandlePath(key);
-  if (!path || !name || (!data && length)) return false;
+  if (!path || (!values && count)) return false;
   std::string p = *path;
-  Value value{name, type, length ? std::string(static_cast<const char*>(data), length) : std::string()};
-  std::string line;
-  if (!ValueLine(value, &line)) return false;
-  return Modify([&](Store& store) { return SetInStore(store, p, value); });
+  std::vector<Value> set;
+  set.reserve(count);
+  for (uint32_t i = 0; i < count; ++i) {
+    const RegValue& v = values[i];
+    if (!v.name || (!v.data && v.length)) return false;
+    Value value{v.name, v.type, v.length ? std::string(static_cast<const char*>(v.data), v.length) : std::string()};
+    std::string line;
+    if (!ValueLine(value, &line)) return false;
+    set.push_back(std::move(value));
+  }
+  // One rewrite for the whole set: a change that is killed leaves the file as it was, never half the set.
+  return Modify([&](Store& store) {
+    bool changed = false;
+    for (const Value& value : set) changed |= SetInStore(store, p, value);
+    return changed;
+  });
 }
 
 void RegCloseKey(RegKey key) {

@@ -86,6 +86,23 @@ TEST_F(SettingsTest, FirstStartWritesEveryDefaultInOrder) {
   plat::UseMemoryRegistry();
 }
 
+// A first start writes the file twice (the key, then every default as one set), the end of a run once.
+TEST_F(SettingsTest, EachSetIsOneRewriteOfTheFile) {
+  std::string file = vyktest::MakeTempDir("settings") + "/vykran/registry";
+  plat::UseRegistryFile(file);
+  plat::headless::ClearTrace();
+  OpenSettingsKey();
+  EXPECT_EQ(Lines("settings-written ").size(), 2u);
+  LoadSettings();
+  WallpaperNumber = 3;
+  plat::headless::ClearTrace();
+  SaveSettings();
+  EXPECT_EQ(Lines("settings-written ").size(), 1u);
+  EXPECT_EQ(Stored("_Kabegami"), "\x03");
+
+  plat::UseMemoryRegistry();
+}
+
 TEST_F(SettingsTest, TheMarkerDecidesWhetherTheDefaultsAreWrittenAgain) {
   OpenSettingsKey();
   StoreBinary("_SynVol", {0x34, 0x12});

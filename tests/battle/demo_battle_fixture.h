@@ -73,7 +73,7 @@ class DemoBattleTest : public BattleTest {
   };
   void EnterDemoTown(const Setting& s) {
     const std::string dir = MakeTempDir(s.folder);
-    ToolResult demo = RunTool(VYK_DEMO_BINARY, {dir});
+    ToolResult demo = CopyDemoDataSet(dir);
     ASSERT_EQ(demo.exitCode, 0) << demo.err;
     folder_ = dir + "/install";
     if (s.movie) {

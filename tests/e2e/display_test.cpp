@@ -1,6 +1,10 @@
 // The real program, headless: the display's frames are presented, counted and snapped to PNG.
 #include <gtest/gtest.h>
 
+#include <sstream>
+#include <string>
+#include <vector>
+
 #include "platform/image.h"
 #include "tests/support/support.h"
 
@@ -27,6 +31,40 @@ TEST_F(DisplayRun, SnapWritesTheShownFrame) {
   EXPECT_EQ(picture.width, 640);
   EXPECT_EQ(picture.height, 480);
   EXPECT_EQ(picture.rgba[3], 255);
+}
+
+// VYKRAN_FRAME_TIMES: one line per screen change, numbered as the presents are, with the clock, the CPU time
+// and every zone's share; the frames that opened files say how many.
+TEST_F(DisplayRun, FrameTimesGiveEveryFrameItsLine) {
+  const std::string file = box.root + "/frames";
+  auto r = RunGame(box, "at ms 1500 close\n", {}, {{"VYKRAN_FRAME_TIMES", file}});
+  EXPECT_EQ(r.exitCode, 0) << r.stderrText;
+  int presents = 0;
+  for (const std::string& line : r.trace) presents += line.rfind("present ", 0) == 0;
+  std::istringstream in(vyktest::ReadFile(file));
+  std::vector<std::string> lines;
+  uint32_t opens = 0;
+  for (std::string line; std::getline(in, line);) {
+    std::istringstream words(line);
+    uint32_t frame = 0, ms = 0;
+    long long total = -1;
+    words >> frame >> ms >> total;
+    EXPECT_EQ(frame, lines.size() + 1) << line;
+    EXPECT_GE(ms, 1000u) << line;
+    EXPECT_GE(total, 0) << line;
+    std::vector<std::string> names;
+    for (std::string word; words >> word;) {
+      names.push_back(word.substr(0, word.find('=')));
+      if (names.back() == "opens") opens += static_cast<uint32_t>(std::stoul(word.substr(6)));
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"game", "draw", "files", "images", "fonts", "movie", "audio",
+                                               "present", "opens"}))
+        << line;
+    lines.push_back(line);
+  }
+  EXPECT_EQ(static_cast<int>(lines.size()), presents);
+  EXPECT_GT(presents, 1);
+  EXPECT_GT(opens, 0u) << "the start opens the data archives";
 }
 
 TEST_F(DisplayRun, RefusedModeRunsAtTwiceTheSize) {

@@ -17,7 +17,7 @@ namespace {
 TEST(LoadExit, ARetryScreenGivenUpDuringAMapLoadEndsWithNoSecondNotice) {
   vyktest::Sandbox box("load-exit");
   const std::string demo = box.root + "/demo";
-  vyktest::ToolResult built = vyktest::RunTool(VYK_DEMO_BINARY, {demo});
+  vyktest::ToolResult built = vyktest::CopyDemoDataSet(demo);
   ASSERT_EQ(built.exitCode, 0) << built.err;
   ASSERT_EQ(unlink((demo + "/disc/maps/town00.ark").c_str()), 0);
   const std::string script =

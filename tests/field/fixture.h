@@ -64,7 +64,7 @@ class FieldTest : public HeadlessTest {
   // current folder, its disc drive q:.
   void UseDemoDataSet(const char* name) {
     const std::string dir = MakeTempDir(name);
-    ToolResult demo = RunTool(VYK_DEMO_BINARY, {dir});
+    ToolResult demo = CopyDemoDataSet(dir);
     ASSERT_EQ(demo.exitCode, 0) << demo.err;
     folder_ = dir + "/install";
     ProgramFolder = folder_;

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -322,6 +323,116 @@ TEST_F(RouteTest, SearchesTheLargestMap) {
   EXPECT_EQ(SearchPath(0, 0, 80, 80, kEventRouteSearchLimit), 0);
   int32_t x = -1, y = -1;
   EXPECT_EQ(PathStepBack(&x, &y), 0);
+}
+
+// The search as first written, kept here as the rule the game's search must follow: the open list is scanned
+// whole for the smallest key (the earliest entry on a tie) and the taken entry is replaced by the last one.
+struct ReferenceSearch {
+  int32_t answer = 0;
+  std::vector<uint16_t> distance;
+  std::vector<PathOpenEntry> open;  // what is left open when the search ends
+};
+
+ReferenceSearch SearchByTheRule(const std::vector<uint8_t>& terrain, int32_t w, int32_t h, int32_t sx, int32_t sy,
+                                int32_t tx, int32_t ty, int32_t limit) {
+  constexpr int32_t dx8[8] = {0, 1, 0, -1, -1, 1, 1, -1}, dy8[8] = {-1, 0, 1, 0, -1, -1, 1, 1};
+  auto blocked = [&](int32_t x, int32_t y) { return x < 0 || y < 0 || x >= w || y >= h || (terrain[y * w + x] & 1); };
+  auto key = [&](int32_t x, int32_t y) { return (x - tx) * (x - tx) + (y - ty) * (y - ty); };
+  ReferenceSearch r;
+  r.distance.assign(static_cast<size_t>(w) * h, kPathUnreached);
+  if (blocked(sx, sy)) return r;
+  if (sx == tx && sy == ty) {
+    r.answer = 1;
+    r.distance.clear();  // the grid is left as it was
+    return r;
+  }
+  r.distance[sy * w + sx] = 0;
+  r.open.push_back(PathOpenEntry{sx, sy, key(sx, sy)});
+  if (limit < 1) return r;
+  for (int32_t expanded = 0;;) {
+    size_t best = 0;
+    for (size_t i = 1; i < r.open.size(); ++i) {
+      if (r.open[i].key < r.open[best].key) best = i;
+    }
+    const PathOpenEntry taken = r.open[best];
+    r.open[best] = r.open.back();
+    r.open.pop_back();
+    const uint16_t next = static_cast<uint16_t>(r.distance[taken.y * w + taken.x] + 1);
+    for (int n = 0; n < 8; ++n) {
+      const int32_t x = taken.x + dx8[n], y = taken.y + dy8[n];
+      if (!blocked(x, y) && r.distance[y * w + x] == kPathUnreached) {
+        r.distance[y * w + x] = next;
+        r.open.push_back(PathOpenEntry{x, y, key(x, y)});
+      }
+      if (x == tx && y == ty) {
+        r.answer = 1;
+        return r;
+      }
+    }
+    if (r.open.empty() || ++expanded >= limit) return r;
+  }
+}
+
+// The search gives what the rule gives (the answer, every cell's distance, the cells left open and their
+// order, so the same path and the same ties) on thousands of generated maps: open, sparse, dense, mazes of
+// walls, characters standing about, walkers walled in, targets off the map, every limit from 0 to an event's,
+// from single cells to the largest map, and long thin maps.
+TEST_F(RouteTest, TheSearchFollowsTheRuleOnGeneratedMaps) {
+  std::mt19937 random(53);
+  auto pick = [&](int32_t lo, int32_t hi) { return std::uniform_int_distribution<int32_t>(lo, hi)(random); };
+  const int32_t limits[] = {0, 1, 2, 30, kRouteSearchLimit, 1000, kEventRouteSearchLimit};
+  int32_t found = 0, notFound = 0;
+  for (int32_t round = 0; round < 3000; ++round) {
+    int32_t w = pick(1, 40), h = pick(1, 40);
+    if (round % 50 == 0) w = 160, h = 160;
+    if (round % 50 == 1) w = pick(600, 1200), h = pick(1, 25600 / w);  // keys past the buckets
+    if (round % 50 == 2) w = 256, h = 100;
+    const int32_t density = pick(0, 6) * 10;  // percent of blocked cells
+    Open(w, h);
+    for (int32_t y = 0; y < h; ++y) {
+      for (int32_t x = 0; x < w; ++x) {
+        if (pick(0, 99) < density) Block(x, y);
+        if (pick(0, 99) < 5) terrain_[y * w + x] |= 0x80;
+      }
+    }
+    if (round % 7 == 3 && w > 4 && h > 4) {  // long walls with one gap
+      for (int32_t y = 2; y < h; y += 3) {
+        const int32_t gap = pick(0, w - 1);
+        for (int32_t x = 0; x < w; ++x) {
+          if (x != gap) Block(x, y);
+        }
+      }
+    }
+    int32_t sx = pick(0, w - 1), sy = pick(0, h - 1), tx = pick(0, w - 1), ty = pick(0, h - 1);
+    if (round % 9 == 4 && w > 2 && h > 2) {  // the walker walled in all round
+      tx = pick(1, w - 2), ty = pick(1, h - 2);
+      for (int32_t n = 0; n < 9; ++n) {
+        if (n != 4) Block(tx - 1 + n % 3, ty - 1 + n / 3);
+      }
+    }
+    if (round % 11 == 5) tx = pick(-5, w + 5), ty = pick(-5, h + 5);
+    if (round % 13 == 6) sx = pick(-2, w + 1);
+    const int32_t limit = limits[pick(0, 6)];
+    SCOPED_TRACE("round " + std::to_string(round) + ": " + std::to_string(w) + " x " + std::to_string(h) + " from " +
+                 std::to_string(sx) + "," + std::to_string(sy) + " to " + std::to_string(tx) + "," +
+                 std::to_string(ty) + " limit " + std::to_string(limit));
+    const ReferenceSearch want = SearchByTheRule(terrain_, w, h, sx, sy, tx, ty, limit);
+    std::fill(PathGrid.distance, PathGrid.distance + w * h, uint16_t{0x1234});
+    ASSERT_EQ(SearchPath(sx, sy, tx, ty, limit), want.answer);
+    (want.answer ? found : notFound) += 1;
+    if (want.distance.empty()) continue;  // found where it stands
+    if (IsCellBlocked(sx, sy)) continue;  // nothing searched
+    ASSERT_TRUE(std::equal(want.distance.begin(), want.distance.end(), PathGrid.distance));
+    ASSERT_EQ(PathGrid.openCount, static_cast<int32_t>(want.open.size()));
+    for (int32_t i = 0; i < PathGrid.openCount; ++i) {
+      ASSERT_EQ(PathGrid.open[i].x, want.open[i].x) << i;
+      ASSERT_EQ(PathGrid.open[i].y, want.open[i].y) << i;
+      ASSERT_EQ(PathGrid.open[i].key, want.open[i].key) << i;
+    }
+  }
+  // Both answers were tried many times.
+  EXPECT_GT(found, 500);
+  EXPECT_GT(notFound, 500);
 }
 
 // The grid is made for maps of up to 25,600 cells; a larger or empty size makes none, and every cell is then

@@ -340,6 +340,34 @@ TEST_F(RegistryFile, AFileThatCannotBeReadOrWrittenIsNamed) {
   }
 }
 
+// A set of values is one rewrite of the file, a later value of a name wins, and a set with a value the file
+// cannot hold (a name with a control character) stores none of them and leaves the file as it was.
+TEST_F(RegistryFile, ASetOfValuesIsWrittenWholeOrNotAtAll) {
+  plat::StartupWith(plat::BackendKind::Headless);
+  plat::RegKey key = plat::RegCreateKey("SOFTWARE\\Sorrel\\vyk_win", nullptr);
+  ASSERT_NE(key, 0u);
+  const uint8_t one = 1, two = 2;
+  const plat::RegValue set[] = {{"A", plat::kRegBinary, &one, 1},
+                                {"B", plat::kRegString, "text", 5},
+                                {"A", plat::kRegBinary, &two, 1}};
+  plat::headless::ClearTrace();
+  ASSERT_TRUE(plat::RegSetValues(key, set, 3));
+  int written = 0;
+  for (const std::string& line : plat::headless::TraceLines()) written += line.rfind("settings-written ", 0) == 0;
+  EXPECT_EQ(written, 1);
+  EXPECT_EQ(Query(key, "A"), "\x02");
+  EXPECT_EQ(Query(key, "B"), std::string("text") + '\0');
+
+  const std::string before = vyktest::ReadFile(path_);
+  const plat::RegValue bad[] = {{"C", plat::kRegBinary, &one, 1}, {"D\x01", plat::kRegBinary, &one, 1}};
+  EXPECT_FALSE(plat::RegSetValues(key, bad, 2));
+  bool found = true;
+  Query(key, "C", &found);
+  EXPECT_FALSE(found);
+  EXPECT_EQ(vyktest::ReadFile(path_), before);
+  plat::RegCloseKey(key);
+}
+
 TEST_F(RegistryFile, WritesLeaveOnlyTheFileAndItsLock) {
   plat::RegKey key = plat::RegCreateKey("SOFTWARE\\Sorrel\\vyk_win", nullptr);
   for (int i = 0; i < 5; ++i) plat::RegSetValue(key, "V", plat::kRegBinary, &i, 1);

@@ -29,7 +29,7 @@ class ReplayTest : public ::testing::Test {
  protected:
   void SetUp() override {
     demo_ = box_.root + "/demo";
-    vyktest::ToolResult built = vyktest::RunTool(VYK_DEMO_BINARY, {demo_});
+    vyktest::ToolResult built = vyktest::CopyDemoDataSet(demo_);
     ASSERT_EQ(built.exitCode, 0) << built.err;
     shots_ = box_.root + "/shots";
     vyktest::MakeDirs(shots_);

@@ -285,6 +285,22 @@ ToolResult RunTool(const std::string& binary, const std::vector<std::string>& ar
   return r;
 }
 
+std::string DemoDataSet() { return std::string(VYK_BINARY_DIR) + "/tests/demo-data"; }
+
+ToolResult CopyDemoDataSet(const std::string& dest) {
+  const std::string shared = DemoDataSet();
+  struct stat set, demo;
+  if (stat((shared + "/install").c_str(), &set) != 0 || stat(VYK_DEMO_BINARY, &demo) != 0 ||
+      set.st_mtim.tv_sec < demo.st_mtim.tv_sec) {
+    return RunTool(VYK_DEMO_BINARY, {dest});
+  }
+  MakeDirs(dest);
+  // cp keeps the files' times: the saved game's fixed modification time is part of the set.
+  ToolResult r = RunTool("/bin/cp", {"-a", shared + "/.", dest});
+  if (r.exitCode != 0) r.err = "cannot copy the demo data set " + shared + " to " + dest + ": " + r.err;
+  return r;
+}
+
 namespace {
 
 std::vector<std::string> TraceOfExitWith(const std::function<void()>& body, int status) {

@@ -47,6 +47,14 @@ struct ToolResult {
 ToolResult RunTool(const std::string& binary, const std::vector<std::string>& args,
                    const std::map<std::string, std::string>& extraEnv = {});
 
+// The demo data set (what `vykdemo DEST` writes) in DEST, a folder of the test's own: a copy of the set CTest
+// builds once per configuration before the tests that need it (the fixture `demo_data`, into DemoDataSet()),
+// so a test may change its copy freely. Without that set, or when it is older than the demo program, the
+// demo program builds the test a set of its own. A non-zero exit code says it failed, err says why.
+ToolResult CopyDemoDataSet(const std::string& dest);
+// Where the shared demo data set of this build lives.
+std::string DemoDataSet();
+
 // Starts the program without waiting; returns its process id. WaitGame collects it.
 int StartGame(const Sandbox& box, const std::string& script, const std::string& tracePath,
               const std::vector<std::string>& args = {}, std::map<std::string, std::string> extraEnv = {});

@@ -28,7 +28,7 @@ class VykdataBattle : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     root_ = vyktest::MakeTempDir("vykdata-battle");
-    vyktest::ToolResult built = vyktest::RunTool(VYK_DEMO_BINARY, {root_});
+    vyktest::ToolResult built = vyktest::CopyDemoDataSet(root_);
     ASSERT_EQ(built.exitCode, 0) << built.err;
   }
   static vyktest::ToolResult Battle(const std::string& group, const std::string& out) {

@@ -78,7 +78,7 @@ TEST(VykdataEvents, ListsEachEventsConditionsAndCommandsByName) {
 
 TEST(VykdataEvents, ListsTheDemoMapsEvents) {
   std::string dir = vyktest::MakeTempDir("vykdata-events-demo");
-  vyktest::ToolResult demo = vyktest::RunTool(VYK_DEMO_BINARY, {dir});
+  vyktest::ToolResult demo = vyktest::CopyDemoDataSet(dir);
   ASSERT_EQ(demo.exitCode, 0) << demo.err;
   vyktest::ToolResult r = vyktest::RunTool(VYK_VYKDATA_BINARY, {"events", dir + "/install", "FL00_S01"});
   ASSERT_EQ(r.exitCode, 0) << r.err;
