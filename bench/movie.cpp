@@ -126,7 +126,11 @@ void Peer(benchmark::State& state, int mode) {
   AVPacket* packet = av_packet_alloc();
   AVFrame* frame = av_frame_alloc();
   SwsContext* scaler = nullptr;
-  SDL_Surface* picture = SDL_CreateRGBSurfaceWithFormat(0, 312, 184, 16, surfaceFormat);
+  // libswscale's vector converters may write a little past a row's end and the last row: the picture's
+  // pixels get rows of 640 bytes and a spare row of their own.
+  std::vector<uint16_t> picturePixels(320 * 186);
+  SDL_Surface* picture =
+      SDL_CreateRGBSurfaceWithFormatFrom(picturePixels.data(), 312, 184, 16, 640, surfaceFormat);
   SDL_Surface* screen = SDL_CreateRGBSurfaceWithFormat(0, 640, 480, 16, surfaceFormat);
   // Blended: doubled into a picture of its own first (SDL's scaled blit has no fast path with an alpha), which
   // is then blitted with the alpha onto the screen.
