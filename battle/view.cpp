@@ -192,7 +192,121 @@ void DrawListRow(int32_t command, const ListRow& row, int32_t y) {
 
 // ---- overlays ----
 
+namespace {
+
+// The cell mask row by row, and each wave step's row written out past its 32 values, so that a cell row's 48
+// wave values ((x + y + 2 counter) & 31 for x = 0..47) lie one after another from (y + 2 counter) & 31.
+struct TintTables {
+  int16_t mask[kCellHeight][kCellWidth];
+  int16_t wave[8][32 + kCellWidth];
+};
+constexpr TintTables MakeTintTables() {
+  TintTables t{};
+  for (int32_t y = 0; y < kCellHeight; ++y) {
+    for (int32_t x = 0; x < kCellWidth; ++x) t.mask[y][x] = CellMask(x, y);
+  }
+  for (int32_t s = 0; s < 8; ++s) {
+    for (int32_t i = 0; i < 32 + kCellWidth; ++i) t.wave[s][i] = kWave[s][i & 31];
+  }
+  return t;
+}
+constexpr TintTables kTintTables = MakeTintTables();
+
+// One visible stretch of a cell row: each channel's addition, then the sum held within 0..31. kColour is the
+// tint's colour, or -1 for any other (the rim and the wave's green alone). Written as a plain loop over
+// 16-bit pixels that the compiler turns into vector code (16 pixels at a time in the AVX2 build, picked at run
+// time; 8 in the baseline SSE2 one), the same rule as the plain loop below.
+template <bool kFive, int32_t kColour>
+inline void TintStretch(uint16_t* p, const int16_t* m, const int16_t* w, int32_t n, int32_t pulse) {
+  // Beyond +-64 any sum is held at 31 or 0 all the same: the addition fits 16 bits whatever the pulse.
+  const int32_t half = pulse / 2 + 8;
+  const int16_t blue = static_cast<int16_t>(half < -64 ? -64 : half > 64 ? 64 : half);
+  for (int32_t i = 0; i < n; ++i) {
+    const int16_t mi = m[i], mw = static_cast<int16_t>(m[i] + w[i]);
+    const int16_t dr = kColour == kTintTargetRange ? static_cast<int16_t>(mw + 8) : mi;
+    const int16_t dg = kColour == kTintEffectArea ? static_cast<int16_t>(mw + 8) : mw;
+    const int16_t db = kColour == kTintMoveRange   ? static_cast<int16_t>(mw + blue)
+                       : kColour == kTintEffectArea ? mw
+                                                    : mi;
+    const uint16_t v = p[i];
+    auto clamp = [](int16_t c) { return static_cast<uint16_t>(c < 0 ? 0 : c > 31 ? 31 : c); };
+    if (kFive) {
+      const uint16_t r = clamp(static_cast<int16_t>(((v >> 10) & 31) + dr));
+      const uint16_t g = clamp(static_cast<int16_t>(((v >> 5) & 31) + dg));
+      const uint16_t b = clamp(static_cast<int16_t>((v & 31) + db));
+      p[i] = static_cast<uint16_t>((v & 0x8000) | r << 10 | g << 5 | b);
+    } else {
+      const uint16_t r = clamp(static_cast<int16_t>(((v >> 11) & 31) + dr));
+      const uint16_t g = clamp(static_cast<int16_t>(((v >> 6) & 31) + dg));
+      const uint16_t b = clamp(static_cast<int16_t>((v & 31) + db));
+      p[i] = static_cast<uint16_t>(r << 11 | g << 6 | (v & 0x20) | b);
+    }
+  }
+}
+
+// The visible part of one cell: rows y0..y1 of it, pixels x0..x1 of each row, at `to` (the cell's top-left
+// pixel in the back buffer, which may lie outside it).
+struct CellPart {
+  uint16_t* to;
+  int32_t x0, x1, y0, y1, s;
+};
+
+template <bool kFive, int32_t kColour>
+inline void TintPart(const CellPart& c, int32_t pulse) {
+  for (int32_t y = c.y0; y < c.y1; ++y) {
+    TintStretch<kFive, kColour>(c.to + y * kBackBufferWidth + c.x0, kTintTables.mask[y] + c.x0,
+                                kTintTables.wave[c.s & 7] + ((y + 2 * c.s) & 31) + c.x0, c.x1 - c.x0, pulse);
+  }
+}
+
+template <bool kFive, int32_t kColour>
+void TintPartBase(const CellPart& c, int32_t pulse) {
+  TintPart<kFive, kColour>(c, pulse);
+}
+#if defined(__x86_64__) && defined(__GNUC__)
+#define VYK_TINT_AVX2 1
+const bool g_tintAvx2 = __builtin_cpu_supports("avx2");
+template <bool kFive, int32_t kColour>
+__attribute__((target("avx2"))) void TintPartAvx2(const CellPart& c, int32_t pulse) {
+  TintPart<kFive, kColour>(c, pulse);
+}
+#endif
+
+using TintPartFn = void (*)(const CellPart&, int32_t);
+
+template <bool kFive>
+TintPartFn PickTint(int32_t colour) {
+#if defined(VYK_TINT_AVX2)
+  if (g_tintAvx2) {
+    return colour == kTintTargetRange ? TintPartAvx2<kFive, kTintTargetRange>
+           : colour == kTintMoveRange ? TintPartAvx2<kFive, kTintMoveRange>
+           : colour == kTintEffectArea ? TintPartAvx2<kFive, kTintEffectArea>
+                                       : TintPartAvx2<kFive, -1>;
+  }
+#endif
+  return colour == kTintTargetRange ? TintPartBase<kFive, kTintTargetRange>
+         : colour == kTintMoveRange ? TintPartBase<kFive, kTintMoveRange>
+         : colour == kTintEffectArea ? TintPartBase<kFive, kTintEffectArea>
+                                     : TintPartBase<kFive, -1>;
+}
+
+}  // namespace
+
 void TintCell(int32_t column, int32_t row, int32_t pulse, int32_t colour) {
+  if (!BackBufferPixels) return;
+  const int32_t left = kPlayAreaLeft + kCellWidth * column, top = kCellHeight * row;
+  CellPart c;
+  c.x0 = left < 0 ? -left : 0;
+  c.x1 = left + kCellWidth > kBackBufferWidth ? kBackBufferWidth - left : kCellWidth;
+  c.y0 = top < 0 ? -top : 0;
+  c.y1 = top + kCellHeight > kBackBufferHeight ? kBackBufferHeight - top : kCellHeight;
+  if (c.x0 >= c.x1 || c.y0 >= c.y1) return;
+  c.to = BackBufferPixels + static_cast<ptrdiff_t>(top) * kBackBufferWidth + left;
+  c.s = OverlayWaveCounter;
+  (PixelFormat == 15 ? PickTint<true>(colour) : PickTint<false>(colour))(c, pulse);
+}
+
+void TintCellPlain(int32_t column, int32_t row, int32_t pulse, int32_t colour) {
   if (!BackBufferPixels) return;
   const bool five = PixelFormat == 15;
   const int32_t x0 = kPlayAreaLeft + kCellWidth * column, y0 = kCellHeight * row;

@@ -72,7 +72,10 @@ enum TintColour : int32_t { kTintTargetRange = 0, kTintMoveRange = 1, kTintEffec
 // Tints the 48 x 32 pixels of screen cell (column, row), at x 8 + 48 column, y 32 row, in the back buffer; each
 // 5-bit channel stays within 0..31 and the pixel's spare bit (bit 15 of 5-5-5, green's low bit of 5-6-5) is
 // left as it was.
+// Whole rows of a cell at a time, in vector code where the processor has it.
 void TintCell(int32_t column, int32_t row, int32_t pulse, int32_t colour);
+// The same tint a pixel at a time (the rule the vector code is held to by the tests and the benchmark).
+void TintCellPlain(int32_t column, int32_t row, int32_t pulse, int32_t colour);
 // A solid fill of the back buffer; the parts outside it are skipped.
 void FillRect(int32_t x, int32_t y, int32_t width, int32_t height, uint16_t colour);
 // The lit pixels of a 5 x 7 glyph (digits 0..9) in the highlight colour.

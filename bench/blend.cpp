@@ -2,8 +2,9 @@
 // same run: pixman's OVER of an r5g6b5 (or x1r5g5b5) source through a constant 50% a8 mask, and SDL2's
 // surface blit with an alpha modulation of 128; for the additive-like screen mode also their additive
 // operators (pixman ADD, SDL_BLENDMODE_ADD). Goals: at least as fast as the faster reference; every
-// translucency level at least 1.5x SDL's blit at the same alpha; the table modes within 15x a memcpy of the
-// picture (a speed ratio of at least 1/15).
+// translucency level (1 to 7 of 8) at least 1.5x SDL's blit at the same alpha (32 a level); the table modes
+// within 15x a memcpy of the picture (a speed ratio of at least 1/15). VYK_BENCH_VECTORS=avx2 measures the
+// path of a processor without AVX-512 (bench/ratio.h).
 // Arguments: 16 for 5-6-5, 15 for 5-5-5.
 #include "gfx/blend.h"
 
@@ -73,8 +74,9 @@ void Mix(benchmark::State& state, bool full, int kind) {
 
 void BM_Translucent4Sprite(benchmark::State& state) { Mix(state, false, 14); }
 void BM_Translucent4Screen(benchmark::State& state) { Mix(state, true, 14); }
-void BM_Translucent3Screen(benchmark::State& state) { Mix(state, true, 13); }
-void BM_Translucent6Screen(benchmark::State& state) { Mix(state, true, 16); }
+// Every other level k of eight: BM_Translucent<k>Screen, measured against SDL at alpha 32 k.
+template <int kLevel>
+void BM_TranslucentScreen(benchmark::State& state) { Mix(state, true, 10 + kLevel); }
 void BM_DodgeScreen(benchmark::State& state) { Mix(state, true, kBlendDodge); }
 void BM_BurnScreen(benchmark::State& state) { Mix(state, true, kBlendBurn); }
 void BM_DifferenceScreen(benchmark::State& state) { Mix(state, true, kBlendDifference); }
@@ -149,8 +151,8 @@ void BM_PixmanAddScreen(benchmark::State& state) { Pixman(state, true, PIXMAN_OP
 void BM_PixmanAddSprite(benchmark::State& state) { Pixman(state, false, PIXMAN_OP_ADD, false); }
 void BM_SdlAlphaSprite(benchmark::State& state) { Sdl(state, false, SDL_BLENDMODE_BLEND); }
 void BM_SdlAlphaScreen(benchmark::State& state) { Sdl(state, true, SDL_BLENDMODE_BLEND); }
-void BM_SdlAlpha96Screen(benchmark::State& state) { Sdl(state, true, SDL_BLENDMODE_BLEND, 96); }
-void BM_SdlAlpha192Screen(benchmark::State& state) { Sdl(state, true, SDL_BLENDMODE_BLEND, 192); }
+template <int kLevel>
+void BM_SdlAlphaLevelScreen(benchmark::State& state) { Sdl(state, true, SDL_BLENDMODE_BLEND, 32 * kLevel); }
 // The floor of the full-screen mixes: a memcpy of the picture's bytes.
 void BM_ReferenceMemcpyScreen(benchmark::State& state) { vykbench::MemcpyReference(state, kScreenW * kScreenH * 2); }
 void BM_SdlAddScreen(benchmark::State& state) { Sdl(state, true, SDL_BLENDMODE_ADD); }
@@ -162,10 +164,16 @@ BENCHMARK(BM_Translucent4Sprite)->Arg(16)->Arg(15);
 BENCHMARK(BM_PixmanOverSprite)->Arg(16)->Arg(15);
 BENCHMARK(BM_SdlAlphaSprite)->Arg(16)->Arg(15);
 BENCHMARK(BM_Translucent4Screen)->Arg(16)->Arg(15);
-BENCHMARK(BM_Translucent3Screen)->Arg(16)->Arg(15);
-BENCHMARK(BM_Translucent6Screen)->Arg(16)->Arg(15);
-BENCHMARK(BM_SdlAlpha96Screen)->Arg(16)->Arg(15);
-BENCHMARK(BM_SdlAlpha192Screen)->Arg(16)->Arg(15);
+#define VYK_LEVEL(k, alpha)                                                                           \
+  BENCHMARK(BM_TranslucentScreen<k>)->Name("BM_Translucent" #k "Screen")->Arg(16)->Arg(15);             \
+  BENCHMARK(BM_SdlAlphaLevelScreen<k>)->Name("BM_SdlAlpha" #alpha "Screen")->Arg(16)->Arg(15);
+VYK_LEVEL(1, 32)
+VYK_LEVEL(2, 64)
+VYK_LEVEL(3, 96)
+VYK_LEVEL(5, 160)
+VYK_LEVEL(6, 192)
+VYK_LEVEL(7, 224)
+#undef VYK_LEVEL
 BENCHMARK(BM_PixmanOverScreen)->Arg(16)->Arg(15);
 BENCHMARK(BM_PixmanOverFullMaskScreen)->Arg(16)->Arg(15);
 BENCHMARK(BM_SdlAlphaScreen)->Arg(16)->Arg(15);
@@ -202,10 +210,11 @@ int main(int argc, char** argv) {
     std::string F = f, in = F == "/16" ? " 5-6-5" : " 5-5-5";
     pairs.push_back({"BM_Translucent4Screen" + F, "BM_SdlAlphaScreen" + F, 1.5,
                      "translucency 4/8, full screen" + in + " >= 1.5x SDL alpha 128"});
-    pairs.push_back({"BM_Translucent3Screen" + F, "BM_SdlAlpha96Screen" + F, 1.5,
-                     "translucency 3/8, full screen" + in + " >= 1.5x SDL alpha 96"});
-    pairs.push_back({"BM_Translucent6Screen" + F, "BM_SdlAlpha192Screen" + F, 1.5,
-                     "translucency 6/8, full screen" + in + " >= 1.5x SDL alpha 192"});
+    for (int k : {1, 2, 3, 5, 6, 7}) {
+      const std::string level = std::to_string(k), alpha = std::to_string(32 * k);
+      pairs.push_back({"BM_Translucent" + level + "Screen" + F, "BM_SdlAlpha" + alpha + "Screen" + F, 1.5,
+                       "translucency " + level + "/8, full screen" + in + " >= 1.5x SDL alpha " + alpha});
+    }
     for (const char* mode : {"ScreenBlend", "Dodge", "Burn", "Difference"}) {
       pairs.push_back({std::string("BM_") + mode + "Screen" + F, "BM_ReferenceMemcpyScreen", 1.0 / 15,
                        std::string("table mode ") + mode + ", full screen" + in + " <= 15x memcpy"});

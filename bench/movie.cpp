@@ -1,10 +1,13 @@
-// A movie frame: decoding one frame of a 312 x 184 fixture (Cinepak, Microsoft Video 1, uncompressed RGB),
-// turning it into the screen's 16 bits and drawing it doubled (624 x 368) into a 640 x 480 screen, opaque
-// at (8, 80) or blended half and half at (8, 0), in microseconds per frame. Beside it, in the same run, the
-// peer doing the same work with the general tools: libavformat and libavcodec decoding, libswscale turning
-// the picture straight into 5-6-5, and SDL2's scaled blit onto a 5-6-5 screen (for the blended frame with an
-// alpha modulation of 128 from a doubled picture); and a memcpy of the doubled picture's bytes (the least any frame costs).
-// Goals: both frames at least 1.5x the peer chain, every codec.
+// A movie frame: decoding one frame of a 312 x 184 movie, turning it into the screen's 16 bits and drawing it
+// doubled (624 x 368) into a 640 x 480 screen, opaque at (8, 80) or blended half and half at (8, 0), in
+// microseconds per frame, in both pixel formats. The movies: the fixtures (Cinepak, Microsoft Video 1,
+// uncompressed RGB, Motion JPEG) and every movie of the demo data set (its opening movie and its spells'
+// movies, Motion JPEG as the demo builder encodes them; the builder is run once into a temporary folder).
+// Beside each, in the same run, the peer doing the same work with the general tools: libavformat and
+// libavcodec decoding, libswscale turning the picture straight into 5-6-5 (or 5-5-5), and SDL2's scaled blit
+// onto a screen of that format (for the blended frame with an alpha modulation of 128 from a doubled
+// picture); and a memcpy of the doubled picture's bytes (the least any frame costs).
+// Goals: both frames at least 1.5x the peer chain, every movie, both formats.
 #include "platform/movie.h"
 
 #include <SDL.h>
@@ -16,7 +19,12 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -28,21 +36,54 @@ extern "C" {
 namespace {
 
 constexpr size_t kDoubledBytes = 624 * 368 * 2;
-const char* const kFiles[] = {"cinepak_pcm.avi", "msvideo1.avi", "rgb24_pcm.avi"};
+// The movies measured: each one's path and its name in the report.
+struct MovieFile {
+  std::string path, name;
+};
+std::vector<MovieFile> g_files;
 
-std::string FixturePath(int64_t i) { return std::string(VYK_SOURCE_DIR) + "/tests/sound/movies/" + kFiles[i]; }
+std::string FixturePath(int64_t i) { return g_files[static_cast<size_t>(i)].path; }
+const char* FileName(int64_t i) { return g_files[static_cast<size_t>(i)].name.c_str(); }
+
+// The fixtures, then the demo's movies: the builder (beside the benchmarks in the build) writes its data set
+// into a fresh temporary folder, removed at the end. Without ffmpeg the demo has no movies and only the
+// fixtures are measured.
+std::string g_demoFolder;
+void FindMovies() {
+  for (const char* f : {"cinepak_pcm.avi", "msvideo1.avi", "rgb24_pcm.avi", "mjpeg.avi"})
+    g_files.push_back({std::string(VYK_SOURCE_DIR) + "/tests/sound/movies/" + f, f});
+  char folder[] = "/tmp/vyk-bench-movie-XXXXXX";
+  if (!mkdtemp(folder)) return;
+  g_demoFolder = folder;
+  const std::string command = std::string("'") + VYK_DEMO_BINARY + "' '" + g_demoFolder + "' >/dev/null";
+  const int status = std::system(command.c_str());
+  if (status == -1 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    std::fprintf(stderr, "bench_movie: the demo builder failed; the demo's movies are not measured\n");
+    return;
+  }
+  std::vector<MovieFile> demo;
+  for (const char* where : {"/disc/maps", "/install/Objs"}) {
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator(g_demoFolder + where, ec)) {
+      if (e.path().extension() == ".avi") demo.push_back({e.path().string(), "demo " + e.path().filename().string()});
+    }
+  }
+  std::sort(demo.begin(), demo.end(), [](const MovieFile& a, const MovieFile& b) { return a.name < b.name; });
+  g_files.insert(g_files.end(), demo.begin(), demo.end());
+}
 
 // The game's path: the frame by index from the movie service, taken into the movie picture in the screen's
 // format, drawn doubled by the player's drawing routine.
 void Frame(benchmark::State& state, int mode) {
   plat::StartupWith(plat::BackendKind::Headless);
-  PixelFormat = 16;
+  const int format = static_cast<int>(state.range(1));
+  PixelFormat = format;
   plat::Movie* movie = plat::OpenMovie(FixturePath(state.range(0)));
   if (!movie) {
-    state.SkipWithError("cannot open the fixture");
+    state.SkipWithError("cannot open the movie");
     return;
   }
-  plat::SetMoviePixels(movie, plat::MoviePixels::k565);
+  plat::SetMoviePixels(movie, format == 15 ? plat::MoviePixels::k555 : plat::MoviePixels::k565);
   int64_t count = plat::GetMovieInfo(movie).frameCount;
   std::vector<uint16_t> picture(312 * 184), screen(640 * 480, 0x1234);
   int64_t f = 0;
@@ -52,23 +93,26 @@ void Frame(benchmark::State& state, int mode) {
       state.SkipWithError("decode failed");
       break;
     }
-    TakeMoviePicture(frame, 312, 184, picture.data(), 312, 16);
-    DrawMoviePicture(picture.data(), 312, 312, 184, screen.data(), 640, 640, 480, 8, mode ? 0 : 80, mode, 16);
+    TakeMoviePicture(frame, 312, 184, picture.data(), 312, format);
+    DrawMoviePicture(picture.data(), 312, 312, 184, screen.data(), 640, 640, 480, 8, mode ? 0 : 80, mode, format);
     benchmark::ClobberMemory();
     f = f + 1 < count ? f + 1 : 0;  // the return to frame 0 (a seek) is part of the cost
   }
   plat::ReleaseMovie(movie);
-  state.SetLabel(kFiles[state.range(0)]);
+  state.SetLabel(FileName(state.range(0)));
   state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(kDoubledBytes));
 }
 
 // The peer: the same file decoded frame after frame by libavcodec (one thread, as the movie service), each
-// picture turned into 5-6-5 by libswscale (point sampling) and blitted doubled by SDL.
+// picture turned into the screen's format by libswscale (point sampling) and blitted doubled by SDL.
 void Peer(benchmark::State& state, int mode) {
+  const bool k555 = state.range(1) == 15;
+  const Uint32 surfaceFormat = k555 ? SDL_PIXELFORMAT_RGB555 : SDL_PIXELFORMAT_RGB565;
+  const AVPixelFormat toFormat = k555 ? AV_PIX_FMT_RGB555 : AV_PIX_FMT_RGB565;
   AVFormatContext* format = nullptr;
   if (avformat_open_input(&format, FixturePath(state.range(0)).c_str(), nullptr, nullptr) < 0 ||
       avformat_find_stream_info(format, nullptr) < 0) {
-    state.SkipWithError("cannot open the fixture");
+    state.SkipWithError("cannot open the movie");
     return;
   }
   const AVCodec* decoder = nullptr;
@@ -82,11 +126,15 @@ void Peer(benchmark::State& state, int mode) {
   AVPacket* packet = av_packet_alloc();
   AVFrame* frame = av_frame_alloc();
   SwsContext* scaler = nullptr;
-  SDL_Surface* picture = SDL_CreateRGBSurfaceWithFormat(0, 312, 184, 16, SDL_PIXELFORMAT_RGB565);
-  SDL_Surface* screen = SDL_CreateRGBSurfaceWithFormat(0, 640, 480, 16, SDL_PIXELFORMAT_RGB565);
+  // libswscale's vector converters may write a little past a row's end and the last row: the picture's
+  // pixels get rows of 640 bytes and a spare row of their own.
+  std::vector<uint16_t> picturePixels(320 * 186);
+  SDL_Surface* picture =
+      SDL_CreateRGBSurfaceWithFormatFrom(picturePixels.data(), 312, 184, 16, 640, surfaceFormat);
+  SDL_Surface* screen = SDL_CreateRGBSurfaceWithFormat(0, 640, 480, 16, surfaceFormat);
   // Blended: doubled into a picture of its own first (SDL's scaled blit has no fast path with an alpha), which
   // is then blitted with the alpha onto the screen.
-  SDL_Surface* doubled = SDL_CreateRGBSurfaceWithFormat(0, 624, 368, 16, SDL_PIXELFORMAT_RGB565);
+  SDL_Surface* doubled = SDL_CreateRGBSurfaceWithFormat(0, 624, 368, 16, surfaceFormat);
   SDL_FillRect(screen, nullptr, 0x1234);
   SDL_SetSurfaceBlendMode(doubled, SDL_BLENDMODE_BLEND);
   SDL_SetSurfaceAlphaMod(doubled, 128);
@@ -118,7 +166,7 @@ void Peer(benchmark::State& state, int mode) {
     }
     if (mode == 2) continue;  // the decoding alone
     scaler = sws_getCachedContext(scaler, frame->width, frame->height, static_cast<AVPixelFormat>(frame->format),
-                                  312, 184, AV_PIX_FMT_RGB565, SWS_POINT, nullptr, nullptr, nullptr);
+                                  312, 184, toFormat, SWS_POINT, nullptr, nullptr, nullptr);
     uint8_t* planes[4] = {static_cast<uint8_t*>(picture->pixels), nullptr, nullptr, nullptr};
     int pitches[4] = {picture->pitch, 0, 0, 0};
     sws_scale(scaler, frame->data, frame->linesize, 0, frame->height, planes, pitches);
@@ -140,7 +188,7 @@ void Peer(benchmark::State& state, int mode) {
   av_packet_free(&packet);
   avcodec_free_context(&codec);
   avformat_close_input(&format);
-  state.SetLabel(kFiles[state.range(0)]);
+  state.SetLabel(FileName(state.range(0)));
   state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(kDoubledBytes));
 }
 
@@ -155,24 +203,43 @@ void BM_ReferenceMemcpyPicture(benchmark::State& state) { vykbench::MemcpyRefere
 
 }  // namespace
 
-BENCHMARK(BM_MovieFrameOpaque)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_PeerFrameOpaque)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_MovieFrameBlended)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_PeerFrameBlended)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_DecodeOnly)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_ReferenceMemcpyPicture)->Unit(benchmark::kMicrosecond);
-
 int main(int argc, char** argv) {
+  FindMovies();
+  const int files = static_cast<int>(g_files.size());
+  auto each = [files](const char* name, void (*fn)(benchmark::State&), bool formats) {
+    for (int i = 0; i < files; ++i) {
+      for (int format : {16, 15}) {
+        if (!formats && format == 15) continue;
+        benchmark::RegisterBenchmark(name, fn)->Args({i, format})->Unit(benchmark::kMicrosecond);
+      }
+    }
+  };
+  each("BM_MovieFrameOpaque", BM_MovieFrameOpaque, true);
+  each("BM_PeerFrameOpaque", BM_PeerFrameOpaque, true);
+  each("BM_MovieFrameBlended", BM_MovieFrameBlended, true);
+  each("BM_PeerFrameBlended", BM_PeerFrameBlended, true);
+  each("BM_DecodeOnly", BM_DecodeOnly, false);
+  benchmark::RegisterBenchmark("BM_ReferenceMemcpyPicture", BM_ReferenceMemcpyPicture)->Unit(benchmark::kMicrosecond);
   std::vector<vykbench::Ratio> ratios;
-  for (int i = 0; i < 3; ++i) {
-    std::string n = "/" + std::to_string(i), file = kFiles[i];
-    ratios.push_back({"BM_MovieFrameOpaque" + n, "BM_PeerFrameOpaque" + n, 1.5, "movie frame, opaque, " + file + " >= 1.5x the peer"});
-    ratios.push_back({"BM_MovieFrameBlended" + n, "BM_PeerFrameBlended" + n, 1.5, "movie frame, blended, " + file + " >= 1.5x the peer"});
+  for (int i = 0; i < files; ++i) {
+    for (int format : {16, 15}) {
+      const std::string n = "/" + std::to_string(i) + "/" + std::to_string(format), file = g_files[i].name;
+      const std::string f = format == 15 ? " 5-5-5" : " 5-6-5";
+      ratios.push_back({"BM_MovieFrameOpaque" + n, "BM_PeerFrameOpaque" + n, 1.5,
+                        "movie frame, opaque, " + file + f + " >= 1.5x the peer"});
+      ratios.push_back({"BM_MovieFrameBlended" + n, "BM_PeerFrameBlended" + n, 1.5,
+                        "movie frame, blended, " + file + f + " >= 1.5x the peer"});
+    }
   }
-  for (int i = 0; i < 3; ++i) {
-    std::string n = "/" + std::to_string(i);
+  for (int i = 0; i < files; ++i) {
+    const std::string n = "/" + std::to_string(i) + "/16";
     ratios.push_back({"BM_MovieFrameOpaque" + n, "BM_ReferenceMemcpyPicture"});
     ratios.push_back({"BM_MovieFrameBlended" + n, "BM_ReferenceMemcpyPicture"});
   }
-  return vykbench::RunWithRatios(argc, argv, ratios);
+  const int status = vykbench::RunWithRatios(argc, argv, ratios);
+  if (!g_demoFolder.empty()) {
+    std::error_code ec;
+    std::filesystem::remove_all(g_demoFolder, ec);
+  }
+  return status;
 }

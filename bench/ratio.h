@@ -11,11 +11,14 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "gfx/rlewalk.h"
 
 namespace vykbench {
 
@@ -96,7 +99,15 @@ class RatioReporter : public benchmark::ConsoleReporter {
   std::map<std::string, double> single_, median_;
 };
 
+// VYK_BENCH_VECTORS=avx2 in the environment measures the drawing as a processor without AVX-512 runs it (the
+// palette reads' byte permutes turned off), on a machine that has them.
 inline int RunWithRatios(int argc, char** argv, std::vector<Ratio> ratios) {
+  if (const char* v = std::getenv("VYK_BENCH_VECTORS"); v && std::strcmp(v, "avx2") == 0) {
+    rlewalk::UseBytePermutes(false);
+    benchmark::AddCustomContext("vectors", "avx2 (the byte permutes of AVX-512 VBMI turned off)");
+  } else {
+    benchmark::AddCustomContext("vectors", rlewalk::UseBytePermutes(true) ? "avx-512 vbmi byte permutes" : "avx2 or less");
+  }
   benchmark::Initialize(&argc, argv);
   RatioReporter reporter(std::move(ratios));
   benchmark::RunSpecifiedBenchmarks(&reporter);

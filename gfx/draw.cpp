@@ -55,6 +55,7 @@ struct PairTable {
 PairTable g_pairs;
 #if defined(VYK_DRAW_BYTE_PERMUTES)
 const bool g_hasBytePermutes = __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vbmi");
+bool g_useBytePermutes = g_hasBytePermutes;
 #endif
 
 void DrawOpaque(int x, int y, const SpriteRecord* r, int rightLimit) {
@@ -117,12 +118,22 @@ __attribute__((target("avx512f,avx512bw,avx512vbmi"))) uint32_t ReadPaletteByteP
 
 uint32_t ReadPaletteWide(uint16_t* out, const uint8_t* s, uint32_t n) {
 #if defined(VYK_DRAW_BYTE_PERMUTES)
-  if (g_hasBytePermutes) return ReadPaletteBytePermutes(out, s, n);
+  if (g_useBytePermutes) return ReadPaletteBytePermutes(out, s, n);
 #endif
   (void)out;
   (void)s;
   (void)n;
   return 0;
+}
+
+bool UseBytePermutes(bool on) {
+#if defined(VYK_DRAW_BYTE_PERMUTES)
+  g_useBytePermutes = on && g_hasBytePermutes;
+  return g_useBytePermutes;
+#else
+  (void)on;
+  return false;
+#endif
 }
 
 const uint32_t* PalettePairs(const uint16_t* palette) {
@@ -396,21 +407,31 @@ void DecodeSprite(int slot, int index, uint16_t* picture) {
   }
 }
 
-void DrawScaledPicture(int x, int y, int width, int height, const uint16_t* picture, float scale) {
-  // Only reduction: an enlargement would repeat rows without a bound.
-  if (!picture || !(scale > 0.0f && scale <= 1.0f) || width < 1 || height < 1) return;
-  const uint32_t step = static_cast<uint32_t>(256.0 / scale);
-  const int dw = static_cast<int>(width * scale);
-  const int dh = static_cast<int>(height * scale);
-  if (x < 0 || y < 0 || x >= kPlayAreaWidth || y >= kBackBufferHeight || x + dw > kPlayAreaWidth ||
-      y + dh > kBackBufferHeight) {
-    return;
-  }
+namespace {
+
+// The reduction's step (256 / scale in 8.8 fixed point) and size; false when the scale is refused (only
+// reduction: an enlargement would repeat rows without a bound).
+bool ReducedSize(int width, int height, float scale, uint32_t* step, int* dw, int* dh) {
+  if (!(scale > 0.0f && scale <= 1.0f) || width < 1 || height < 1) return false;
+  *step = static_cast<uint32_t>(256.0 / scale);
+  *dw = static_cast<int>(width * scale);
+  *dh = static_cast<int>(height * scale);
+  return true;
+}
+
+bool FitsPlayArea(int x, int y, int dw, int dh) {
+  return x >= 0 && y >= 0 && x < kPlayAreaWidth && y < kBackBufferHeight && x + dw <= kPlayAreaWidth &&
+         y + dh <= kBackBufferHeight;
+}
+
+// The nearest-neighbour walk: dw x dh pixels into rows `pitch` apart.
+void ReduceInto(const uint16_t* picture, int width, int height, uint32_t step, int dw, int dh, uint16_t* to,
+                ptrdiff_t pitch) {
   const uint16_t* srcRow = picture;
   int sourceRow = 0;
   uint32_t rowFraction = 0;
   for (int row = 0; row < dh; ++row) {
-    uint16_t* d = BackBufferPixels + static_cast<ptrdiff_t>(y + row) * kPitch + x + kPlayAreaLeft;
+    uint16_t* d = to + row * pitch;
     uint32_t column = 0, fraction = 0;
     for (int i = 0; i < dw; ++i) {
       d[i] = srcRow[column < static_cast<uint32_t>(width) ? column : width - 1];
@@ -425,5 +446,35 @@ void DrawScaledPicture(int x, int y, int width, int height, const uint16_t* pict
       sourceRow += advance;
       srcRow += static_cast<ptrdiff_t>(advance) * width;
     }
+  }
+}
+
+}  // namespace
+
+void DrawScaledPicture(int x, int y, int width, int height, const uint16_t* picture, float scale) {
+  uint32_t step = 0;
+  int dw = 0, dh = 0;
+  if (!picture || !ReducedSize(width, height, scale, &step, &dw, &dh) || !FitsPlayArea(x, y, dw, dh)) return;
+  ReduceInto(picture, width, height, step, dw, dh, BackBufferPixels + static_cast<ptrdiff_t>(y) * kPitch + x + kPlayAreaLeft,
+             kPitch);
+}
+
+bool ScalePicture(const uint16_t* picture, int width, int height, float scale, uint16_t* out, int* outWidth,
+                  int* outHeight) {
+  uint32_t step = 0;
+  int dw = 0, dh = 0;
+  if (!picture || !out || !ReducedSize(width, height, scale, &step, &dw, &dh)) return false;
+  ReduceInto(picture, width, height, step, dw, dh, out, dw);
+  *outWidth = dw;
+  *outHeight = dh;
+  return true;
+}
+
+void DrawPicture(int x, int y, int width, int height, const uint16_t* picture) {
+  if (!picture || width < 1 || height < 1 || !FitsPlayArea(x, y, width, height)) return;
+  uint16_t* d = BackBufferPixels + static_cast<ptrdiff_t>(y) * kPitch + x + kPlayAreaLeft;
+  for (int row = 0; row < height; ++row) {
+    std::memcpy(d + static_cast<ptrdiff_t>(row) * kPitch, picture + static_cast<ptrdiff_t>(row) * width,
+                static_cast<size_t>(width) * 2);
   }
 }

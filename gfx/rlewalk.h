@@ -100,6 +100,10 @@ const uint32_t* PalettePairs(const uint16_t* palette);
 // pair table is read 64 pixels at a time from the table's palette split into low and high bytes; answers
 // how many pixels it read (a multiple of 64, 0 without the instructions).
 uint32_t ReadPaletteWide(uint16_t* out, const uint8_t* s, uint32_t n);
+// Lets the wide read use the byte permutes where the processor has them (on, the default) or keeps the
+// palette reads to the AVX2 and baseline paths (off: what a processor without them runs, which the
+// benchmarks measure on a machine that has both). Answers whether the permutes are in use now.
+bool UseBytePermutes(bool on);
 
 // n pixels of the run through the palette into out (pairs: the palette's pair table, or null).
 inline void ReadPalette(uint16_t* out, const uint8_t* s, uint32_t n, const uint16_t* palette,

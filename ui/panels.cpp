@@ -98,8 +98,22 @@ float ZoomPanel::Scale() const {
 }
 
 void ZoomPanel::Draw() {
+  const float scale = Scale();
+  // At full size the reduction is the picture itself.
+  if (scale == 1.0f) {
+    DrawPicture(x, y, pictureWidth, pictureHeight, picture);
+    return;
+  }
   // A scale of 0 (opened after its own update this frame) draws nothing.
-  DrawScaledPicture(x, y, pictureWidth, pictureHeight, picture, Scale());
+  if (!picture || !(scale > 0.0f && scale < 1.0f)) return;
+  if (!reduced) reduced = static_cast<uint16_t*>(MemAlloc(PictureBytes(pictureWidth, pictureHeight)));
+  if (reducedScale != scale || reducedFrom != picture || reducedVersion != pictureVersion) {
+    if (!ScalePicture(picture, pictureWidth, pictureHeight, scale, reduced, &reducedWidth, &reducedHeight)) return;
+    reducedScale = scale;
+    reducedFrom = picture;
+    reducedVersion = pictureVersion;
+  }
+  DrawPicture(x, y, reducedWidth, reducedHeight, reduced);
 }
 
 void ZoomPanel::SetPosition(int32_t nx, int32_t ny) {
@@ -118,6 +132,9 @@ void ZoomPanel::Destroy(uint32_t flags) {
   if (!IsDead()) {
     MemFree(picture, PictureBytes(pictureWidth, pictureHeight));
     picture = nullptr;
+    if (reduced) MemFree(reduced, PictureBytes(pictureWidth, pictureHeight));
+    reduced = nullptr;
+    reducedFrom = nullptr;
     if (bank >= 0) ReleaseSpriteSlot(bank);
     bank = -1;
   }

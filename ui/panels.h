@@ -30,6 +30,8 @@ class ZoomPanel : public Window {
 
   // The scale the picture is drawn at now: 1 Shown, frame/6 Opening, (6 - frame)/6 Closing.
   float Scale() const;
+  // Whoever writes into `picture` after the panel is made says so here: the reduced copy is made again.
+  void PictureChanged() { ++pictureVersion; }
 
   int32_t bank, index;
   int32_t left, top, right, bottom;
@@ -37,6 +39,13 @@ class ZoomPanel : public Window {
   uint16_t* picture;
   int32_t pictureWidth, pictureHeight;
   int32_t xOffset, yOffset;  // the sprite's
+  // The picture reduced for the scale it was last drawn at below 1 (a buffer the picture's size, made at the
+  // first such draw), kept while neither the scale nor the picture changes; Shown draws the picture itself.
+  uint16_t* reduced = nullptr;
+  float reducedScale = 0.0f;
+  const uint16_t* reducedFrom = nullptr;
+  uint32_t pictureVersion = 0, reducedVersion = 0;
+  int32_t reducedWidth = 0, reducedHeight = 0;
 
  protected:
   // One frame of the opening animation: at the sixth, Shown.

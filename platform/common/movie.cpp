@@ -15,6 +15,7 @@ extern "C" {
 #include <libavformat/avformat.h>
 #include <libavutil/imgutils.h>
 #include <libavutil/opt.h>
+#include <libavutil/pixdesc.h>
 #include <libswresample/swresample.h>
 #include <libswscale/swscale.h>
 }
@@ -187,16 +188,40 @@ int64_t NowUs(const Movie* m) {
   return m->baseUs + static_cast<int64_t>(static_cast<uint32_t>(Millis() - m->startMs)) * 1000;
 }
 
+// Planar 8-bit YUV with at most four pixels to a chroma sample across: the layouts turned into 16 bits
+// straight from their planes (the chroma shifts of the layout into *across, *down; *full the JPEG range).
+bool PlanarYuv(const AVFrame* f, int* across, int* down, bool* full) {
+  const AVPixFmtDescriptor* d = av_pix_fmt_desc_get(static_cast<AVPixelFormat>(f->format));
+  if (!d || d->nb_components != 3 || !(d->flags & AV_PIX_FMT_FLAG_PLANAR) ||
+      (d->flags & (AV_PIX_FMT_FLAG_RGB | AV_PIX_FMT_FLAG_PAL | AV_PIX_FMT_FLAG_BE | AV_PIX_FMT_FLAG_BITSTREAM |
+                   AV_PIX_FMT_FLAG_HWACCEL | AV_PIX_FMT_FLAG_FLOAT)) ||
+      d->log2_chroma_w > 2 || d->log2_chroma_h > 2)
+    return false;
+  for (int c = 0; c < 3; ++c) {
+    if (d->comp[c].depth != 8 || d->comp[c].step != 1 || d->comp[c].shift != 0 || d->comp[c].plane != c)
+      return false;
+  }
+  const AVPixelFormat from = static_cast<AVPixelFormat>(f->format);
+  *across = d->log2_chroma_w;
+  *down = d->log2_chroma_h;
+  *full = from == AV_PIX_FMT_YUVJ420P || from == AV_PIX_FMT_YUVJ422P || from == AV_PIX_FMT_YUVJ444P ||
+          from == AV_PIX_FMT_YUVJ440P || from == AV_PIX_FMT_YUVJ411P || f->color_range == AVCOL_RANGE_JPEG;
+  return true;
+}
+
 // The picture of the video track's current frame in the asked layout. 16 bits: straight from the decoder's
-// RGB24, BGR24 or 5-5-5 rows; any other layout goes through RGB24 (libswscale) first.
+// RGB24, BGR24, 5-5-5 or planar YUV rows; any other layout goes through RGB24 (libswscale) first.
 bool ConvertPicture(Movie* m) {
   AVFrame* f = m->video.frame;
   if (f->width <= 0 || f->height <= 0 || f->width > kMovieMaxSide || f->height > kMovieMaxSide) return false;
   const AVPixelFormat from = static_cast<AVPixelFormat>(f->format);
-  enum { kFromRgb, kFromBgr, kFrom555, kOther } source =
+  int across = 0, down = 0;
+  bool full = false;
+  enum { kFromRgb, kFromBgr, kFrom555, kFromYuv, kOther } source =
       from == AV_PIX_FMT_RGB24 ? kFromRgb
       : from == AV_PIX_FMT_BGR24 ? kFromBgr
       : from == AV_PIX_FMT_RGB555LE ? kFrom555
+      : PlanarYuv(f, &across, &down, &full) ? kFromYuv
                                     : kOther;
   const uint8_t* rows = f->data[0];
   int rowPitch = f->linesize[0];
@@ -222,7 +247,11 @@ bool ConvertPicture(Movie* m) {
   for (int y = 0; y < f->height; ++y) {
     const uint8_t* row = rows + static_cast<ptrdiff_t>(y) * rowPitch;
     uint16_t* out = m->words.data() + static_cast<size_t>(y) * f->width;
-    if (source == kFrom555) {
+    if (source == kFromYuv) {
+      const ptrdiff_t c = y >> down;
+      moviepixels::FromYuv(row, f->data[1] + c * f->linesize[1], f->data[2] + c * f->linesize[2], across, out,
+                           f->width, full, k555);
+    } else if (source == kFrom555) {
       moviepixels::From555(reinterpret_cast<const uint16_t*>(row), out, f->width, k555);
     } else {
       moviepixels::FromRgb24(row, out, f->width, source == kFromBgr, k555);

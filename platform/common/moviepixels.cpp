@@ -72,7 +72,103 @@ __attribute__((target("avx2"))) int From555Avx2(const uint16_t* src, uint16_t* d
 }
 #endif
 
+// BT.601 in 13-bit fixed point: luma's scale and offset, then the chroma weights of red, green (two) and blue.
+template <bool kFull>
+struct Matrix;
+template <>
+struct Matrix<true> {  // JPEG range: 1, 1.402, -0.344136, -0.714136, 1.772
+  static constexpr int32_t kY = 8192, kYOffset = 0, kRv = 11485, kGu = -2819, kGv = -5850, kBu = 14516;
+};
+template <>
+struct Matrix<false> {  // studio range: 255 / 219, then the chroma weights times 255 / 224
+  static constexpr int32_t kY = 9539, kYOffset = 16, kRv = 13075, kGu = -3209, kGv = -6660, kBu = 16525;
+};
+
+inline int32_t Clamp8(int32_t v) { return v < 0 ? 0 : v > 255 ? 255 : v; }
+
+template <bool kFull, bool k555>
+inline uint16_t YuvPixel(int32_t y, int32_t u, int32_t v) {
+  using M = Matrix<kFull>;
+  const int32_t l = (y - M::kYOffset) * M::kY + 4096, cb = u - 128, cr = v - 128;
+  const int32_t r = Clamp8((l + M::kRv * cr) >> 13), g = Clamp8((l + M::kGu * cb + M::kGv * cr) >> 13),
+                b = Clamp8((l + M::kBu * cb) >> 13);
+  return Truncate(static_cast<uint32_t>(r), static_cast<uint32_t>(g), static_cast<uint32_t>(b), k555);
+}
+
+// A stretch of pixels whose chroma is already one sample a pixel: the plain rule, which the compiler turns into
+// a vector loop (16 pixels at a time in the AVX2 build, picked at run time; 8 in the baseline SSE2 one).
+template <bool kFull, bool k555>
+inline void YuvStretch(const uint8_t* y, const uint8_t* u, const uint8_t* v, uint16_t* dst, int n) {
+  for (int i = 0; i < n; ++i) dst[i] = YuvPixel<kFull, k555>(y[i], u[i], v[i]);
+}
+
+using YuvStretchFn = void (*)(const uint8_t*, const uint8_t*, const uint8_t*, uint16_t*, int);
+
+template <bool kFull, bool k555>
+void YuvStretchBase(const uint8_t* y, const uint8_t* u, const uint8_t* v, uint16_t* dst, int n) {
+  YuvStretch<kFull, k555>(y, u, v, dst, n);
+}
+#if defined(VYK_MOVIE_AVX2)
+template <bool kFull, bool k555>
+__attribute__((target("avx2"))) void YuvStretchAvx2(const uint8_t* y, const uint8_t* u, const uint8_t* v,
+                                                    uint16_t* dst, int n) {
+  YuvStretch<kFull, k555>(y, u, v, dst, n);
+}
+#endif
+
+YuvStretchFn PickYuvStretch(bool fullRange, bool k555) {
+#if defined(VYK_MOVIE_AVX2)
+  if (g_hasAvx2) {
+    return fullRange ? (k555 ? YuvStretchAvx2<true, true> : YuvStretchAvx2<true, false>)
+                     : (k555 ? YuvStretchAvx2<false, true> : YuvStretchAvx2<false, false>);
+  }
+#endif
+  return fullRange ? (k555 ? YuvStretchBase<true, true> : YuvStretchBase<true, false>)
+                   : (k555 ? YuvStretchBase<false, true> : YuvStretchBase<false, false>);
+}
+
+// Each of n chroma samples repeated over 1 << shift pixels.
+void Repeat(const uint8_t* from, uint8_t* to, int n, int shift) {
+  if (shift == 1) {
+    for (int j = 0; j < n; ++j) to[2 * j] = to[2 * j + 1] = from[j];
+  } else {
+    for (int j = 0; j < n << shift; ++j) to[j] = from[j >> shift];
+  }
+}
+
 }  // namespace
+
+void FromYuvPlain(const uint8_t* y, const uint8_t* u, const uint8_t* v, int chromaShift, uint16_t* dst, int n,
+                  bool fullRange, bool k555) {
+  for (int i = 0; i < n; ++i) {
+    const int c = i >> chromaShift;
+    dst[i] = fullRange ? (k555 ? YuvPixel<true, true>(y[i], u[c], v[c]) : YuvPixel<true, false>(y[i], u[c], v[c]))
+                       : (k555 ? YuvPixel<false, true>(y[i], u[c], v[c]) : YuvPixel<false, false>(y[i], u[c], v[c]));
+  }
+}
+
+void FromYuv(const uint8_t* y, const uint8_t* u, const uint8_t* v, int chromaShift, uint16_t* dst, int n,
+             bool fullRange, bool k555) {
+  const YuvStretchFn stretch = PickYuvStretch(fullRange, k555);
+  if (chromaShift == 0) {
+    stretch(y, u, v, dst, n);
+    return;
+  }
+  // In stretches of 256 pixels, the chroma repeated into a buffer of its own first; the last stretch's odd
+  // pixels (a row not a multiple of the chroma's width) by the plain rule.
+  constexpr int kStretch = 256;
+  uint8_t us[kStretch], vs[kStretch];
+  const int whole = n >> chromaShift << chromaShift;
+  int i = 0;
+  while (i < whole) {
+    const int m = whole - i < kStretch ? whole - i : kStretch;
+    Repeat(u + (i >> chromaShift), us, m >> chromaShift, chromaShift);
+    Repeat(v + (i >> chromaShift), vs, m >> chromaShift, chromaShift);
+    stretch(y + i, us, vs, dst + i, m);
+    i += m;
+  }
+  if (i < n) FromYuvPlain(y + i, u + (i >> chromaShift), v + (i >> chromaShift), chromaShift, dst + i, n - i, fullRange, k555);
+}
 
 void FromRgb24Plain(const uint8_t* src, uint16_t* dst, int n, bool bgr, bool k555) {
   for (int i = 0; i < n; ++i, src += 3)

@@ -12,8 +12,18 @@ void FromRgb24(const uint8_t* src, uint16_t* dst, int n, bool bgr, bool k555);
 // n 5-5-5 words (bit 15 ignored) to 5-6-5 or 5-5-5.
 void From555(const uint16_t* src, uint16_t* dst, int n, bool k555);
 
+// n pixels of a planar YUV row (ITU-R BT.601, the matrix libswscale assumes) to 5-6-5 or 5-5-5: y one byte a
+// pixel, u and v one byte per 1 << chromaShift pixels (the chroma sample repeated over them). fullRange: the
+// JPEG range (every byte a level) rather than the studio range (luma 16..235, chroma 16..240). Each channel
+// is the exactly rounded 8-bit value (the matrix in 13-bit fixed point, ties up, clamped to 0..255), then
+// truncated as an RGB24 row is.
+void FromYuv(const uint8_t* y, const uint8_t* u, const uint8_t* v, int chromaShift, uint16_t* dst, int n,
+             bool fullRange, bool k555);
+
 // The plain loops alone (for the tests).
 void FromRgb24Plain(const uint8_t* src, uint16_t* dst, int n, bool bgr, bool k555);
 void From555Plain(const uint16_t* src, uint16_t* dst, int n, bool k555);
+void FromYuvPlain(const uint8_t* y, const uint8_t* u, const uint8_t* v, int chromaShift, uint16_t* dst, int n,
+                  bool fullRange, bool k555);
 
 }  // namespace plat::moviepixels

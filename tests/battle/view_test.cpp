@@ -93,6 +93,39 @@ TEST_F(BattleViewTest, TintCellInBothLayouts) {
   }
 }
 
+// The row-at-a-time tint gives the plain per-pixel rule's words: every colour (and one that is none of them),
+// every wave step, pulses inside and far outside the table's, over a screen of every kind of pixel, for cells
+// inside the screen and cells cut by its right, bottom and left edges.
+TEST_F(BattleViewTest, TintCellIsThePlainRuleInBothLayouts) {
+  std::vector<uint16_t> noise(640 * 480), expected;
+  uint32_t seed = 12345;
+  for (uint16_t& p : noise) {
+    seed = seed * 1103515245u + 12345u;
+    p = static_cast<uint16_t>(seed >> 16);
+  }
+  const struct {
+    int column, row;
+  } cells[] = {{0, 0}, {5, 7}, {12, 14}, {13, 3}, {-1, 2}, {2, -1}, {14, 0}, {3, 15}};
+  for (bool five : {true, false}) {
+    PixelFormat = five ? 15 : 16;
+    for (int colour : {int{kTintTargetRange}, int{kTintMoveRange}, int{kTintEffectArea}, 7}) {
+      for (int pulse : {0, 7, 12, -300, 1000}) {
+        for (int step = 0; step < 28; step += pulse == 7 ? 1 : 9) {
+          OverlayWaveCounter = step;
+          SCOPED_TRACE(testing::Message() << (five ? "5-5-5" : "5-6-5") << " colour " << colour << " pulse " << pulse
+                                          << " step " << step);
+          pixels_ = noise;
+          for (const auto& c : cells) TintCellPlain(c.column, c.row, pulse, colour);
+          expected = pixels_;
+          pixels_ = noise;
+          for (const auto& c : cells) TintCell(c.column, c.row, pulse, colour);
+          ASSERT_TRUE(pixels_ == expected);
+        }
+      }
+    }
+  }
+}
+
 // The passes: each runs only with its bits, but both raise the wave while the selector is not 0; the counter
 // wraps from 28 to 0.
 TEST_F(BattleViewTest, OverlayPassesAndTheirWave) {

@@ -3,12 +3,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace {
 
 using plat::moviepixels::From555;
 using plat::moviepixels::FromRgb24;
+using plat::moviepixels::FromYuv;
+using plat::moviepixels::FromYuvPlain;
 
 uint16_t Truncated(uint32_t r, uint32_t g, uint32_t b, bool k555) {
   return k555 ? static_cast<uint16_t>((r >> 3) << 10 | (g >> 3) << 5 | b >> 3)
@@ -65,6 +68,60 @@ TEST(MoviePixels, Every555ValueBecomesItsWidenedAndTruncatedWord) {
       }
       ASSERT_EQ(bad, 0) << "5-5-5 " << k555 << " width " << w;
     }
+  }
+}
+
+// Planar YUV: the vector path gives the plain rule's word for every (Y, U, V) in both ranges and formats, with
+// the chroma one sample a pixel, a pair and a quad, on rows that are not a multiple of the chroma's width.
+TEST(MoviePixels, EveryYuvValueGivesThePlainRulesWord) {
+  constexpr int kW = 4096;
+  std::vector<uint8_t> y(kW), u(kW), v(kW);
+  std::vector<uint16_t> got(kW), want(kW);
+  for (bool full : {false, true}) {
+    for (bool k555 : {false, true}) {
+      int bad = 0;
+      for (uint32_t base = 0; base < (1u << 24); base += kW) {
+        for (int i = 0; i < kW; ++i) {
+          const uint32_t c = base + i;
+          y[i] = static_cast<uint8_t>(c >> 16);
+          u[i] = static_cast<uint8_t>(c >> 8);
+          v[i] = static_cast<uint8_t>(c);
+        }
+        FromYuv(y.data(), u.data(), v.data(), 0, got.data(), kW, full, k555);
+        FromYuvPlain(y.data(), u.data(), v.data(), 0, want.data(), kW, full, k555);
+        bad += got != want;
+      }
+      ASSERT_EQ(bad, 0) << "full " << full << " 5-5-5 " << k555;
+      for (int shift : {1, 2}) {
+        for (int w : {312, 301, 7, 1}) {
+          FromYuv(y.data(), u.data(), v.data(), shift, got.data(), w, full, k555);
+          FromYuvPlain(y.data(), u.data(), v.data(), shift, want.data(), w, full, k555);
+          EXPECT_TRUE(std::equal(want.begin(), want.begin() + w, got.begin()))
+              << "full " << full << " 5-5-5 " << k555 << " shift " << shift << " width " << w;
+          // Each chroma sample serves 1 << shift pixels.
+          std::vector<uint16_t> one(1);
+          FromYuvPlain(&y[w - 1], &u[(w - 1) >> shift], &v[(w - 1) >> shift], 0, one.data(), 1, full, k555);
+          EXPECT_EQ(got[w - 1], one[0]) << shift << " " << w;
+        }
+      }
+    }
+  }
+}
+
+// The rule's fixed points: black and white at each range's ends, the grey of the middle, and the primaries of
+// the JPEG range (Y, Cb, Cr of pure red, green and blue) at their full channel.
+TEST(MoviePixels, YuvBlackWhiteAndPrimaries) {
+  struct Case {
+    uint8_t y, u, v;
+    bool full;
+    uint16_t k565;
+  } cases[] = {{0, 128, 128, true, 0x0000},   {255, 128, 128, true, 0xFFFF},  {16, 128, 128, false, 0x0000},
+               {235, 128, 128, false, 0xFFFF}, {128, 128, 128, true, 0x8410}, {76, 85, 255, true, 0xF800},
+               {150, 44, 21, true, 0x07E0},   {29, 255, 107, true, 0x001F}};
+  for (const Case& c : cases) {
+    uint16_t out = 0;
+    FromYuv(&c.y, &c.u, &c.v, 0, &out, 1, c.full, false);
+    EXPECT_EQ(out, c.k565) << int(c.y) << " " << int(c.u) << " " << int(c.v);
   }
 }
 

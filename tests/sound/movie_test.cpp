@@ -3,6 +3,7 @@
 #include "platform/movie.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 
@@ -32,7 +33,7 @@ class MovieTest : public SoundTest {
     MovieOpen = 0;
     vyktest::MakeDirs(folder_ + "/movies");
     for (const char* f : {"cinepak.avi", "cinepak_pcm.avi", "msvideo1.avi", "msvideo1_pcm.avi", "rgb24_pcm.avi",
-                          "large.avi", "damaged.avi"})
+                          "mjpeg.avi", "large.avi", "damaged.avi"})
       vyktest::WriteFile(folder_ + "/movies/" + f, vyktest::ReadFile(kFixtures + f));
   }
   void TearDown() override {
@@ -257,7 +258,7 @@ TEST_F(MovieTest, FixturesDecodeFrameByFrameToTheirColours) {
     const char* file;
     int frames;
     int tolerance;  // in 5-bit levels
-  } cases[] = {{"msvideo1.avi", 21, 1}, {"rgb24_pcm.avi", 3, 0}, {"cinepak.avi", 21, 1}};
+  } cases[] = {{"msvideo1.avi", 21, 1}, {"rgb24_pcm.avi", 3, 0}, {"cinepak.avi", 21, 1}, {"mjpeg.avi", 21, 1}};
   for (const Case& c : cases) {
     plat::Movie* m = plat::OpenMovie("movies\\" + std::string(c.file));
     ASSERT_NE(m, nullptr) << c.file;
@@ -286,6 +287,42 @@ TEST_F(MovieTest, FixturesDecodeFrameByFrameToTheirColours) {
   EXPECT_EQ(plat::OpenMovie("movies\\missing.avi"), nullptr);
   vyktest::WriteFile(folder_ + "/movies/text.avi", "not a movie at all");
   EXPECT_EQ(plat::OpenMovie("movies\\text.avi"), nullptr);
+}
+
+// Motion JPEG decodes to planar YUV, which the service turns into 16 bits in one pass (the matrix exactly
+// rounded to 8 bits, then truncated), where the RGB24 pictures come from libswscale's own rounding: the two
+// differ only where one of them lands on the other side of a 5- or 6-bit step, by that one step, and in few
+// pixels (here 1.9 %, all on the ringing of the compression around the quadrants' edges).
+TEST_F(MovieTest, YuvPicturesAreTheRgbPicturesTruncatedWithinAStep) {
+  plat::Movie* m = plat::OpenMovie("movies\\mjpeg.avi");
+  ASSERT_NE(m, nullptr);
+  int64_t frames = plat::GetMovieInfo(m).frameCount, differing = 0;
+  for (int64_t f = 0; f < frames; ++f) {
+    for (int format : {15, 16}) {
+      plat::SetMoviePixels(m, plat::MoviePixels::kRgb24);
+      plat::MovieFrame rgb;
+      ASSERT_TRUE(plat::GetMovieFrame(m, f, &rgb)) << f;
+      std::vector<uint16_t> want(312 * 184), got(312 * 184, 0xEEEE);
+      ConvertMovieRgb(rgb.pixels, rgb.pitch, 312, 184, want.data(), 312, format);
+      plat::SetMoviePixels(m, format == 15 ? plat::MoviePixels::k555 : plat::MoviePixels::k565);
+      plat::MovieFrame words;
+      ASSERT_TRUE(plat::GetMovieFrame(m, f, &words)) << f;
+      TakeMoviePicture(words, 312, 184, got.data(), 312, format);
+      const int redShift = format == 15 ? 10 : 11, greenBits = format == 15 ? 31 : 63;
+      for (size_t i = 0; i < got.size(); ++i) {
+        if (got[i] == want[i]) continue;
+        ++differing;
+        const int dr = (got[i] >> redShift & 31) - (want[i] >> redShift & 31);
+        const int dg = (got[i] >> 5 & greenBits) - (want[i] >> 5 & greenBits), db = (got[i] & 31) - (want[i] & 31);
+        ASSERT_LE(std::abs(dr), 1) << f << " " << i;
+        ASSERT_LE(std::abs(dg), 1) << f << " " << i;
+        ASSERT_LE(std::abs(db), 1) << f << " " << i;
+      }
+    }
+  }
+  const int64_t pixels = frames * 2 * 312 * 184;
+  EXPECT_LT(differing * 100, pixels * 3) << differing << " of " << pixels;
+  plat::ReleaseMovie(m);
 }
 
 // ---- the player ----

@@ -85,6 +85,38 @@ TEST_F(PanelTest, ItDrawsItsPictureAtItsPositionScaled) {
   EXPECT_EQ(px[60 * 640 + 58], 0x1234);
 }
 
+// Every frame draws what the scaled draw of the picture gives at its scale, reduced or not; a picture written
+// into and announced is drawn anew, at full size and at the same reduced scale as before.
+TEST_F(PanelTest, ItsDrawIsTheScaledDrawOfItsPictureAsThePictureChanges) {
+  auto* p = new ZoomPanel(WindowRoot, 100, 50, 60, bank, 0);
+  auto scaledDraw = [&]() {
+    std::vector<uint16_t> want(640 * 480, 0x1234);
+    uint16_t* saved = BackBufferPixels;
+    BackBufferPixels = want.data();
+    DrawScaledPicture(p->x, p->y, p->pictureWidth, p->pictureHeight, p->picture, p->Scale());
+    BackBufferPixels = saved;
+    return want;
+  };
+  struct {
+    WindowState state;
+    int frame;
+  } steps[] = {{WindowState::Opening, 2}, {WindowState::Opening, 2}, {WindowState::Opening, 5},
+               {WindowState::Shown, 0},   {WindowState::Closing, 1}, {WindowState::Opening, 2}};
+  for (int round = 0; round < 2; ++round) {
+    for (const auto& step : steps) {
+      SCOPED_TRACE(testing::Message() << "round " << round << " frame " << step.frame);
+      p->state = step.state;
+      p->frame = step.frame;
+      EXPECT_TRUE(Drawn(0x1234) == scaledDraw());
+    }
+    // Drawn over with a pattern (the left half and a stripe of the right).
+    for (int i = 0; i < p->pictureWidth * p->pictureHeight; ++i) {
+      if (i % 7 == 0) p->picture[i] = static_cast<uint16_t>(i);
+    }
+    p->PictureChanged();
+  }
+}
+
 TEST_F(PanelTest, SetPositionKeepsThePictureInsideTheArea) {
   auto* p = new ZoomPanel(WindowRoot, 100, 0, 0, bank, 0);
   struct {

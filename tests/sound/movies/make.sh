@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Makes the movie fixtures with Debian's ffmpeg: small AVI files of 312 x 184 in the codecs such games shipped
-# with (Cinepak, Microsoft Video 1, uncompressed RGB), with and without PCM sound, plus a few bad ones.
+# with (Cinepak, Microsoft Video 1, uncompressed RGB, and the
+# Motion JPEG the demo's movies are), with and without PCM sound, plus a few bad ones.
 #
 # Every picture is four flat quadrants whose colours are multiples of 8 (exact in 5-5-5 and 5-6-5), so a test
 # knows what frame N shows:
@@ -29,6 +30,8 @@ ff -f lavfi -i "$(picture 312x184 15 1.4)" -c:v cinepak "$out/cinepak.avi"
 ff -f lavfi -i "$(picture 312x184 15 1.4)" -f lavfi -i "$(sine 11025 1.4)" \
   -c:v msvideo1 -c:a pcm_u8 "$out/msvideo1_pcm.avi"
 ff -f lavfi -i "$(picture 312x184 15 1.4)" -c:v msvideo1 "$out/msvideo1.avi"
+# Motion JPEG (planar YUV 4:2:0, full range), 15 fps, 1.4 s, as the demo builder encodes its movies.
+ff -f lavfi -i "$(picture 312x184 15 1.4)" -c:v mjpeg -q:v 3 -pix_fmt yuvj420p "$out/mjpeg.avi"
 # Uncompressed 24-bit RGB: 3 frames a second for 1 s (a raw frame is 172 KB), with 16-bit PCM.
 ff -f lavfi -i "$(picture 312x184 3 1)" -f lavfi -i "$(sine 22050 1)" \
   -c:v rawvideo -pix_fmt bgr24 -c:a pcm_s16le "$out/rgb24_pcm.avi"
