@@ -309,7 +309,9 @@ bool WorldMapAllowed() {
 
 void PortraitFileName(const char* characterId, const char* zone, bool leader, char* out) {
   constexpr size_t kNameRoom = 16, kIdBytes = 12;
-  if (leader && strncmp(characterId, "00CYRA", kIdBytes) == 0) {
+  // A character is known by the first six characters of its id, whatever follows them.
+  constexpr size_t kCharacterBytes = 6;
+  if (leader && strncmp(characterId, "00CYRA", kCharacterBytes) == 0) {
     if (strncmp(zone, "01", 12) == 0) {
       std::snprintf(out, kNameRoom, "s00cyray._sp");
       return;

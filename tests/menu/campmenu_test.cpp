@@ -179,6 +179,13 @@ TEST_F(CampMenuTest, PortraitNames) {
   EXPECT_STREQ(name, "s00CYRA._sp");
   PortraitFileName("00CYRA", "01", false, name);
   EXPECT_STREQ(name, "s00CYRA._sp");
+  // The character is its id's first six characters: the leader's full id takes the zone's picture too.
+  PortraitFileName("00CYRA1F", "01", true, name);
+  EXPECT_STREQ(name, "s00cyray._sp");
+  PortraitFileName("00CYRA1F", "02", true, name);
+  EXPECT_STREQ(name, "s00cyraj._sp");
+  PortraitFileName("00CYRA1F", "04", true, name);
+  EXPECT_STREQ(name, "s00CYRA1F._sp");
   // In zone 01 the leader's portrait is the zone's picture.
   plat::headless::ClearTrace();
   Build(2, "01", "fl01_s01");

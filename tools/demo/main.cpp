@@ -474,11 +474,12 @@ void CampMenuPictures(std::vector<writers::ArchiveItem>* items) {
                                      {"TITLE", 14, 221, 180, 18}, {"QUIT", 14, 239, 180, 18}}),
                           system, systemExtra, &palette));
   // The status window: the member tabs (1, 2), the equipment (3, 4), the list's arrows and thumb (5..7), its
-  // bar (8), the list tabs (9..16), the compare pages (17..25) and the sort toggle (26, 27).
+  // bar (8), the list tabs (9..16), the compare pages (17..25) and the sort toggle (26, 27). The member tabs and
+  // the equipment slots carry the member's and the item's names as their captions: their pictures have no word.
   std::vector<writers::SpriteImage> status;
-  for (const char* w : {"MEMBER", "EQUIP"}) {
-    status.push_back(CampButton(w[0] == 'M' ? 128 : 120, 24, w, Look::kHover));
-    status.push_back(CampButton(w[0] == 'M' ? 128 : 120, 24, w, Look::kPressed));
+  for (const int width : {128, 120}) {
+    status.push_back(CampButton(width, 24, "", Look::kHover));
+    status.push_back(CampButton(width, 24, "", Look::kPressed));
   }
   status.push_back(CampButton(14, 14, "^", Look::kPressed));
   status.push_back(CampButton(14, 14, "v", Look::kPressed));
@@ -959,6 +960,9 @@ int main(int argc, char** argv) {
   CampMenuPictures(&items);
   StaffRollPictures(&items);
   items.emplace_back("s00cyra1f._sp", Portrait("00CYRA1F", 0x304060));
+  // The leader has a portrait of his own in each of the first two zones.
+  items.emplace_back("s00cyray._sp", Portrait("00CYRAY", 0x403060));
+  items.emplace_back("s00cyraj._sp", Portrait("00CYRAJ", 0x404030));
   items.emplace_back("s00esme1f._sp", Portrait(kDemoMemberLook, 0x305030));
   items.emplace_back("wall01._vi", writers::WallpaperTileFile(writers::WeaveTile(4, 6, 14)));
   items.emplace_back("wall02._vi", writers::WallpaperTileFile(writers::WeaveTile(14, 6, 4)));
