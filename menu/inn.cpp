@@ -35,16 +35,7 @@ constexpr int32_t kChoiceWidth = 466;
 constexpr int32_t kNightStep = 4, kFadeOutEnd = 32, kJingleAt = 36, kFadeInFrom = 352, kNightEnd = 384;
 constexpr const char* kTooLittleMoney = "お金が足りません。　";
 
-FieldNpc* InnKeeper() {
-  const int32_t index = InnSetup.keeper;
-  if (index >= 0 && index < MapContents.peopleCount && MapContents.people) {
-    FieldObject* o = MapContents.people[index];
-    if (o && o->placedKind == static_cast<int32_t>(PlacedKind::kPerson)) return static_cast<FieldNpc*>(o);
-  }
-  char text[96];
-  std::snprintf(text, sizeof text, "Broken File : %.12s (RunInn: no person %d)", MapState.fieldMap, index);
-  FatalError(text);
-}
+FieldNpc* InnKeeper() { return Keeper(InnSetup.keeper, "RunInn"); }
 
 void KeeperPoint(const FieldNpc& k, int32_t* px, int32_t* py) {
   *px = k.pixelX - FieldGround.scrollX;
@@ -81,24 +72,6 @@ bool KeeperMessage(int32_t slot, const char* text, int32_t pad) {
   return true;
 }
 
-void FaceEachOtherColumnsFirst(FieldNpc& keeper) {
-  if (!Player) return;
-  int32_t mine = -1, theirs = -1;
-  if (Player->tileX > keeper.tileX) {
-    mine = 1, theirs = 3;
-  } else if (Player->tileX < keeper.tileX) {
-    mine = 3, theirs = 1;
-  } else if (Player->tileY > keeper.tileY) {
-    mine = 2, theirs = 0;
-  } else if (Player->tileY < keeper.tileY) {
-    mine = 0, theirs = 2;
-  }
-  if (mine < 0) return;
-  SetNpcFacing(&keeper, mine);
-  Player->facing = theirs;
-  StopPlayer();
-}
-
 bool AskQuestion(int32_t slot) {
   const char* text = DialogueText(InnSetup.question, "RunInn");
   FieldNpc& k = *InnKeeper();
@@ -125,7 +98,7 @@ bool AskQuestion(int32_t slot) {
   const uint16_t white = PixelFormat == 15 ? 0x7FFF : 0xFFFF;
   choice->AddChoice(x + 56, y + h + 5, "はい", white, 3, 4, 5);
   choice->AddChoice(x + 283, y + h + 5, "いいえ", white, 3, 4, 5);
-  FaceEachOtherColumnsFirst(k);
+  FaceKeeper(k);
   Remember(slot, window);
   return true;
 }

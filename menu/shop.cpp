@@ -58,6 +58,8 @@ uint16_t Cyan() { return PixelFormat == 15 ? 0x03FF : 0x07DF; }
 ItemList* GoodsList() { return g_panel ? static_cast<ItemList*>(g_panel->FindChild(kGoodsListId)) : nullptr; }
 ShopWindow* QuantityBox() { return g_panel ? static_cast<ShopWindow*>(g_panel->FindChild(kQuantityBoxId)) : nullptr; }
 
+}  // namespace
+
 // The keeper of a shop or an inn: a person of the map. Any other number is broken map data.
 FieldNpc* Keeper(int32_t index, const char* command) {
   if (index >= 0 && index < MapContents.peopleCount && MapContents.people) {
@@ -87,6 +89,8 @@ void FaceKeeper(FieldNpc& keeper) {
   Player->facing = theirs;
   StopPlayer();
 }
+
+namespace {
 
 // A message beside the keeper, waited for by the slot; false when no window could open (tried again later).
 bool OpenKeeperMessage(int32_t slot, FieldNpc& keeper, int32_t message) {

@@ -89,6 +89,13 @@ void RunOpenShop(int32_t slot);     // 308
 void RunInnCommand(int32_t slot);   // 351..357
 void RunInn(int32_t slot);          // 358
 
+class FieldNpc;
+// The keeper of a shop or an inn: person `index` of the map; any other number is the map's fatal error, which
+// names the command.
+FieldNpc* Keeper(int32_t index, const char* command);
+// Keeper and player turn to face each other, their columns compared first.
+void FaceKeeper(FieldNpc& keeper);
+
 // Appends the item to the stock; false (nothing added) when the stock holds 50 rows.
 bool AddShopGoods(const char* id);
 void ClearShopStock();
