@@ -630,7 +630,7 @@ TEST_F(ReplayTest, TheLeaderEquipsTheSwordAndUsesAPotionFromTheCampMenu) {
   script += Click(11600, 517, 186);
   script += "at ms 12200 " + Snap("46-status-mail.png") + "\n";
   // A click on the field closes the status window; the main menu again, its items button; the potion's row twice.
-  script += Click(12400, 100, 400);
+  script += Click(12400, 100, 20);
   script += "at ms 13000 mouse 308 240\nat ms 13050 button right down\nat ms 13100 button right up\n";
   script += Click(13600, 342, 287);
   script += Click(14400, 200, 106);

@@ -457,7 +457,11 @@ void CampMenuPictures(std::vector<writers::ArchiveItem>* items) {
                                                  CampButton(84, 28, "MAP", Look::kHover),
                                                  CampButton(84, 28, "MAP", Look::kPressed),
                                                  CampButton(84, 28, "MAP", Look::kRefused)};
-  add("menu", CampLibrary(CampPanel(108, 206, "MENU", main), main, mainExtra, &palette));
+  // The world map button has no picture of its own until the pointer is on it: the panel carries its word (the
+  // refused picture covers it where the map is not allowed).
+  std::vector<CampWord> mainPanel = main;
+  mainPanel.push_back({"MAP", 13, 120, 84, 28});
+  add("menu", CampLibrary(CampPanel(108, 206, "MENU", mainPanel), main, mainExtra, &palette));
   // The system window: save, load, then the wallpapers, the backdrop, title and quit.
   const std::vector<CampWord> system = {{"SAVE", 19, 35, 80, 40}, {"LOAD", 107, 35, 80, 40}};
   std::vector<writers::SpriteImage> systemExtra;
@@ -496,7 +500,8 @@ void CampMenuPictures(std::vector<writers::ArchiveItem>* items) {
   }
   status.push_back(CampButton(40, 22, "SORT", Look::kHover));
   status.push_back(CampButton(40, 22, "SORT", Look::kPressed));
-  add("status", CampLibrary(CampPanel(618, 330, "STATUS", {}), {}, status, &palette));
+  // As tall as the screen below it: the chosen item's values and texts stand at its foot.
+  add("status", CampLibrary(CampPanel(618, 432, "STATUS", {}), {}, status, &palette));
   add("itemp", CampLibrary(CampPanel(340, 350, "ITEMS", {}), {},
                            {CampButton(14, 14, "^", Look::kPressed), CampButton(14, 14, "v", Look::kPressed),
                             CampButton(14, 14, "=", Look::kHover), CampButton(320, 20, "", Look::kPressed)},
@@ -544,11 +549,10 @@ void CampMenuPictures(std::vector<writers::ArchiveItem>* items) {
     shop.push_back(CampButton(width, height, w, Look::kPressed));
   }
   add("shop", CampLibrary(CampPanel(440, 440, "", {}), {}, shop, &palette));
-  // The yes/no panel: yes (hover, pressed) and no (hover, pressed).
-  add("ynp", CampLibrary(CampPanel(360, 110, "", {}), {},
-                         {CampButton(96, 24, "YES", Look::kHover), CampButton(96, 24, "YES", Look::kPressed),
-                          CampButton(96, 24, "NO", Look::kHover), CampButton(96, 24, "NO", Look::kPressed)},
-                         &palette));
+  // The yes/no panel: its buttons have no picture of their own until the pointer is on them, so the panel
+  // carries their words; then yes (hover, pressed) and no (hover, pressed).
+  const std::vector<CampWord> answers = {{"YES", 64, 77, 96, 24}, {"NO", 200, 77, 96, 24}};
+  add("ynp", CampLibrary(CampPanel(360, 110, "", answers), answers, {}, &palette));
   add("schar", CampLibrary(portraits[0], {}, std::vector<writers::SpriteImage>(portraits.begin() + 1, portraits.end()),
                            &palette));
   // The target pickers' panel (a member's HP and MP at its foot, the face above them).
