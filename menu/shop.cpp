@@ -56,7 +56,6 @@ uint16_t Grey() { return PixelFormat == 15 ? 0x6F7B : 0xDEDB; }
 uint16_t Cyan() { return PixelFormat == 15 ? 0x03FF : 0x07DF; }
 
 ItemList* GoodsList() { return g_panel ? static_cast<ItemList*>(g_panel->FindChild(kGoodsListId)) : nullptr; }
-ShopWindow* QuantityBox() { return g_panel ? static_cast<ShopWindow*>(g_panel->FindChild(kQuantityBoxId)) : nullptr; }
 
 }  // namespace
 
