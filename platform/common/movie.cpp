@@ -8,6 +8,9 @@
 // (the backend's, virtual or not); the sound is written into a looping ring buffer a little ahead of its play
 // cursor, the sample of stream time t landing where the cursor reaches it at that time, so picture and sound
 // stay together.
+//
+// This file is the movie engine module (libvykmovieav.so, see movieengine.h): its functions are its own and
+// reach the platform's only through the table; the platform's library loads it when the first movie opens.
 #include "platform/movie.h"
 
 extern "C" {
@@ -28,6 +31,7 @@ extern "C" {
 
 #include "platform/audio.h"
 #include "platform/backend.h"
+#include "platform/common/movieengine.h"
 #include "platform/common/moviepixels.h"
 #include "platform/files.h"
 #include "platform/system.h"
@@ -490,12 +494,9 @@ bool SeekSound(Movie* m, int64_t timeUs) {
   return true;
 }
 
-}  // namespace
+void EngineRelease(Movie* m);
 
-// Movies are opened before any start-up too (tools): without a backend nothing is refused.
-bool MovieEngineReady() { return !(detail::Installed() && detail::Current().MovieEngineFault()); }
-
-Movie* OpenMovie(std::string_view gamePath) {
+Movie* EngineOpen(std::string_view gamePath) {
   std::string host;
   if (!ResolvePath(gamePath, &host)) return nullptr;
   if (detail::Installed() && detail::Current().FileFault(detail::FileOp::Open, host)) {
@@ -507,13 +508,13 @@ Movie* OpenMovie(std::string_view gamePath) {
   Movie* m = new Movie;
   m->host = host;
   if (!m->video.Open(host, AVMEDIA_TYPE_VIDEO)) {
-    ReleaseMovie(m);
+    EngineRelease(m);
     return nullptr;
   }
   AVStream* st = m->video.Stream();
   AVCodecParameters* par = st->codecpar;
   if (par->width <= 0 || par->height <= 0 || par->width > kMovieMaxSide || par->height > kMovieMaxSide) {
-    ReleaseMovie(m);
+    EngineRelease(m);
     return nullptr;
   }
   AVRational fps = st->avg_frame_rate;
@@ -533,7 +534,7 @@ Movie* OpenMovie(std::string_view gamePath) {
   return m;
 }
 
-void ReleaseMovie(Movie* m) {
+void EngineRelease(Movie* m) {
   if (!m) return;
   StopSound(m);
   {
@@ -545,15 +546,15 @@ void ReleaseMovie(Movie* m) {
   delete m;
 }
 
-MovieInfo GetMovieInfo(const Movie* m) { return m ? m->info : MovieInfo{}; }
+MovieInfo EngineInfo(const Movie* m) { return m ? m->info : MovieInfo{}; }
 
-void SetMoviePixels(Movie* m, MoviePixels pixels) {
+void EngineSetPixels(Movie* m, MoviePixels pixels) {
   if (!m || m->pixels == pixels) return;
   m->pixels = pixels;
   if (m->havePicture && !ConvertPicture(m)) m->havePicture = false;
 }
 
-bool GetMovieFrame(Movie* m, int64_t index, MovieFrame* out) {
+bool EngineFrame(Movie* m, int64_t index, MovieFrame* out) {
   if (!m || index < 0) return false;
   if (index < m->pictureIndex || (m->pictureIndex < 0 && m->decodedCount > 0)) {
     if (!RewindPicture(m, 0)) return false;
@@ -577,7 +578,7 @@ bool GetMovieFrame(Movie* m, int64_t index, MovieFrame* out) {
   return true;
 }
 
-bool RunMovieStream(Movie* m) {
+bool EngineRun(Movie* m) {
   if (!m) return false;
   if (m->running) return true;
   m->startMs = Millis();
@@ -586,31 +587,31 @@ bool RunMovieStream(Movie* m) {
   return true;
 }
 
-void StopMovieStream(Movie* m) {
+void EngineStop(Movie* m) {
   if (!m || !m->running) return;
   m->baseUs = NowUs(m);
   m->running = false;
   StopSound(m);
 }
 
-bool MovieStreamRunning(const Movie* m) { return m && m->running; }
+bool EngineRunning(const Movie* m) { return m && m->running; }
 
-bool SeekMovieStream(Movie* m, int64_t timeUs) {
+bool EngineSeek(Movie* m, int64_t timeUs) {
   if (!m) return false;
   if (timeUs < 0) timeUs = 0;
   bool wasRunning = m->running;
-  if (wasRunning) StopMovieStream(m);
+  if (wasRunning) EngineStop(m);
   bool ok = RewindPicture(m, timeUs);
   m->skipUntilUs = timeUs;
   m->baseUs = timeUs;
   SeekSound(m, timeUs);
-  if (wasRunning) RunMovieStream(m);
+  if (wasRunning) EngineRun(m);
   return ok;
 }
 
-int64_t MovieStreamTime(const Movie* m) { return m ? NowUs(m) : 0; }
+int64_t EngineTime(const Movie* m) { return m ? NowUs(m) : 0; }
 
-StreamUpdate UpdateMovieStream(Movie* m, MovieFrame* out) {
+StreamUpdate EngineUpdate(Movie* m, MovieFrame* out) {
   if (!m || !m->running) return StreamUpdate::Error;
   // The next picture that is not over yet at the stream's time (after a seek: at the seek's target).
   for (;;) {
@@ -644,4 +645,13 @@ StreamUpdate UpdateMovieStream(Movie* m, MovieFrame* out) {
   return StreamUpdate::Frame;
 }
 
+const detail::MovieEngine kEngine = {EngineOpen,       EngineRelease,    EngineInfo,       EngineSetPixels,
+                                     EngineFrame,   EngineRun,  EngineStop,    EngineRunning,
+                                     EngineSeek, EngineTime, EngineUpdate};
+
+}  // namespace
 }  // namespace plat
+
+extern "C" __attribute__((visibility("default"))) const plat::detail::MovieEngine* VykMovieEngine() {
+  return &plat::kEngine;
+}
