@@ -5,6 +5,8 @@
 #include <cstring>
 
 #include "platform/backend.h"
+#include "platform/common/services.h"
+#include "platform/sdl/entry.h"
 
 namespace plat::detail {
 
@@ -21,6 +23,29 @@ BackendKind BackendAskedFor() {
                "without one\n");
   std::exit(1);
 }
+
+#ifndef VYK_SDL_LINKED
+// The SDL backend lives in its module (platform/sdl/entry.cpp), loaded the first time a window or the real
+// sound output is asked for; these pass the calls on. The module's own functions of the same names are hidden
+// in it and never meet these.
+namespace {
+const SdlModule* Sdl() {
+  static const SdlModule* module = [] {
+    auto entry = reinterpret_cast<const SdlModule* (*)()>(LoadModuleEntry("libvyksdl.so", "VykSdlModule"));
+    return entry ? entry() : nullptr;
+  }();
+  return module;
+}
+}  // namespace
+
+std::unique_ptr<Backend> MakeSdlBackend() { return Sdl() ? Sdl()->makeBackend() : nullptr; }
+bool OpenSdlAudio(int rate, int channels, uint32_t* leadFrames) {
+  return Sdl() && Sdl()->openAudio(rate, channels, leadFrames);
+}
+void CloseSdlAudio() {
+  if (Sdl()) Sdl()->closeAudio();
+}
+#endif
 
 std::unique_ptr<Backend> MakeBackend(BackendKind kind, bool mayFallBack) {
   std::unique_ptr<Backend> backend;

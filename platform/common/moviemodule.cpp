@@ -1,13 +1,9 @@
 // The movie service's front: the functions of platform/movie.h pass through the engine's table, and the engine
 // (FFmpeg and every library it brings) is loaded the first time a movie is opened. A program that shows no
 // movie never loads it.
-#include <dlfcn.h>
-
-#include <cstdio>
-#include <string>
-
 #include "platform/backend.h"
 #include "platform/common/movieengine.h"
+#include "platform/common/services.h"
 #include "platform/movie.h"
 #include "platform/system.h"
 
@@ -18,22 +14,9 @@ const detail::MovieEngine* LoadEngine() {
 #ifdef VYK_MOVIE_ENGINE_LINKED
   return VykMovieEngine();
 #else
-  // The module lies next to this library, whichever folder the program was started from.
   static const detail::MovieEngine* engine = [] {
-    std::string path = "libvykmovieav.so";
-    Dl_info self{};
-    if (dladdr(reinterpret_cast<void*>(&LoadEngine), &self) && self.dli_fname) {
-      std::string lib = self.dli_fname;
-      const size_t slash = lib.rfind('/');
-      if (slash != std::string::npos) path = lib.substr(0, slash + 1) + path;
-    }
-    void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (!module) {
-      std::fprintf(stderr, "Vykran: the movie engine cannot be loaded: %s\n", dlerror());
-      Trace("movie-engine-missing %s", path.c_str());
-      return static_cast<const detail::MovieEngine*>(nullptr);
-    }
-    auto entry = reinterpret_cast<const detail::MovieEngine* (*)()>(dlsym(module, "VykMovieEngine"));
+    auto entry = reinterpret_cast<const detail::MovieEngine* (*)()>(
+        detail::LoadModuleEntry("libvykmovieav.so", "VykMovieEngine"));
     return entry ? entry() : nullptr;
   }();
   return engine;

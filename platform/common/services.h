@@ -5,6 +5,9 @@
 
 namespace plat::detail {
 
+// modules.cpp: loads a module of the platform from the folder of the platform's own library and gives the
+// address of its entry; null (and a line on stderr) when either cannot be found. A module stays loaded.
+void* LoadModuleEntry(const char* file, const char* entry);
 // trace.cpp: opens the file VYKRAN_TRACE names now (tests start several platforms in one process).
 void ReopenTrace();
 // window.cpp: an empty event queue, no window.
