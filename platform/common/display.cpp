@@ -1,6 +1,9 @@
 // The display's surfaces: plain 16-bit pixel memory shared by both backends. The primary surface is the
 // screen image; every write to it is handed to the backend to show.
+#include <sys/mman.h>
+
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -13,10 +16,53 @@
 namespace plat {
 namespace {
 
+// A surface's pixels, cleared. A large surface's memory is mapped whole and filled in by the kernel in one
+// call, already zero: clearing and first writing it page by page would take one fault per page, which costs
+// more than the drawing (a 640 x 480 surface is 150 pages, and the start makes eight).
+class PixelMemory {
+ public:
+  PixelMemory() = default;
+  PixelMemory(const PixelMemory&) = delete;
+  PixelMemory& operator=(const PixelMemory&) = delete;
+  ~PixelMemory() { Free(); }
+  void assign(size_t count, uint16_t zero) {
+    (void)zero;
+    Free();
+    bytes_ = count * sizeof(uint16_t);
+    if (bytes_ >= kMapFrom) {
+      void* p = mmap(nullptr, bytes_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
+      if (p != MAP_FAILED) {
+        data_ = static_cast<uint16_t*>(p);
+        mapped_ = true;
+        return;
+      }
+    }
+    data_ = static_cast<uint16_t*>(std::calloc(count ? count : 1, sizeof(uint16_t)));
+    if (!data_) std::abort();  // as a vector that cannot grow would end the program
+  }
+  uint16_t* data() { return data_; }
+  const uint16_t* data() const { return data_; }
+
+ private:
+  static constexpr size_t kMapFrom = 64 * 1024;
+  void Free() {
+    if (mapped_) {
+      munmap(data_, bytes_);
+    } else {
+      std::free(data_);
+    }
+    data_ = nullptr;
+    mapped_ = false;
+  }
+  uint16_t* data_ = nullptr;
+  size_t bytes_ = 0;
+  bool mapped_ = false;
+};
+
 struct SurfaceData {
   int width = 0, height = 0;
   int pitch = 0;  // pixels from one row to the next (width, or more when the backend pads the rows)
-  std::vector<uint16_t> pixels;
+  PixelMemory pixels;
   bool primary = false;
   bool lost = false;
   bool locked = false;
@@ -284,7 +330,7 @@ bool CopyScreen(std::vector<uint16_t>* pixels, int* width, int* height, PixelMas
   std::lock_guard<std::mutex> guard(d.lock);
   SurfaceData* p = Find(d.primary);
   if (!p) return false;
-  *pixels = p->pixels;
+  pixels->assign(p->pixels.data(), p->pixels.data() + static_cast<size_t>(p->width) * p->height);
   *width = p->width;
   *height = p->height;
   *masks = Current().ScreenMasks();
