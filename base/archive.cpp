@@ -44,9 +44,16 @@ void TraceLoad(int number, const char* name) {
 
 bool SearchArchiveIndex(ArchiveFile* archive, FileHandle* index, const char* name) {
   if (SeekFileHandle(index, static_cast<int32_t>(kArchiveIndexHeaderSize), 0)) {
-    uint8_t record[sizeof(ArchiveEntry)];
-    while (ReadFileData(index, record, sizeof record, sizeof record) == sizeof record) {
-      if (MatchArchiveRecord(record, name, &archive->offset, &archive->size)) return true;
+    // Many records a read; the search ends at the first match or at the last whole record.
+    uint8_t records[128 * sizeof(ArchiveEntry)];
+    for (;;) {
+      const uint32_t got = ReadFileData(index, records, sizeof records, sizeof records);
+      const uint32_t whole = got / sizeof(ArchiveEntry);
+      for (uint32_t i = 0; i < whole; ++i) {
+        if (MatchArchiveRecord(records + i * sizeof(ArchiveEntry), name, &archive->offset, &archive->size))
+          return true;
+      }
+      if (got < sizeof records) break;
     }
   }
   archive->offset = 0;
