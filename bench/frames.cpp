@@ -7,7 +7,7 @@
 // figures (a loaded machine puts a stray slow frame into any single run).
 //
 // The scripts follow the replay tests (tests/replay): the opening movie is skipped at 1.5 s, New Game is
-// at (250, 290), Load at (280, 357), the saved slot at (200, 165).
+// at (250, 290), Load at (280, 357), the saved slot at (200, 165); the shop's clicks are its replay's.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -85,7 +85,16 @@ std::vector<Scene> Scenes() {
                     kNewGame + "at ms 5000 mouse 320 240\nat ms 5100 button right down\nat ms 5200 button right up\n"
                                "at ms 6000 mouse 100 100\nat ms 6500 mouse 500 300\nat ms 8000 close\n",
                     5000, 8000});
-  // The shop: once the demo has one, its scene goes here (walk into the town's shop, open its list, buy).
+  {
+    // The saved game's town shop (as the replay test plays it): the keeper's greeting, the panel, two herbs
+    // bought through the quantity box, the worn short sword sold, the farewell.
+    std::string s = kLoadSlot + Click(12000, 368, 410) + Click(16000, 600, 460) + Click(18000, 200, 104) +
+                    Click(18500, 200, 104) + Click(19000, 170, 180) + Click(20000, 250, 244) +
+                    Click(21000, 250, 280) + Click(22000, 460, 150) + Click(22500, 200, 64) +
+                    Click(23000, 200, 64) + Click(23500, 250, 280) + Click(24500, 460, 204) +
+                    Click(26500, 600, 460) + "at ms 28000 close\n";
+    scenes.push_back({"shop", s, 12000, 28000});
+  }
   return scenes;
 }
 
