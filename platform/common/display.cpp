@@ -16,47 +16,32 @@
 namespace plat {
 namespace {
 
-// A surface's pixels, cleared. A large surface's memory is mapped whole and filled in by the kernel in one
-// call, already zero: clearing and first writing it page by page would take one fault per page, which costs
-// more than the drawing (a 640 x 480 surface is 150 pages, and the start makes eight).
+// A surface's pixels, cleared. They come from the heap, so that a surface freed leaves its memory for the next
+// load; the pages not yet in memory are brought in by one call before the clearing, not by one page fault each
+// (a fault costs more than clearing the page, and a 640 x 480 surface is 150 pages).
 class PixelMemory {
  public:
   PixelMemory() = default;
   PixelMemory(const PixelMemory&) = delete;
   PixelMemory& operator=(const PixelMemory&) = delete;
-  ~PixelMemory() { Free(); }
+  ~PixelMemory() { std::free(data_); }
   void assign(size_t count, uint16_t zero) {
     (void)zero;
-    Free();
-    bytes_ = count * sizeof(uint16_t);
-    if (bytes_ >= kMapFrom) {
-      void* p = mmap(nullptr, bytes_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
-      if (p != MAP_FAILED) {
-        data_ = static_cast<uint16_t*>(p);
-        mapped_ = true;
-        return;
-      }
-    }
-    data_ = static_cast<uint16_t*>(std::calloc(count ? count : 1, sizeof(uint16_t)));
+    std::free(data_);
+    const size_t bytes = (count ? count : 1) * sizeof(uint16_t);
+    data_ = static_cast<uint16_t*>(std::malloc(bytes));
     if (!data_) std::abort();  // as a vector that cannot grow would end the program
+    constexpr uintptr_t kPage = 4096;
+    const uintptr_t from = (reinterpret_cast<uintptr_t>(data_) + kPage - 1) & ~(kPage - 1);
+    const uintptr_t to = (reinterpret_cast<uintptr_t>(data_) + bytes) & ~(kPage - 1);
+    if (to > from) madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE);  // a hint only
+    std::memset(data_, 0, bytes);
   }
   uint16_t* data() { return data_; }
   const uint16_t* data() const { return data_; }
 
  private:
-  static constexpr size_t kMapFrom = 64 * 1024;
-  void Free() {
-    if (mapped_) {
-      munmap(data_, bytes_);
-    } else {
-      std::free(data_);
-    }
-    data_ = nullptr;
-    mapped_ = false;
-  }
   uint16_t* data_ = nullptr;
-  size_t bytes_ = 0;
-  bool mapped_ = false;
 };
 
 struct SurfaceData {

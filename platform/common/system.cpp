@@ -1,5 +1,7 @@
 // The system service: start-up of the platform layer (installing a backend), the clock and sleeping (the
 // backend's), and leaving the process.
+#include <malloc.h>
+
 #include <cstdlib>
 #include <ctime>
 #include <memory>
@@ -44,6 +46,11 @@ void Install(BackendKind kind, bool mayFallBack) {
 void StartupWith(BackendKind kind) { Install(kind, true); }
 
 void Startup() {
+  // Memory the program frees stays with it for the next load: large blocks come from the heap, not from maps of
+  // their own, and the heap is not given back. A block mapped again is cleared by the kernel one page fault at
+  // a time, which costs more than the loading itself (a zone's first frame touches about 700 pages).
+  mallopt(M_MMAP_THRESHOLD, 32 << 20);
+  mallopt(M_TRIM_THRESHOLD, 256 << 20);
   Install(detail::BackendAskedFor(), false);
   g_backend->ProgramStarted();
 }
