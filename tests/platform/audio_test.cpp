@@ -264,8 +264,13 @@ TEST(AudioOutput, SdlCallbackMixesThePlayingBuffers) {
   std::string raw = vyktest::ReadFile(path);
   ASSERT_GE(raw.size(), 4000u);
   const int16_t* out = reinterpret_cast<const int16_t*>(raw.data());
-  // The loop runs on without a gap: every frame is the one after the frame before.
-  for (size_t i = 2; i < raw.size() / 2; i += 2) {
+  // SDL's device thread writes silence while the device is still paused after its opening: on a busy machine
+  // a buffer of it may come first. From the first sound on, the loop runs on without a gap: every frame is the
+  // one after the frame before.
+  size_t first = 2;
+  while (first < raw.size() / 2 && out[first] == 0) first += 2;
+  ASSERT_LE(first, 8 * static_cast<size_t>(lead)) << "no more than a few buffers of silence before the sound";
+  for (size_t i = first; i < raw.size() / 2; i += 2) {
     int prev = out[i - 2] / 200, cur = out[i] / 200;
     ASSERT_EQ(cur, (prev + 1) % 100) << i;
   }
