@@ -1,4 +1,10 @@
 // The game's settings under its registry key, HKEY_LOCAL_MACHINE "SOFTWARE\Sorrel\vyk_win".
+//
+// The settings key is opened by an explicit call in main after the platform is up (so tests can choose the store
+// first) and closed when WinMain returns. With sound off ("/SAFE", or no sound device) the mixer keeps no volume
+// base, so the settings leave the stored "_SynVol" as it was instead of writing 0 over it. The shutdown writes the
+// settings back only once they have been read from the open key: a start that stops earlier (a fatal error in the
+// display's set-up, a retry screen given up before the settings step) leaves the file as it was.
 #pragma once
 #include <cstdint>
 

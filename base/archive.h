@@ -1,6 +1,9 @@
 // Data archives: entries found by exact name in the index "vyk_dat%d.hdr" and
 // read from the data file "vyk_dat%d.lib" (both in the program folder),
 // unpacked into the work block.
+//
+// The stored bytes go to PackedBuffer and the unpacked ones to FileBuffer (1,200,000 bytes each);
+// LoadArchiveEntryInto takes the caller's capacity.
 #pragma once
 #include <cstdint>
 

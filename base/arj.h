@@ -1,5 +1,13 @@
 // The tile-set reader: the first member of an ARJ archive, decoded with ARJ methods 1 to 3 (the shared
 // Huffman-coded sliding-dictionary method) or copied when it is stored (method 0).
+//
+// ArjLoad (base/arj.cpp, base/arjload.cpp) reads the whole file (at most 32 MB) and works on the image: the
+// main-header search, the headers with their CRC-32, then the first member. Methods 1..3 are decoded straight into
+// the output (the 26,624-byte dictionary is the distance limit, so no window buffer is needed), every method but
+// 0..3 is refused, and the result is checked against the member's CRC-32. The Huffman tables read from the file
+// are checked before use: lengths of at most 16 that form a complete prefix code (or no code at all, which fails
+// when used), counts within their tables, zero runs within the table. The uncompressed size is capped at 16 MB
+// before anything is allocated.
 #pragma once
 #include <cstddef>
 #include <cstdint>

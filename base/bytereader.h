@@ -8,6 +8,12 @@
 //
 // LoadU16LE and LoadU32LE are the unchecked loads for the walks over data that was checked when it was loaded
 // (the sprite and shadow run walks, the unpackers' inner loops): no bound, one load.
+//
+// The checks that mean more than "the bytes are there" stay explicit in each reader: counts against table
+// capacities and allocations, sizes against limits, each with its own error text. A checked read compiles to a
+// load and one compare. The unchecked walks cover the sprite run walks and blitters, the shadow decoder, the
+// direct-colour conversion, the CRC and the unpacker's inner loops. The platform sits below base/ and keeps its
+// own load (platform/common/mmio.cpp).
 #pragma once
 #include <bit>
 #include <cstddef>

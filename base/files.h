@@ -1,4 +1,14 @@
 // Files named relative to the program folder, raw files, scrambled I/O and the retry screen.
+//
+// Every game file opens through this layer and the platform's open files: read (an existing regular file), create
+// for writing (truncating) and read-write (created when missing). A copy is written beside its target and renamed
+// over it, so a failed copy leaves the target whole.
+//
+// Names come from data files, so names that would leave the program folder are refused like files that cannot be
+// opened: a program-relative name (the FileHandle family) may not be absolute, carry a drive letter or have a ".."
+// part; a raw name (relative to the current directory, the program folder) may name a drive of the drive table
+// ("q:\vyk_win.cd1", the disc) but not an absolute path or a ".." part; a name used unchanged may not have a ".."
+// part.
 #pragma once
 #include <cstddef>
 #include <cstdint>

@@ -9,6 +9,17 @@
 // The program installs them once at start-up (InstallProgramHooks); the calls below go through them. Before that
 // (a tool that never installs them), either way out ends the process with status 1, the retry screen gives up,
 // and the others do nothing.
+//
+// QuitProgram runs its shutdown once: the first caller runs it; the same thread calling again (a fatal error
+// inside the shutdown) ends at once; any other thread parks until the process ends. A quit message from the queue
+// (the window was closed from outside) runs QuitProgram from the pump, except during the normal way out after the
+// job loop, when the pump reports it as 2. Errors take QuitProgramWithError, which runs the same shutdown; an
+// error on any thread while the way out runs makes the status 1.
+//
+// The minimised state (a focus loss, Alt+Tab or Alt+Esc, a lost surface) stops every frame loop in
+// WaitWhileMinimised. It ends only when the window is painted or the program is activated again (ActivateApp 1)
+// and both surfaces could be restored; the ActivateApp 0 that follows a focus loss leaves it as it is, so no frame
+// is presented until the window is back.
 #pragma once
 #include <cstdint>
 #include <string>

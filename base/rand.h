@@ -1,4 +1,6 @@
 // The game's random generator: the classic C runtime's, values 0 to 32,767.
+//
+// The rule: state = state x 214013 + 2531011, and the value is (state >> 16) & 0x7FFF.
 #pragma once
 #include <cstdint>
 

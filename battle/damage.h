@@ -5,6 +5,13 @@
 // enemy's blow are arithmetic shifts. The compute functions come in two forms: the pure one over the unit
 // records, the attack or spell record and a random source, and the game's, which reads the current attack
 // slot or spell and the battle's random source.
+//
+// The order of the draws is the rule's: the guard roll (only below a chance of 1000), the critical roll, the
+// spread; the tests give each blow a scripted sequence (RandSource, base/rand.h) and count the draws. An accuracy
+// of 0 gives no guard and no guard draw; a defence of 100 or more stops an unguarded blow as it stops a guarded
+// one and a spell (it never heals: only an element factor below 0 turns damage into healing). Every use counter
+// goes through SetUseCounter, which keeps the equipment row's 16-bit copy (what the lists show) in step with the
+// sheet. Equipment lost by a party member is recomputed through its roster record (RosterIndex).
 #pragma once
 #include <cstdint>
 

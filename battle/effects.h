@@ -8,6 +8,13 @@
 // position; unused by sounds). A file whose rows do not fit it or a name without its end is the fatal error
 // "Broken File : NAME (WHY)"; any number of rows and any name that ends are read (a part's name is an entry
 // name, a sound's is tested when it plays). The field's map effects read the same files.
+//
+// Definitions and instances live in fixed tables: a definition is freed when its timeline has started every row
+// and its count of live parts is back at 0, and at once when no instance was free for its timeline; SpawnEffectNow
+// answers kNoFxPart, never an instance, when no part started. Each part is drawn through colours of its own,
+// converted into its part entry when it loads (no palette slot taken, and a later part can never recolour one
+// still running). The field reads a row of type 1 as a sound and a sequence value as the 1-based sprite it shows;
+// the battle's reading of the same files is its own.
 #pragma once
 #include <cstddef>
 #include <cstdint>

@@ -3,6 +3,15 @@
 //
 // The turn's phases (ActionPhase): 0 the pause that shows the move range, 1 and 2 the move, 3 the attack
 // check, 4 and 5 the attack's script, 6 and 7 a spell's, 8 and 9 a technique's, 100 done.
+//
+// The turn is one handler under the turn loop's phase protocol. It reaches the action scripts through
+// EnemyScripts, so the tests run whole turns with stub scripts and no script family is needed to test the AI.
+// Every random choice (the move's candidate cell, the attack's target, the target among the caster's allies) draws
+// from BattleRand. After the bounded pass round the pattern the enemy moves as in an ordinary battle. The held
+// button's fast-forward cuts the move's pause for every enemy, but an attack's opening only where the attack waits
+// in its first phase for its own move to the blow (EnemyAttackWaits); an attack whose timeline runs in that phase
+// is left alone, so it never strikes twice or waits for a phase that never comes. The demo's and the tests'
+// battles use ids of the table.
 #pragma once
 #include <cstdint>
 

@@ -3,6 +3,14 @@
 //
 // Cell (x, y) is word y x 15 + x. Cells x 1..13, y 1..15 are the field tiles at screen column x - 1 and row
 // y - 1; column 0, column 14 and row 16 are always blocked, and so is screen row 0.
+//
+// A tile past the map's edge is a blocked cell with tile 0 and no layer words, and the captured ground is black
+// there. The path search is the game's greedy best-first one, kept literally: the open list is scanned for its
+// first smallest priority and the last entry moved into its place, which decides the path among equal priorities
+// (a heap would give other paths, move ranges and enemy moves); tests/battle pins it with drawn grids and exact
+// paths. The enemy placement marks of the eight directions are two drawn tables turned in quarter turns about cell
+// (7, 8) at compile time. The grid and the loaders read nothing of the field after the set-up, so they run as
+// plain calls in the tests and in vykdata battle.
 #pragma once
 #include <cstdint>
 

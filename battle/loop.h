@@ -6,6 +6,12 @@
 // changes ActionPhase sets ActionFrame to 0 in the same step, the turn loop adds 1 to ActionFrame once per
 // frame (so a handler sees 1 on its first call after a change), and phase 100 ends the turn at the end of
 // that frame.
+//
+// The battle runs frames until it has a result; in each, the lowest slot whose wait and recovery ran out takes its
+// whole turn. The two turn loops (RunPartyTurnFrames, RunEnemyTurnFrames) hold the phase protocol, so the commands
+// and the enemies' actions only bring their handlers; PickNextActor calls the turns through TurnRoutines, where
+// tests put recorders. The timers are plain functions over a unit record (RunPartyTimers, RunEnemyTimers). While
+// the acting unit slides and the left button is down, three frames in four are neither drawn nor paced.
 #pragma once
 #include <cstdint>
 

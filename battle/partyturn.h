@@ -5,6 +5,13 @@
 // attack, 5 the attack; magic 7 target cell, 99 area, 8 raise, 9 script; technique 13, 97, 14, 15; personal
 // skill 20, 98, 21, 22; item 25 target cell, 26 turn, 27 script; 12 the facing that ends the turn; 30 the
 // equipment change; 35 the end of a transformation; 100 done. The right button steps back one level.
+//
+// Each frame runs the hit test, the input of the phase, the help panel and the phase's handler, one function per
+// phase group. Everything is clicked through the mouse zones: each phase change clears and rebuilds exactly the
+// zones it names, so what can be clicked is always what the last builder added. Ground zones move with the view by
+// whole rows (ViewTop) and are not hovered under the panel. The roster record behind a member is its RosterIndex,
+// never its Kind (which only picks the attack menu). The tests drive a turn one frame at a time with a given
+// cursor and buttons (tests/battle/turn_fixture.h); the replay plays one in the demo battle.
 #pragma once
 #include <cstdint>
 

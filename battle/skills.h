@@ -6,6 +6,10 @@
 // records are exchanged whole; after that only the parts are exchanged (the sprite slot, the animations, the
 // battle block, and the first equipment's id, row and use counter). Every battle exit ends a transformation,
 // so the roster never keeps the transformed weapon.
+//
+// Every way out of a transformation (its end turn, a knock-out, the results) goes through EndTransformation, which
+// acts only on a transformed unit, so the teardown frees the transformed graphics once, from the spare. The
+// transformed character file is loaded with its shadow bank when the map casts shadows.
 #pragma once
 #include <cstdint>
 

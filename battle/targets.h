@@ -6,6 +6,9 @@
 // most the range; areas are path step counts from the actor's target cell, a cell qualifying when its count is
 // below the radius. The grid is scanned row by row. TargetList holds at most 20 units: an append past that is
 // dropped, so a marker's count may exceed TargetCount.
+//
+// A random pick considers at most 27 candidates: what is found beyond is counted but not listed. A single-cell
+// picker that finds nobody empties the list, so no script acts on the target of an earlier action.
 #pragma once
 #include <cstdint>
 

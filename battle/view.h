@@ -1,4 +1,22 @@
 // The battle view: the frame's ground, overlays, panel and log.
+//
+// Every battle frame is drawn in one order: ground, the overlays under the sprites (target range red, move range
+// blue), the hover plate, the sprites, the effect area green over them, the panel with its numbers and bars, the
+// hover numbers, the cursor, then (still locked) the flash, and after the unlock the info line and a playing
+// movie. The cell tint's wave and rim mask are ours (a three-step sine along the diagonal, a rim that only
+// brightens); it goes a cell row at a time over the visible part of the cell, from the rim mask and a wave row
+// written out so that a row's 48 values lie together, in a loop the compiler vectorises (AVX2 picked at run time,
+// SSE2), held word for word to the plain per-pixel TintCellPlain; bench/grid.cpp measures the overlay pass.
+//
+// The result screens' log shows its line until a button is released (or F1 is held); the release on the last line
+// answers -1, so tests of whole battles click now and then (the battle fixture's script). The "btlwin" frames are
+// ours where nothing else fixes them: the command icons' plain frames 5..11, their dim frames 27..33, the
+// transformed actor's disabled equipment icon 34 and the choice list's frame 35; the icons stand at the places of
+// their mouse zones. The open list's names are drawn in a grey of brightness 31 (14 for a row that cannot be
+// chosen) and its numbers (MP cost, count, the equipment's use counter and full durability) at x 340. The help
+// panel draws the record the turn loaded last (the chosen spell, technique, skill or item), not a list row, and is
+// a plain state of the view rather than a window of the toolkit; the hover plate and numbers follow the cursor's
+// map position over the unit under it.
 #pragma once
 #include <cstddef>
 #include <cstdint>

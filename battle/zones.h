@@ -4,6 +4,8 @@
 // Zones of kinds 0 to 3 lie in ground pixels and move with the ground's scroll; the others lie in screen pixels
 // counted from the field view's left edge (screen x - 8). Bounds are part of a rectangle. The table holds 256
 // records; the 256th is a spare that absorbs the writes of a caller who added one too many.
+//
+// A write past the limit goes to the spare record: the error box says so, and the battle goes on.
 #pragma once
 #include <cstdint>
 

@@ -6,6 +6,14 @@
 // The texts (ids, codes, names, descriptions, attribute ids) are fixed-width fields: a text ends at its first
 // NUL or at the end of its field, and one that fills its field has no NUL. Read them through FieldText (or
 // the description readers below), never as NUL-terminated strings.
+//
+// The master files are read whole (at most 16 MiB) and unscrambled before any table changes. The attack and spell
+// descriptions are read through AttackDescription and MagicDescription, as they run on over the recovery delay (to
+// bytes 129 and 145); code that hands a text on as a C string copies it out with a NUL after it (the equipment
+// attributes in data/stats.cpp). Lookups compare ids bounded by their field size: an id that fills its field is
+// found by its whole text, and a text one character longer is not; the name lookups answer views, with a null
+// data() for no row. The table writer cuts each text at its field's end, so a test can fill any field.
+// fuzz/tables_fuzz.cpp runs both parsers (and the lookups over what they accept) on any bytes.
 #pragma once
 #include <bit>
 #include <cstddef>

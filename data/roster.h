@@ -1,6 +1,13 @@
 // The party roster and the game state block.
 //
 // The block is held exactly as a saved game stores it: one write of its 18,964 bytes saves it whole.
+//
+// The records' layout is the file layout (little-endian, no padding; static_asserts pin every size and the offsets
+// other code and saved games rely on), so the bytes no field names are carried untouched. A saved game's values
+// that other tables are indexed with are brought into range when the block is loaded (SanitiseGameState): the
+// inventory count into 0..384 (and every entry from it on freed), the formation into 0..4 (a slot out of range
+// takes its new-game value), levels into 1..99. The level-up loop stops at level 99; the inventory refuses an
+// entry that would be the 385th (the add answers false).
 #pragma once
 #include <cstddef>
 #include <cstdint>

@@ -5,6 +5,20 @@
 // A slot file is the 56-byte header, then the blocks of their owners in this order: the map state, the game
 // state block with the treasure boxes, the field part, the place sets, the player and the event state, all
 // through the scrambling writer; then one plain byte, the 8-bit sum of every byte before it as stored.
+//
+// A slot file is never written in place. The trailer is taken from the file layer's running sum of the bytes
+// written to that one handle (StartWriteSum, base/files.h), so it covers exactly what is on disk before it; the
+// temporary name is made by plat::CreateUniqueFile (O_EXCL|O_NOFOLLOW), so a link planted there is never written
+// through, and the backup copy is plat::BackupFile (never through a link, itself a temporary file renamed into
+// place). The one step after the backup copy is the rename, so when that alone fails slot 11 already holds a copy
+// of the unchanged slot. The block owners are called through a SaveBlockWriter (a function and a context), so
+// tests and the writer in tools/writers give fixed block bytes to the same core: the format has one encoder.
+//
+// The check (VerifySaveSlot) asks more than the sum, which alone would pass an empty file, a two-byte "xx" or a
+// cut file whose last byte happens to match; RestoreSlot is set only after it passes. A slot refused as not-a-file
+// or unreadable still shows its row (with a cleared header), so choosing it brings the damaged-slot notice. The
+// rows' dates come from the file's modification time in local time, formatted in the C locale; the one row builder
+// serves the save and load screens and the title's load screen.
 #pragma once
 #include <cstddef>
 #include <cstdint>

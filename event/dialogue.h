@@ -12,6 +12,9 @@
 // the window keeps its own copy of the mask and frees the portrait's sprite slot when it goes, so two portrait
 // windows at once each draw and free their own. A question's answer goes to its own slot's scratch1, so
 // questions open at once never share an answer.
+//
+// A person outside the view (or of no number the map has) gets the warning box and the command ends; while its
+// window is not yet open the command loads nothing.
 #pragma once
 #include <cstdint>
 

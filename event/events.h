@@ -10,6 +10,15 @@
 // carries out itself), then RunCommandSlots runs the handler of every occupied slot once: a command issued in a
 // frame takes its first step in that frame. A handler that is done frees its slot; one that is not is called
 // again in the next frame.
+//
+// ParseMapFile refuses a map whose block CheckEventBlock refuses, so a bad block is the fatal error naming the
+// map. A run whose last command still holds a slot finishes in the frame after that slot is freed. Where the
+// game's rules leave room or would break: a command issued when all 100 slots are taken is lost and the event goes
+// on (data may rely on it; the counts stay right); a command of opcode 0 is passed over, never issued; a finished
+// or restarted event has no WAIT pending; CALL moves the caller past itself before the call, so a call that
+// restarts the caller leaves it where the new run stopped. Texts in commands and conditions are read bounded by
+// their fields (EventItemText). The conditions read the player through FieldPlayerObject (field/player.h). vykdata
+// events DIR MAP lists a map's events through the same command table.
 #pragma once
 #include <cstdint>
 

@@ -9,6 +9,9 @@
 // entry, saved with the field), the set-volume word is the map's sound level word (MapContents.soundLevel,
 // 31 at map entry, saved with the field), and the stored level is StoredVolumeLevel below (-1 until a level
 // is first stored; taken as 31 then, and stored as 31). Every level handed to the mixer lies in 0..31.
+//
+// CHRLEVEL keeps the level in 1..99, CHREXP adds through AddExpCapped (and never below 0), and the ramps VOLWAIT
+// and VOLDOWN take a step of 0 or less as 1, so they always end. Music tracks outside 0..255 are refused.
 #pragma once
 #include <cstdint>
 

@@ -5,6 +5,10 @@
 // the display name), a sprite bank (gfx/spritebank.h), 256 animation rows of 64 bytes and a 400-byte block for
 // the battle, all plain. The file is checked whole when it loads; a file that breaks it is the fatal error
 // "Broken File : NAME".
+//
+// ParseCharFile checks the header, a whole sprite bank, the 256 rows and the battle block; a row's step count is
+// taken into 1..10, and a fixed animation name the file lacks gives row 0 (CharAnimationRow). The same check
+// answers the inspector (vykdata chars) without ending anything.
 #pragma once
 #include <cstddef>
 #include <cstdint>

@@ -5,6 +5,11 @@
 // treasure box walkers never move (they still plan and take a route step every frame).
 //
 // Each EnemyArea of the map places its number of walkers, one after the other in the map's walker table.
+//
+// A walker's random start cell is drawn at most 1,000 times (neither bit 0 nor bit 7, inside the map); none free,
+// or a start cell outside the map, leaves it unplaced. A walker without a rectangle takes no steps, so it never
+// comes back. The saved block (320 bytes) is refused whole unless every word is in its range, the respawn count
+// 0..2,000 included.
 #pragma once
 #include <cstdint>
 

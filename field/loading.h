@@ -9,6 +9,11 @@
 // frame left out) before the display and the sound are shut down. The thread paces itself by the
 // platform's clock: in the headless backend that clock moves only when the program sleeps, so a load that takes
 // no virtual time shows no frame, as a load shorter than 160 ms shows none on a display.
+//
+// The thread is real in both backends: every present of the SDL backend goes through the platform thread
+// (ShowScreen only copies under the display's mutex), so drawing from a second game thread is sound there as in
+// headless. Each frame (lock, draw, unlock, present) is one DisplayHold. Tests replace its wait (pause) to step it
+// on their own clock.
 #pragma once
 #include <atomic>
 #include <condition_variable>

@@ -7,6 +7,15 @@
 // pass, the actors' steps (unless paused: the player while active, the way out when the control mode is 2,
 // the people, the walkers' decisions, the walkers' moves), a save the camp menu asked for, the wait while the
 // window is minimised, the picture (DrawField), the frame wait, the keyboard tick.
+//
+// FieldMain is EnterField, the frames, and LeaveField. The frame's steps run through a table of calls (FieldFrame,
+// the game's own by default; tests put recorders there). FieldWaitFrame sleeps (it never spins) until FramePeriod
+// has passed since the end of the previous wait, so a long frame is not followed by a short one. The scene words
+// the field part of a saved game carries are the loop's globals; LoadFieldState takes them only when every one is
+// in range (a divisor of 0, a music track past 255, an object off the map, a camera bound outside it refuse the
+// restore with the broken-save notice) and keeps an ambient sound name only when it is a plain name ending inside
+// its 10 bytes (it becomes a file name). Every map entry starts from control mode 0, unpaused, with no music
+// track; the fade is the field's own. The camp menu, save and load panels write MapDrawMode and FieldPaused here.
 #pragma once
 #include <cstdint>
 

@@ -9,6 +9,16 @@
 // The file is checked whole before anything is built (ParseMapFile); a file that breaks it is the fatal error
 // "Broken File : NAME (WHY)". The map keeps its own unscrambled copy of the file: the event runner finds the
 // event block in it, and later loads into the work block cannot touch it.
+//
+// The map readers refuse only what would read or write outside a buffer or what the game itself calls an error,
+// and take what a format leaves open: the file is read part by part, and bytes after the last part are never read.
+// ParseMapFile checks every count against the bytes there are, the grids against their 25,600-cell blocks, the
+// tile-set names as plain names ending inside their fields, the shadow style and the world cell, the walkers of
+// all areas at most one per cell and each object's class (an object of no class keeps the game's "Invalid Object
+// ID"). The weather is kept as read (1 rain, 2 snow, any other value none) and the message offsets as stored:
+// MapMessage tests each where a text is used, so that the talk and narration commands end with their own
+// "メッセージ異常 " + the command's name, a person passes over such a line and a sign says nothing; each message
+// text ends at a NUL inside the table. The same checks answer the inspector (vykdata map) without ending anything.
 #pragma once
 #include <cstddef>
 #include <cstdint>

@@ -11,6 +11,11 @@
 //
 // Terrain: a solid object sets bit 0 of its cell and, when it goes, gives that one bit back as it found it;
 // the other bits (a person's mark 7, an enemy's 6) are never written. A part is never solid.
+//
+// The definition file's names must end inside their 10 bytes, else the file is the fatal error naming it. A part's
+// name is an entry name of data archive 5 (the retry screen when it is not there); a sound's is tested by the
+// sound player, which plays no name that is no plain file name. An object period of 0 counts as 1, and an empty
+// sequence is never drawn.
 #pragma once
 #include <cstdint>
 

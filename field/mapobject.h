@@ -14,6 +14,14 @@
 // character record, lights the map's light effect and plays "Light1", then rests 48 frames.
 //
 // Every one of them sets bit 0 of its cell while it blocks it and gives that one bit back as it found it.
+//
+// The four share one base (MapUsable: the armed flag, the click that sends the player to the target cell, the
+// arrival test, the window it waits for); their graphics tables, with those of field/mapeffect.h (16 doors, 32
+// objects, 16 effects, one entry per name), are emptied by InitField and freed, sprite slots included, by
+// FreeField. A box number without a row, or a sign's text index the map lacks, leaves the object inert; an item id
+// the tables lack shows the id and adds nothing. A door's open state is not stored in a saved game, but its frame
+// is: a door loaded with a frame other than 1 comes back open (LoadFieldObject is virtual for this), so an opened
+// locked door does not ask for, and use up, another key.
 #pragma once
 #include <cstdint>
 

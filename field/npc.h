@@ -8,6 +8,14 @@
 // three lines from the map's message table.
 //
 // Its cell carries terrain bit 7 (a character stands there), and so does the next cell while it walks.
+//
+// The talk starts at the person's next decision, once the player stands within 3 tiles and is not moving. The
+// balloon cursor runs mod 3 and passes over -1 and any index the message table lacks. With all 20 message windows
+// in use nothing changes and the next frame tries again; the balloon is remembered with its slot's open count, so
+// a slot reused by another window is no balloon. A record tile outside the map leaves the person unplaced. The
+// saved block (348 bytes) is refused whole unless the tile is on the map (or not placed) with the pixel inside it,
+// the rectangle ordered, and every word in its range: facings 0..7, animation steps and rows, states, retries
+// 0..3, a talk window -1..19, an event number of the loaded map.
 #pragma once
 #include <cstdint>
 

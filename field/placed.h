@@ -1,5 +1,7 @@
 // The one factory through which a map creates what it places: people and the six map object classes, and the
 // map's light effect.
+//
+// Every thing a map places is created here (CreatePlacedObject), so each placed object keeps its PlacedKind.
 #pragma once
 #include <cstdint>
 

@@ -6,6 +6,15 @@
 // The order inside a frame: the player's Update (the window tree's update pass) moves it and clears its
 // reservation, then PlayerStep decides at tile centres and reserves the next cell (terrain bit 7), then the
 // people and the walkers act.
+//
+// The state as the step begins decides, so a wait of 15 frames stands 15 frames. While a route is planned, the
+// characters beside the player count as walls: the marks are remembered and exactly those are taken back, so a
+// character standing on a real wall keeps it. A scripted walk that cannot be planned stops the player facing its
+// target instead of walking an old route. With the keys released the player keeps the way it faces. A parallax
+// divisor of 0 holds the backdrop still. The battle a contact starts is reached through FieldBattle (tests put a
+// stand-in there); a lost battle also empties the next field map name. The saved part is refused whole when a
+// facing, step, state, command, animation row, tile or target is out of range; without a player (no field map) it
+// is a block of zeros.
 #pragma once
 #include <cstdint>
 

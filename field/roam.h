@@ -3,6 +3,10 @@
 // inside a walker's rectangle.
 //
 // Terrain bits: 0 blocked, 6 a roaming enemy's cell, 7 a character's cell (a person or the player).
+//
+// The wander search tries 100 random tiles of the rectangle, x then y. A walker marks only bit 6, which blocks
+// nobody: one leaving a shared cell takes the mark, the one staying puts it back the next frame. Corners are
+// normalised, so a rectangle meant as none must have x1 = x2 = 9999 (x1 alone would become a huge rectangle).
 #pragma once
 #include <cstdint>
 

@@ -11,6 +11,12 @@
 //   8  a walking key is down, or a walking direction is still pending
 // While the left button is held on the ground it shows the direction cursor (shapes 5 to 8 pointing down,
 // left, up and right of the player; 0 near the player).
+//
+// The root runs its own part of the protocol through Window::DispatchOwnMouse, the same code every window runs, so
+// drags whose source or target is the root behave exactly as anywhere else. The display list is rebuilt in the
+// mouse pass (empty while the player is not in control), and an object a handler destroyed during the walk is
+// skipped. The press sets the hold count to 1 and that frame's update counts it, so the count is one more than the
+// frames the button was down.
 #pragma once
 #include <cstdint>
 

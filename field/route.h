@@ -5,6 +5,15 @@
 // Every neighbour walk visits the eight neighbours of (x, y) in one order: up, right, down, left, up-left,
 // up-right, down-right, down-left. People, enemies and the player depend on the exact steps the search gives,
 // so its tie rules are part of the interface (see route.cpp).
+//
+// The search's rules, kept exactly: the squared straight-line distance as key, the earliest open entry on ties
+// with the taken entry replaced by the list's last, the target found as a neighbour whether or not it is free, and
+// the walk back to the lowest neighbour, first on ties. The distance grid and the open list are made once per map
+// (AllocPathGrid) with room for every cell, so no search can fill the list; every neighbour is tested against the
+// map's bounds before its distance is read. A route to the walker's own cell has no steps, and every plan that
+// answers "no route" leaves no steps behind (last step -1), so a failed plan never walks an older route. A route's
+// saved form is 268 or 1,628 bytes, scrambled; a loaded last step is taken into -1 .. steps - 1 and a next step
+// into 0 .. steps. bench/route.cpp measures the largest map's search and a person's.
 #pragma once
 #include <cstdint>
 

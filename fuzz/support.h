@@ -1,5 +1,13 @@
 // What the fuzz targets share besides the way out (support.cpp): a program folder for the readers that go
 // through the file layer and the data archives.
+//
+// Every target hands a reader only what the reader's own check accepted (ValidSpriteFile, ValidPaletteFile,
+// ValidObjectSpriteFile, ValidWallpaperTile, ValidFullScreenPicture, VerifySaveSlot, CheckZoneFile, ParseMapFile,
+// ParseCharFile, ...; the check is the one its reader's fatal path calls), so a bad input never reaches the fatal
+// error, the game's right answer to a bad file. The way out each target installs (support.cpp) aborts, so a fatal
+// error reached all the same (the check and the reader disagree) is reported as a finding with its input. The
+// targets that read files share a program folder under /dev/shm and write the data archives there with the archive
+// writer; the field's files are scrambled and packed by the target, so the fuzzer works on their plain bytes.
 #pragma once
 #include <cstddef>
 #include <cstdint>

@@ -1,5 +1,31 @@
 // The translucency and blend-mode blitters, their lookup tables, and the tables through which the sprite
 // draws reach every mixing blitter.
+//
+// The blitters (blend.cpp) are templates over the pixel format and the level or mode, instantiated for both
+// formats in an unclipped and a clipped form and reached through BlitterTables; the walks over the run-length data
+// are shared with the opaque draws (gfx/rlewalk.h), so no routine tests a pixel more than once or dispatches per
+// pixel.
+//
+// The weighted levels mix each channel in 16 bits over a stretch of 512 gathered palette colours (long enough that
+// their stores have left the store buffer when the vector loop loads them), D + ((S - D) k >> 3) per channel,
+// sixteen pixels at a time in an AVX2 build of the loop (picked at run time) and eight in the baseline SSE2 one;
+// level 4 halves the packed pixels. A picture of at least 65,536 pixels reads its palette two pixels at a time
+// from a table of pixel pairs (256 KB, kept for one palette and compared entry by entry with the palette on each
+// draw, so a palette changed in place is never read stale), for the opaque draw, the levels and the lighten and
+// darken modes; AVX2's gather measured slower here than the scalar palette reads. Where the processor has AVX-512
+// VBMI, runs of at least 64 such pixels read the palette 64 at a time through byte permutes;
+// rlewalk::UseBytePermutes(false) turns them off, so the benchmarks (VYK_BENCH_VECTORS=avx2) measure the AVX2 path
+// of most players' processors on a machine that has both.
+//
+// The table modes read the [destination][sprite] tables; the red and green entries are also kept moved into their
+// channel's place, so a pixel costs three reads and two ors. Where the processor has AVX2 (picked at run time),
+// dodge, screen, the screen of the dodge, burn and difference are computed instead, sixteen pixels at a time with
+// a channel in each 16-bit lane, by the rules the tables are built from (burn and screen through 16 x 16
+// multiply-highs, the 6-bit screen with the four (hi, lo) pairs where the tables' double precision comes out one
+// below the integer quotient taken from it; the dodge as a single-precision quotient on 32-bit halves, exact for
+// these integers), so the words are the tables' own. InitBlendTables runs once after the display starts (the game
+// start-up) and again at every sprite-slot reset. 5-5-5 results always have bit 15 clear, whatever the destination
+// held.
 #pragma once
 #include <cstdint>
 

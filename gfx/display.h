@@ -1,5 +1,12 @@
 // The display: 640 x 480 in 16-bit colour, the back buffer every routine draws into, the frame protocol
 // (lock, draw, unlock, present), work surfaces and their blits, and the pixel format.
+//
+// The back buffer is 640 x 480 with a pitch of 640 pixels. The frame lock is a real, recursive lock: held from
+// LockFrame to UnlockFrame, from LockSurface to UnlockSurface, and through every present, blit and fill. Two
+// threads (the game and the loading indicator) therefore never draw or present at once; the thread that holds the
+// frame may lock again. A thread that holds the frame must not wait for another thread that draws (stop the
+// indicator outside a locked frame). The present's restore of lost surfaces and the vertical-blank wait are tried
+// once and never hang; a blitter that keeps reporting "still drawing" is asked again at most 1,000 times.
 #pragma once
 #include <cstdint>
 

@@ -1,6 +1,11 @@
 // The draw queue: sprites that stand on the map are queued during a frame's update and drawn in one flush
 // after the ground, in 16 layers each ordered by the sprites' base y, with the map's overlay tiles redrawn
 // over the sprites of the two lowest layers.
+//
+// The queue keeps its 999 entries in one array with a list per layer. The overlay redraw clamps the depth to the
+// 15 entries a cell has, and skips cells outside the chip set's grid and tile numbers the set does not have, so
+// chip-set data can never make it read out of bounds. Its tile copies go through OverlayTileCopies (the chip sets'
+// transparent copies), where tests put recorders.
 #pragma once
 #include <cstdint>
 

@@ -2,6 +2,9 @@
 // picture. Every pixel goes through three per-channel tables built for the display's pixel format; a pixel's
 // result is the or of its three entries. Levels run 0..31 (others are clamped): 0 leaves the picture as it
 // is, 31 is the effect's end (black, white, or the second picture).
+//
+// The cross-fade reads the movie player's frames through a frame source that the player installs when a movie
+// starts (InstallCrossFadeFrames), so this layer does not reach into sound/.
 #pragma once
 #include <cstdint>
 

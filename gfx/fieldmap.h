@@ -1,5 +1,8 @@
 // The current field map's record: the header as the map file stores it and the run-time fields that the
 // drawing, the camera and the map objects share. The map loader fills it; this module holds the data only.
+//
+// The terrain grid is the map's own (FieldMap), indexed with the map's width; cells outside the map have no bits,
+// which also covers the backdrop's right and lower neighbours at the last column and row.
 #pragma once
 #include <cstdint>
 

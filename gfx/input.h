@@ -1,4 +1,6 @@
 // Mouse and keyboard, sampled once a frame; the keyboard tick; the cursor sprite is drawn where they point.
+//
+// ResetInput puts the field x at 320 like x, as the game always has, until the next poll.
 #pragma once
 #include <cstdint>
 

@@ -1,5 +1,13 @@
 // Map chip sets: 48 x 32 tiles with a ground layer and an overlay layer, the current set, the tile copies and
 // the ground drawing of the field and the battle.
+//
+// A tile set is the first ARJ member of "maps\" plus the name the map file gives, its last character replaced by
+// 'k', under the disc root; a name that is not a plain tile-set name gets the retry screen of a file that cannot
+// be opened. The member is checked whole when it loads (CheckMapChipFile); the layers and tiles are then used in
+// place in the member, and 5-6-5 displays convert the tiles once. The ground routines skip tiles wholly outside
+// the play area and cells outside the set before they index anything, so a scroll at the map's edge never reads
+// past a layer. The unclipped copy moves each tile row with one fixed-size memcpy (the compiler makes it a few
+// vector moves); bench/tiles.cpp measures the full-screen ground against a memcpy of the screen.
 #pragma once
 #include <cstdint>
 

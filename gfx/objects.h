@@ -5,6 +5,10 @@
 // sequence step, word 2 the draw-queue layer, word 3 nonzero when a ground object blocks its cell, word 4 the
 // DrawMode), u32 sequence length s, s u32 frame numbers (0-based) in the order shown, then a sprite bank
 // (gfx/spritebank.h). Doors leave the sequence out.
+//
+// "%s.OBC" is raw for the twelve listed objects, "%s._OB" packed for every other, both in data archive 5. A file
+// is checked whole before anything is kept, the sequence against the entry as well as the bank; a file that breaks
+// it is the fatal error "Broken File : NAME".
 #pragma once
 #include <cstddef>
 #include <cstdint>

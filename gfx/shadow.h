@@ -1,4 +1,10 @@
 // Shadow and reflection banks, built from sprite slots when they load.
+//
+// Each sprite is decoded into one work picture sized for the largest sprite of the slot (no fixed 640 x 480
+// buffer). The cast shadow's edit of the skips is applied on 32-bit positions while the runs are decoded, so no
+// 16-bit skip can overflow; its column tracker adds the run's count at every row start as well as within a row,
+// which is what puts the top row of a 32 x 48 foot sprite 24 pixels right of its bottom row. The encoder measures
+// first and writes straight into a block of the exact size; it cuts runs at 1,023 pixels and stops at 65,535 runs.
 #pragma once
 #include <cstdint>
 

@@ -1,4 +1,11 @@
 // Sprite slots and palette slots, the sprite-library and palette files, and the game's mouse cursor.
+//
+// Sprite libraries are validated once when they load: every run lies inside a row of its sprite, no pixel is below
+// its last row, the runs fit the record's data, and every sprite header and its data lie inside the file. A file
+// that breaks any of these is the fatal error "Broken File : NAME". The unclipped draws then need no test per
+// pixel and can never write outside the back buffer; the clipped walk hands each run's visible part over whole.
+// The message window's face mask is copied (CopyFaceMask) when the face loads, so later loads into the file buffer
+// cannot change the face on screen.
 #pragma once
 #include <cstdint>
 

@@ -2,6 +2,14 @@
 // characters are 16 x 16 glyphs rendered once by the font and kept in the glyph cache; single bytes are the
 // 8 x 16 glyphs of the built-in AsciiFont. On top: outlined text, the additive text of movie captions, and
 // the two digit fonts made of sprites.
+//
+// The cache has 96 places for the preloaded kana and signs and 416 reused least recently used first, in the game's
+// order (a singly linked list from a head node, move-to-front on a hit, the tail reused on a miss); beside it a
+// code-to-place table and back links make a lookup constant time, so outlined text (nine passes over the string)
+// stays cheap. AsciiFont is 7 x 16 (seven columns used): letters and half-width katakana from the public-domain
+// Shinonome 8 x 16 fonts, digits our own bold design. Text is cut at the edges of the buffer it is drawn into. No
+// text is ever drawn from an empty cache: a double-byte character drawn before InitTextSystem (a retry screen
+// while the start-up still loads the cursor) brings it up early.
 #pragma once
 #include <cstdint>
 

@@ -1,5 +1,8 @@
 // Rain and snow over the field picture: grey streaks that fall to a random line and restart, and small flakes
 // that drift with the wind, settle on a random line and melt over seven frames.
+//
+// The active counts stay at most at the 500 records whatever limit the events set; a flake is drawn only on the
+// rows and columns of the screen, so a negative fall cannot write before the buffer.
 #pragma once
 #include <cstdint>
 

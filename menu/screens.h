@@ -1,4 +1,13 @@
 // Title, load, insert-disc, ending and game-over screens.
+//
+// The screens live in menu/title.cpp. The title's rules are functions of their own so that tests read them as
+// tables (TitleItemAt, TitleRightHalf, TitleButtonStep, DiscRescanDue). Whole-screen pictures are converted from
+// their 24-bit rows straight into the surface's locked pixels through its own pitch. WaitFrame sleeps the
+// remaining time (pumping messages) instead of spinning. The ending and game-over screens present every frame
+// without that pacing, but wait 16 ms between presents (WaitFramePeriod) so that their fades take the same time on
+// every display and the headless clock moves on. The load screen's rows and its slot check are the save-slot
+// code's (BuildSlotRow, VerifySaveSlot): a slot is armed for the field (RestoreSlot) only after it passed, and a
+// refused slot shows the broken-save notice and leaves the player on the load screen.
 #pragma once
 #include <cstdint>
 

@@ -7,6 +7,28 @@
 // (0 full, -10000 silent); pan runs from -10000 (left only) to 10000 (right only) on the same scale.
 // Every playing buffer is mixed into the device's output, scaled by the master gain (0..65535, linear), which
 // stands for the wave-out volume: the system mixer is never touched.
+//
+// The mix: the device is 16-bit stereo at 22,050 Hz, a buffer's rate 100 Hz to 100 kHz. Each frame is converted,
+// resampled by linear interpolation (a buffer at the device rate is copied sample for sample), scaled by its
+// volume and pan on the decibel scale (amplitude 10^(hundredths / 2000); a positive pan attenuates the left
+// channel by its value, a negative one the right), summed in 32 bits, scaled by the master gain and saturated
+// once. A lock hands out a copy of the region (one part, or two where it wraps round the end) that the unlock
+// writes back under the service's lock, so the mixer never reads a half-written block and no file is read under
+// that lock.
+//
+// Outputs (the backend's OpenAudioOutput): in sdl, one SDL audio callback pulls from the mixer (SDL converts to
+// the device's own format). A device that makes no sound is a device that failed: SDL's dummy driver (no device,
+// or SDL_AUDIODRIVER=dummy) does not count as an open device, so the game's handling of a missing sound device
+// runs (the yes/no box at start-up). Tests that want SDL's output without a sound card use its disk driver
+// (SDL_AUDIODRIVER=disk, SDL_DISKAUDIOFILE=...). In headless the output is virtual and follows the clock
+// (platform/headless/audio_output.cpp, docs/headless.md); detail::ForceRealAudio (platform/backend.h) makes tests
+// take the SDL output through the disk driver and thread timers instead, so the streamer is checked in real time
+// with its three threads.
+//
+// Periodic timers (StartPeriodicTimer): in sdl a thread per timer that sleeps until its next period and skips the
+// periods a stall made it miss; in headless the virtual clock drives them, stopping at each period inside a sleep
+// so that the audio is mixed up to that moment and the callback runs there, on the sleeping thread. Tests step the
+// music tick by tick by advancing the clock 100 ms at a time; nothing depends on wall time.
 #pragma once
 #include <cstdint>
 

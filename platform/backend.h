@@ -1,4 +1,21 @@
 // Inside the platform layer: what each backend provides, and the state the backends share.
+//
+// The shared code never asks which backend runs: what differs is a hook of Backend. Besides the clock, sleeping,
+// polling, the window, message boxes, the cursor and the display, a backend opens and closes the audio output
+// (OpenAudioOutput, CloseAudioOutput), says whether periodic timers follow its clock (VirtualTimers), may refuse
+// an operation (DisplayFault, AudioFault, FileFault for opens, writes and renames, FileWriteLimit,
+// MovieEngineFault) and sees every trace line (Traced). The SDL backend answers "no fault"; the headless backend
+// answers from its injected faults. platform/backends.cpp, the one file that names every backend, picks one at
+// start-up.
+//
+// What a display backend adds: DisplayFault may refuse an operation with a result code; SetDisplayMode accepts or
+// refuses a mode; ScreenMasks gives the screen's bit count and masks (5-6-5 or 5-5-5); ShowScreen is called, with
+// the display's mutex held and from whichever thread drew, whenever the primary changed (a blit, fill or unlock),
+// and its pixels are valid only during the call, so a backend copies them (SDL: into the staging copy its platform
+// thread presents); WaitVerticalBlank waits or answers false (the caller goes on at once); CloseDisplay says the
+// display was released. A backend reports a screen taken away (focus lost, minimised) with NoteSurfacesLost: every
+// surface is then lost until the game restores it. CopyScreen gives a copy of the screen image (the headless
+// capture).
 #pragma once
 #include <cstdint>
 #include <memory>

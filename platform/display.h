@@ -2,6 +2,10 @@
 // their locks, blits and fills, the vertical-blank wait, and surfaces that are lost and restored.
 //
 // Results are the display's result codes (0 = done); the game names them in its fatal reports.
+//
+// System-memory surfaces' rows are exactly their width apart. The surfaces live in the shared code
+// (platform/common/display.cpp): their pixels, lock flags and lost flags, under one mutex; a backend adds only its
+// display hooks (platform/backend.h).
 #pragma once
 #include <cstdint>
 

@@ -1,4 +1,8 @@
 // Files with the game's names: backslashes, any case, drive letters.
+//
+// Game paths keep their Windows form in game code ("objs\\x.sef", "q:\\vyk_win.cd1"); the resolver turns them into
+// host paths: backslashes become slashes, drive letters come from the drive table, and each existing part is
+// matched ignoring case. Sharing modes have no meaning here: any number of opens of one file may coexist.
 #pragma once
 #include <cstdint>
 #include <string>

@@ -1,4 +1,10 @@
 // Fonts: a face at a pixel cell height, rendering one character of code page 932 into a one-bit cell.
+//
+// The game's "ＭＳ ゴシック" maps to IPAGothic (Debian's fonts-ipafont-gothic) through fontconfig; other names go
+// to fontconfig as they are, asking for a face that covers Japanese. For IPAGothic the cell of 16 is an em of 16
+// pixels with the baseline at row 14; glyphs are rendered monochrome by FreeType with the face's own hinting.
+// Codes are decoded with iconv's "CP932" (so 0x8160 is U+FF5E and the NEC and IBM extensions are characters). When
+// no Japanese face is found the game runs with blank double-byte glyphs and says so on standard error.
 #pragma once
 #include <cstdint>
 #include <string>

@@ -1,4 +1,7 @@
 // Keys, mouse buttons and the cursor as the game reads them.
+//
+// Key and button states are read live (down now), not from the event queue. The cursor is kept on the 640 x 480
+// screen whatever the pointer reports: the game relies on it (the Down key only stops at 640).
 #pragma once
 #include <cstdint>
 

@@ -6,6 +6,28 @@
 // in the screen's 5-6-5 or 5-5-5 layout, each channel the 24-bit value truncated (the green of a decoder's
 // own 5-5-5 output widened as 24-bit RGB would carry it: g6 = g5 * 2 + g5 / 16), converted in one pass from
 // the decoder's output where it is RGB24, BGR24 or 5-5-5, else through RGB24.
+//
+// The service is FFmpeg behind our own interface: libavformat reads the AVI, libavcodec decodes. The decoders' own
+// RGB24, BGR24, 5-5-5 and planar 8-bit YUV rows (Motion JPEG, the demo's movies; at most four pixels to a chroma
+// sample across) are converted in one pass by our row converters (platform/common/moviepixels.cpp: AVX2 picked at
+// run time, SSE2, a plain loop); YUV goes through the BT.601 matrix libswscale assumes, JPEG range for the yuvj
+// layouts and frames marked so, studio range otherwise, in 13-bit fixed point exactly rounded to 8 bits, each
+// chroma sample repeated over its pixels, then truncated. Any other layout goes through libswscale's RGB24 with
+// point sampling and no dithering (the RGB24 pictures of a YUV movie too, whose libswscale rounding differs from
+// ours by one 5- or 6-bit step in a few per cent of the pixels, on the compression's ringing). libswresample turns
+// the sound into 16 bits at the device's 22,050 Hz (mono stays mono, as a mono sound buffer plays at full level on
+// both sides). Damaged data is an error (AV_EF_EXPLODE, corrupt frames refused), never a picture patched over; a
+// picture larger than 4096 on a side is refused when the movie opens.
+//
+// Two ways in. Frame by index decodes forward from the last frame given and returns the picture shown at the index
+// (an earlier index seeks back to the start). The timed stream has a clock (microseconds) that runs from the
+// platform's millisecond clock while the stream runs, so in headless the virtual clock paces it; its update sleeps
+// until the next picture is due and skips pictures whose time has already passed. The picture and the sound have a
+// demuxer each (the file is opened twice), so the sound can be fed from a 40 ms periodic timer while the main
+// thread decodes pictures: it is written into a looping one-second sound buffer a quarter of a second ahead of the
+// play cursor, so that the sample of stream time t is reached by the cursor at that time; a stall that lets the
+// cursor overtake the writes drops the same stretch of sound, keeping the two together. Stopping the stream stops
+// the timer and releases the buffer; seeking reopens both tracks at the time.
 #pragma once
 #include <cstdint>
 #include <string_view>

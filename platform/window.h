@@ -1,4 +1,25 @@
 // The one main window and its event queue.
+//
+// Single instance: the window class is claimed when the main window is created, by listening on a local socket
+// vykran-CLASS.sock in $XDG_RUNTIME_DIR when that is a folder of ours we may write to, otherwise in a private
+// folder of our own under $TMPDIR (or /tmp): vykran-UID/, or, when that is somebody else's or no real folder, the
+// first of vykran-UID-1/ to vykran-UID-9/ that is ours or can be made (every start walks the same names, so all
+// meet in one; the trace line "instance-folder FOLDER (WHY)" and one line on stderr say so). A lock file
+// serialises two starts (a claim waits at most 5 s for it); a socket nobody accepts on is stale and replaced. A
+// start checks for a running game before the insert-disc loop; when its own claim at window creation fails because
+// another start claimed first, it raises that game and ends. A start that cannot tell whether another game runs
+// ends with status 1 and says why on stderr: a program of the user holds the socket but does not answer
+// (instance-held), or another program keeps the claim's lock past every try (instance-lock-held). A claim that
+// fails with nobody holding the socket is tried again; only when no socket can be made at all does the game run
+// without the check, and says so (instance-unguarded). Requests (ping, raise, close) are answered only for a peer
+// of the same user (SO_PEERCRED), all clients side by side (poll): an idle client keeps only its own place, for 2
+// s at most, and never delays another's answer.
+//
+// CloseRunningWindow takes the holder's process id from the connection (SO_PEERCRED), holds the process by a
+// process descriptor before it asks, and after the answer waits on that descriptor, in real time and bounded,
+// until the process has ended (a zombie has ended); a holder that does not answer within 2 s is not waited for.
+// The game acts on "close" as on the window manager's close: the pump destroys the window, the quit message
+// follows, and the game leaves in order (status 0).
 #pragma once
 #include <cstdint>
 

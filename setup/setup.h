@@ -1,6 +1,22 @@
 // The fix-up program: closes a running game, then puts the updated game program, data archives and attack
 // table from its own folder into the installed game's folder (named by the install record in the registry),
 // and reports the outcome in one message box.
+//
+// It is its own executable on the platform alone. Its folder is that of its own file (ExecutablePath, never
+// VYKRAN_HOME); the install record (HKEY_LOCAL_MACHINE\SOFTWARE\Sorrel\Setup, "vyk_win", a string of at most 259
+// bytes whose terminator may be missing) holds the installed folder as an absolute host path. The record is
+// trusted only when it names a folder without ".." parts that holds the game's program Vykran and data archive 0,
+// and when every target ("FOLDER/objs/VYKRAN.ATC" is the longest) fits in 259 bytes; else the update treats the
+// game as not installed. Targets are resolved ignoring case.
+//
+// The update runs in phases and changes the install only in the last: the six sources and the record are checked
+// in the order the files are reported, a running game is asked to close and waited for (10 s), each file is copied
+// beside its target under a unique name with the source's permissions (CopyToUniqueFile, flushed), then each old
+// file gets a second name (LinkToUniqueFile, a hard link; a copy where links are not possible) and its new file is
+// renamed over it. A failed copy removes the copies; a failed rename also renames the kept old files back, so the
+// install is the old one or the new one (the trace says setup-replaced and setup-restored). The box shows the text
+// of the step that decided the outcome; the exit status is 0 when the install was updated, 1 otherwise, and stderr
+// says why.
 #pragma once
 #include <cstddef>
 #include <cstdint>

@@ -1,5 +1,8 @@
 // The sound device and sound effects on their voices: eight one-shot voices in a ring and one looping
 // ambient sound, each a fresh buffer loaded from "objs\<name>.sef" every time it plays.
+//
+// Sound effects go through the game's file layer into the packed buffer, and their chunk walk checks every size
+// against the bytes read.
 #pragma once
 #include <cstdint>
 

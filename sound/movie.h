@@ -4,6 +4,19 @@
 // Two paths, chosen for the whole run by the "DirectXMedia" setting: the stream path (the movie's own clock
 // paces the frames and its sound plays through the mixer) and the frame-by-index path (the millisecond clock
 // chooses the frame; no sound). Every entry does nothing (returns 0) while sound is off.
+//
+// The player asks for the display's 16 bits and copies each picture (an RGB24 one it converts by truncation: r >>
+// 3, g >> 2 or g >> 3, b >> 3) into one static picture buffer, cut to its size. The doubling writes through the
+// target's locked pitch and is cut to the target's size, so no frame size can write outside it; its rows go 16
+// source pixels at a time with AVX2 (picked at run time), then 8 with SSE2, then one by one, all giving the plain
+// rule's words. bench/movie.cpp measures a frame against the general chain (libavcodec, libswscale straight to
+// 5-6-5 or 5-5-5, SDL's scaled blit) on the fixtures and on every movie of the demo data set, in both formats.
+// Both paths share the cue table, the caption slots, the caption drawing in the packed buffer and the drawing
+// routines, which the tests call on plain buffers; the screen effects' cross-fade reads the same buffer
+// (LockMovieFrameSurface, MovieBitmapFrame). An error from the stream ends the movie like its end (the loops that
+// show movies have no other way out), and so does a frame the frame-by-index path cannot decode. The fixtures
+// (tests/sound/movies/, made by make.sh with Debian's ffmpeg) show four flat quadrants whose colours encode the
+// frame number, so tests can tell which frame is on the screen.
 #pragma once
 #include <cstddef>
 #include <cstdint>

@@ -1,5 +1,12 @@
 // Sound drivers and wave music streaming: the music is streamed from "Z%03d.wav" through a looping ring of
 // twelve 200 ms blocks that a 100 ms periodic timer refills.
+//
+// One mutex covers all the streamer's fields and its ring: every public operation takes it, the timer holds it for
+// its whole tick (the tick's own stop and play of the queued track use the unlocked inner forms), and nothing
+// holds it while pumping messages or sleeping (WaitFade, Delay, which sleep rather than spin). Shutdown stops the
+// timer (joining its thread) before it closes the file and releases the ring. CurrentBgmTrack is atomic, as the
+// window procedure reads it on the main thread. The wave files go through platform/mmio.h, whose RIFF descent
+// checks every chunk size against the file.
 #pragma once
 #include <atomic>
 #include <cstddef>

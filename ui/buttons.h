@@ -4,6 +4,10 @@
 //
 // Windows hold play-area positions; everything here draws at screen x = x + 8. Captions and label texts are
 // Shift-JIS copies owned by the widget. Colours are pixels of the display's format, chosen by the owner.
+//
+// Every walk over Shift-JIS text in the toolkit (caption widths, the message text walk, MeasureMessageText) uses
+// the text drawer's lead-byte rule (IsSjisLeadByte: half-width katakana are one byte, 8 pixels wide), and a lead
+// byte right before the terminator counts as one byte.
 #pragma once
 #include <cstdint>
 #include <memory>

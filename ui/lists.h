@@ -7,6 +7,11 @@
 // Slider codes sent to the parent by Notify (sender the slider, value 0 unless said): 0 page up, 1 page down,
 // 4 one step up, 5 one step down, 8 thumb dragged (value = range * thumb position / track length). Codes 2, 3,
 // 6 and 7 are the horizontal forms of 0, 1, 4 and 5; no slider sends them, the lists take them alike.
+//
+// A further row past the 1000 is refused. A removed row leaves a cleared slot past the end, the state Clear
+// leaves, so a press below the last row reports an empty row. A held step button repeats from the ninth frame
+// after its press and stops as soon as the left button is up, also when its release never reached it (its window
+// was hidden while it was held). A slider with a range of 0 or less keeps its thumb at the start of the track.
 #pragma once
 #include <cstdint>
 

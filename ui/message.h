@@ -15,6 +15,15 @@
 //
 // At most 20 are open at once, in MessageWindowTable; an opener keeps the slot, waits for it to become null,
 // or closes the window early by destroying the one in the slot.
+//
+// The walk looks for the end of the text after every skip (a code, a bracket, a line feed, spaces), so no text
+// ever makes it read past its terminator; every timer counts as elapsed once it is 0 or below and is then left at
+// 0; a page always shows at least its first line, however low the box; an empty page draws its (empty) box and
+// ends. A choice window turns a full page on a click (a question of two pages could not go on otherwise) and puts
+// the mouse cursor back as it was when it is destroyed, whoever destroys it. MessageSlotGeneration counts the
+// opens of each table slot for holders of old slot numbers. vykdata message TEXT [FACE.png] OUT.png draws a window
+// two thirds through the typing of its first page (the face picture's alpha becomes the face mask); broken control
+// codes are its error line instead of the game's fatal error.
 #pragma once
 #include <cstdint>
 #include <memory>

@@ -4,6 +4,12 @@
 // A ZoomPanel is created Hidden; Open gives six frames Opening (the picture grows by sixths), then Shown;
 // Close gives six frames Closing, then Hidden. A right click reports code 5 and closes it. The panel owns its
 // picture's sprite slot (shared slots: ui/slots.h) and the decoded picture.
+//
+// The picture is decoded once; the scale is n/6 in single precision, and a scale of 0 draws nothing. Shown, the
+// picture is copied row by row, and a reduced frame is reduced once into the panel's own buffer and kept while
+// neither the scale nor the picture changes: whoever writes into the picture calls PictureChanged.
+// bench/panels.cpp measures the load panel. The two picker globals UseEffectTimer and PickerCloseRequest live here
+// so that the toolkit does not reach into the menus.
 #pragma once
 #include <cstdint>
 

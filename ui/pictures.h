@@ -1,5 +1,12 @@
 // Pictures and gauges of the menus: one sprite of a slot, a one-shot animation read from an object sprite
 // file, and horizontal bar gauges.
+//
+// An animation draws by its file's draw mode through the draw queue's ranges (0 opaque, 1..9 blend, 10..18
+// translucency), checked before a blitter table is reached; any other value is drawn opaque. A file with no frames
+// ends at the first update, a period of 0 counts as 1, and a frame number past the bank's sprites is not drawn. A
+// gauge's fill is kept inside the gauge (a value above its maximum, or below 0, never fills past its ends), and
+// the fills clip to the back buffer. An image of a sprite without a palette is drawn as direct colour, never
+// through a palette; an image's SetImage gives its old slot back without freeing it.
 #pragma once
 #include <cstdint>
 

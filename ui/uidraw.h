@@ -1,5 +1,9 @@
 // The drawing calls of the toolkit's widgets, gathered in one table. It holds the game's own routines; a test
 // or the inspector may point an entry elsewhere to see what a widget draws (and put it back after).
+//
+// The widgets draw through this table (UiDraw), which holds the game's own sprite, masked-face and text routines;
+// the tests swap in a recorder (tests/ui/draw_recorder.h) to see what a widget decides to draw, and the skin's
+// DrawWindow pointer is swapped the same way.
 #pragma once
 #include <cstdint>
 

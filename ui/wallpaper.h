@@ -3,6 +3,10 @@
 //
 // Positions are back-buffer pixels with both edges included. Everything drawn here is clipped to the draw
 // target (the back buffer, 640 x 480), so a window partly off the screen never writes outside it.
+//
+// The draw target is the locked back buffer or a buffer of the caller's own (SkinDrawTarget), which the tests and
+// the inspector use. The tile file is unpacked with the buffer's size as its bound; a loaded entry that is not
+// exactly one tile file is a fatal error naming it.
 #pragma once
 #include <cstdint>
 

@@ -19,6 +19,13 @@
 //
 // One known exception to "one window takes the mouse per pass": a handler may itself clear MouseTaken (the
 // slider thumb does while the pointer is off it), letting a window behind take the mouse in the same pass.
+//
+// Each frame runs the mouse pass, the update pass and, with the frame locked, the draw pass. Every call the walks
+// and the mouse protocol make goes through one gate that skips dead windows; a dead window's stale links point at
+// memory that also lives until the pass ends, and the outermost pass empties the graveyard when it returns. Also
+// sound where the tree would otherwise break: bringing to front a window that is not a child does nothing; adding
+// a window that has a parent first removes it there; the passes do nothing without a root; destroying the root
+// clears the mouse capture; WindowCallback is never null (an empty function stands in).
 #pragma once
 #include <cstdint>
 

@@ -1,6 +1,12 @@
 // The attack scripts of both sides: the party's timelines by (kind number, attack slot), the enemies' by
 // (kind, the attack's row index, byte 13 of the current attack record), their end steps, and the enemy's
 // hold before its blow.
+//
+// The enemies' table is a member table whose first matching row wins, the generic timeline otherwise; an action
+// with no timeline (an unlisted kind or slot, kind 98) ends at once, and FastForwardEnemyAttack skips only a real
+// hold, so a timeline without one never strikes twice. The enemies' effect offsets, which the game leaves to its
+// art, are authored once in the table: a party attack's offsets where it shows the same effect, a point in front
+// of the enemy elsewhere.
 #pragma once
 #include <cstdint>
 

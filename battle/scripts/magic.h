@@ -6,6 +6,16 @@
 // and its number or miss mark shown), and at the end frame the damage applied and the action over. What
 // differs for an enemy caster is decided by the side the dispatcher runs for: the glow's offsets, no cost,
 // the enemy-side target routines, and a few rows with a timeline of their own.
+//
+// The steps are hooks instantiated from templates (Targets<Aim>, Glow<School>, Fx<effect>, SingleNow, Multi<d>,
+// Shoot<projectile>, Enchant<values>, FxStatus<effect, routine, miss delay>, the heals and ends), so each step's
+// values stay in the table and the step interpreter needed no new kind. The dispatchers set the caster's side
+// before the steps run; the side also picks the enchant's elements, the magic point cost is never below 0, and
+// rows 45 and 47 carry an enemy timeline of their own. The steps call the damage rules through MagicCalls and the
+// effects, poses and movie through ScriptCalls, where the tests put recorders. A single-target step acts on the
+// first listed unit only, so a cell found empty shows and applies nothing and the spell ends at its end frame with
+// EndAction (the enchants and the drain's end too); an index past the table ends the action at once. The
+// projectile of rows 2 and 25 moves on each frame 41 to 69 that has no step of its own, by truncated division.
 #pragma once
 #include <cstdint>
 

@@ -4,6 +4,9 @@
 // spell's hit percent (so a hit percent of 0 still succeeds on a draw of 0); the routines that may refuse an
 // enemy (index 4 and up) do so in an event battle (FieldEncounter 0) after the draw. They answer 1 when the
 // status took effect, 0 when nothing was written.
+//
+// The revive leaves a petrified unit alone (its cell was given up). ApplyPoisonTick runs after every turn and does
+// not strike a unit that fell during it.
 #pragma once
 #include <cstdint>
 

@@ -6,6 +6,13 @@
 // has not changed. A timeline with a hold first waits in phase 4 (WaitBeforeEnemyAttack) running its hold
 // steps, then runs its steps in phase 5; one without a hold runs its steps in whatever phase it is called.
 // What the vocabulary cannot say is a hook: a named routine of the actor's index run at its frame.
+//
+// The vocabulary: a pose, facing the target, an effect set, a sound, a blow at a power, the number, the family's
+// end at a frame or from it on, a movie blended over the battle, and the hook. An effect set holds four names by
+// facing (or two, or one) with an offset for each facing from the actor, or places its effect on the target. A
+// hold waits in phase 4 to frame 29 (running its own hold steps, such as a bark) and strikes in phase 5. The steps
+// call through ScriptCalls, where the tests put a recorder. Magic and techniques add their timelines to the same
+// vocabulary.
 #pragma once
 #include <cstdint>
 

@@ -6,6 +6,21 @@
 // white flash), then plays its timeline. The enemies' timelines are the party's, turned to the enemy side by
 // one replacement of the side's routines (the target collectors, the scratch words and the finishing step)
 // and a short list of differences per technique.
+//
+// An id without a timeline ends the action at once. StartTechnique's white flash covers frames 1 to 5. What the
+// vocabulary cannot say is a kCall step: a routine given the step itself (its value, second value, name and
+// effect) and named by a label, which the recorders print; the collectors, the blows on every listed unit with
+// their kept damage and delayed numbers, the multi-hit blows summed into one number whose FxInstance is given back
+// its age and the sum, the HP and finishing steps, the support fire's ammunition and explosions are such calls.
+// The party's tables are built from a few constexpr shapes (the multi-hit, the random blows, the single and area
+// blows, with or without a movie); the enemies' are derived from them at compile time by the side twins
+// (kSideTwins): each call whose label names a side routine (the lock-on, the collector, the scratch words, the
+// finishing step) is replaced by the enemy side's, and the short list of differences (a pose name, the doubled
+// TechniqueHit for a blow, the multi-hit power, an effect set) is applied first; the enemies' own techniques and
+// the movie template are written in the party's shapes and twinned the same way. The enemy's pattern moves on when
+// its technique ends. Where the rules leave room: the support fire with nobody listed shows no explosions and
+// draws nothing; an enemy lock-on that finds nobody empties the list, so no earlier target is struck; a technique
+// hit with an accuracy of 0 has no guard roll, as the damage rules do.
 #pragma once
 #include <cstdint>
 

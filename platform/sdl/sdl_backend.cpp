@@ -2,6 +2,19 @@
 // pump; nothing else touches SDL's video. The game's threads reach it two ways: requests, which run on the
 // platform thread in the order they were made (the caller waits when it needs the outcome), and the screen
 // image, which any thread may replace at any time and which the platform thread shows.
+//
+// It sleeps in SDL_WaitEventTimeout; other threads wake it with a user event (at most one outstanding). Call waits
+// for a request's outcome (creating the window, message boxes), Post does not (cursor, warp, clip, minimise,
+// show). ShowScreen copies the screen image into a staging buffer under its own lock; the platform thread swaps it
+// out and uploads it to a streaming texture in the screen's layout (5-6-5; 5-5-5 works too). The mode is 640 x 480
+// x 16 only (the window scales it).
+//
+// Events become the game's: focus lost: every surface lost, NcActivate 0, ActivateApp 0; focus gained: NcActivate
+// 1, ActivateApp 1; exposed or restored: Paint; minimised: surfaces lost; the window's close request: Close; keys:
+// KeyDown/KeyUp, or SysKeyDown/SysKeyUp with Alt held or for Alt itself. Key state is kept per scancode. Mouse
+// motion only updates the cursor state (no events: the game reads the position); buttons update the state and post
+// events, and read as up after a focus loss. The focus changes that the game's own message box causes are dropped.
+// SDL's signal handlers are off, so Ctrl+C in a terminal ends the process as before.
 #include <SDL.h>
 #include <time.h>
 #if defined(__SANITIZE_ADDRESS__)

@@ -1,6 +1,12 @@
 // vykdemo OUT: builds the demo data set from the project's writers alone: OUT/install (the program folder)
 // and OUT/disc (the game disc). Every picture is drawn here from plain shapes and text, so that each screen
 // says what it is at a glance; the movies are encoded by Debian's ffmpeg from frames drawn the same way.
+//
+// The pictures' text is the text drawer's ASCII glyphs, scaled, so the set does not depend on the fonts installed.
+// The title's sunrise lives in the halves of pictures 2..4: each half is the right half of the title with the sun
+// one step higher, and the labels that reach into the right half are drawn into every half, so whichever half the
+// cycle shows the menu reads the same. The town's tile set is packed by Debian's arj program (arj a -m1), as tile
+// sets on a game disc are, so the game's ARJ reader is tried on the real tool's output.
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>

@@ -1,4 +1,4 @@
-// The registry's text file: one [key] section per key, one value per line (the form docs/architecture.md
+// The registry's text file: one [key] section per key, one value per line (the form platform/registry.h
 // gives). Binary values only; names are ASCII.
 #pragma once
 #include <cstdint>
