@@ -5,6 +5,7 @@
 #include <cstring>
 #include <thread>
 
+#include "app/battles.h"
 #include "app/jobs.h"
 #include "app/retry.h"
 #include "app/settings.h"
@@ -305,6 +306,7 @@ void ShutdownGameOnce() {
 void InstallProgram() {
   InstallProgramHooks({ShutDownAndExit, ShutdownGameOnce, PumpMainWindow, WaitUntilShown, NoteLostSurfaces,
                        RestoreSurfaces, ShowRetryScreen});
+  InstallBattleHooks();
 }
 
 int WinMain(const char* commandLine) {

@@ -54,8 +54,3 @@ int ArjDecode(const uint8_t* src, size_t srcSize, uint8_t* dst, uint32_t dstSize
 // The first member of an archive image in a buffer from MemAlloc (at least 16 bytes, also for an empty
 // member), checked against its CRC. On failure nothing is allocated.
 int ArjUnpack(const uint8_t* file, size_t fileSize, uint8_t** out, uint32_t* size);
-
-// Opens the file ("rb"; the retry screen while it cannot be opened), returns the first member in a buffer
-// from MemAlloc and its size through length. A file that is not a sound ARJ archive is a fatal error naming
-// it.
-uint8_t* ArjLoad(const char* name, uint32_t* length);

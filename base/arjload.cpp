@@ -1,4 +1,6 @@
 // ArjLoad: the tile-set file from the disc through the platform's open files, with its own retry screen.
+#include "base/arjload.h"
+
 #include <cstdio>
 
 #include "base/arj.h"

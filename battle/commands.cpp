@@ -5,10 +5,10 @@
 #include <cstring>
 
 #include "base/errors.h"
-#include "battle/battle.h"
 #include "battle/items.h"
 #include "battle/scripts/targets.h"
 #include "battle/skills.h"
+#include "battle/state.h"
 #include "battle/targets.h"
 #include "data/master.h"
 #include "data/roster.h"

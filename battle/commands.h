@@ -22,8 +22,6 @@ int32_t FindArmourRow(const char* id);
 int32_t FindOtherItemRow(const char* id);
 int32_t FindWeaponRow(const char* id);
 
-// The turn of a party member: its commands, target choices and action scripts, until the action has ended.
-void RunPartyTurn(int32_t slot);
 
 // The acting member's attack menu: up to four attack records (a chosen technique in slot 0), and the slot of
 // the running action.

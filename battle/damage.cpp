@@ -3,11 +3,11 @@
 
 #include <cstring>
 
-#include "battle/battle.h"
 #include "battle/commands.h"
 #include "battle/effects.h"
 #include "battle/grid.h"
 #include "battle/skills.h"
+#include "battle/state.h"
 #include "battle/units.h"
 #include "data/roster.h"
 #include "data/stats.h"

@@ -3,14 +3,17 @@
 #include <cstring>
 
 #include "base/errors.h"
-#include "battle/battle.h"
 #include "battle/commands.h"
 #include "battle/damage.h"
-#include "battle/enemy.h"
+#include "battle/enemygroup.h"
+#include "battle/enemyturn.h"
 #include "battle/grid.h"
 #include "battle/loop.h"
-#include "battle/scripts/enemy.h"
+#include "battle/scripts/attacks.h"
+#include "battle/scripts/magic.h"
 #include "battle/scripts/targets.h"
+#include "battle/scripts/techniques.h"
+#include "battle/state.h"
 #include "battle/targets.h"
 #include "battle/units.h"
 #include "gfx/input.h"
@@ -142,7 +145,6 @@ struct MagicAim {
   Marker marker;
   Pick pick;
 };
-constexpr int32_t kMagicIndices = 49;
 constexpr MagicAim A(Marker m, Pick p) { return {m, p}; }
 constexpr MagicAim kSelfAim = {Marker::kSelf, Pick::kNone};
 constexpr MagicAim kNever = {Marker::kNone, Pick::kNone};

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "base/memory.h"
-#include "battle/battle.h"
+#include "battle/state.h"
 #include "battle/view.h"
 #include "data/mapstate.h"
 #include "data/roster.h"

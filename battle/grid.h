@@ -80,3 +80,5 @@ uint16_t CellBlockedSpecial(int32_t x, int32_t y);
 
 void RefreshOccupancy();
 void ClearGridMarks();
+// The enemy cells (3 front, 4 rear) of each approach direction, cell y x 15 + x.
+const uint8_t* EnemyPlacementMap(int32_t direction);

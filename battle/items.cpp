@@ -3,12 +3,12 @@
 
 #include <cstring>
 
-#include "battle/battle.h"
 #include "battle/commands.h"
 #include "battle/damage.h"
 #include "battle/effects.h"
 #include "battle/grid.h"
 #include "battle/loop.h"
+#include "battle/state.h"
 #include "battle/targets.h"
 #include "battle/units.h"
 #include "data/inventory.h"

@@ -1,7 +1,7 @@
 // The battle's message log: the lines the result screens show one by one.
 #include <cstring>
 
-#include "battle/view.h"
+#include "battle/log.h"
 #include "gfx/text.h"
 
 BattleLogRecord BattleLog;

@@ -49,7 +49,7 @@ void StoreActorTurnState(BattleUnit* unit);
 
 // Edge scrolling by the cursor, one row per frame between rows 1 and 4 of the ground.
 void ScrollBattleView();
-// Sleeps until 33 ms have passed since the previous battle or field frame (the field's LastFrameTime).
+// Sleeps until 33 ms have passed since the previous battle or field frame (LastFrameTime, base/frame.h).
 void WaitBattleFrame();
 
 // The per-frame timers of a party member and of an enemy (only while time runs).

@@ -4,15 +4,19 @@
 #include <cstring>
 
 #include "base/rand.h"
-#include "battle/battle.h"
 #include "battle/commands.h"
 #include "battle/damage.h"
 #include "battle/grid.h"
+#include "battle/help.h"
 #include "battle/items.h"
 #include "battle/loop.h"
-#include "battle/scripts/party.h"
+#include "battle/scripts/attacks.h"
+#include "battle/scripts/magic.h"
 #include "battle/scripts/targets.h"
+#include "battle/scripts/techniques.h"
+#include "battle/setup.h"
 #include "battle/skills.h"
+#include "battle/state.h"
 #include "battle/targets.h"
 #include "battle/units.h"
 #include "battle/zones.h"
@@ -20,7 +24,6 @@
 #include "gfx/display.h"
 #include "gfx/drawqueue.h"
 #include "gfx/input.h"
-#include "menu/battlehelp.h"
 
 const int32_t WalkStep[4][2] = {{0, -32}, {48, 0}, {0, 32}, {-48, 0}};
 const int32_t WalkSlide[4][2] = {{0, -4}, {6, 0}, {0, 4}, {-6, 0}};

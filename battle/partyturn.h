@@ -1,5 +1,5 @@
 // The party member's turn: a state machine over BattleParams.ActionPhase, driven by the mouse through the zones
-// of battle/zones.h. RunPartyTurn (battle/commands.h) runs it as the turn's frame loop.
+// of battle/zones.h. RunPartyTurn runs it as the turn's frame loop.
 //
 // Phases: 0 start, 1 choose (walk, command icons, list rows), 2/3 a walk's step and slide, 4 an enemy and an
 // attack, 5 the attack; magic 7 target cell, 99 area, 8 raise, 9 script; technique 13, 97, 14, 15; personal
@@ -67,3 +67,6 @@ void SetPartyPhase(int32_t phase);
 // The party's escape: 1 escaped (every member leaves the field), 0 not. The chance is the party's average
 // DEX against the sum of both sides' averages; with both averages 0 the escape succeeds without a draw.
 int32_t RollEscape();
+
+// The turn of a party member: its commands, target choices and action scripts, until the action has ended.
+void RunPartyTurn(int32_t slot);

@@ -8,18 +8,19 @@
 #include "base/memory.h"
 #include "base/program.h"
 #include "base/rand.h"
-#include "battle/battle.h"
 #include "battle/effects.h"
-#include "battle/enemy.h"
+#include "battle/enemygroup.h"
+#include "battle/enemyturn.h"
 #include "battle/grid.h"
+#include "battle/help.h"
 #include "battle/loop.h"
+#include "battle/results.h"
+#include "battle/setup.h"
+#include "battle/state.h"
 #include "battle/units.h"
 #include "battle/view.h"
 #include "data/mapstate.h"
 #include "data/stats.h"
-#include "field/loop.h"
-#include "field/object.h"
-#include "field/player.h"
 #include "gfx/cursor.h"
 #include "gfx/display.h"
 #include "gfx/drawqueue.h"
@@ -29,21 +30,12 @@
 #include "gfx/shadow.h"
 #include "gfx/sprite.h"
 #include "gfx/spritebank.h"
-#include "menu/battlehelp.h"
 #include "platform/system.h"
 #include "sound/effects.h"
 #include "sound/music.h"
 #include "ui/window.h"
 
-BattleParamsBlock BattleParams;
 BattleColourSet BattleColours;
-
-const SpecialEncounter SpecialEncounterTable[kSpecialEncounters] = {
-    {"17INFEBO", 2, 0},  {"21BIG01", 3, 1},   {"0305SH03", 4, 0}, {"21BIG02", 5, 1},   {"2108LUB", 6, 0},
-    {"21BIG03", 7, 1},   {"21KATA01", 8, 0},  {"2113INFE", 9, 0}, {"2114BOSS", 10, 0}, {"2114KATA", 11, 0},
-    {"21PREDE", 12, 0},  {"2117ISCA", 13, 0}, {"21BIG04", 14, 1}, {"21MEDI", 15, 0},   {"21BIG05", 16, 1},
-    {"21BIG06", 17, 1},  {"21BIG07", 18, 1},  {"21BIG08", 19, 1}, {"21BIG09", 20, 1},
-};
 
 const int32_t PartyFacingTable[8][5] = {
     {0, 0, 0, 0, 0}, {1, 1, 1, 1, 1}, {1, 1, 1, 1, 1}, {1, 1, 1, 1, 1},
@@ -118,12 +110,7 @@ void LoadUnitCharFile(BattleUnit* u, const char* entry, bool withSheet) {
   const int32_t light = LightLevel();
   if (light != 0) BuildShadowBank(u->SpriteSlot, (light - 1) % 3 + 1, FieldMap.header.shadowLength);
   u->SpriteIndex = 0;
-  std::memcpy(u->Animations, FileBuffer + layout.animationOffset, kCharAnimationBytes);
-  for (CharAnimation& a : u->Animations) {
-    a.name[sizeof a.name - 1] = 0;
-    if (a.stepCount < 1) a.stepCount = 1;
-    if (a.stepCount > kCharAnimationSteps) a.stepCount = kCharAnimationSteps;
-  }
+  CopyCharAnimations(u->Animations, FileBuffer, layout);
   std::memcpy(u->CharTail, FileBuffer + layout.battleOffset, kCharBattleSize);
 }
 
@@ -213,12 +200,12 @@ void FadeFieldToBlack() {
 }
 
 // The battle's run; 0 when no battle took place, else the battle's result state.
-int32_t RunBattle(const FieldObject* player, int32_t direction, const char* encounterName, int32_t fieldEncounter) {
+int32_t RunBattle(const BattleCaller& caller, int32_t direction, const char* encounterName, int32_t fieldEncounter) {
   if (!ValidEncounterName(encounterName)) {
     plat::Trace("battle-refused name");
     return 0;
   }
-  if (!player || player->tileX == kNotPlaced || !CurrentMapChipSet) {
+  if (!caller.hasPlayer || !CurrentMapChipSet) {
     plat::Trace("battle-refused no player");
     return 0;
   }
@@ -231,9 +218,14 @@ int32_t RunBattle(const FieldObject* player, int32_t direction, const char* enco
   BattleParams.FieldEncounter = fieldEncounter;
   std::strncpy(BattleParams.EncounterName, encounterName, kEncounterNameMax);
   BattleParams.FieldGround = CurrentMapChipSet;
-  BattleParams.PlayerTileX = player->tileX;
-  BattleParams.PlayerTileY = player->tileY;
-  BattleParams.PlayerGraphics = player->graphicsIndex;
+  BattleParams.PlayerTileX = caller.playerTileX;
+  BattleParams.PlayerTileY = caller.playerTileY;
+  BattleParams.LeaderAnimations = caller.leaderAnimations;
+  BattleParams.LeaderBattleBlock = caller.leaderBattleBlock;
+  BattleParams.LeaderSpriteSlot = caller.leaderSpriteSlot;
+  BattleParams.FieldMusicTrack = caller.musicTrack;
+  BattleParams.PresentSkipCount = caller.presentSkipCount;
+  BattleParams.ClearTurnRequest = caller.clearTurnRequest;
   BigEnemyBattle = FindBigEnemyBattle(BattleParams.EncounterName);
   if (!SetupBattle()) return 0;
   SetBattleColours();
@@ -251,36 +243,18 @@ int32_t RunBattle(const FieldObject* player, int32_t direction, const char* enco
 
 }  // namespace
 
-bool ValidEncounterName(const char* name) {
-  if (!name) return false;
-  const size_t n = strnlen(name, kEncounterNameMax + 1);
-  if (n < 1 || n > kEncounterNameMax) return false;
-  if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) return false;
-  for (size_t i = 0; i < n; ++i) {
-    const unsigned char c = static_cast<unsigned char>(name[i]);
-    if (c < 0x20 || c == '\\' || c == '/' || c == ':') return false;
-  }
-  return true;
-}
-
-int32_t RunBattleWith(const FieldObject* player, int32_t direction, const char* encounterName,
+int32_t RunBattleWith(const BattleCaller& caller, int32_t direction, const char* encounterName,
                       int32_t fieldEncounter) {
-  const int32_t state = RunBattle(player, direction, encounterName, fieldEncounter);
+  const int32_t state = RunBattle(caller, direction, encounterName, fieldEncounter);
   if (state == 0) return 0;
-  if (fieldEncounter) ClearPlayerTurnRequest();
+  if (fieldEncounter && BattleParams.ClearTurnRequest) BattleParams.ClearTurnRequest();
   ShowMouseCursor();
-  if (!fieldEncounter || state == kBattleWipedOut) PresentSkipCount = 4;
+  if ((!fieldEncounter || state == kBattleWipedOut) && BattleParams.PresentSkipCount) {
+    *BattleParams.PresentSkipCount = 4;
+  }
   if (state == kBattleWipedOut) return 2;
-  if (fieldEncounter) PlayBgm(MapMusicTrack);
+  if (fieldEncounter) PlayBgm(BattleParams.FieldMusicTrack);
   return 1;
-}
-
-int32_t BattleFromField(int32_t direction, const char* encounterName) {
-  return RunBattleWith(FieldPlayerObject, direction, encounterName, 1);
-}
-
-int32_t BattleFromEvent(int32_t direction, const char* encounterName) {
-  return RunBattleWith(FieldPlayerObject, direction, encounterName, 0);
 }
 
 void SelectBattleKind() {
@@ -395,24 +369,6 @@ int32_t SetupBattle() {
 }
 
 // ---- the unit loaders ----
-
-const char* CheckEnemyGroup(const uint8_t* image, uint32_t length, uint32_t* count) {
-  static char why[96];
-  if (!image || length < kEnemyGroupRecordsOffset) return "no enemy count";
-  const uint32_t n = static_cast<uint32_t>(image[10]) | static_cast<uint32_t>(image[11]) << 8 |
-                     static_cast<uint32_t>(image[12]) << 16 | static_cast<uint32_t>(image[13]) << 24;
-  if (n > static_cast<uint32_t>(kMaxEnemies)) {
-    std::snprintf(why, sizeof why, "%u enemies, more than %d", n, kMaxEnemies);
-    return why;
-  }
-  const uint32_t need = kEnemyGroupRecordsOffset + n * static_cast<uint32_t>(sizeof(EnemyRecord));
-  if (need > length) {
-    std::snprintf(why, sizeof why, "%u enemies need %u bytes, %u there", n, need, length);
-    return why;
-  }
-  *count = n;
-  return nullptr;
-}
 
 int32_t FindPartyRoster(const char* id) {
   if (!id || !id[0]) return -1;
@@ -559,12 +515,10 @@ void LoadBattleParty() {
   const int32_t roster = FindPartyRoster(leader.Id);
   if (roster < 0) FatalError("Not Main Party Character.");
   SetPartyUnit(&leader, roster);
-  const int32_t g = BattleParams.PlayerGraphics;
-  if (g >= 0 && g < CharBase.count) {
-    const CharBaseEntry& e = CharBase.entries[g];
-    std::memcpy(leader.Animations, e.animations, sizeof leader.Animations);
-    std::memcpy(leader.CharTail, e.battle, sizeof leader.CharTail);
-    leader.SpriteSlot = e.spriteSlot;
+  if (BattleParams.LeaderAnimations) {
+    std::memcpy(leader.Animations, BattleParams.LeaderAnimations, sizeof leader.Animations);
+    std::memcpy(leader.CharTail, BattleParams.LeaderBattleBlock, sizeof leader.CharTail);
+    leader.SpriteSlot = BattleParams.LeaderSpriteSlot;
   }
   leader.SpriteIndex = 0;
   leader.CellX = BattleParams.PlayerTileX - c0 + 1;

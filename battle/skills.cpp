@@ -4,11 +4,12 @@
 #include <cstring>
 #include <utility>
 
-#include "battle/battle.h"
 #include "battle/commands.h"
 #include "battle/damage.h"
 #include "battle/effects.h"
 #include "battle/grid.h"
+#include "battle/setup.h"
+#include "battle/state.h"
 #include "battle/units.h"
 
 namespace {

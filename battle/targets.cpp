@@ -1,11 +1,11 @@
 // Targeting: cell markers, the magic range table and the target collectors.
 #include "battle/targets.h"
 
-#include "battle/battle.h"
 #include "battle/commands.h"
 #include "battle/damage.h"
 #include "battle/grid.h"
 #include "battle/scripts/targets.h"
+#include "battle/state.h"
 
 int32_t TargetListPosition = 0;
 

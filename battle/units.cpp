@@ -4,10 +4,10 @@
 #include <cstdio>
 #include <cstring>
 
-#include "battle/battle.h"
 #include "battle/effects.h"
-#include "battle/enemy.h"
+#include "battle/enemyturn.h"
 #include "battle/loop.h"
+#include "battle/state.h"
 #include "gfx/drawqueue.h"
 #include "gfx/fieldmap.h"
 #include "gfx/input.h"

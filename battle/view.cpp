@@ -4,10 +4,12 @@
 #include <cstring>
 
 #include "base/program.h"
-#include "battle/battle.h"
 #include "battle/commands.h"
 #include "battle/grid.h"
+#include "battle/help.h"
+#include "battle/log.h"
 #include "battle/loop.h"
+#include "battle/state.h"
 #include "battle/view.h"
 #include "battle/zones.h"
 #include "data/master.h"
@@ -18,12 +20,11 @@
 #include "gfx/fade.h"
 #include "gfx/input.h"
 #include "gfx/text.h"
-#include "menu/battlehelp.h"
-#include "menu/infoline.h"
 #include "platform/input.h"
 #include "sound/movie.h"
 
 int32_t OverlayWaveCounter = 0;
+void (*BattleInfoLine)() = nullptr;
 
 namespace {
 
@@ -491,7 +492,7 @@ void DrawBattleFrame() {
     // The flash whitens the whole picture, the cursor included, while the frame is still locked.
     if (BattleParams.FlashLevel != 0) FadeToWhite(BattleParams.FlashLevel);
     UnlockFrame();
-    InfoLine();
+    if (BattleInfoLine) BattleInfoLine();
     DrawMovieFrame();
     UpdatePrimary();
   } else {

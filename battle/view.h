@@ -21,21 +21,6 @@
 #include <cstddef>
 #include <cstdint>
 
-// The battle's message log: 80 lines of at most 79 bytes.
-inline constexpr int kBattleLogLines = 80;
-inline constexpr size_t kBattleLogLineBytes = 80;
-struct BattleLogRecord {
-  char lines[kBattleLogLines][kBattleLogLineBytes];
-  int32_t count;
-  int32_t shown;
-};
-extern BattleLogRecord BattleLog;
-
-void CreateBattleLog();
-void FreeBattleLog();
-// Appends a line, cut to 79 bytes without splitting a double-byte character; its index, or -1 when the log
-// is full.
-int32_t AppendBattleLog(const char* text);
 // Draws the shown line; the shown line's index, or -1 once the player has dismissed the last line.
 int32_t ShowBattleLog();
 // The command panel (x 328): it slides up during the first 12 battle frames; the command icons (lit, plain,
@@ -79,8 +64,11 @@ struct BattleColourSet {
 extern BattleColourSet BattleColours;
 // Draws the battle frame (the ground, the queued sprites, the overlays, the panel, the flash), presents and
 // paces it (WaitBattleFrame). While the acting unit slides a cell and the left button is not up, three frames
-// of four are neither drawn nor paced (the queue is emptied), so the move runs four times as fast.
+// of four are neither drawn nor paced (the queue is emptied), so the move runs four times as fast. The info
+// line is drawn after the frame is unlocked, before the movie frame and the present.
 void DrawBattleFrame();
+// The info line the battle frame draws (the menus' InfoLine, installed by the program; none: not drawn).
+extern void (*BattleInfoLine)();
 
 // The overlays over the visible cells (selector bits 4 target range red, 1 move range blue; 2 effect area
 // green); each pass that runs raises the wave counter.

@@ -4,9 +4,9 @@
 #include <cstdlib>
 
 #include "base/errors.h"
-#include "battle/battle.h"
 #include "battle/commands.h"
 #include "battle/grid.h"
+#include "battle/state.h"
 #include "battle/units.h"
 #include "gfx/cursor.h"
 #include "gfx/display.h"

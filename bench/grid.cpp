@@ -7,8 +7,8 @@
 
 #include <vector>
 
-#include "battle/battle.h"
 #include "battle/grid.h"
+#include "battle/state.h"
 #include "battle/view.h"
 #include "bench/ratio.h"
 #include "gfx/display.h"

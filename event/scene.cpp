@@ -6,7 +6,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "battle/battle.h"
 #include "data/mapstate.h"
 #include "data/roster.h"
 #include "event/commands.h"
@@ -23,7 +22,7 @@
 #include "sound/mixer.h"
 #include "sound/music.h"
 
-FieldBattleFn EventBattle = BattleFromEvent;
+FieldBattleFn EventBattle = nullptr;
 
 namespace {
 
@@ -444,7 +443,7 @@ void RunBattle(int32_t slot) {
   FieldEnemy& w = FieldEnemies.walkers[walker];
   char name[kMapRecordNameSize + 1] = {};
   std::memcpy(name, w.group, kMapRecordNameSize);
-  const int32_t result = EventBattle(CommandParam(c, 2), name);
+  const int32_t result = EventBattle ? EventBattle(CommandParam(c, 2), name) : 0;
   plat::Trace("event-battle %s: %d", name, result);
   if (result == 1) {
     DefeatFieldEnemy(&w);

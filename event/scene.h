@@ -41,7 +41,8 @@
 // map's camera bounds (left, top, then right - 624, bottom - 480, in that order).
 void CameraTargetFor(int32_t pixelX, int32_t pixelY, int32_t* x, int32_t* y);
 
-// The battle BATTLE runs (BattleFromEvent; tests put a stand-in here).
+// The battle BATTLE runs (BattleFromEvent, app/battles.h, which the program installs; tests put a stand-in
+// here). None installed: no battle (0).
 extern FieldBattleFn EventBattle;
 
 // Scene, camera and screen (1..202).

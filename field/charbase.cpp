@@ -5,7 +5,6 @@
 
 #include "base/archive.h"
 #include "base/errors.h"
-#include "base/files.h"
 #include "base/memory.h"
 #include "gfx/fieldmap.h"
 #include "gfx/shadow.h"
@@ -23,17 +22,6 @@ namespace {
 }
 
 }  // namespace
-
-const char* ParseCharFile(const uint8_t* file, uint32_t length, CharFileLayout* layout) {
-  if (!file || length < kCharHeaderSize) return "no header";
-  const uint32_t bank = SpriteBankImageLength(file + kCharHeaderSize, length - kCharHeaderSize);
-  if (bank == 0) return "sprite bank";
-  const uint32_t animations = kCharHeaderSize + bank;
-  // The file is read part by part: whatever follows the battle block is never read.
-  if (length - animations < kCharAnimationBytes + kCharBattleSize) return "animations";
-  *layout = {kCharHeaderSize, bank, animations, animations + kCharAnimationBytes};
-  return nullptr;
-}
 
 void ClearCharBase() { std::memset(&CharBase, 0, sizeof CharBase); }
 
@@ -64,14 +52,8 @@ int32_t LoadCharFile(const char* name) {
   e.spriteSlot = ReadSpriteBank(&cursor, layout.bankLength, entryName);
   const int32_t style = FieldMap.header.shadowStyle;
   if (style > 0) BuildShadowBank(e.spriteSlot, (style - 1) % 3 + 1, FieldMap.header.shadowLength);
-  std::memcpy(e.animations, FileBuffer + layout.animationOffset, kCharAnimationBytes);
+  CopyCharAnimations(e.animations, FileBuffer, layout);
   std::memcpy(e.battle, FileBuffer + layout.battleOffset, kCharBattleSize);
-  for (CharAnimation& a : e.animations) {
-    // The rows' names are compared as strings; the step walk wraps at the count and reads 10 indices at most.
-    a.name[sizeof a.name - 1] = 0;
-    if (a.stepCount < 1) a.stepCount = 1;
-    if (a.stepCount > kCharAnimationSteps) a.stepCount = kCharAnimationSteps;
-  }
   CharBase.count = index + 1;
   plat::Trace("char-base %d %s", index, entryName);
   return index;

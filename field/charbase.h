@@ -1,35 +1,11 @@
 // The character graphics table: the player's and the people's graphics of the current field map, one entry per
-// character file "%s._ch" (data archive 1, stored under the lower-cased name).
-//
-// A character file: a 400-byte scrambled header (bytes 16..399 the character sheet, whose first 32 bytes are
-// the display name), a sprite bank (gfx/spritebank.h), 256 animation rows of 64 bytes and a 400-byte block for
-// the battle, all plain. The file is checked whole when it loads; a file that breaks it is the fatal error
-// "Broken File : NAME".
-//
-// ParseCharFile checks the header, a whole sprite bank, the 256 rows and the battle block; a row's step count is
-// taken into 1..10, and a fixed animation name the file lacks gives row 0 (CharAnimationRow). The same check
-// answers the inspector (vykdata chars) without ending anything.
+// character file "%s._ch" (gfx/charfile.h).
 #pragma once
-#include <cstddef>
 #include <cstdint>
 
-inline constexpr int kCharBaseSize = 32;
-inline constexpr int kCharAnimations = 256;
-inline constexpr uint32_t kCharAnimationSteps = 10;
-inline constexpr uint32_t kCharHeaderSize = 400;
-inline constexpr uint32_t kCharBattleSize = 400;
-inline constexpr size_t kCharNameSize = 12;
+#include "gfx/charfile.h"
 
-// One animation: after framesPerStep updates the step advances, wrapping after stepCount steps; the shown
-// frame is the step's sprite index + 1.
-struct CharAnimation {
-  char name[16];  // NUL-terminated
-  uint32_t framesPerStep;
-  uint32_t stepCount;  // 1..10 once loaded (a stored count outside is brought into that range)
-  uint32_t sprites[kCharAnimationSteps];
-};
-static_assert(sizeof(CharAnimation) == 64);
-inline constexpr uint32_t kCharAnimationBytes = kCharAnimations * sizeof(CharAnimation);
+inline constexpr int kCharBaseSize = 32;
 
 struct CharBaseEntry {
   uint8_t header[kCharHeaderSize];  // unscrambled
@@ -44,17 +20,6 @@ struct CharBaseTable {
   int32_t count;
 };
 extern CharBaseTable CharBase;
-
-// Where the parts of a character file lie, as ParseCharFile finds them.
-struct CharFileLayout {
-  uint32_t bankOffset;  // 400
-  uint32_t bankLength;
-  uint32_t animationOffset;
-  uint32_t battleOffset;
-};
-// Null when the unpacked file holds every part (the header, a whole sprite bank, the animations and the battle
-// block; bytes after the battle block are not read), else what is wrong with it.
-const char* ParseCharFile(const uint8_t* file, uint32_t length, CharFileLayout* layout);
 
 void ClearCharBase();
 // The entry loaded under the name (compared exactly, letter case included), else a new one; the 33rd name of a

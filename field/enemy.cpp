@@ -6,6 +6,7 @@
 #include "base/files.h"
 #include "base/memory.h"
 #include "base/rand.h"
+#include "field/fieldsave.h"
 #include "field/placed.h"
 
 FieldEnemyTable FieldEnemies{nullptr, 0};

@@ -1,4 +1,6 @@
 // The field part of a saved game.
+#include "field/fieldsave.h"
+
 #include <cmath>
 #include <cstring>
 

@@ -6,9 +6,11 @@
 #include <cstring>
 
 #include "base/files.h"
+#include "base/frame.h"
 #include "base/program.h"
 #include "data/roster.h"
 #include "event/events.h"
+#include "field/fieldsave.h"
 #include "field/loading.h"
 #include "field/map.h"
 #include "field/placed.h"
@@ -39,7 +41,6 @@
 #include "ui/window.h"
 
 uint32_t FramePeriod = kFieldFramePeriod;
-uint32_t LastFrameTime = 0;
 int32_t FieldPaused = 0;
 int32_t MapDrawMode = 0;
 int32_t RestoreSlot = 0;

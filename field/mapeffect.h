@@ -6,7 +6,7 @@
 // it stops in the frame after every part has ended. The effect runs while the field is paused; its parts wait.
 //
 // Graphics come from the object sprite files of data archive 5 (gfx/objects.h; the field shows a sequence's
-// values as the slot's 1-based sprites) and the effect definition files (battle/effects.h; a row of type 1 is a
+// values as the slot's 1-based sprites) and the effect definition files (gfx/fxdefinition.h; a row of type 1 is a
 // sound, any other a part), one table entry per name and map.
 //
 // Terrain: a solid object sets bit 0 of its cell and, when it goes, gives that one bit back as it found it;
@@ -19,9 +19,9 @@
 #pragma once
 #include <cstdint>
 
-#include "battle/effects.h"
 #include "field/map.h"
 #include "field/object.h"
+#include "gfx/fxdefinition.h"
 #include "gfx/objects.h"
 
 inline constexpr int kMapGObjBaseSize = 32;

@@ -7,6 +7,7 @@
 #include "base/rand.h"
 #include "event/events.h"
 #include "field/charbase.h"
+#include "field/fieldsave.h"
 #include "field/loop.h"
 #include "field/placed.h"
 #include "field/player.h"

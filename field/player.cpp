@@ -6,7 +6,6 @@
 
 #include "base/files.h"
 #include "base/rand.h"
-#include "battle/battle.h"
 #include "data/mapstate.h"
 #include "data/roster.h"
 #include "data/stats.h"
@@ -27,7 +26,7 @@
 FieldPlayer* Player = nullptr;
 FieldObject* FieldPlayerObject = nullptr;
 ReservedCellRecord ReservedCell{-1, -1};
-FieldBattleFn FieldBattle = BattleFromField;
+FieldBattleFn FieldBattle = nullptr;
 
 namespace {
 
@@ -427,7 +426,7 @@ int32_t ContactBattle(int32_t direction) {
   const uint32_t left = InputState.left, right = InputState.right;
   char encounter[sizeof walker->group + 1] = {};
   std::memcpy(encounter, walker->group, sizeof walker->group);
-  const int32_t result = FieldBattle(direction - 1, encounter);
+  const int32_t result = FieldBattle ? FieldBattle(direction - 1, encounter) : 0;
   if (result == 2) {
     FieldControlMode = 2;
     std::memset(MapState.destination, 0, sizeof MapState.destination);

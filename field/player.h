@@ -98,7 +98,8 @@ void SetPlayerFacing(int32_t facing);
 int32_t ContactCheck();
 // The battle against the walker on that side: 1 fought (won or escaped), 0 none or lost.
 int32_t ContactBattle(int32_t direction);
-// The battle the contact starts (the battle module's BattleFromField; tests put a stand-in here).
+// The battle the contact starts (BattleFromField, app/battles.h, which the program installs; tests put a
+// stand-in here). None installed: no battle (0).
 using FieldBattleFn = int32_t (*)(int32_t direction, const char* encounterName);
 extern FieldBattleFn FieldBattle;
 // The camera follows the moving player inside the map's camera bounds; the backdrop follows by parallax.

@@ -13,8 +13,11 @@
 #include <vector>
 
 #include "base/memory.h"
-#include "battle/battle.h"
+#include "battle/enemygroup.h"
 #include "battle/grid.h"
+#include "battle/results.h"
+#include "battle/setup.h"
+#include "battle/state.h"
 #include "fuzz/support.h"
 #include "gfx/sprite.h"
 #include "platform/headless/control.h"

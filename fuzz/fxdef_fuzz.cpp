@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "base/bytereader.h"
-#include "battle/effects.h"
 #include "fuzz/support.h"
+#include "gfx/fxdefinition.h"
 #include "gfx/objects.h"
 #include "platform/headless/control.h"
 #include "sound/effects.h"

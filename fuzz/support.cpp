@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "app/battles.h"
 #include "base/disc.h"
 #include "base/memory.h"
 #include "base/program.h"
@@ -37,6 +38,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   ProgramHooks hooks{};
   hooks.quit = QuitIsAFinding;
   InstallProgramHooks(hooks);
+  // The field's contacts and the events' BATTLE command fight their battles, as in the game.
+  InstallBattleHooks();
   return 0;
 }
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "sound/effects.h"
+#include "sound/wavechunks.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<uint8_t> image(data, data + size);

@@ -8,6 +8,7 @@
 #include <strings.h>
 
 #include "base/arj.h"
+#include "base/arjload.h"
 #include "base/bytereader.h"
 #include "base/disc.h"
 #include "base/errors.h"

@@ -8,14 +8,11 @@
 #include "base/errors.h"
 #include "base/memory.h"
 #include "gfx/blend.h"
-#include "gfx/cursor.h"
 #include "gfx/display.h"
 #include "gfx/draw.h"
-#include "gfx/input.h"
 
 SpriteSlotTable SpriteSlot;
 PaletteSlotTable PaletteSlot;
-MouseCursorState MouseCursor;
 
 namespace {
 
@@ -27,7 +24,7 @@ namespace {
 
 // Entry names are lower-cased (A..Z only) in a copy; the caller's text is never written.
 struct LowerName {
-  char text[64];
+  char text[kLowerCaseEntryNameSize];
   explicit LowerName(const char* name) {
     size_t i = 0;
     for (; name && name[i] && i + 1 < sizeof text; ++i) {
@@ -47,6 +44,12 @@ const uint8_t* LoadEntry(const char* name, uint32_t* length) {
 }
 
 }  // namespace
+
+const uint8_t* LoadLowerCaseEntry(const char* name, uint32_t* length, char* loweredName) {
+  LowerName file(name);
+  if (loweredName) std::memcpy(loweredName, file.text, sizeof file.text);
+  return LoadEntry(file.text, length);
+}
 
 int AllocSpriteSlot() {
   for (int slot = 0; slot < kSpriteSlotsHandedOut; ++slot) {
@@ -235,65 +238,3 @@ void ResetSpriteSlots() {
   PaletteSlot.count = 0;
   InitBlendTables();
 }
-
-void ReadCursorSprites(const uint8_t* bytes, uint32_t length, const char* fileName) {
-  FreeMouseCursor();
-  int32_t count = 0;
-  MouseCursor.records = ReadSpriteRecords(bytes, length, fileName, false, 1, &count);
-  MouseCursor.count = count;
-  for (int32_t i = 0; i < count; ++i) MouseCursor.records[i].palette = MouseCursor.palette;
-}
-
-void ReadCursorPalette(const uint8_t* bytes, uint32_t length) {
-  // A short file converts what it has; the rest of the palette is black.
-  uint8_t full[kPaletteFileSize] = {};
-  if (bytes) std::memcpy(full, bytes, length < kPaletteFileSize ? length : kPaletteFileSize);
-  ConvertPaletteColours(full, MouseCursor.palette);
-}
-
-void LoadCursorSprites(const char* name) {
-  LowerName file(name);
-  uint32_t length = 0;
-  const uint8_t* bytes = LoadEntry(file.text, &length);
-  ReadCursorSprites(bytes, length, file.text);
-}
-
-void LoadCursorPalette(const char* name) {
-  LowerName file(name);
-  uint32_t length = 0;
-  const uint8_t* bytes = LoadEntry(file.text, &length);
-  ReadCursorPalette(bytes, length);
-}
-
-void InitMouseCursor() {
-  FreeMouseCursor();
-  MouseCursor.shown = 0;
-  MouseCursor.shape = 0;
-  LoadCursorSprites("default._cu");
-  LoadCursorPalette("default._pa");
-}
-
-void FreeMouseCursor() {
-  FreeSpriteRecords(MouseCursor.records, MouseCursor.count);
-  MouseCursor.records = nullptr;
-  MouseCursor.count = 0;
-}
-
-void ShowMouseCursor() { MouseCursor.shown = 1; }
-void HideMouseCursor() { MouseCursor.shown = 0; }
-
-void SetMouseCursorShape(int shape) {
-  HideMouseCursor();
-  MouseCursor.shape = shape;
-  ShowMouseCursor();
-}
-
-void DrawMouseCursor() {
-  if (!MouseCursor.shown || MouseCursor.shape < 0 || MouseCursor.shape >= MouseCursor.count) return;
-  bool wasLocked = FrameLocked != 0;
-  if (!wasLocked && !LockFrame()) return;
-  DrawSpriteRecord(InputState.x, InputState.y, &MouseCursor.records[MouseCursor.shape]);
-  if (!wasLocked) UnlockFrame();
-}
-
-bool MouseCursorShown() { return MouseCursor.shown != 0; }

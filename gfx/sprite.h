@@ -1,4 +1,5 @@
-// Sprite slots and palette slots, the sprite-library and palette files, and the game's mouse cursor.
+// Sprite slots and palette slots, the sprite-library and palette files (the mouse cursor reads the same
+// files: gfx/cursor.h).
 //
 // Sprite libraries are validated once when they load: every run lies inside a row of its sprite, no pixel is below
 // its last row, the runs fit the record's data, and every sprite header and its data lie inside the file. A file
@@ -7,6 +8,7 @@
 // The message window's face mask is copied (CopyFaceMask) when the face loads, so later loads into the file buffer
 // cannot change the face on screen.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 // One run-length sprite (the data layout is in gfx/draw.h).
@@ -77,3 +79,8 @@ void ConvertPaletteColours(const uint8_t* bytes, uint16_t* colours);
 uint16_t ConvertDirectPixel(uint16_t stored);
 // Frees an array of records and their data.
 void FreeSpriteRecords(SpriteRecord* records, int32_t count);
+// Loads the entry of data archive 0 that the name gives, lower-cased (A..Z only, cut to 63 bytes; the
+// caller's text is never written); its bytes stay in FileBuffer until the next load. The name as loaded goes
+// to loweredName (kLowerCaseEntryNameSize bytes) unless it is null.
+inline constexpr size_t kLowerCaseEntryNameSize = 64;
+const uint8_t* LoadLowerCaseEntry(const char* name, uint32_t* length, char* loweredName);

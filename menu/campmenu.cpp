@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "battle/help.h"
 #include "data/mapstate.h"
 #include "data/master.h"
 #include "data/roster.h"
@@ -14,7 +15,6 @@
 #include "field/zone.h"
 #include "gfx/display.h"
 #include "gfx/sprite.h"
-#include "menu/battlehelp.h"
 #include "menu/camppanels.h"
 #include "menu/savegame.h"
 #include "menu/statuspage.h"

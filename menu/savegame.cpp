@@ -7,6 +7,7 @@
 #include "data/master.h"
 #include "data/roster.h"
 #include "event/events.h"
+#include "field/fieldsave.h"
 #include "field/loop.h"
 #include "field/player.h"
 #include "field/zone.h"

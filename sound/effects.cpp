@@ -8,6 +8,7 @@
 #include "base/program.h"
 #include "platform/system.h"
 #include "platform/text.h"
+#include "sound/wavechunks.h"
 
 EffectVoiceRing EffectVoices;
 plat::SoundBuffer* AmbientBuffer = nullptr;

@@ -32,8 +32,4 @@ void StopAmbientLoop();
 
 // Reads "objs\<name>.sef" into the packed buffer and finds its chunks there.
 bool LoadEffectFile(const char* name, plat::WaveFormat* format, const uint8_t** data, uint32_t* size);
-// Finds the format and the sample data of a RIFF WAVE image of `imageSize` bytes; every size is checked
-// against the image.
-bool FindWaveChunks(const uint8_t* image, uint32_t imageSize, plat::WaveFormat* format, const uint8_t** data,
-                    uint32_t* size);
 bool CopyToSoundBuffer(plat::SoundBuffer* buffer, const uint8_t* bytes, uint32_t count);

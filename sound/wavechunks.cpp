@@ -1,8 +1,9 @@
 // The chunk walk of a sound effect's RIFF WAVE image.
+#include "sound/wavechunks.h"
+
 #include <cstring>
 
 #include "base/bytereader.h"
-#include "sound/effects.h"
 
 bool FindWaveChunks(const uint8_t* image, uint32_t imageSize, plat::WaveFormat* format, const uint8_t** data,
                     uint32_t* size) {

@@ -3,10 +3,10 @@
 
 #include <array>
 
-#include "battle/battle.h"
 #include "battle/commands.h"
 #include "battle/damage.h"
 #include "battle/loop.h"
+#include "battle/state.h"
 #include "battle/units.h"
 
 namespace {

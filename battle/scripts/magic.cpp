@@ -4,15 +4,13 @@
 
 #include <array>
 
-#include "battle/battle.h"
 #include "battle/commands.h"
 #include "battle/damage.h"
 #include "battle/effects.h"
 #include "battle/grid.h"
 #include "battle/loop.h"
-#include "battle/scripts/enemy.h"
-#include "battle/scripts/party.h"
 #include "battle/scripts/status.h"
+#include "battle/state.h"
 #include "battle/units.h"
 
 int32_t MagicDamageList[kTargetListSize];

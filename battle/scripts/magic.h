@@ -75,3 +75,8 @@ struct MagicCallSet {
 };
 extern MagicCallSet MagicCalls;
 extern const MagicCallSet kBattleMagicCalls;
+
+// The party's spell in CurrentMagic, one frame of its action (BattleParams.ActionFrame), ended with phase 100.
+void RunPartyMagicScript(int32_t unit);
+// The enemy's spell: phases 6 and 7 of its turn, until it sets phase 100 (and moves its pattern on).
+void RunEnemyMagicScript(int32_t slot);

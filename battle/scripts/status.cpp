@@ -1,11 +1,11 @@
 // The status routines and the poison tick.
 #include "battle/scripts/status.h"
 
-#include "battle/battle.h"
 #include "battle/commands.h"
 #include "battle/damage.h"
 #include "battle/effects.h"
 #include "battle/grid.h"
+#include "battle/state.h"
 
 namespace {
 

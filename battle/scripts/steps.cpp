@@ -3,10 +3,10 @@
 
 #include <cstdio>
 
-#include "battle/battle.h"
 #include "battle/damage.h"
 #include "battle/effects.h"
 #include "battle/scripts/attacks.h"
+#include "battle/state.h"
 #include "battle/units.h"
 #include "gfx/cursor.h"
 #include "gfx/display.h"

@@ -5,14 +5,12 @@
 #include <array>
 #include <cstddef>
 
-#include "battle/battle.h"
 #include "battle/commands.h"
 #include "battle/effects.h"
 #include "battle/grid.h"
 #include "battle/loop.h"
 #include "battle/scripts/attacks.h"
-#include "battle/scripts/enemy.h"
-#include "battle/scripts/party.h"
+#include "battle/state.h"
 #include "battle/targets.h"
 #include "battle/units.h"
 

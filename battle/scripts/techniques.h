@@ -88,3 +88,9 @@ void PickRandomEnemyTargets(int32_t unit, int32_t n);
 void LockOnTargetUnit(int32_t unit);
 // The unit faces its target cell: a differing row wins over a differing column; its own cell changes nothing.
 void FaceTargetCell(int32_t unit);
+
+// The party's technique in LoadedAttacks[0], one frame of its action (BattleParams.ActionFrame), ended with
+// phase 100.
+void RunPartyTechnique(int32_t unit);
+// The enemy's technique: phases 8 and 9 of its turn, until it sets phase 100 (and moves its pattern on).
+void RunEnemyTechnique(int32_t slot);

@@ -1,6 +1,7 @@
 // Data archives in the program folder: finding entries, loading them into the
 // work block, and the errors.
 #include "base/archive.h"
+#include "base/arjload.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,6 @@
 // The ARJ tile-set reader against archives made by Debian's arj and by our writer, and broken copies.
 #include "base/arj.h"
+#include "base/arjload.h"
 
 #include <gtest/gtest.h>
 

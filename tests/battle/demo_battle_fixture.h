@@ -6,11 +6,11 @@
 
 #include "base/program.h"
 #include "base/rand.h"
-#include "battle/battle.h"
 #include "battle/commands.h"
 #include "battle/damage.h"
 #include "battle/loop.h"
 #include "battle/scripts/attacks.h"
+#include "battle/state.h"
 #include "data/master.h"
 #include "field/map.h"
 #include "platform/drives.h"

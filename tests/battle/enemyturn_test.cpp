@@ -1,12 +1,13 @@
 // Enemy turns on drawn grids: the kinds, the pattern count, the move plan and the attack's target with
 // scripted random values, the choice of the action (silence, targets, special battles), the spells' aims, and
 // whole turns with stub scripts (the walk, the attack, the fast-forward).
-#include "battle/enemy.h"
+#include "battle/enemyturn.h"
 
 #include <algorithm>
 #include <string>
 #include <vector>
 
+#include "battle/enemygroup.h"
 #include "battle/loop.h"
 #include "gfx/input.h"
 #include "platform/headless/control.h"

@@ -8,11 +8,15 @@
 #include <string>
 #include <vector>
 
+#include "app/battles.h"
 #include "base/rand.h"
-#include "battle/battle.h"
 #include "battle/commands.h"
 #include "battle/grid.h"
 #include "battle/loop.h"
+#include "battle/partyturn.h"
+#include "battle/results.h"
+#include "battle/setup.h"
+#include "battle/state.h"
 #include "field/charbase.h"
 #include "field/map.h"
 #include "gfx/fieldmap.h"
@@ -226,7 +230,7 @@ class BattleTest : public FieldTest {
     BattleParams.FieldGround = &ground_;
     BattleParams.PlayerTileX = player_->tileX;
     BattleParams.PlayerTileY = player_->tileY;
-    BattleParams.PlayerGraphics = player_->graphicsIndex;
+    LendLeaderGraphics();
     SelectBattleKind();
     BuildBattleGrid();
     BindGridPathSearch();
@@ -240,6 +244,13 @@ class BattleTest : public FieldTest {
     LoadBattleParty();
   }
   BattleUnit& Unit(int i) { return BattleParams.Units[i]; }
+  // The player's field graphics lent to the battle as its leader's, as the field's battle hooks lend them.
+  void LendLeaderGraphics() {
+    const BattleCaller caller = FieldBattleCaller(player_);
+    BattleParams.LeaderAnimations = caller.leaderAnimations;
+    BattleParams.LeaderBattleBlock = caller.leaderBattleBlock;
+    BattleParams.LeaderSpriteSlot = caller.leaderSpriteSlot;
+  }
 
   Window* root_ = nullptr;
   MapChipSet ground_{}, backdrop_{};

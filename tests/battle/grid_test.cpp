@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "battle/battle.h"
+#include "battle/state.h"
 #include "battle/view.h"
 #include "data/mapstate.h"
 #include "gfx/display.h"

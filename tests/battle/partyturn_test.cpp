@@ -8,10 +8,10 @@
 
 #include "base/rand.h"
 #include "battle/grid.h"
+#include "battle/help.h"
 #include "battle/scripts/steps.h"
-#include "gfx/drawqueue.h"
-#include "menu/battlehelp.h"
 #include "data/inventory.h"
+#include "gfx/drawqueue.h"
 #include "tests/battle/turn_fixture.h"
 
 namespace vyktest {

@@ -7,7 +7,10 @@
 #include <vector>
 
 #include "base/rand.h"
-#include "battle/battle.h"
+#include "battle/enemygroup.h"
+#include "battle/log.h"
+#include "battle/results.h"
+#include "battle/state.h"
 #include "battle/units.h"
 #include "battle/view.h"
 #include "data/inventory.h"

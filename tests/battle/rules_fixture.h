@@ -11,11 +11,11 @@
 #include <vector>
 
 #include "base/rand.h"
-#include "battle/battle.h"
 #include "battle/commands.h"
 #include "battle/damage.h"
 #include "battle/effects.h"
 #include "battle/grid.h"
+#include "battle/state.h"
 #include "tests/field/fixture.h"
 #include "tools/writers/effects.h"
 

@@ -5,14 +5,18 @@
 #include <string>
 #include <vector>
 
+#include "app/battles.h"
 #include "base/rand.h"
-#include "battle/battle.h"
+#include "battle/enemygroup.h"
 #include "battle/grid.h"
+#include "battle/help.h"
+#include "battle/results.h"
+#include "battle/setup.h"
+#include "battle/state.h"
 #include "data/mapstate.h"
 #include "field/loop.h"
 #include "gfx/drawqueue.h"
 #include "gfx/sprite.h"
-#include "menu/battlehelp.h"
 #include "sound/music.h"
 #include "tests/battle/fixture.h"
 
@@ -296,7 +300,7 @@ TEST_F(BattleSetupTest, SetupAndTeardownLeaveTheFieldAsItWas) {
   BattleParams.FieldGround = &ground_;
   BattleParams.PlayerTileX = 7;
   BattleParams.PlayerTileY = 10;
-  BattleParams.PlayerGraphics = player_->graphicsIndex;
+  LendLeaderGraphics();
   ASSERT_EQ(SetupBattle(), 1);
   EXPECT_EQ(CurrentMapChipSet, &BattleGround);
   EXPECT_EQ(SpriteSlot.count[BattleParams.WindowSlot2], 2);
@@ -342,7 +346,7 @@ TEST_F(BattleSetupTest, EachUnitEntersThreeFramesAfterTheOneBeforeFromTheFifthFr
     BattleParams.FieldGround = &ground_;
     BattleParams.PlayerTileX = 7;
     BattleParams.PlayerTileY = 10;
-    BattleParams.PlayerGraphics = player_->graphicsIndex;
+    LendLeaderGraphics();
     const uint32_t before = plat::headless::Presents();
     EXPECT_EQ(SetupBattle(), 1) << group;
     const uint32_t frames = plat::headless::Presents() - before - 7;
@@ -372,7 +376,7 @@ TEST_F(BattleSetupTest, ABattleWithNoRoomChangesNothing) {
   EXPECT_EQ(BattleParams.Cells, nullptr);
   EXPECT_EQ(BattleParams.Units, nullptr);
   EXPECT_EQ(BattleParams.BattlePicture, nullptr);
-  EXPECT_EQ(RunBattleWith(player_, 0, "G", 1), 0);
+  EXPECT_EQ(RunBattleWith(FieldBattleCaller(player_), 0, "G", 1), 0);
 }
 
 // The entry's answer after the battle loop (its party turns escape at once here): 1, and the map's
@@ -396,13 +400,13 @@ TEST_F(BattleSetupTest, TheEntriesAnswerOneAfterAnEscape) {
   PresentSkipCount = 0;
   GameState.records[0].hp = 0;
   EscapeAtOnce();
-  EXPECT_EQ(RunBattleWith(player_, 0, "G", 1), 1);
+  EXPECT_EQ(RunBattleWith(FieldBattleCaller(player_), 0, "G", 1), 1);
   EXPECT_EQ(GameState.records[0].hp, 1);  // an escape brings a member at 0 HP back with 1
   EXPECT_EQ(recorder.played, (std::vector<int32_t>{14, 7}));
   EXPECT_EQ(PresentSkipCount, 0);
   EXPECT_EQ(CurrentMapChipSet, &ground_);
   recorder.played.clear();
-  EXPECT_EQ(RunBattleWith(player_, 0, "G", 0), 1);
+  EXPECT_EQ(RunBattleWith(FieldBattleCaller(player_), 0, "G", 0), 1);
   EXPECT_EQ(recorder.played, (std::vector<int32_t>{14}));
   EXPECT_EQ(PresentSkipCount, 4);
   CurrentMusicDriver = driver;
@@ -422,7 +426,7 @@ TEST_F(BattleSetupTest, AnEncounterNameMustBeAPlainFileName) {
   };
   for (const Case& c : cases) EXPECT_EQ(ValidEncounterName(c.name), c.valid) << c.name;
   // Refused before anything is built or read.
-  EXPECT_EQ(RunBattleWith(player_, 0, "..\\Chars\\G", 1), 0);
+  EXPECT_EQ(RunBattleWith(FieldBattleCaller(player_), 0, "..\\Chars\\G", 1), 0);
   EXPECT_EQ(BattleParams.Cells, nullptr);
 }
 

@@ -9,8 +9,8 @@
 
 #include "base/memory.h"
 #include "base/rand.h"
-#include "battle/battle.h"
 #include "battle/effects.h"
+#include "battle/state.h"
 #include "gfx/drawqueue.h"
 #include "gfx/fieldmap.h"
 #include "gfx/input.h"

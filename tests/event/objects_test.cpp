@@ -9,6 +9,7 @@
 #include "data/inventory.h"
 #include "event/commands.h"
 #include "event/events.h"
+#include "field/fieldsave.h"
 #include "tests/field/things_fixture.h"
 #include "tools/writers/event_block.h"
 

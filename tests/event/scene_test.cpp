@@ -1,6 +1,7 @@
 // The scene, camera and screen commands on a written 20 x 20 map, frame by frame in the field loop's order: the
 // staged entries (MAPIN, MAPINWALK), the walk off the map (EDGEOUT), the scroll back to the player (SCENEEND),
 // the camera and backdrop, the fades, the weather, blocked tiles, the map words and the event battle.
+#include "app/battles.h"
 #include "event/scene.h"
 
 #include <gtest/gtest.h>

@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "base/rand.h"
-#include "battle/battle.h"
 #include "event/events.h"
 #include "field/charbase.h"
 #include "field/enemy.h"

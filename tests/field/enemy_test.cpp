@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/battles.h"
 #include "base/files.h"
 #include "tests/field/actors_fixture.h"
 #include "tests/support/sprite_images.h"

@@ -1,6 +1,7 @@
 // The field loop: the order of a frame's steps, the frame wait, the held-back presents, the loading
 // indicator (when it starts, its frames, its stop), map entry and the change to the next map, and the field part
 // of a saved game.
+#include "field/fieldsave.h"
 #include "field/loop.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +16,7 @@
 
 #include "base/errors.h"
 #include "base/files.h"
+#include "base/frame.h"
 #include "data/saveslot.h"
 #include "event/events.h"
 #include "field/loading.h"

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "app/battles.h"
 #include "base/files.h"
 #include "base/rand.h"
-#include "battle/battle.h"
 #include "event/events.h"
 #include "event/scene.h"
 #include "field/charbase.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "battle/battle.h"
+#include "app/battles.h"
 #include "battle/loop.h"
 #include "data/master.h"
 #include "data/roster.h"

@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "sound/wavechunks.h"
 #include "tests/sound/fixture.h"
 
 namespace {

@@ -8,6 +8,7 @@
 
 #include "base/disc.h"
 #include "event/events.h"
+#include "sound/wavechunks.h"
 #include "tests/sound/fixture.h"
 
 namespace {

@@ -16,16 +16,18 @@
 #include <string>
 #include <vector>
 
-#include "base/arj.h"
 #include "base/archive.h"
+#include "base/arj.h"
 #include "base/bytereader.h"
 #include "base/files.h"
 #include "base/memory.h"
 #include "base/program.h"
 #include "base/rand.h"
 #include "base/unpack.h"
-#include "battle/battle.h"
+#include "battle/enemygroup.h"
 #include "battle/grid.h"
+#include "battle/setup.h"
+#include "battle/state.h"
 #include "data/mapstate.h"
 #include "data/roster.h"
 #include "field/charbase.h"
@@ -235,7 +237,10 @@ int VykdataBattle(int argc, char** argv) {
   BattleParams.FieldGround = &ground;
   BattleParams.PlayerTileX = px;
   BattleParams.PlayerTileY = py;
-  BattleParams.PlayerGraphics = leader;
+  const CharBaseEntry& graphics = CharBase.entries[leader];
+  BattleParams.LeaderAnimations = graphics.animations;
+  BattleParams.LeaderBattleBlock = graphics.battle;
+  BattleParams.LeaderSpriteSlot = graphics.spriteSlot;
   SelectBattleKind();
   BuildBattleGrid();
   BindGridPathSearch();

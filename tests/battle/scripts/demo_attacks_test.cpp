@@ -7,11 +7,12 @@
 #include <string>
 
 #include "base/rand.h"
-#include "battle/battle.h"
 #include "battle/commands.h"
 #include "battle/damage.h"
 #include "battle/loop.h"
 #include "battle/scripts/attacks.h"
+#include "battle/setup.h"
+#include "battle/state.h"
 #include "field/map.h"
 #include "platform/drives.h"
 #include "platform/headless/control.h"
@@ -85,7 +86,7 @@ class DemoAttackTest : public DemoBattleTest {
 
 TEST_F(DemoAttackTest, TheLeadersAndAnEnemysAttacksPlayInTheDemoBattle) {
   GameSrand(3);
-  ASSERT_EQ(RunBattleWith(player_, 2, "E0001", 1), 1);
+  ASSERT_EQ(RunBattleWith(FieldBattleCaller(player_), 2, "E0001", 1), 1);
   EXPECT_EQ(g_shots.partyEnd, 41) << "the plain attack ends at 41";
   EXPECT_EQ(g_shots.enemyEnd, 61) << "the generic one at 61 of its strike";
   EXPECT_GT(g_shots.partyDamage, 0);

@@ -12,13 +12,14 @@
 #include "app/retry.h"
 #include "base/program.h"
 #include "base/rand.h"
-#include "data/master.h"
-#include "battle/battle.h"
 #include "battle/commands.h"
 #include "battle/damage.h"
 #include "battle/loop.h"
 #include "battle/scripts/attacks.h"
 #include "battle/scripts/magic.h"
+#include "battle/setup.h"
+#include "battle/state.h"
+#include "data/master.h"
 #include "field/map.h"
 #include "platform/drives.h"
 #include "platform/headless/control.h"
@@ -122,7 +123,7 @@ class DemoMagicTest : public DemoBattleTest {
 
 TEST_F(DemoMagicTest, TheLeaderCastsASpellOfEachSchoolAndAMovieSpell) {
   GameSrand(3);
-  ASSERT_EQ(RunBattleWith(player_, 2, "E0001", 1), 1);
+  ASSERT_EQ(RunBattleWith(FieldBattleCaller(player_), 2, "E0001", 1), 1);
   ASSERT_EQ(g_next, kSpellCount);
   const int32_t ends[] = {90, 90, 120, 120, 130, 130, 240};
   for (int k = 0; k < kSpellCount; ++k) {
@@ -276,7 +277,7 @@ class DemoEverySpellTest : public DemoBattleTest {
 
 TEST_F(DemoEverySpellTest, EverySpellShowsItsEffectsOrItsMovieToTheEndOfItsScript) {
   GameSrand(3);
-  ASSERT_EQ(RunBattleWith(player_, 2, "E0001", 1), 1);
+  ASSERT_EQ(RunBattleWith(FieldBattleCaller(player_), 2, "E0001", 1), 1);
   ASSERT_EQ(g_everyNext, kEverySpellCount);
   std::set<std::string> codes;
   for (int k = 0; k < kEverySpellCount; ++k) {

@@ -9,11 +9,12 @@
 
 #include "base/program.h"
 #include "base/rand.h"
-#include "battle/battle.h"
 #include "battle/commands.h"
 #include "battle/damage.h"
 #include "battle/loop.h"
 #include "battle/scripts/techniques.h"
+#include "battle/setup.h"
+#include "battle/state.h"
 #include "data/master.h"
 #include "field/map.h"
 #include "platform/drives.h"
@@ -131,7 +132,7 @@ class DemoTechniqueTest : public DemoBattleTest {
 
 TEST_F(DemoTechniqueTest, TheLeadersAndTheEnemiesTechniquesPlayInTheDemoBattle) {
   GameSrand(3);
-  ASSERT_EQ(RunBattleWith(player_, 2, "E0001", 1), 1);
+  ASSERT_EQ(RunBattleWith(FieldBattleCaller(player_), 2, "E0001", 1), 1);
   EXPECT_EQ(g_shots.enemyEnd, 100) << "the slime's technique ends at 100";
   EXPECT_LT(g_shots.leaderHpAfter, g_shots.leaderHp) << "its doubled blow hurts the leader";
   EXPECT_TRUE(g_shots.moviePlayed) << "the movie plays over the battle";

@@ -9,7 +9,6 @@
 
 #include "battle/loop.h"
 #include "battle/units.h"
-#include "battle/scripts/enemy.h"
 #include "tests/battle/rules_fixture.h"
 
 namespace vyktest {

@@ -1,3 +1,5 @@
+#include "event/events.h"
+
 #include <cstdio>
 #include <cstring>
 
@@ -7,7 +9,6 @@
 #include "base/memory.h"
 #include "data/mapstate.h"
 #include "event/commands.h"
-#include "event/events.h"
 #include "event/flags.h"
 #include "gfx/cursor.h"
 #include "platform/system.h"

@@ -1,12 +1,12 @@
 // The battle's help panel, the hover plate and its numbers, and the big enemies' marks and cursor.
-#include "menu/battlehelp.h"
+#include "battle/help.h"
 
 #include <cstring>
 #include <string_view>
 
-#include "battle/battle.h"
 #include "battle/commands.h"
 #include "battle/grid.h"
+#include "battle/state.h"
 #include "battle/view.h"
 #include "data/master.h"
 #include "gfx/draw.h"

@@ -1,5 +1,7 @@
 // The title (opening movie, background cycle, New Game / Load / Quit), its load screen, the insert-disc
 // screen, and the ending and game-over screens.
+#include "menu/screens.h"
+
 #include <cstdio>
 #include <cstring>
 
@@ -23,7 +25,6 @@
 #include "gfx/sprite.h"
 #include "gfx/text.h"
 #include "menu/savegame.h"
-#include "menu/screens.h"
 #include "menu/worldmap.h"
 #include "platform/input.h"
 #include "platform/system.h"

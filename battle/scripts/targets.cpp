@@ -1,13 +1,14 @@
 // Target choice and area marking.
+#include "battle/scripts/targets.h"
+
 #include <initializer_list>
 
 #include "base/rand.h"
-#include "battle/battle.h"
 #include "battle/commands.h"
 #include "battle/damage.h"
-#include "battle/enemy.h"
+#include "battle/enemyturn.h"
 #include "battle/grid.h"
-#include "battle/scripts/targets.h"
+#include "battle/state.h"
 #include "battle/targets.h"
 
 PartyTargetCellList PartyTargetCells;
