@@ -184,9 +184,16 @@ __attribute__((target("avx2"))) uint32_t MixColoursAvx2(uint16_t* d, const uint1
   return i;
 }
 
-// Straight from the pairs where AVX2 is the widest path in use (with the byte permutes the batched read is
-// faster).
-inline bool MixFromPairs(const uint32_t* pairs) { return pairs && VectorsAvx2() && !VectorsBytePermutes(); }
+// The front of the run straight from the pairs where AVX2 is the widest path in use (with the byte permutes
+// the batched read is faster); the run is moved past what was mixed.
+template <class M>
+inline void MixFrontFromPairs(uint16_t*& d, const uint8_t*& s, uint32_t& n, const uint32_t* pairs) {
+  if (!pairs || !VectorsAvx2() || VectorsBytePermutes()) return;
+  const uint32_t done = MixPairsAvx2<M>(d, s, n, pairs);
+  d += done;
+  s += done;
+  n -= done;
+}
 #endif
 
 template <bool k565, int kLevel>
@@ -194,12 +201,7 @@ inline void TranslucentRun(uint16_t* d, const uint8_t* s, uint32_t n, const uint
                            const uint32_t* pairs) {
 #if defined(VYK_BLEND_AVX2)
   using M = TranslucentMix<k565, kLevel>;
-  if (MixFromPairs(pairs)) {
-    const uint32_t done = MixPairsAvx2<M>(d, s, n, pairs);
-    d += done;
-    s += done;
-    n -= done;
-  }
+  MixFrontFromPairs<M>(d, s, n, pairs);
 #endif
   uint16_t colours[kBatch];
   while (n) {
@@ -319,12 +321,7 @@ inline void BlendRun(uint16_t* d, const uint8_t* s, uint32_t n, const uint16_t* 
 #if defined(VYK_BLEND_AVX2)
     if (VectorsAvx2()) {
       using M = TableMix<k565, kMode>;
-      if (MixFromPairs(pairs)) {
-        const uint32_t done = MixPairsAvx2<M>(d, s, n, pairs);
-        d += done;
-        s += done;
-        n -= done;
-      }
+      MixFrontFromPairs<M>(d, s, n, pairs);
       uint16_t colours[kBatch];
       while (n) {
         uint32_t m = n < kBatch ? n : kBatch;
