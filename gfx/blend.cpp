@@ -135,8 +135,10 @@ struct TranslucentMix {
   __attribute__((target("avx2"))) static inline __m256i Apply(__m256i S, __m256i D) {
     using L = Layout<k565>;
     if constexpr (kLevel == 4) {
-      const __m256i both = _mm256_and_si256(_mm256_and_si256(S, D), _mm256_set1_epi16(static_cast<short>(L::kValid)));
-      const __m256i half = _mm256_and_si256(_mm256_xor_si256(S, D), _mm256_set1_epi16(static_cast<short>(L::kHalf)));
+      const __m256i both =
+          _mm256_and_si256(_mm256_and_si256(S, D), _mm256_set1_epi16(static_cast<short>(L::kValid)));
+      const __m256i half =
+          _mm256_and_si256(_mm256_xor_si256(S, D), _mm256_set1_epi16(static_cast<short>(L::kHalf)));
       return _mm256_add_epi16(both, _mm256_srli_epi16(half, 1));
     } else {
       const __m256i mr = _mm256_set1_epi16(static_cast<short>(L::kRed));
@@ -147,10 +149,11 @@ struct TranslucentMix {
       const __m256i r = _mm256_and_si256(_mm256_add_epi16(_mm256_mulhi_epu16(_mm256_and_si256(S, mr), hs),
                                                           _mm256_mulhi_epu16(_mm256_and_si256(D, mr), hd)),
                                          mr);
-      const __m256i g = _mm256_and_si256(_mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(_mm256_and_si256(S, mg), ks),
-                                                                             _mm256_mullo_epi16(_mm256_and_si256(D, mg), kd)),
-                                                           3),
-                                         mg);
+      const __m256i g =
+          _mm256_and_si256(_mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(_mm256_and_si256(S, mg), ks),
+                                                              _mm256_mullo_epi16(_mm256_and_si256(D, mg), kd)),
+                                             3),
+                           mg);
       const __m256i b = _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(_mm256_and_si256(S, mb), ks),
                                                            _mm256_mullo_epi16(_mm256_and_si256(D, mb), kd)),
                                           3);
@@ -162,7 +165,8 @@ struct TranslucentMix {
 // A mixing rule M over the run: straight from the palette's pair table, sixteen pixels at a time (no batch
 // of colours stored and loaded again). Answers how many pixels it mixed.
 template <class M>
-__attribute__((target("avx2"))) uint32_t MixPairsAvx2(uint16_t* d, const uint8_t* s, uint32_t n, const uint32_t* pairs) {
+__attribute__((target("avx2"))) uint32_t MixPairsAvx2(uint16_t* d, const uint8_t* s, uint32_t n,
+                                                      const uint32_t* pairs) {
   uint32_t i = 0;
   for (; i + 16 <= n; i += 16) {
     const __m256i S = PairRead16(pairs, s + i);
@@ -209,7 +213,8 @@ inline void TranslucentRun(uint16_t* d, const uint8_t* s, uint32_t n, const uint
     ReadPalette(colours, s, m, palette, pairs);
 #if defined(VYK_BLEND_AVX2)
     if (VectorsAvx2()) {
-      for (uint32_t i = MixColoursAvx2<M>(d, colours, m); i < m; ++i) d[i] = Translucent<k565, kLevel>(colours[i], d[i]);
+      for (uint32_t i = MixColoursAvx2<M>(d, colours, m); i < m; ++i)
+        d[i] = Translucent<k565, kLevel>(colours[i], d[i]);
     } else {
       MixTranslucent<k565, kLevel>(d, colours, m);
     }
@@ -326,7 +331,8 @@ inline void BlendRun(uint16_t* d, const uint8_t* s, uint32_t n, const uint16_t* 
       while (n) {
         uint32_t m = n < kBatch ? n : kBatch;
         ReadPalette(colours, s, m, palette, pairs);
-        for (uint32_t i = MixColoursAvx2<M>(d, colours, m); i < m; ++i) d[i] = Blend<k565, kMode>(colours[i], d[i]);
+        for (uint32_t i = MixColoursAvx2<M>(d, colours, m); i < m; ++i)
+          d[i] = Blend<k565, kMode>(colours[i], d[i]);
         d += m;
         s += m;
         n -= m;

@@ -56,8 +56,8 @@ PairTable g_pairs;
 #if defined(VYK_DRAW_BYTE_PERMUTES)
 const int g_widestVectors = __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vbmi")
                                 ? kVectorsBytePermutes
-                                : __builtin_cpu_supports("avx2") ? kVectorsAvx2
-                                                                 : kVectorsPlain;
+                            : __builtin_cpu_supports("avx2") ? kVectorsAvx2
+                                                             : kVectorsPlain;
 #else
 const int g_widestVectors = kVectorsPlain;
 #endif

@@ -332,21 +332,21 @@ TEST_P(BlendTest, EveryVectorPathDrawsThePlainPathsWords) {
   std::vector<uint16_t> plain(640 * 480);
   for (const Case& c : cases) {
     for (auto& p : places) {
-     for (const SpriteRecord* r : {&pic, &record}) {
-      rlewalk::LimitVectorPaths(rlewalk::kVectorsPlain);
-      std::memcpy(BackBufferPixels, background.data(), background.size() * 2);
-      c.value < 0 ? DrawSpriteRecord(p[0], p[1], r) : Draw(c, p[0], p[1], r);
-      std::memcpy(plain.data(), BackBufferPixels, plain.size() * 2);
-      for (int path = rlewalk::kVectorsAvx2; path <= widest; ++path) {
-        ASSERT_EQ(rlewalk::LimitVectorPaths(path), path);
+      for (const SpriteRecord* r : {&pic, &record}) {
+        rlewalk::LimitVectorPaths(rlewalk::kVectorsPlain);
         std::memcpy(BackBufferPixels, background.data(), background.size() * 2);
         c.value < 0 ? DrawSpriteRecord(p[0], p[1], r) : Draw(c, p[0], p[1], r);
-        int wrong = 0;
-        for (int i = 0; i < 640 * 480; ++i) wrong += BackBufferPixels[i] != plain[i];
-        ASSERT_EQ(wrong, 0) << CaseName(c) << " path " << path << " at (" << p[0] << ", " << p[1] << "), "
-                            << r->width << " x " << r->height;
+        std::memcpy(plain.data(), BackBufferPixels, plain.size() * 2);
+        for (int path = rlewalk::kVectorsAvx2; path <= widest; ++path) {
+          ASSERT_EQ(rlewalk::LimitVectorPaths(path), path);
+          std::memcpy(BackBufferPixels, background.data(), background.size() * 2);
+          c.value < 0 ? DrawSpriteRecord(p[0], p[1], r) : Draw(c, p[0], p[1], r);
+          int wrong = 0;
+          for (int i = 0; i < 640 * 480; ++i) wrong += BackBufferPixels[i] != plain[i];
+          ASSERT_EQ(wrong, 0) << CaseName(c) << " path " << path << " at (" << p[0] << ", " << p[1] << "), "
+                              << r->width << " x " << r->height;
+        }
       }
-     }
     }
   }
   rlewalk::LimitVectorPaths(rlewalk::kVectorsBytePermutes);
