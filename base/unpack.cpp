@@ -159,9 +159,6 @@ constexpr auto kReversed5 = [] {
   return t;
 }();
 
-// Bits [first, first + 8) of a flag window, in which the bits past its count are 0.
-inline LengthCode LengthAt(uint32_t flags, uint32_t first) { return kLengthCodes[(flags >> first) & 255]; }
-
 inline const uint8_t* UnpackB(const uint8_t* ip, const uint8_t* srcEnd, uint8_t* base, uint8_t*& out,
                               uint8_t* end) {
   // ip stands on the marker; the first flag unit is the 8-bit byte after it.
@@ -207,12 +204,15 @@ inline const uint8_t* UnpackB(const uint8_t* ip, const uint8_t* srcEnd, uint8_t*
       const uint32_t off = ((wide ? kReversed5[(f >> 2) & 31] : 0) << 8) | q[0];
       if (off > 1 || !wide) {
         ++q;
-        const uint32_t late = LoadU16LE(q);
-        const bool fetchLate = first + LengthAt(f, first).bits > c;
-        f |= fetchLate ? late << c : 0;
+        // The length code is read once, from the bits in hand with the next unit set above them: the code's
+        // own bits decide where it ends, so it reads the same whether or not it reaches into that unit, and
+        // the unit is taken only when it does.
+        const uint64_t withLate = f | static_cast<uint64_t>(LoadU16LE(q)) << c;
+        const LengthCode e = kLengthCodes[(withLate >> first) & 255];
+        const bool fetchLate = first + e.bits > c;
+        f = fetchLate ? static_cast<uint32_t>(withLate) : f;
         c += fetchLate ? 16 : 0;
         q += fetchLate ? 2 : 0;
-        const LengthCode e = LengthAt(f, first);
         const uint32_t used = first + e.bits;
         const uint32_t lenByte = *q;
         const uint32_t len = e.length ? e.length : lenByte + 14u;

@@ -100,14 +100,16 @@ class RatioReporter : public benchmark::ConsoleReporter {
 };
 
 // VYK_BENCH_VECTORS=avx2 in the environment measures the drawing as a processor without AVX-512 runs it (the
-// palette reads' byte permutes turned off), on a machine that has them.
+// palette reads' byte permutes turned off), on a machine that has them; VYK_BENCH_VECTORS=plain as one without
+// AVX2 runs it.
 inline int RunWithRatios(int argc, char** argv, std::vector<Ratio> ratios) {
-  if (const char* v = std::getenv("VYK_BENCH_VECTORS"); v && std::strcmp(v, "avx2") == 0) {
-    rlewalk::UseBytePermutes(false);
-    benchmark::AddCustomContext("vectors", "avx2 (the byte permutes of AVX-512 VBMI turned off)");
-  } else {
-    benchmark::AddCustomContext("vectors", rlewalk::UseBytePermutes(true) ? "avx-512 vbmi byte permutes" : "avx2 or less");
+  int widest = rlewalk::kVectorsBytePermutes;
+  if (const char* v = std::getenv("VYK_BENCH_VECTORS")) {
+    if (std::strcmp(v, "avx2") == 0) widest = rlewalk::kVectorsAvx2;
+    if (std::strcmp(v, "plain") == 0) widest = rlewalk::kVectorsPlain;
   }
+  const char* names[] = {"plain (SSE2 as the compiler builds the rules)", "avx2", "avx-512 vbmi byte permutes"};
+  benchmark::AddCustomContext("vectors", names[rlewalk::LimitVectorPaths(widest)]);
   benchmark::Initialize(&argc, argv);
   RatioReporter reporter(std::move(ratios));
   benchmark::RunSpecifiedBenchmarks(&reporter);

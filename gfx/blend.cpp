@@ -118,53 +118,103 @@ inline uint16_t Blend(uint32_t s, uint32_t d) {
 // they read.
 constexpr uint32_t kBatch = 512;
 
-// The mixing loop over a batch, built twice: for AVX2 (16 pixels per instruction, picked at run time) and for
-// the baseline (SSE2, 8); the compiler vectorises both from the same rule, so they give the same words.
+// The mixing loop over a batch on the plain path: the baseline (SSE2) as the compiler vectorises the rule.
 template <bool k565, int kLevel>
 void MixTranslucent(uint16_t* d, const uint16_t* colours, uint32_t m) {
   for (uint32_t i = 0; i < m; ++i) d[i] = Translucent<k565, kLevel>(colours[i], d[i]);
 }
 #if defined(__x86_64__) && defined(__GNUC__)
 #define VYK_BLEND_AVX2 1
-const bool g_hasAvx2 = __builtin_cpu_supports("avx2");
-// Level 4 as the compiler builds it; the others 16 pixels at a time in 16-bit lanes as
-// D + ((S - D) k >> 3) per channel, the same floor as (k S + (8 - k) D) >> 3 since 8 D divides by 8.
+// The translucency rule on sixteen pixels in 16-bit lanes, each channel kept in its place: k S + (8 - k) D is
+// at most 8 times the channel's largest value, which fits the lane for green and blue (16,128 for 6-bit
+// green) as a low product; red, at the top of the lane, is weighed through the high half of the products with
+// k and 8 - k moved up 13 bits: R k << 8 (or << 7 in 5-5-5), whose sum keeps the red bits of the floor of its
+// eighth at the red bits' place. Level 4 halves the packed pixels as the plain rule does.
 template <bool k565, int kLevel>
-__attribute__((target("avx2"))) void MixTranslucentAvx2(uint16_t* d, const uint16_t* colours, uint32_t m) {
-  uint32_t i = 0;
-  if constexpr (kLevel != 4) {
+struct TranslucentMix {
+  __attribute__((target("avx2"))) static inline __m256i Apply(__m256i S, __m256i D) {
     using L = Layout<k565>;
-    const __m256i m5 = _mm256_set1_epi16(31), mg = _mm256_set1_epi16(static_cast<short>(L::kGreenMax));
-    const __m256i k = _mm256_set1_epi16(kLevel);
-    auto mix = [k](__m256i s, __m256i t) __attribute__((target("avx2"))) {
-      return _mm256_add_epi16(t, _mm256_srai_epi16(_mm256_mullo_epi16(_mm256_sub_epi16(s, t), k), 3));
-    };
-    for (; i + 16 <= m; i += 16) {
-      const __m256i S = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(colours + i));
-      const __m256i D = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + i));
-      const __m256i r = mix(_mm256_and_si256(_mm256_srli_epi16(S, L::kRedShift), m5),
-                            _mm256_and_si256(_mm256_srli_epi16(D, L::kRedShift), m5));
-      const __m256i g = mix(_mm256_and_si256(_mm256_srli_epi16(S, 5), mg), _mm256_and_si256(_mm256_srli_epi16(D, 5), mg));
-      const __m256i b = mix(_mm256_and_si256(S, m5), _mm256_and_si256(D, m5));
-      const __m256i w =
-          _mm256_or_si256(_mm256_or_si256(_mm256_slli_epi16(r, L::kRedShift), _mm256_slli_epi16(g, 5)), b);
-      _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), w);
+    if constexpr (kLevel == 4) {
+      const __m256i both =
+          _mm256_and_si256(_mm256_and_si256(S, D), _mm256_set1_epi16(static_cast<short>(L::kValid)));
+      const __m256i half =
+          _mm256_and_si256(_mm256_xor_si256(S, D), _mm256_set1_epi16(static_cast<short>(L::kHalf)));
+      return _mm256_add_epi16(both, _mm256_srli_epi16(half, 1));
+    } else {
+      const __m256i mr = _mm256_set1_epi16(static_cast<short>(L::kRed));
+      const __m256i mg = _mm256_set1_epi16(static_cast<short>(L::kGreen)), mb = _mm256_set1_epi16(31);
+      const __m256i ks = _mm256_set1_epi16(kLevel), kd = _mm256_set1_epi16(8 - kLevel);
+      const __m256i hs = _mm256_set1_epi16(static_cast<short>(kLevel << 13));
+      const __m256i hd = _mm256_set1_epi16(static_cast<short>((8 - kLevel) << 13));
+      const __m256i r = _mm256_and_si256(_mm256_add_epi16(_mm256_mulhi_epu16(_mm256_and_si256(S, mr), hs),
+                                                          _mm256_mulhi_epu16(_mm256_and_si256(D, mr), hd)),
+                                         mr);
+      const __m256i g =
+          _mm256_and_si256(_mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(_mm256_and_si256(S, mg), ks),
+                                                              _mm256_mullo_epi16(_mm256_and_si256(D, mg), kd)),
+                                             3),
+                           mg);
+      const __m256i b = _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(_mm256_and_si256(S, mb), ks),
+                                                           _mm256_mullo_epi16(_mm256_and_si256(D, mb), kd)),
+                                          3);
+      return _mm256_or_si256(_mm256_or_si256(r, g), b);
     }
   }
-  for (; i < m; ++i) d[i] = Translucent<k565, kLevel>(colours[i], d[i]);
+};
+
+// A mixing rule M over the run: straight from the palette's pair table, sixteen pixels at a time (no batch
+// of colours stored and loaded again). Answers how many pixels it mixed.
+template <class M>
+__attribute__((target("avx2"))) uint32_t MixPairsAvx2(uint16_t* d, const uint8_t* s, uint32_t n,
+                                                      const uint32_t* pairs) {
+  uint32_t i = 0;
+  for (; i + 16 <= n; i += 16) {
+    const __m256i S = PairRead16(pairs, s + i);
+    const __m256i D = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + i));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), M::Apply(S, D));
+  }
+  return i;
+}
+
+// The same over a batch of colours already read.
+template <class M>
+__attribute__((target("avx2"))) uint32_t MixColoursAvx2(uint16_t* d, const uint16_t* colours, uint32_t m) {
+  uint32_t i = 0;
+  for (; i + 16 <= m; i += 16) {
+    const __m256i S = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(colours + i));
+    const __m256i D = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + i));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), M::Apply(S, D));
+  }
+  return i;
+}
+
+// The front of the run straight from the pairs where AVX2 is the widest path in use (with the byte permutes
+// the batched read is faster); the run is moved past what was mixed.
+template <class M>
+inline void MixFrontFromPairs(uint16_t*& d, const uint8_t*& s, uint32_t& n, const uint32_t* pairs) {
+  if (!pairs || !VectorsAvx2() || VectorsBytePermutes()) return;
+  const uint32_t done = MixPairsAvx2<M>(d, s, n, pairs);
+  d += done;
+  s += done;
+  n -= done;
 }
 #endif
 
 template <bool k565, int kLevel>
 inline void TranslucentRun(uint16_t* d, const uint8_t* s, uint32_t n, const uint16_t* palette,
                            const uint32_t* pairs) {
+#if defined(VYK_BLEND_AVX2)
+  using M = TranslucentMix<k565, kLevel>;
+  MixFrontFromPairs<M>(d, s, n, pairs);
+#endif
   uint16_t colours[kBatch];
   while (n) {
     uint32_t m = n < kBatch ? n : kBatch;
     ReadPalette(colours, s, m, palette, pairs);
 #if defined(VYK_BLEND_AVX2)
-    if (g_hasAvx2) {
-      MixTranslucentAvx2<k565, kLevel>(d, colours, m);
+    if (VectorsAvx2()) {
+      for (uint32_t i = MixColoursAvx2<M>(d, colours, m); i < m; ++i)
+        d[i] = Translucent<k565, kLevel>(colours[i], d[i]);
     } else {
       MixTranslucent<k565, kLevel>(d, colours, m);
     }
@@ -241,24 +291,18 @@ __attribute__((target("avx2"))) inline __m256i TableChannel(__m256i a, __m256i b
 }
 
 template <bool k565, int kMode>
-__attribute__((target("avx2"))) void TableModeAvx2(uint16_t* d, const uint16_t* colours, uint32_t m) {
-  using L = Layout<k565>;
-  const __m256i m5 = _mm256_set1_epi16(31), mg = _mm256_set1_epi16(static_cast<short>(L::kGreenMax));
-  uint32_t i = 0;
-  for (; i + 16 <= m; i += 16) {
-    const __m256i S = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(colours + i));
-    const __m256i D = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + i));
+struct TableMix {
+  __attribute__((target("avx2"))) static inline __m256i Apply(__m256i S, __m256i D) {
+    using L = Layout<k565>;
+    const __m256i m5 = _mm256_set1_epi16(31), mg = _mm256_set1_epi16(static_cast<short>(L::kGreenMax));
     const __m256i r = TableChannel<kMode, 32>(_mm256_and_si256(_mm256_srli_epi16(D, L::kRedShift), m5),
                                               _mm256_and_si256(_mm256_srli_epi16(S, L::kRedShift), m5));
     const __m256i g = TableChannel<kMode, k565 ? 64 : 32>(_mm256_and_si256(_mm256_srli_epi16(D, 5), mg),
                                                           _mm256_and_si256(_mm256_srli_epi16(S, 5), mg));
     const __m256i b = TableChannel<kMode, 32>(_mm256_and_si256(D, m5), _mm256_and_si256(S, m5));
-    const __m256i w =
-        _mm256_or_si256(_mm256_or_si256(_mm256_slli_epi16(r, L::kRedShift), _mm256_slli_epi16(g, 5)), b);
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), w);
+    return _mm256_or_si256(_mm256_or_si256(_mm256_slli_epi16(r, L::kRedShift), _mm256_slli_epi16(g, 5)), b);
   }
-  for (; i < m; ++i) d[i] = Blend<k565, kMode>(colours[i], d[i]);
-}
+};
 #endif
 
 template <bool k565, int kMode>
@@ -280,12 +324,15 @@ inline void BlendRun(uint16_t* d, const uint8_t* s, uint32_t n, const uint16_t* 
     }
   } else {
 #if defined(VYK_BLEND_AVX2)
-    if (g_hasAvx2) {
+    if (VectorsAvx2()) {
+      using M = TableMix<k565, kMode>;
+      MixFrontFromPairs<M>(d, s, n, pairs);
       uint16_t colours[kBatch];
       while (n) {
         uint32_t m = n < kBatch ? n : kBatch;
         ReadPalette(colours, s, m, palette, pairs);
-        TableModeAvx2<k565, kMode>(d, colours, m);
+        for (uint32_t i = MixColoursAvx2<M>(d, colours, m); i < m; ++i)
+          d[i] = Blend<k565, kMode>(colours[i], d[i]);
         d += m;
         s += m;
         n -= m;

@@ -54,9 +54,14 @@ struct PairTable {
 };
 PairTable g_pairs;
 #if defined(VYK_DRAW_BYTE_PERMUTES)
-const bool g_hasBytePermutes = __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vbmi");
-bool g_useBytePermutes = g_hasBytePermutes;
+const int g_widestVectors = __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vbmi")
+                                ? kVectorsBytePermutes
+                            : __builtin_cpu_supports("avx2") ? kVectorsAvx2
+                                                             : kVectorsPlain;
+#else
+const int g_widestVectors = kVectorsPlain;
 #endif
+int g_vectors = g_widestVectors;
 
 void DrawOpaque(int x, int y, const SpriteRecord* r, int rightLimit) {
   if (!r || !r->palette || !r->data) return;
@@ -116,25 +121,40 @@ __attribute__((target("avx512f,avx512bw,avx512vbmi"))) uint32_t ReadPaletteByteP
 
 #endif
 
-uint32_t ReadPaletteWide(uint16_t* out, const uint8_t* s, uint32_t n) {
 #if defined(VYK_DRAW_BYTE_PERMUTES)
-  if (g_useBytePermutes) return ReadPaletteBytePermutes(out, s, n);
+__attribute__((target("avx2"))) uint32_t ReadPaletteQuads(uint16_t* out, const uint8_t* s, uint32_t n) {
+  const uint32_t* pairs = g_pairs.pairs;
+  uint32_t i = 0;
+  for (; i + 16 <= n; i += 16) _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), PairRead16(pairs, s + i));
+  if (i + 8 <= n) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), PairRead8(pairs, s + i));
+    i += 8;
+  }
+  return i;
+}
 #endif
+
+uint32_t ReadPaletteWide(uint16_t* out, const uint8_t* s, uint32_t n) {
+  uint32_t i = 0;
+#if defined(VYK_DRAW_BYTE_PERMUTES)
+  if (g_vectors >= kVectorsBytePermutes && n >= 64) i = ReadPaletteBytePermutes(out, s, n);
+  if (g_vectors >= kVectorsAvx2) i += ReadPaletteQuads(out + i, s + i, n - i);
+#else
   (void)out;
   (void)s;
   (void)n;
-  return 0;
+#endif
+  return i;
 }
 
-bool UseBytePermutes(bool on) {
-#if defined(VYK_DRAW_BYTE_PERMUTES)
-  g_useBytePermutes = on && g_hasBytePermutes;
-  return g_useBytePermutes;
-#else
-  (void)on;
-  return false;
-#endif
+int LimitVectorPaths(int widest) {
+  g_vectors = widest < g_widestVectors ? widest : g_widestVectors;
+  if (g_vectors < kVectorsPlain) g_vectors = kVectorsPlain;
+  return g_vectors;
 }
+
+bool VectorsAvx2() { return g_vectors >= kVectorsAvx2; }
+bool VectorsBytePermutes() { return g_vectors >= kVectorsBytePermutes; }
 
 const uint32_t* PalettePairs(const uint16_t* palette) {
   const PairTable& t = g_pairs;

@@ -5,6 +5,10 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
+
 #include "base/bytereader.h"
 #include "gfx/display.h"
 #include "gfx/sprite.h"
@@ -96,28 +100,53 @@ inline constexpr int64_t kPalettePairsPixels = 65536;  // the least sprite area 
 void PreparePalettePairs(const uint16_t* palette, int64_t area);
 // The table when it holds this palette's pairs, else null.
 const uint32_t* PalettePairs(const uint16_t* palette);
-// With byte permutes over 64 lanes (processors that have them), the front of a run whose palette has its
-// pair table is read 64 pixels at a time from the table's palette split into low and high bytes; answers
-// how many pixels it read (a multiple of 64, 0 without the instructions).
+// The vector paths of the palette reads and the mixing blitters, widest last. Each processor takes the widest
+// it has; LimitVectorPaths keeps the drawing to the narrower ones (what a processor without the wider ones
+// runs: benchmarks measure, and tests compare, every path on a machine that has them all) and answers the
+// widest now in use.
+enum VectorPaths { kVectorsPlain = 0, kVectorsAvx2 = 1, kVectorsBytePermutes = 2 };
+int LimitVectorPaths(int widest);
+// Whether the AVX2 routines are in use now.
+bool VectorsAvx2();
+// Whether the byte permutes of AVX-512 VBMI are in use now.
+bool VectorsBytePermutes();
+// The front of a run whose palette has its pair table: with byte permutes over 64 lanes, 64 pixels at a time
+// from the table's palette split into low and high bytes; then, with AVX2, 8 at a time from the pair table
+// (four pairs gathered into one vector register and stored at once). Answers how many pixels it read (0 on
+// the plain path).
 uint32_t ReadPaletteWide(uint16_t* out, const uint8_t* s, uint32_t n);
-// Lets the wide read use the byte permutes where the processor has them (on, the default) or keeps the
-// palette reads to the AVX2 and baseline paths (off: what a processor without them runs, which the
-// benchmarks measure on a machine that has both). Answers whether the permutes are in use now.
-bool UseBytePermutes(bool on);
+
+#if defined(__x86_64__) && defined(__GNUC__)
+// Eight pixels through the pair table: the four pairs are inserted into one register (measured a third
+// faster than the same reads stored a pair at a time, and than the processor's gathers).
+__attribute__((target("avx2"))) inline __m128i PairRead8(const uint32_t* pairs, const uint8_t* s) {
+  uint64_t x;
+  std::memcpy(&x, s, 8);
+  __m128i v = _mm_cvtsi32_si128(static_cast<int>(pairs[x & 0xFFFF]));
+  v = _mm_insert_epi32(v, static_cast<int>(pairs[(x >> 16) & 0xFFFF]), 1);
+  v = _mm_insert_epi32(v, static_cast<int>(pairs[(x >> 32) & 0xFFFF]), 2);
+  return _mm_insert_epi32(v, static_cast<int>(pairs[x >> 48]), 3);
+}
+__attribute__((target("avx2"))) inline __m256i PairRead16(const uint32_t* pairs, const uint8_t* s) {
+  return _mm256_inserti128_si256(_mm256_castsi128_si256(PairRead8(pairs, s)), PairRead8(pairs, s + 8), 1);
+}
+#endif
 
 // n pixels of the run through the palette into out (pairs: the palette's pair table, or null).
 inline void ReadPalette(uint16_t* out, const uint8_t* s, uint32_t n, const uint16_t* palette,
                         const uint32_t* pairs) {
   uint32_t i = 0;
   if (pairs) {
-    if (n >= 64) i = ReadPaletteWide(out, s, n);
+    if (n >= 8) i = ReadPaletteWide(out, s, n);
+    // A pair at a time, each index and each pair moved whole (fewer instructions than one 8-byte load of the
+    // indices taken apart and two pairs joined for each store).
     for (; i + 8 <= n; i += 8) {
-      uint64_t x;
-      std::memcpy(&x, s + i, 8);
-      const uint64_t a = pairs[x & 0xFFFF] | static_cast<uint64_t>(pairs[(x >> 16) & 0xFFFF]) << 32;
-      const uint64_t b = pairs[(x >> 32) & 0xFFFF] | static_cast<uint64_t>(pairs[x >> 48]) << 32;
-      std::memcpy(out + i, &a, 8);
-      std::memcpy(out + i + 4, &b, 8);
+      for (uint32_t k = 0; k < 8; k += 2) {
+        uint16_t x;
+        std::memcpy(&x, s + i + k, 2);
+        const uint32_t pair = pairs[x];
+        std::memcpy(out + i + k, &pair, 4);
+      }
     }
   }
   for (; i + 4 <= n; i += 4) {

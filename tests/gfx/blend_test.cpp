@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "gfx/draw.h"
+#include "gfx/rlewalk.h"
 #include "tests/gfx/fixture.h"
 #include "tools/writers/sprites.h"
 
@@ -297,6 +298,58 @@ TEST_P(BlendTest, AFullScreenPictureMatchesTheModelOverEveryDestinationValue) {
   palette[img.pixels[0]] = static_cast<uint16_t>(~palette[img.pixels[0]] & full);
   DrawSpriteRecord(8, 0, &pic);
   EXPECT_EQ(BackBufferPixels[8], palette[img.pixels[0]]);
+}
+
+// Every vector path the processor has (the byte permutes, AVX2) draws the words of the plain path: random
+// pictures large enough for the pair table, with runs of every length from 0 to 40 (every remainder of the
+// 8-, 16- and 64-pixel steps) at every start, over random destinations, every level, mode and tint and the
+// opaque copy, inside the clip rectangle and cut by each edge.
+TEST_P(BlendTest, EveryVectorPathDrawsThePlainPathsWords) {
+  constexpr int kPw = 600, kPh = 112;
+  std::mt19937 rng(7);
+  writers::SpriteImage img;
+  img.width = kPw;
+  img.height = kPh;
+  for (int i = 0; i < kPw * kPh;) {
+    const int skip = static_cast<int>(rng() % 4), run = static_cast<int>(rng() % 41);
+    for (int k = 0; k < skip && i < kPw * kPh; ++k, ++i) {
+      img.pixels.push_back(0);
+      img.covered.push_back(0);
+    }
+    for (int k = 0; k < run && i < kPw * kPh; ++k, ++i) {
+      img.pixels.push_back(static_cast<uint16_t>(rng() & 255));
+      img.covered.push_back(1);
+    }
+  }
+  std::vector<uint8_t> rle = writers::EncodeRle(img, 1);
+  const uint16_t full = model.k565 ? 0xFFFF : 0x7FFF;
+  for (int i = 0; i < 256; ++i) palette[i] = static_cast<uint16_t>(rng() & full);
+  SpriteRecord pic{static_cast<int32_t>(rle.size()), kPw, kPh, 0, 0, palette, rle.data()};
+  const int places[][2] = {{20, 200}, {-37, -41}, {61, 400}};
+  std::vector<Case> cases = AllCases();
+  cases.push_back({Family::kTranslucent, -1, 0});  // the opaque draw
+  const int widest = rlewalk::LimitVectorPaths(rlewalk::kVectorsBytePermutes);
+  std::vector<uint16_t> plain(640 * 480);
+  for (const Case& c : cases) {
+    for (auto& p : places) {
+      for (const SpriteRecord* r : {&pic, &record}) {
+        rlewalk::LimitVectorPaths(rlewalk::kVectorsPlain);
+        std::memcpy(BackBufferPixels, background.data(), background.size() * 2);
+        c.value < 0 ? DrawSpriteRecord(p[0], p[1], r) : Draw(c, p[0], p[1], r);
+        std::memcpy(plain.data(), BackBufferPixels, plain.size() * 2);
+        for (int path = rlewalk::kVectorsAvx2; path <= widest; ++path) {
+          ASSERT_EQ(rlewalk::LimitVectorPaths(path), path);
+          std::memcpy(BackBufferPixels, background.data(), background.size() * 2);
+          c.value < 0 ? DrawSpriteRecord(p[0], p[1], r) : Draw(c, p[0], p[1], r);
+          int wrong = 0;
+          for (int i = 0; i < 640 * 480; ++i) wrong += BackBufferPixels[i] != plain[i];
+          ASSERT_EQ(wrong, 0) << CaseName(c) << " path " << path << " at (" << p[0] << ", " << p[1] << "), "
+                              << r->width << " x " << r->height;
+        }
+      }
+    }
+  }
+  rlewalk::LimitVectorPaths(rlewalk::kVectorsBytePermutes);
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, BlendTest, ::testing::ValuesIn(kFormats), FormatName);
