@@ -7,6 +7,7 @@
 #include "base/bytereader.h"
 #include "base/errors.h"
 #include "base/memory.h"
+#include "base/sjis.h"
 #include "gfx/sprite.h"
 #include "gfx/spritebank.h"
 
@@ -14,8 +15,6 @@ const char* const ObcNames[kObcNameCount] = {"OBD",      "OTHUN8",   "OCLOUD_L",
                                              "O2MUG-S2", "O2MUG-S4", "ODARK7",   "ODARK7_", "OBOMB",   "OGARO"};
 
 namespace {
-
-bool LeadByte(uint8_t c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
 
 [[noreturn]] void BrokenObject(const char* fileName) {
   char text[200];
@@ -56,7 +55,7 @@ bool ResolveObjectFileName(const char* objectName, char* out, size_t outSize) {
   if (len < nameLen + 4 && outSize > 5) std::snprintf(out + outSize - 5, 5, "%s", raw ? ".OBC" : "._OB");
   for (size_t i = 0; out[i]; ++i) {
     uint8_t c = static_cast<uint8_t>(out[i]);
-    if (LeadByte(c)) {
+    if (IsSjisLeadByte(c)) {
       if (out[i + 1]) ++i;
     } else if (c >= 'a' && c <= 'z') {
       out[i] = static_cast<char>(c - 32);
