@@ -170,8 +170,7 @@ extern const SpecialEncounter SpecialEncounterTable[kSpecialEncounters];
 
 // Both run a battle to its end: 0 when it could not be set up (the field goes on as if nothing happened), 1
 // after a victory or an escape, 2 when the party was wiped out (the caller goes to "GameOver"). An encounter
-// name that is no plain file name (empty, longer than 11 bytes, a separator, a drive, "." or "..") sets up
-// nothing and answers 0.
+// name that is no plain file name of 1 to 11 bytes (base/names.h) sets up nothing and answers 0.
 int32_t BattleFromField(int32_t direction, const char* encounterName);
 int32_t BattleFromEvent(int32_t direction, const char* encounterName);
 class FieldObject;

@@ -6,6 +6,7 @@
 #include "base/errors.h"
 #include "base/files.h"
 #include "base/memory.h"
+#include "base/names.h"
 #include "base/program.h"
 #include "base/rand.h"
 #include "battle/battle.h"
@@ -251,17 +252,7 @@ int32_t RunBattle(const FieldObject* player, int32_t direction, const char* enco
 
 }  // namespace
 
-bool ValidEncounterName(const char* name) {
-  if (!name) return false;
-  const size_t n = strnlen(name, kEncounterNameMax + 1);
-  if (n < 1 || n > kEncounterNameMax) return false;
-  if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) return false;
-  for (size_t i = 0; i < n; ++i) {
-    const unsigned char c = static_cast<unsigned char>(name[i]);
-    if (c < 0x20 || c == '\\' || c == '/' || c == ':') return false;
-  }
-  return true;
-}
+bool ValidEncounterName(const char* name) { return IsPlainFileName(name, kEncounterNameMax); }
 
 int32_t RunBattleWith(const FieldObject* player, int32_t direction, const char* encounterName,
                       int32_t fieldEncounter) {

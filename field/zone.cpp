@@ -7,8 +7,8 @@
 #include "base/bytereader.h"
 #include "base/errors.h"
 #include "base/files.h"
+#include "base/names.h"
 #include "data/roster.h"
-#include "data/saveslot.h"
 #include "field/loop.h"
 #include "menu/screens.h"
 #include "platform/system.h"
@@ -145,7 +145,7 @@ void FieldJob() {
   while (MapState.nextFieldMap[0] != 0) {
     // Every map name comes from data (the zone file, an event's bytes, a saved game): one that is not a plain
     // name beginning with 'f' (the test a saved game's names get) names no field map's entry.
-    if (MapState.nextFieldMap[0] == 'f' && IsPlainName(MapState.nextFieldMap, kNameSize)) {
+    if (MapState.nextFieldMap[0] == 'f' && IsPlainNameField(MapState.nextFieldMap, kNameSize)) {
       FieldMain();
     } else {
       // The zone ends here instead of trying a map that can never be found.

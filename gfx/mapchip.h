@@ -1,6 +1,7 @@
 // Map chip sets: 48 x 32 tiles with a ground layer and an overlay layer, the current set, the tile copies and
 // the ground drawing of the field and the battle.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 inline constexpr int kTileWidth = 48;
@@ -50,8 +51,9 @@ inline constexpr uint32_t kMapChipTileBytes = kTilePixels * 2;
 // Null when the member holds a whole chip set (sizes, every ground tile below the tile count, every overlay
 // entry below it or none), else what is wrong with it.
 const char* CheckMapChipFile(const uint8_t* bytes, uint32_t length);
-// True for a tile-set name that names a file in the maps folder: 1 to 15 characters, no separators, no
-// drive, not "." or "..".
+// True for a tile-set name that names a file in the maps folder: a plain file name (base/names.h) of 1 to 15
+// bytes.
+inline constexpr size_t kMapChipNameMax = 15;
 bool ValidMapChipName(const char* name);
 // Takes over a member from MemAlloc and makes it the set's (the tiles converted for the display); a member
 // that does not hold a whole chip set is a fatal error naming fileName.

@@ -5,6 +5,7 @@
 
 #include "base/files.h"
 #include "base/memory.h"
+#include "base/names.h"
 #include "base/program.h"
 #include "base/sjis.h"
 #include "platform/system.h"
@@ -27,22 +28,6 @@ const Alias kAliases[] = {
 
 void Refuse(const char* name, const char* why) {
   plat::Trace("effect-refused %s: %s", plat::Cp932ToUtf8(name).c_str(), why);
-}
-
-// An effect name comes from the game's data: it must be a plain file name of the objs folder.
-bool PlainFileName(const char* name) {
-  size_t n = std::strlen(name);
-  if (n == 0 || n > kMaxEffectName) return false;
-  if (std::strstr(name, "..")) return false;
-  for (size_t i = 0; i < n; ++i) {
-    uint8_t c = static_cast<uint8_t>(name[i]);
-    if (IsSjisLeadByte(c) && i + 1 < n) {
-      ++i;  // a trail byte may be 0x5C without being a separator
-      continue;
-    }
-    if (c == '\\' || c == '/' || c == ':' || c < 0x20) return false;
-  }
-  return true;
 }
 
 bool PositionZero(plat::SoundBuffer* b) {
@@ -182,7 +167,8 @@ void StopAmbientLoop() {
 bool LoadEffectFile(const char* name, plat::WaveFormat* format, const uint8_t** data, uint32_t* size) {
   *data = nullptr;
   *size = 0;
-  if (!PlainFileName(name)) {
+  // An effect name comes from the game's data: it must be a plain file name of the objs folder.
+  if (!IsPlainFileName(name, kMaxEffectName)) {
     Refuse(name, "not a plain file name");
     return false;
   }

@@ -441,7 +441,9 @@ TEST(MapChipName, OnlyPlainNamesInTheMapsFolder) {
                         {"a/b", false},
                         {"c:x", false},
                         {"x\ty", false},
-                        {"...", true}};
+                        {"...", true},
+                        {"a..b", true},
+                        {"\x95\x5C.arj", true}};
   for (const Case& c : cases) EXPECT_EQ(ValidMapChipName(c.name), c.valid) << c.name;
 }
 

@@ -198,6 +198,12 @@ TEST_F(EffectsTest, BadNamesAndOversizedFilesAreRefused) {
     EXPECT_EQ(PlaySoundEffect(name), 0) << name;
     EXPECT_FALSE(Traced("effect-refused")) << name;
   }
+  // Dots inside a name keep it in the folder: the file plays.
+  Effect("a..b", Tone(10));
+  plat::headless::ClearTrace();
+  EXPECT_EQ(PlaySoundEffect("a..b"), 1);
+  EXPECT_FALSE(Traced("effect-refused"));
+  EXPECT_NE(EffectVoices.voices[EffectVoices.counter], nullptr);
   // Larger than the packed buffer: refused before it is read.
   writers::SaveFile(folder_ + "/objs/huge.sef", writers::WaveFile(std::vector<uint8_t>(kWorkHalfSize, 0)));
   plat::headless::ClearTrace();
