@@ -80,12 +80,6 @@ void CellPixels(BattleUnit* u) {
   u->PixelY = u->CellY * kTileHeight + kTileHeight / 2;
 }
 
-[[noreturn]] void BrokenFile(const char* name, const char* why) {
-  char text[200];
-  std::snprintf(text, sizeof text, "Broken File : %s (%s)", name, why);
-  FatalError(text);
-}
-
 // A fixed id field copied with a NUL after it (at most n - 1 characters).
 void CopyId(char* out, size_t n, const char* field, size_t fieldSize) {
   size_t len = 0;
@@ -110,7 +104,7 @@ void LoadUnitCharFile(BattleUnit* u, const char* entry, bool withSheet) {
   ArchiveFile archive;
   LoadArchiveEntry(&archive, entry, 1);
   CharFileLayout layout;
-  if (const char* why = ParseCharFile(FileBuffer, LoadedEntrySize, &layout)) BrokenFile(entry, why);
+  if (const char* why = ParseCharFile(FileBuffer, LoadedEntrySize, &layout)) FatalBrokenFile(entry, why);
   if (withSheet) {
     UnscrambleCopy(reinterpret_cast<uint8_t*>(&u->Sheet) + kSheetOffset, FileBuffer + kSheetFileOffset, kSheetSize);
   }
@@ -437,7 +431,7 @@ void LoadEnemyGroup() {
   ReadScrambled(image, available, 1, handle);
   CloseFile(handle);
   uint32_t count = 0;
-  if (const char* why = CheckEnemyGroup(image, available, &count)) BrokenFile(name, why);
+  if (const char* why = CheckEnemyGroup(image, available, &count)) FatalBrokenFile(name, why);
 
   BattleParams.EnemyCount = static_cast<int32_t>(count);
   BattleParams.EnemyRecords = static_cast<EnemyRecord*>(MemAlloc(count * sizeof(EnemyRecord)));

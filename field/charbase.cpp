@@ -14,16 +14,6 @@
 
 CharBaseTable CharBase;
 
-namespace {
-
-[[noreturn]] void BrokenCharFile(const char* entry, const char* why) {
-  char text[200];
-  std::snprintf(text, sizeof text, "Broken File : %s (%s)", entry, why);
-  FatalError(text);
-}
-
-}  // namespace
-
 const char* ParseCharFile(const uint8_t* file, uint32_t length, CharFileLayout* layout) {
   if (!file || length < kCharHeaderSize) return "no header";
   const uint32_t bank = SpriteBankImageLength(file + kCharHeaderSize, length - kCharHeaderSize);
@@ -53,7 +43,7 @@ int32_t LoadCharFile(const char* name) {
   ArchiveFile archive;
   LoadArchiveEntry(&archive, entryName, 1);
   CharFileLayout layout;
-  if (const char* why = ParseCharFile(FileBuffer, LoadedEntrySize, &layout)) BrokenCharFile(entryName, why);
+  if (const char* why = ParseCharFile(FileBuffer, LoadedEntrySize, &layout)) FatalBrokenFile(entryName, why);
 
   const int32_t index = CharBase.count;
   CharBaseEntry& e = CharBase.entries[index];

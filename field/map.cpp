@@ -169,9 +169,7 @@ void LoadMap(const char* entryName, int32_t archive, FieldMapRecord* map, MapChi
   if (const char* why = ParseMapFile(image, size, &v)) {
     if (image) MemFree(image, size);
     if (why == kInvalidObjectId) FatalError(kInvalidObjectId);
-    char text[200];
-    std::snprintf(text, sizeof text, "Broken File : %s (%s)", entryName, why);
-    FatalError(text);
+    FatalBrokenFile(entryName, why);
   }
   c.image = image;
   c.imageSize = size;

@@ -89,11 +89,7 @@ void ReadZoneFile() {
   // The entry is read once, right here: it is unscrambled where it lies.
   const uint32_t length = LoadedEntrySize;
   UnscrambleCopy(FileBuffer, FileBuffer, length);
-  if (const char* why = CheckZoneFile(FileBuffer, length)) {
-    char text[160];
-    std::snprintf(text, sizeof text, "Broken File : %s (%s)", entry, why);
-    FatalError(text);
-  }
+  if (const char* why = CheckZoneFile(FileBuffer, length)) FatalBrokenFile(entry, why);
   ByteReader r(FileBuffer, length);
   KeepTable(&ZoneTableA, r);
   KeepTable(&ZoneTableB, r);
