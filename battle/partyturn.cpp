@@ -405,8 +405,7 @@ void ExchangeEquipment(BattleUnit& u, int32_t s, int32_t v) {
     char code[sizeof id + 1] = {};
     std::memcpy(code, u.Sheet.equipment[k], sizeof id);
     LoadEquipmentRow(&u.EquipRows[k], code);
-    const uint16_t low = static_cast<uint16_t>(u.Sheet.durability[k]);
-    std::memcpy(reinterpret_cast<uint8_t*>(&u.EquipRows[k]) + 160, &low, sizeof low);
+    SetUseCounter(&u, k, UseCounter(u, k));  // the fresh row takes its copy of the counter
   }
   RecomputeUnitStats(&u);
 }

@@ -10,6 +10,7 @@
 #include "base/program.h"
 #include "base/rand.h"
 #include "battle/battle.h"
+#include "battle/damage.h"
 #include "battle/effects.h"
 #include "battle/enemy.h"
 #include "battle/grid.h"
@@ -592,8 +593,7 @@ void CopyUnitEquipmentRows() {
       char code[sizeof u.Sheet.equipment[k] + 1];
       CopyId(code, sizeof code, u.Sheet.equipment[k], sizeof u.Sheet.equipment[k]);
       LoadEquipmentRow(&u.EquipRows[k], code);
-      const uint16_t low = static_cast<uint16_t>(u.Sheet.durability[k]);
-      std::memcpy(reinterpret_cast<uint8_t*>(&u.EquipRows[k]) + 160, &low, sizeof low);
+      SetUseCounter(&u, k, UseCounter(u, k));  // the fresh row takes its copy of the counter
     }
   }
 }
