@@ -28,6 +28,7 @@
 #include "gfx/fade.h"
 #include "gfx/fieldmap.h"
 #include "gfx/input.h"
+#include "gfx/mapchip.h"
 #include "gfx/shadow.h"
 #include "gfx/sprite.h"
 #include "gfx/spritebank.h"
@@ -77,8 +78,8 @@ int FormationPosition(int slot) {
 int32_t LightLevel() { return FieldMap.header.shadowStyle; }
 
 void CellPixels(BattleUnit* u) {
-  u->PixelX = u->CellX * kTileWidth + kTileWidth / 2;
-  u->PixelY = u->CellY * kTileHeight + kTileHeight / 2;
+  u->PixelX = TileCentreX(u->CellX);
+  u->PixelY = TileCentreY(u->CellY);
 }
 
 // A fixed id field copied with a NUL after it (at most n - 1 characters).

@@ -17,6 +17,7 @@
 #include "gfx/drawqueue.h"
 #include "gfx/fade.h"
 #include "gfx/input.h"
+#include "gfx/mapchip.h"
 #include "gfx/text.h"
 #include "menu/battlehelp.h"
 #include "menu/infoline.h"
@@ -27,7 +28,7 @@ int32_t OverlayWaveCounter = 0;
 
 namespace {
 
-constexpr int32_t kCellWidth = 48, kCellHeight = 32;
+constexpr int32_t kCellWidth = kTileWidth, kCellHeight = kTileHeight;  // the grid's cells are the map's tiles
 constexpr int32_t kWaveSteps = 28;
 constexpr int32_t kPanelX = 328, kPanelY = 240;
 constexpr int32_t kBarWidth = 74, kBarHeight = 4;
