@@ -52,6 +52,16 @@ void FatalError(const char* text) {
   QuitProgramWithError();
 }
 
+void FatalBrokenFile(const char* name, const char* why) {
+  char text[600];  // a whole path and its reason
+  if (why) {
+    std::snprintf(text, sizeof text, "Broken File : %s (%s)", name ? name : "", why);
+  } else {
+    std::snprintf(text, sizeof text, "Broken File : %s", name ? name : "");
+  }
+  FatalError(text);
+}
+
 const char* ResultCodeName(int32_t code) {
   for (const CodeName& c : kCodeNames) {
     if (c.code == code) return c.name;

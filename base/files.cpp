@@ -8,6 +8,7 @@
 #include "base/errors.h"
 #include "base/memory.h"
 #include "base/program.h"
+#include "base/sjis.h"
 #include "platform/files.h"
 #include "platform/system.h"
 
@@ -35,8 +36,6 @@ constexpr const char* kReadOpenFailed = "読み込みオープンに失敗しま
 constexpr const char* kWriteOpenFailed = "書き込みオープンに失敗しました";
 constexpr const char* kReadWriteOpenFailed = "読み書きオープンに失敗しました";
 constexpr const char* kLibraryFailed = "ライブラリファイルのオープンに失敗しました";
-
-bool IsLeadByte(uint8_t b) { return (b >= 0x80 && b <= 0x9F) || b >= 0xE0; }
 
 void CopyName(char (&out)[80], const char* name) { FitRetryLine(out, sizeof out, name ? name : ""); }
 
@@ -339,15 +338,12 @@ int32_t OpenLibraryMember(const char* library, const char* member) {
 
 namespace {
 
-// The bytes of the character at t[i]: 2 for a lead byte followed by its trail byte, else 1.
-size_t CharBytes(const char* t, size_t i) { return IsLeadByte(static_cast<uint8_t>(t[i])) && t[i + 1] ? 2 : 1; }
-
 // Where the path in brackets lies: the first '[' and the last separator ('\\' or '/') before the ']' that
 // closes it. Only whole characters are looked at, so a trail byte 0x5C is never taken for a separator. False
 // when the line has no such path (no brackets, or no folder in them).
 bool FindBracketedPath(const char* t, size_t* open, size_t* separator) {
   size_t o = SIZE_MAX, s = SIZE_MAX;
-  for (size_t i = 0; t[i]; i += CharBytes(t, i)) {
+  for (size_t i = 0; t[i]; i += SjisCharBytes(t + i)) {
     if (o == SIZE_MAX) {
       if (t[i] == '[') o = i;
     } else if (t[i] == ']') {
@@ -378,7 +374,7 @@ void FitRetryLine(char* out, size_t outSize, const char* text) {
       // The folder keeps its end: from the first whole character after which the rest fits.
       size_t room = limit - head - kMark - tail;
       size_t from = head;
-      while (separator - from > room) from += CharBytes(t, from);
+      while (separator - from > room) from += SjisCharBytes(t + from);
       size_t n = 0;
       std::memcpy(out, t, head);
       n += head;
@@ -392,7 +388,7 @@ void FitRetryLine(char* out, size_t outSize, const char* text) {
   }
   size_t n = 0;
   while (t[n]) {
-    size_t step = CharBytes(t, n);
+    size_t step = SjisCharBytes(t + n);
     if (n + step > limit) break;
     n += step;
   }

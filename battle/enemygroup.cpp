@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "base/names.h"
+
 const char* CheckEnemyGroup(const uint8_t* image, uint32_t length, uint32_t* count) {
   static char why[96];
   if (!image || length < kEnemyGroupRecordsOffset) return "no enemy count";
@@ -21,14 +23,4 @@ const char* CheckEnemyGroup(const uint8_t* image, uint32_t length, uint32_t* cou
   return nullptr;
 }
 
-bool ValidEncounterName(const char* name) {
-  if (!name) return false;
-  const size_t n = strnlen(name, kEncounterNameMax + 1);
-  if (n < 1 || n > kEncounterNameMax) return false;
-  if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) return false;
-  for (size_t i = 0; i < n; ++i) {
-    const unsigned char c = static_cast<unsigned char>(name[i]);
-    if (c < 0x20 || c == '\\' || c == '/' || c == ':') return false;
-  }
-  return true;
-}
+bool ValidEncounterName(const char* name) { return IsPlainFileName(name, kEncounterNameMax); }

@@ -17,6 +17,7 @@
 #include "battle/targets.h"
 #include "battle/units.h"
 #include "gfx/input.h"
+#include "gfx/mapchip.h"
 #include "platform/system.h"
 
 const char EnemyIdTable[kEnemyIdRows + 1][10] = {
@@ -50,7 +51,7 @@ constexpr const char* kDefaultAttack = "ATT_MN01";
 enum ActionKind : int32_t { kAttackEntry = 0, kSpellEntry = 1, kTechniqueEntry = 2, kSkillEntry = 3 };
 
 // Up, right, down, left: one cell and one frame of a move.
-constexpr int32_t kCellStep[4][2] = {{0, -32}, {48, 0}, {0, 32}, {-48, 0}};
+constexpr int32_t kCellStep[4][2] = {{0, -kTileHeight}, {kTileWidth, 0}, {0, kTileHeight}, {-kTileWidth, 0}};
 constexpr int32_t kFrameStep[4][2] = {{0, -4}, {6, 0}, {0, 4}, {-6, 0}};
 // The lines of the line searches: up, down, left, right.
 constexpr int32_t kLines[4][2] = {{0, -1}, {0, 1}, {-1, 0}, {1, 0}};
@@ -173,8 +174,8 @@ constexpr MagicAim kMagicAims[kMagicIndices] = {
 // The walk's and the hops' arrival at a cell: the cell from the pixel position; the end of the move at the
 // target cell, else the next step.
 void ArriveAtCell(BattleUnit& u) {
-  u.CellX = u.PixelX / 48;
-  u.CellY = u.PixelY / 32;
+  u.CellX = TileOfX(u.PixelX);
+  u.CellY = TileOfY(u.PixelY);
   if (u.CellX == u.TargetCellX && u.CellY == u.TargetCellY) {
     Pose(u, "防御待機", kPoseLoop);
     BattleParams.ActionPhase = kPhaseAttackCheck;
@@ -273,8 +274,8 @@ void TeleportEnemy(int32_t slot) {
       BattleParams.ActionPhase = kPhaseSlide;
       u.CellX = u.TargetCellX;
       u.CellY = u.TargetCellY;
-      u.PixelX = u.CellX * 48 + 24;
-      u.PixelY = u.CellY * 32 + 16;
+      u.PixelX = TileCentreX(u.CellX);
+      u.PixelY = TileCentreY(u.CellY);
       return;
     default:
       if (u.AnimMode != 0 && BattleParams.ActionFrame <= kTeleportWaitFrames) return;

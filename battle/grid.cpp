@@ -10,6 +10,7 @@
 #include "data/roster.h"
 #include "gfx/display.h"
 #include "gfx/fieldmap.h"
+#include "gfx/mapchip.h"
 
 MapChipSet BattleGround;
 
@@ -395,8 +396,8 @@ int32_t PlaceParty() {
   for (int slot = 0; slot < kPartyUnits; ++slot) {
     if (!MapState.partySlots[slot][0]) continue;
     const int32_t* offset = FormationOffsetTable[d][FormationPosition(slot)];
-    BattleParams.PartyDestX[slot] = (ax + offset[0]) * kTileWidth + kTileWidth / 2;
-    BattleParams.PartyDestY[slot] = (ay + offset[1]) * kTileHeight + kTileHeight / 2;
+    BattleParams.PartyDestX[slot] = TileCentreX(ax + offset[0]);
+    BattleParams.PartyDestY[slot] = TileCentreY(ay + offset[1]);
     ++BattleParams.PartyCount;
   }
   const uint8_t* marks = EnemyPlacementMap(d);

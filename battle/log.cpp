@@ -16,7 +16,7 @@ int32_t AppendBattleLog(const char* text) {
   // Whole characters only: a double-byte character that would not fit before byte 79 is left out with the rest.
   size_t n = 0;
   while (text && text[n]) {
-    const size_t width = IsSjisLeadByte(static_cast<uint8_t>(text[n])) && text[n + 1] ? 2 : 1;
+    const size_t width = SjisCharBytes(text + n);
     if (n + width > kBattleLogLineBytes - 1) break;
     n += width;
   }

@@ -25,7 +25,7 @@
 #include "gfx/drawqueue.h"
 #include "gfx/input.h"
 
-const int32_t WalkStep[4][2] = {{0, -32}, {48, 0}, {0, 32}, {-48, 0}};
+const int32_t WalkStep[4][2] = {{0, -kTileHeight}, {kTileWidth, 0}, {0, kTileHeight}, {-kTileWidth, 0}};
 const int32_t WalkSlide[4][2] = {{0, -4}, {6, 0}, {0, 4}, {-6, 0}};
 
 uint8_t NeedsTargetChoice = 0;
@@ -34,7 +34,7 @@ int32_t HoverUnit = -1;
 
 namespace {
 
-constexpr int32_t kCellWidth = 48, kCellHeight = 32;
+constexpr int32_t kCellWidth = kTileWidth, kCellHeight = kTileHeight;  // the grid's cells are the map's tiles
 constexpr int32_t kCursorFirst = 178, kCursorStay = 180;
 constexpr int32_t kCursorLayer = 1;
 constexpr int32_t kLoop = 1, kOnce = 0;
@@ -408,8 +408,7 @@ void ExchangeEquipment(BattleUnit& u, int32_t s, int32_t v) {
     char code[sizeof id + 1] = {};
     std::memcpy(code, u.Sheet.equipment[k], sizeof id);
     LoadEquipmentRow(&u.EquipRows[k], code);
-    const uint16_t low = static_cast<uint16_t>(u.Sheet.durability[k]);
-    std::memcpy(reinterpret_cast<uint8_t*>(&u.EquipRows[k]) + 160, &low, sizeof low);
+    SetUseCounter(&u, k, UseCounter(u, k));  // the fresh row takes its copy of the counter
   }
   RecomputeUnitStats(&u);
 }
@@ -461,7 +460,7 @@ void FacingInput(int32_t slot) {
 
 // The cell's centre also becomes the grid cursor point that a big enemy's sprite draws the cursor again at.
 void QueueGridCursor(int32_t cx, int32_t cy, bool first) {
-  const int32_t x = cx * kCellWidth + kCellWidth / 2, y = cy * kCellHeight + kCellHeight / 2;
+  const int32_t x = TileCentreX(cx), y = TileCentreY(cy);
   const int32_t sprite = first ? kCursorFirst : kCursorStay;
   QueueSprite(x, y, BattleParams.WindowSlot2, sprite, kCursorLayer);
   RememberHoverCursor(x, y, sprite);
@@ -475,8 +474,8 @@ void CellCursor() {
     HoveredCellX = z->value;
     HoveredCellY = z->value2;
     QueueGridCursor(z->value, z->value2, first);
-    HoverPointX = z->value * kCellWidth + kCellWidth / 2;
-    HoverPointY = z->value2 * kCellHeight + kCellHeight / 2;
+    HoverPointX = TileCentreX(z->value);
+    HoverPointY = TileCentreY(z->value2);
   } else {
     HoverCell();
     HoveredCellX = HoveredCellY = -1;
@@ -533,8 +532,8 @@ void WalkSlideHandler(int32_t slot) {
   u.PixelX += WalkSlide[f][0];
   u.PixelY += WalkSlide[f][1];
   if (u.PixelX != u.SlideFromX || u.PixelY != u.SlideFromY) return;
-  u.CellX = u.PixelX / kCellWidth;
-  u.CellY = u.PixelY / kCellHeight;
+  u.CellX = TileOfX(u.PixelX);
+  u.CellY = TileOfY(u.PixelY);
   if (u.CellX == u.TargetCellX && u.CellY == u.TargetCellY) {
     Arrive(slot);
   } else {
@@ -721,9 +720,9 @@ void ScrollListByArrow(int32_t slot, int32_t zone) {
 
 void HoverCell() {
   const int32_t gx = InputState.x - kPlayAreaLeft + kCellWidth, gy = InputState.y + BattleGround.scrollY;
-  const int32_t cx = gx / kCellWidth, cy = gy / kCellHeight;
-  HoverPointX = cx * kCellWidth + kCellWidth / 2;
-  HoverPointY = cy * kCellHeight + kCellHeight / 2;
+  const int32_t cx = TileOfX(gx), cy = TileOfY(gy);
+  HoverPointX = TileCentreX(cx);
+  HoverPointY = TileCentreY(cy);
   HoverUnit = -1;
   if (InputState.y >= kPanelTop) return;  // the panel
   if (!BattleParams.Cells || cx < 0 || cy < 0 || cx >= kGridColumns || cy >= kGridRows) return;

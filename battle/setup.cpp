@@ -6,6 +6,7 @@
 #include "base/errors.h"
 #include "base/files.h"
 #include "base/memory.h"
+#include "base/names.h"
 #include "base/program.h"
 #include "base/rand.h"
 #include "battle/effects.h"
@@ -27,6 +28,7 @@
 #include "gfx/fade.h"
 #include "gfx/fieldmap.h"
 #include "gfx/input.h"
+#include "gfx/mapchip.h"
 #include "gfx/shadow.h"
 #include "gfx/sprite.h"
 #include "gfx/spritebank.h"
@@ -67,14 +69,8 @@ int FormationPosition(int slot) {
 int32_t LightLevel() { return FieldMap.header.shadowStyle; }
 
 void CellPixels(BattleUnit* u) {
-  u->PixelX = u->CellX * kTileWidth + kTileWidth / 2;
-  u->PixelY = u->CellY * kTileHeight + kTileHeight / 2;
-}
-
-[[noreturn]] void BrokenFile(const char* name, const char* why) {
-  char text[200];
-  std::snprintf(text, sizeof text, "Broken File : %s (%s)", name, why);
-  FatalError(text);
+  u->PixelX = TileCentreX(u->CellX);
+  u->PixelY = TileCentreY(u->CellY);
 }
 
 // A fixed id field copied with a NUL after it (at most n - 1 characters).
@@ -101,7 +97,7 @@ void LoadUnitCharFile(BattleUnit* u, const char* entry, bool withSheet) {
   ArchiveFile archive;
   LoadArchiveEntry(&archive, entry, 1);
   CharFileLayout layout;
-  if (const char* why = ParseCharFile(FileBuffer, LoadedEntrySize, &layout)) BrokenFile(entry, why);
+  if (const char* why = ParseCharFile(FileBuffer, LoadedEntrySize, &layout)) FatalBrokenFile(entry, why);
   if (withSheet) {
     UnscrambleCopy(reinterpret_cast<uint8_t*>(&u->Sheet) + kSheetOffset, FileBuffer + kSheetFileOffset, kSheetSize);
   }
@@ -402,7 +398,7 @@ void LoadEnemyGroup() {
   ReadScrambled(image, available, 1, handle);
   CloseFile(handle);
   uint32_t count = 0;
-  if (const char* why = CheckEnemyGroup(image, available, &count)) BrokenFile(name, why);
+  if (const char* why = CheckEnemyGroup(image, available, &count)) FatalBrokenFile(name, why);
 
   BattleParams.EnemyCount = static_cast<int32_t>(count);
   BattleParams.EnemyRecords = static_cast<EnemyRecord*>(MemAlloc(count * sizeof(EnemyRecord)));
@@ -561,8 +557,7 @@ void CopyUnitEquipmentRows() {
       char code[sizeof u.Sheet.equipment[k] + 1];
       CopyId(code, sizeof code, u.Sheet.equipment[k], sizeof u.Sheet.equipment[k]);
       LoadEquipmentRow(&u.EquipRows[k], code);
-      const uint16_t low = static_cast<uint16_t>(u.Sheet.durability[k]);
-      std::memcpy(reinterpret_cast<uint8_t*>(&u.EquipRows[k]) + 160, &low, sizeof low);
+      SetUseCounter(&u, k, UseCounter(u, k));  // the fresh row takes its copy of the counter
     }
   }
 }

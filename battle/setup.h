@@ -21,8 +21,8 @@ struct BattleCaller {
 };
 // Runs a battle to its end: 0 when it could not be set up (the field goes on as if nothing happened), 1
 // after a victory or an escape, 2 when the party was wiped out (the caller goes to "GameOver"). An encounter
-// name that is no plain file name (empty, longer than 11 bytes, a separator, a drive, "." or "..") sets up
-// nothing and answers 0, and so does a caller without a player or a field without a current ground set.
+// name that is no plain file name of 1 to 11 bytes (base/names.h) sets up nothing and answers 0,
+// and so does a caller without a player or a field without a current ground set.
 int32_t RunBattleWith(const BattleCaller& caller, int32_t direction, const char* encounterName,
                       int32_t fieldEncounter);
 

@@ -11,6 +11,7 @@
 #include "gfx/drawqueue.h"
 #include "gfx/fieldmap.h"
 #include "gfx/input.h"
+#include "gfx/mapchip.h"
 
 const int32_t EntryArc[kEntryTicks] = {0, -24, -45, -62, -78, -90, -99, -105, -108, -105, -99, -90, -78, -62, -45, -24};
 
@@ -182,8 +183,8 @@ void StepPartyUnit(int32_t slot, int32_t icons) {
     u.Wait = RefillWait(&u);
     return;
   }
-  u.CellX = u.PixelX / kTileWidth;
-  u.CellY = u.PixelY / kTileHeight;
+  u.CellX = TileOfX(u.PixelX);
+  u.CellY = TileOfY(u.PixelY);
   QueueUnitSprite(u, x, y);
   if (slot == BattleParams.CurrentActor && BattleParams.ActionPhase != kPhaseTargetMarks &&
       BattleParams.BattleState == kBattleActing) {

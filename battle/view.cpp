@@ -19,6 +19,7 @@
 #include "gfx/drawqueue.h"
 #include "gfx/fade.h"
 #include "gfx/input.h"
+#include "gfx/mapchip.h"
 #include "gfx/text.h"
 #include "platform/input.h"
 #include "sound/movie.h"
@@ -28,7 +29,7 @@ void (*BattleInfoLine)() = nullptr;
 
 namespace {
 
-constexpr int32_t kCellWidth = 48, kCellHeight = 32;
+constexpr int32_t kCellWidth = kTileWidth, kCellHeight = kTileHeight;  // the grid's cells are the map's tiles
 constexpr int32_t kWaveSteps = 28;
 constexpr int32_t kPanelX = 328, kPanelY = 240;
 constexpr int32_t kBarWidth = 74, kBarHeight = 4;

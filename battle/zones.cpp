@@ -12,6 +12,7 @@
 #include "gfx/display.h"
 #include "gfx/drawqueue.h"
 #include "gfx/input.h"
+#include "gfx/mapchip.h"
 #include "gfx/sprite.h"
 
 MouseZone MouseZones[kMouseZoneRecords];
@@ -22,7 +23,7 @@ int32_t MenuButtonCount = 0;
 
 namespace {
 
-constexpr int32_t kCellWidth = 48, kCellHeight = 32;
+constexpr int32_t kCellWidth = kTileWidth, kCellHeight = kTileHeight;  // the grid's cells are the map's tiles
 constexpr int32_t kMenuLayer = 5, kArrowLayer = 5;
 constexpr int32_t kFirstFacingArrow = 173;
 constexpr int32_t kEnemyCursor = 1;

@@ -60,10 +60,6 @@ void RemoveSaveLitter(int slot) {
   if (slot == kBackupSlot) plat::RemoveFilesStartingWith(kSaveFolder, ".copy-");
 }
 
-bool IsPlainChar(char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
-}
-
 }  // namespace
 
 uint32_t MinimumSaveBytes() {
@@ -163,15 +159,6 @@ bool IsZoneName(const char* field, size_t n) {
   if (FieldLength(field, n) != 2 || n < 3) return false;
   if (field[0] < '0' || field[0] > '9' || field[1] < '0' || field[1] > '9') return false;
   return (field[0] - '0') * 10 + (field[1] - '0') <= 26;
-}
-
-bool IsPlainName(const char* field, size_t n) {
-  size_t len = FieldLength(field, n);
-  if (len == n) return false;
-  for (size_t i = 0; i < len; ++i) {
-    if (!IsPlainChar(field[i])) return false;
-  }
-  return true;
 }
 
 namespace {

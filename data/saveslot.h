@@ -98,8 +98,6 @@ void ShowBrokenSaveNotice();
 // True for a zone name as a saved game may carry it: two decimal digits, "00" to "26", NUL-terminated in
 // the field of n bytes.
 bool IsZoneName(const char* field, size_t n);
-// True for an empty name or a plain name (letters, digits, '_'), NUL-terminated in the field of n bytes.
-bool IsPlainName(const char* field, size_t n);
 
 // ---- the rows of the load and save screens ----
 

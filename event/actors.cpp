@@ -19,13 +19,12 @@
 #include "field/player.h"
 #include "field/roam.h"
 #include "gfx/input.h"
+#include "gfx/mapchip.h"
 #include "platform/system.h"
 
 namespace {
 
 constexpr int32_t kStandingFacings = 4;
-
-bool OnTileCentre(const FieldObject& o) { return o.pixelX % 48 == 24 && o.pixelY % 32 == 16; }
 
 TerrainGrid MapGrid() { return {FieldMap.terrain, FieldMap.header.width, FieldMap.header.height}; }
 
@@ -39,16 +38,16 @@ void ClearMarks(const FieldObject& o, int32_t facing, int32_t lastWalking) {
   if (facing < kFacingWalk || facing > lastWalking) return;
   switch (facing % kFacingWalk) {
     case 0:
-      if (o.pixelY % 32 < 16) grid.Clear(o.tileX, o.tileY - 1, kTerrainCharacter);
+      if (o.pixelY % kTileHeight < kTileHeight / 2) grid.Clear(o.tileX, o.tileY - 1, kTerrainCharacter);
       break;
     case 1:
-      if (o.pixelX % 48 >= 25) grid.Clear(o.tileX + 1, o.tileY, kTerrainCharacter);
+      if (o.pixelX % kTileWidth > kTileWidth / 2) grid.Clear(o.tileX + 1, o.tileY, kTerrainCharacter);
       break;
     case 2:
-      if (o.pixelY % 32 >= 17) grid.Clear(o.tileX, o.tileY + 1, kTerrainCharacter);
+      if (o.pixelY % kTileHeight > kTileHeight / 2) grid.Clear(o.tileX, o.tileY + 1, kTerrainCharacter);
       break;
     default:
-      if (o.pixelX % 48 < 24) grid.Clear(o.tileX - 1, o.tileY, kTerrainCharacter);
+      if (o.pixelX % kTileWidth < kTileWidth / 2) grid.Clear(o.tileX - 1, o.tileY, kTerrainCharacter);
       break;
   }
 }
@@ -63,16 +62,16 @@ void ClearPersonMarks(const FieldNpc& p) { ClearMarks(p, p.facing, 7); }
 void PlaceOn(FieldObject& o, int32_t x, int32_t y) {
   o.tileX = x;
   o.tileY = y;
-  o.pixelX = x * 48 + 24;
-  o.pixelY = y * 32 + 16;
+  o.pixelX = TileCentreX(x);
+  o.pixelY = TileCentreY(y);
   MapGrid().Set(x, y, kTerrainCharacter);
 }
 
 // MPCWALK and MPCWALKBY: the player is sent as by a click on the tile, with the event's long search limit.
 void SendPlayer(int32_t x, int32_t y) {
   const int32_t fieldX = InputState.fieldX, fieldY = InputState.fieldY;
-  InputState.fieldX = x * 48 - FieldGround.scrollX;
-  InputState.fieldY = y * 32 - FieldGround.scrollY;
+  InputState.fieldX = TileLeft(x) - FieldGround.scrollX;
+  InputState.fieldY = TileTop(y) - FieldGround.scrollY;
   Player->route.searchLimit = kEventRouteSearchLimit;
   SetPlayerCommand(kPlayerWalkToTile);
   InputState.fieldX = fieldX;
@@ -86,7 +85,7 @@ void RunPlayer(int32_t slot) {
   const int32_t p1 = CommandParam(c, 1), p2 = CommandParam(c, 2);
   switch (s.opcode) {
     case 251:  // MPCFACE
-      if (!OnTileCentre(p)) return;
+      if (!IsTileCentre(p.pixelX, p.pixelY)) return;
       if (p1 >= 0 && p1 < kStandingFacings) SetPlayerFacing(p1);
       StopPlayer();
       break;
@@ -176,7 +175,7 @@ void RunPerson(int32_t slot) {
   const int32_t p2 = CommandParam(c, 2), p3 = CommandParam(c, 3);
   switch (s.opcode) {
     case 271:  // NPCFACE
-      if (!OnTileCentre(p)) return;
+      if (!IsTileCentre(p.pixelX, p.pixelY)) return;
       if (p2 >= 0 && p2 < kStandingFacings) SetNpcFacing(&p, p2);
       StopNpc(&p);
       break;
@@ -194,7 +193,7 @@ void RunPerson(int32_t slot) {
     case 274:    // NPCWALK
     case 275: {  // NPCWALKBY
       if (s.step == 0) {
-        if (!OnTileCentre(p)) return;
+        if (!IsTileCentre(p.pixelX, p.pixelY)) return;
         const int32_t x = s.opcode == 274 ? p2 : p.tileX + p2, y = s.opcode == 274 ? p3 : p.tileY + p3;
         if (p.tileX == kNotPlaced || !InsideMap(x, y)) break;
         if (s.opcode == 274 && p.tileX == x && p.tileY == y) break;
@@ -212,7 +211,7 @@ void RunPerson(int32_t slot) {
       break;
     }
     case 278:  // NPCSTOP
-      if (!OnTileCentre(p)) return;
+      if (!IsTileCentre(p.pixelX, p.pixelY)) return;
       p.rect.x1 = kNotPlaced;
       StopNpc(&p);
       break;
@@ -269,8 +268,8 @@ void RunObject(int32_t slot) {
         // Any tile: the effect marks only cells of the map.
         effect.tileX = p2;
         effect.tileY = p3;
-        effect.pixelX = p2 * 48 + CommandParam(c, 4) + 24;
-        effect.pixelY = p3 * 32 + CommandParam(c, 5) + 16;
+        effect.pixelX = TileCentreX(p2) + CommandParam(c, 4);
+        effect.pixelY = TileCentreY(p3) + CommandParam(c, 5);
         PlayMapEffect(&effect);
         s.step = 1;
         return;

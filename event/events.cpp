@@ -131,11 +131,7 @@ const char* CheckEventBlock(const uint8_t* block, uint32_t available, uint32_t* 
 void LoadEventBlock(const uint8_t* block, uint32_t size, const char* mapName) {
   FreeEventCommands();
   EventTable.count = 0;
-  if (const char* why = CheckEventBlock(block, size, nullptr)) {
-    char text[200];
-    std::snprintf(text, sizeof text, "Broken File : %s (%s)", mapName, why);
-    FatalError(text);
-  }
+  if (const char* why = CheckEventBlock(block, size, nullptr)) FatalBrokenFile(mapName, why);
   ByteReader r(block, size);
   int32_t k = 0;
   for (;;) {

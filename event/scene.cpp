@@ -17,6 +17,7 @@
 #include "gfx/cursor.h"
 #include "gfx/fieldmap.h"
 #include "gfx/input.h"
+#include "gfx/mapchip.h"
 #include "gfx/weather.h"
 #include "platform/system.h"
 #include "sound/mixer.h"
@@ -107,15 +108,15 @@ void MapEntryMusic() {
 
 // On the centre of its own tile (while the player is not active its tile stays where the command put it).
 bool PlayerOnTileCentre() {
-  return Player && Player->pixelX == Player->tileX * 48 + 24 && Player->pixelY == Player->tileY * 32 + 16;
+  return Player && Player->pixelX == TileCentreX(Player->tileX) && Player->pixelY == TileCentreY(Player->tileY);
 }
 
 void PlacePlayer(int32_t x, int32_t y) {
   if (!Player) return;
   Player->tileX = x;
   Player->tileY = y;
-  Player->pixelX = x * 48 + 24;
-  Player->pixelY = y * 32 + 16;
+  Player->pixelX = TileCentreX(x);
+  Player->pixelY = TileCentreY(y);
 }
 
 // The tile corners of a command cut to the map: false when the map has no cell of them.
@@ -147,17 +148,17 @@ bool FadeOutToNextMap(int32_t slot) {
 int32_t EdgeDirection() {
   const FieldPlayer& p = *Player;
   const int32_t d = p.facing % kFacingWalk;
-  if (p.tileX == FieldMap.cameraLeft / 48 && d == 3) return 3;
-  if (p.tileX == FieldMap.cameraRight / 48 - 1 && d == 1) return 1;
-  if (p.tileY == FieldMap.cameraTop / 32 && d == 0) return 0;
-  if (p.tileY == FieldMap.cameraBottom / 32 - 1 && d == 2) return 2;
+  if (p.tileX == TileOfX(FieldMap.cameraLeft) && d == 3) return 3;
+  if (p.tileX == TileOfX(FieldMap.cameraRight) - 1 && d == 1) return 1;
+  if (p.tileY == TileOfY(FieldMap.cameraTop) && d == 0) return 0;
+  if (p.tileY == TileOfY(FieldMap.cameraBottom) - 1 && d == 2) return 2;
   return -1;
 }
 
 bool OnAnyEdge() {
   const FieldPlayer& p = *Player;
-  return p.tileX == FieldMap.cameraLeft / 48 || p.tileX == FieldMap.cameraRight / 48 - 1 ||
-         p.tileY == FieldMap.cameraTop / 32 || p.tileY == FieldMap.cameraBottom / 32 - 1;
+  return p.tileX == TileOfX(FieldMap.cameraLeft) || p.tileX == TileOfX(FieldMap.cameraRight) - 1 ||
+         p.tileY == TileOfY(FieldMap.cameraTop) || p.tileY == TileOfY(FieldMap.cameraBottom) - 1;
 }
 
 }  // namespace
@@ -229,8 +230,8 @@ void RunMapIn(int32_t slot) {
   const EventCommand& c = SlotCommand(slot);
   SceneScroll& k = g_scroll[slot];
   if (s.step == 0) {
-    CameraX() = CommandParam(c, 1) * 48;
-    CameraY() = CommandParam(c, 2) * 32;
+    CameraX() = TileLeft(CommandParam(c, 1));
+    CameraY() = TileTop(CommandParam(c, 2));
     PlacePlayer(CommandParam(c, 3), CommandParam(c, 4));
     StartScroll(k);
     FieldFade.kind = 1;
@@ -258,18 +259,19 @@ void RunMapInWalk(int32_t slot) {
     const int32_t x = CommandParam(c, 1), y = CommandParam(c, 2), facing = CommandParam(c, 3) & 3;
     PlacePlayer(x, y);
     SetPlayerFacing(facing);
-    if (x == FieldMap.cameraLeft / 48 && facing == 1) {
+    // Off the edge it walks in over: a tile outside across, two tiles down.
+    if (x == TileOfX(FieldMap.cameraLeft) && facing == 1) {
       SetPlayerFacing(5);
-      Player->pixelX = x * 48 - 24;
-    } else if (x == FieldMap.cameraRight / 48 - 1 && facing == 3) {
+      Player->pixelX = TileCentreX(x) - kTileWidth;
+    } else if (x == TileOfX(FieldMap.cameraRight) - 1 && facing == 3) {
       SetPlayerFacing(7);
-      Player->pixelX = x * 48 + 72;
-    } else if (y == FieldMap.cameraTop / 32 + 1 && facing == 2) {
+      Player->pixelX = TileCentreX(x) + kTileWidth;
+    } else if (y == TileOfY(FieldMap.cameraTop) + 1 && facing == 2) {
       SetPlayerFacing(6);
-      Player->pixelY = y * 32 - 48;
-    } else if (y == FieldMap.cameraBottom / 32 - 1 && facing == 0) {
+      Player->pixelY = TileCentreY(y) - 2 * kTileHeight;
+    } else if (y == TileOfY(FieldMap.cameraBottom) - 1 && facing == 0) {
       SetPlayerFacing(4);
-      Player->pixelY = y * 32 + 80;
+      Player->pixelY = TileCentreY(y) + 2 * kTileHeight;
     }
     CameraTargetFor(Player->pixelX, Player->pixelY, &CameraX(), &CameraY());
     FieldFade.kind = 1;
@@ -337,8 +339,8 @@ void RunCameraCommand(int32_t slot) {
   BackdropParallaxRecord& b = BackdropParallax;
   switch (s.opcode) {
     case 101:  // CAMSET
-      CameraX() = p1 * 48;
-      CameraY() = p2 * 32;
+      CameraX() = TileLeft(p1);
+      CameraY() = TileTop(p2);
       break;
     case 102:  // CAMMOVE
       CameraX() += p1;
@@ -365,10 +367,10 @@ void RunCameraCommand(int32_t slot) {
     case 121: {  // CAMAREA, cut to the map
       int32_t x1, y1, x2, y2;
       if (MapRectangle(c, &x1, &y1, &x2, &y2)) {
-        FieldMap.cameraLeft = x1 * 48;
-        FieldMap.cameraTop = y1 * 32;
-        FieldMap.cameraRight = (x2 + 1) * 48;
-        FieldMap.cameraBottom = (y2 + 1) * 32;
+        FieldMap.cameraLeft = TileLeft(x1);
+        FieldMap.cameraTop = TileTop(y1);
+        FieldMap.cameraRight = TileLeft(x2 + 1);
+        FieldMap.cameraBottom = TileTop(y2 + 1);
       }
       break;
     }

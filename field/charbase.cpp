@@ -13,16 +13,6 @@
 
 CharBaseTable CharBase;
 
-namespace {
-
-[[noreturn]] void BrokenCharFile(const char* entry, const char* why) {
-  char text[200];
-  std::snprintf(text, sizeof text, "Broken File : %s (%s)", entry, why);
-  FatalError(text);
-}
-
-}  // namespace
-
 void ClearCharBase() { std::memset(&CharBase, 0, sizeof CharBase); }
 
 int32_t LoadCharFile(const char* name) {
@@ -41,7 +31,7 @@ int32_t LoadCharFile(const char* name) {
   ArchiveFile archive;
   LoadArchiveEntry(&archive, entryName, 1);
   CharFileLayout layout;
-  if (const char* why = ParseCharFile(FileBuffer, LoadedEntrySize, &layout)) BrokenCharFile(entryName, why);
+  if (const char* why = ParseCharFile(FileBuffer, LoadedEntrySize, &layout)) FatalBrokenFile(entryName, why);
 
   const int32_t index = CharBase.count;
   CharBaseEntry& e = CharBase.entries[index];

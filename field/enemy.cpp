@@ -8,6 +8,7 @@
 #include "base/rand.h"
 #include "field/fieldsave.h"
 #include "field/placed.h"
+#include "gfx/mapchip.h"
 
 FieldEnemyTable FieldEnemies{nullptr, 0};
 
@@ -26,11 +27,9 @@ constexpr int32_t kRetries = 3;
 
 FieldEnemy* Walker(int32_t i) { return i >= 0 && i < FieldEnemies.count ? &FieldEnemies.walkers[i] : nullptr; }
 
-bool OnTileCentre(const FieldEnemy& w) { return w.pixelX % 48 == 24 && w.pixelY % 32 == 16; }
-
 void Centre(FieldEnemy& w) {
-  w.pixelX = w.tileX * 48 + 24;
-  w.pixelY = w.tileY * 32 + 16;
+  w.pixelX = TileCentreX(w.tileX);
+  w.pixelY = TileCentreY(w.tileY);
 }
 
 void Halt(FieldEnemy& w, int32_t state) {
@@ -118,7 +117,7 @@ void WalkerStep(int32_t i) {
       }
       break;
     case kWalkerWalking:
-      if (OnTileCentre(*w)) WalkerNextStep(w);
+      if (IsTileCentre(w->pixelX, w->pixelY)) WalkerNextStep(w);
       break;
     case kWalkerWaiting:
       if (w->countdown-- <= 1) WalkerRetry(w);
@@ -145,8 +144,8 @@ void WalkerMove(int32_t i) {
     }
     w->grid.Clear(w->tileX, w->tileY, kTerrainEnemy);
   }
-  w->tileX = w->pixelX / 48;
-  w->tileY = w->pixelY / 32;
+  w->tileX = TileOfX(w->pixelX);
+  w->tileY = TileOfY(w->pixelY);
   w->grid.Set(w->tileX, w->tileY, kTerrainEnemy);
 }
 
@@ -226,7 +225,7 @@ static_assert(sizeof(WalkerHead) + sizeof(PersonRoute) + sizeof(WalkerTail) == k
 bool Valid(const FieldEnemy& w, const WalkerHead& h, const WalkerTail& t) {
   const bool placed =
       h.tileX == kNotPlaced || (w.grid.Inside(h.tileX, h.tileY) && h.pixelX >= 0 && h.pixelY >= 0 &&
-                                h.pixelX / 48 == h.tileX && h.pixelY / 32 == h.tileY);
+                                TileOfX(h.pixelX) == h.tileX && TileOfY(h.pixelY) == h.tileY);
   return placed && h.rect.x1 <= h.rect.x2 && h.rect.y1 <= h.rect.y2 && t.facing >= 0 && t.facing < 8 &&
          t.state >= kWalkerIdle && t.state <= kWalkerDefeated && t.retries >= 0 && t.retries <= kRetries &&
          t.respawnCountdown >= 0 && t.respawnCountdown <= kWalkerRespawnFrames;

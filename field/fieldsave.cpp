@@ -6,6 +6,7 @@
 
 #include "base/bytereader.h"
 #include "base/files.h"
+#include "base/names.h"
 #include "field/loop.h"
 #include "field/map.h"
 #include "field/placed.h"
@@ -136,7 +137,7 @@ void ApplyScene(const SceneWords& s) {
   BackdropParallax = s.parallax;
   MapMusicTrack = s.musicTrack;
   std::memset(MapContents.ambientSound, 0, sizeof MapContents.ambientSound);
-  if (ValidAmbientName(s.ambient, kAmbientNameBytes)) std::memcpy(MapContents.ambientSound, s.ambient, kAmbientNameBytes);
+  if (IsPlainNameField(s.ambient, kAmbientNameBytes)) std::memcpy(MapContents.ambientSound, s.ambient, kAmbientNameBytes);
   MapContents.musicLevel = s.musicLevel;
   MapContents.soundLevel = s.soundLevel;
   BattleSetupWords[0] = s.battle[0];
@@ -160,19 +161,6 @@ bool Refused(const char* what) {
 uint32_t FieldStateBytes(int32_t people, int32_t walkers, int32_t objects, int32_t cells) {
   return static_cast<uint32_t>(people) * kPersonSaveBytes + static_cast<uint32_t>(walkers) * kWalkerSaveBytes +
          static_cast<uint32_t>(objects) * kFieldObjectSaveBytes + static_cast<uint32_t>(cells) + kSceneBytes;
-}
-
-bool ValidAmbientName(const char* field, uint32_t n) {
-  const size_t length = strnlen(field, n);
-  if (length == n) return false;
-  if (std::strcmp(field, "..") == 0 || std::strcmp(field, ".") == 0) return false;
-  for (size_t i = 0; i < length; ++i) {
-    const unsigned char c = static_cast<unsigned char>(field[i]);
-    const bool plain = (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' ||
-                       c == '-';
-    if (!plain) return false;
-  }
-  return true;
 }
 
 bool SaveFieldState(int32_t file) {

@@ -23,6 +23,3 @@ uint32_t FieldStateBytes(int32_t people, int32_t walkers, int32_t objects, int32
 // pass. An ambient sound name that is no plain file name ending inside its 10 bytes becomes empty.
 bool SaveFieldState(int32_t file);
 bool LoadFieldState(int32_t file);
-// True for an ambient sound name the field may play: empty, or 1 to 9 bytes of letters, digits, '_' and '-'
-// (no separator, no "..", no drive) ending with a NUL inside the field.
-bool ValidAmbientName(const char* field, uint32_t n);

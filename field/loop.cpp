@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "base/files.h"
-#include "base/frame.h"
+#include "base/names.h"
 #include "base/program.h"
 #include "data/roster.h"
 #include "event/events.h"
@@ -110,7 +110,7 @@ void StartMapSound() {
     SetVolumeLevel(static_cast<uint32_t>(std::clamp<int32_t>(MapContents.musicLevel, 0, kMaxVolumeLevel)));
   }
   if (MapMusicTrack != 0 && MapMusicTrack != kBgmSilence && MapMusicTrack != -1) PlayBgm(MapMusicTrack);
-  if (MapContents.ambientSound[0] != 0 && ValidAmbientName(MapContents.ambientSound, kAmbientNameBytes))
+  if (MapContents.ambientSound[0] != 0 && IsPlainNameField(MapContents.ambientSound, kAmbientNameBytes))
     PlayAmbientLoop(MapContents.ambientSound);
 }
 

@@ -13,6 +13,7 @@
 #include "event/events.h"
 #include "field/enemy.h"
 #include "field/placed.h"
+#include "gfx/mapchip.h"
 #include "gfx/sprite.h"
 #include "platform/system.h"
 
@@ -169,9 +170,7 @@ void LoadMap(const char* entryName, int32_t archive, FieldMapRecord* map, MapChi
   if (const char* why = ParseMapFile(image, size, &v)) {
     if (image) MemFree(image, size);
     if (why == kInvalidObjectId) FatalError(kInvalidObjectId);
-    char text[200];
-    std::snprintf(text, sizeof text, "Broken File : %s (%s)", entryName, why);
-    FatalError(text);
+    FatalBrokenFile(entryName, why);
   }
   c.image = image;
   c.imageSize = size;
@@ -180,10 +179,10 @@ void LoadMap(const char* entryName, int32_t archive, FieldMapRecord* map, MapChi
 
   LoadTileSet(v.header.groundTileSet, ground);
   if (v.header.backdropFlag != 0) LoadTileSet(v.header.backdropTileSet, backdrop);
-  map->cameraLeft = 48;
-  map->cameraTop = 32;
-  map->cameraRight = (w - 1) * 48;
-  map->cameraBottom = (h - 1) * 32;
+  map->cameraLeft = TileLeft(1);
+  map->cameraTop = TileTop(1);
+  map->cameraRight = TileLeft(w - 1);
+  map->cameraBottom = TileTop(h - 1);
 
   for (MemBlock& block : MapGridBlock) {
     if (!block.pointer) AllocMemBlock(&block, kMapGridBlockSize);

@@ -6,6 +6,7 @@
 #include "base/errors.h"
 #include "field/loop.h"
 #include "gfx/drawqueue.h"
+#include "gfx/mapchip.h"
 #include "platform/system.h"
 #include "sound/effects.h"
 
@@ -88,8 +89,8 @@ MapGObj::MapGObj(const MapObjectRecord& r, uint8_t* terrain, int32_t width, int3
   recordNumber = r.recordNumber;
   tileX = r.tileX;
   tileY = r.tileY;
-  pixelX = r.tileX * 48 + 24 + r.dx;
-  pixelY = r.tileY * 32 + 16 + r.dy;
+  pixelX = TileCentreX(r.tileX) + r.dx;
+  pixelY = TileCentreY(r.tileY) + r.dy;
   spriteSlot = s.slot;
   // An empty sequence shows nothing (frame 0) and never advances.
   frame = s.sequenceLength > 0 ? static_cast<int32_t>(s.sequence[0]) : 0;
@@ -164,8 +165,8 @@ MapEffect::MapEffect(const MapObjectRecord& r, uint8_t* terrain, int32_t width, 
   recordNumber = r.recordNumber;
   tileX = r.tileX;
   tileY = r.tileY;
-  pixelX = r.tileX * 48 + 24 + r.dx;
-  pixelY = r.tileY * 32 + 16 + r.dy;
+  pixelX = TileCentreX(r.tileX) + r.dx;
+  pixelY = TileCentreY(r.tileY) + r.dy;
   frame = kMapEffectFrame;
 }
 

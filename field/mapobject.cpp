@@ -13,6 +13,7 @@
 #include "field/player.h"
 #include "gfx/drawqueue.h"
 #include "gfx/input.h"
+#include "gfx/mapchip.h"
 #include "gfx/shadow.h"
 #include "gfx/sprite.h"
 #include "menu/worldmap.h"
@@ -123,8 +124,8 @@ MapUsable::MapUsable(const MapObjectRecord& r, uint8_t* terrain, int32_t width, 
   recordNumber = r.recordNumber;
   tileX = r.tileX;
   tileY = r.tileY;
-  pixelX = r.tileX * 48 + 24 + r.dx;
-  pixelY = r.tileY * 32 + 16 + r.dy;
+  pixelX = TileCentreX(r.tileX) + r.dx;
+  pixelY = TileCentreY(r.tileY) + r.dy;
 }
 
 void MapUsable::Block() {
@@ -157,8 +158,8 @@ void MapUsable::OnLeftClick() {
   if (!Player) return;
   armed = 1;
   const int32_t savedX = InputState.fieldX, savedY = InputState.fieldY;
-  InputState.fieldX = TargetX() * 48 + 24 - FieldGround.scrollX;
-  InputState.fieldY = TargetY() * 32 + 16 - FieldGround.scrollY;
+  InputState.fieldX = TileCentreX(TargetX()) - FieldGround.scrollX;
+  InputState.fieldY = TileCentreY(TargetY()) - FieldGround.scrollY;
   // The object's own cell is opened for the command and closed again (the route is planned later).
   const int32_t wasBlocking = blocking;
   Unblock();
@@ -345,8 +346,8 @@ void TreasureBox::Update() {
     return;
   }
   if (rec->state == 2) {
-    if (Player && Player->tileX == tileX && Player->tileY == tileY && Player->pixelX == tileX * 48 + 24 &&
-        Player->pixelY == tileY * 32 + 16) {
+    if (Player && Player->tileX == tileX && Player->tileY == tileY && Player->pixelX == TileCentreX(tileX) &&
+        Player->pixelY == TileCentreY(tileY)) {
       if (const int32_t slot = GiveBoxItem(this, 0); slot >= 0) {
         HoldWindow(slot);
         StopPlayer();

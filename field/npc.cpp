@@ -12,6 +12,7 @@
 #include "field/placed.h"
 #include "field/player.h"
 #include "gfx/input.h"
+#include "gfx/mapchip.h"
 #include "gfx/sprite.h"
 #include "menu/worldmap.h"
 #include "ui/message.h"
@@ -41,7 +42,6 @@ void StartAnimation(FieldNpc& p, int32_t facing) {
   if (const CharAnimation* a = Animation(p, p.currentAnimation)) p.frame = static_cast<int32_t>(a->sprites[0]) + 1;
 }
 
-bool OnTileCentre(const FieldNpc& p) { return p.pixelX % 48 == 24 && p.pixelY % 32 == 16; }
 
 void MarkOwnCell(const FieldNpc& p) { p.grid.Set(p.tileX, p.tileY, kTerrainCharacter); }
 void UnmarkOwnCell(const FieldNpc& p) { p.grid.Clear(p.tileX, p.tileY, kTerrainCharacter); }
@@ -158,8 +158,8 @@ FieldNpc::FieldNpc(const NpcRecord& r, uint8_t* terrain, int32_t width, int32_t 
   // nobody either.
   tileX = r.tileX == kNotPlaced || grid.Inside(r.tileX, r.tileY) ? r.tileX : kNotPlaced;
   tileY = r.tileY;
-  pixelX = tileX * 48 + 24;
-  pixelY = tileY * 32 + 16;
+  pixelX = TileCentreX(tileX);
+  pixelY = TileCentreY(tileY);
   InitRoute(&route, tileX, tileY);
   StartAnimation(*this, 2);
   layer = 1;
@@ -227,8 +227,8 @@ void FieldNpc::Update() {
     }
   }
   UnmarkOwnCell(*this);
-  tileX = pixelX / 48;
-  tileY = pixelY / 32;
+  tileX = TileOfX(pixelX);
+  tileY = TileOfY(pixelY);
   MarkOwnCell(*this);
 }
 
@@ -253,7 +253,7 @@ void NpcStep(FieldObject* object) {
         }
         break;
       case kNpcWalking:
-        if (OnTileCentre(*p)) NpcNextStep(p);
+        if (IsTileCentre(p->pixelX, p->pixelY)) NpcNextStep(p);
         break;
       case kNpcWaiting:
         if (p->talkRequest) {

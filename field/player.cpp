@@ -20,6 +20,7 @@
 #include "field/root.h"
 #include "gfx/drawqueue.h"
 #include "gfx/input.h"
+#include "gfx/mapchip.h"
 #include "platform/input.h"
 #include "platform/system.h"
 
@@ -110,10 +111,6 @@ void Halt(FieldPlayer& p, int32_t walkState, int32_t wait) {
   if (const CharAnimation* a = Animation(p, p.currentAnimation)) p.frame = static_cast<int32_t>(a->sprites[0]) + 1;
 }
 
-bool OnTileCentre(const FieldPlayer& p) {
-  return p.pixelX % 48 == 24 && p.pixelY % 32 == 16;
-}
-
 // Heads for the chosen next cell: the facing of the command's pace, the new facing's animation from its first
 // step when it changed, and the cell reserved.
 void StartTowards(FieldPlayer& p, int32_t nextX, int32_t nextY) {
@@ -179,8 +176,8 @@ void FieldPlayer::Update() {
   }
   if (PlayerActive) {
     ClearReservation(*this);
-    tileX = pixelX / 48;
-    tileY = pixelY / 32;
+    tileX = TileOfX(pixelX);
+    tileY = TileOfY(pixelY);
     SetBits(*this, tileX, tileY, kCharacterBit);
   }
 }
@@ -201,7 +198,7 @@ void PlayerStep() {
   FieldPlayer& p = *Player;
   ClearReservation(p);
   // The state as the step begins decides: a wait that starts now counts from the next frame.
-  if (p.walkState == kPlayerMoving && OnTileCentre(p)) {
+  if (p.walkState == kPlayerMoving && IsTileCentre(p.pixelX, p.pixelY)) {
     int32_t fought = 0;
     if (p.contactPause == 0) {
       const int32_t direction = ContactCheck();
@@ -371,8 +368,8 @@ void SetPlayerCommand(int32_t command) {
       p.command = kPlayerWalkToTile;
       p.walkState = kPlayerMoving;
       p.replan = 1;
-      p.targetX = (FieldGround.scrollX + InputState.fieldX) / 48;
-      p.targetY = (FieldGround.scrollY + InputState.fieldY) / 32;
+      p.targetX = TileOfX(FieldGround.scrollX + InputState.fieldX);
+      p.targetY = TileOfY(FieldGround.scrollY + InputState.fieldY);
       WalkKeyDirection = -1;
       break;
     case kPlayerWalkByKeys:

@@ -8,6 +8,7 @@
 #include "field/player.h"
 #include "gfx/cursor.h"
 #include "gfx/input.h"
+#include "gfx/mapchip.h"
 #include "platform/input.h"
 #include "ui/message.h"
 
@@ -26,7 +27,7 @@ int32_t DirectionCursorShape() {
   if (!Player) return 0;
   const int32_t dx = InputState.fieldX - (Player->pixelX - FieldGround.scrollX);
   const int32_t dy = InputState.fieldY - (Player->pixelY - FieldGround.scrollY);
-  if (std::abs(dx) <= 24 && std::abs(dy) <= 16) return 0;
+  if (std::abs(dx) <= kTileWidth / 2 && std::abs(dy) <= kTileHeight / 2) return 0;
   if (std::abs(dx) >= std::abs(dy)) return dx > 0 ? 8 : 6;
   return dy > 0 ? 5 : 7;
 }

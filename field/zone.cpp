@@ -7,8 +7,8 @@
 #include "base/bytereader.h"
 #include "base/errors.h"
 #include "base/files.h"
+#include "base/names.h"
 #include "data/roster.h"
-#include "data/saveslot.h"
 #include "field/loop.h"
 #include "menu/screens.h"
 #include "platform/system.h"
@@ -89,11 +89,7 @@ void ReadZoneFile() {
   // The entry is read once, right here: it is unscrambled where it lies.
   const uint32_t length = LoadedEntrySize;
   UnscrambleCopy(FileBuffer, FileBuffer, length);
-  if (const char* why = CheckZoneFile(FileBuffer, length)) {
-    char text[160];
-    std::snprintf(text, sizeof text, "Broken File : %s (%s)", entry, why);
-    FatalError(text);
-  }
+  if (const char* why = CheckZoneFile(FileBuffer, length)) FatalBrokenFile(entry, why);
   ByteReader r(FileBuffer, length);
   KeepTable(&ZoneTableA, r);
   KeepTable(&ZoneTableB, r);
@@ -145,7 +141,7 @@ void FieldJob() {
   while (MapState.nextFieldMap[0] != 0) {
     // Every map name comes from data (the zone file, an event's bytes, a saved game): one that is not a plain
     // name beginning with 'f' (the test a saved game's names get) names no field map's entry.
-    if (MapState.nextFieldMap[0] == 'f' && IsPlainName(MapState.nextFieldMap, kNameSize)) {
+    if (MapState.nextFieldMap[0] == 'f' && IsPlainNameField(MapState.nextFieldMap, kNameSize)) {
       FieldMain();
     } else {
       // The zone ends here instead of trying a map that can never be found.

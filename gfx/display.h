@@ -77,6 +77,14 @@ int BlitSurfaceToScreen(Surface surface, const SurfaceRect* rect, int x, int y);
 int BlitSurface(Surface source, const SurfaceRect* rect, Surface destination, int x, int y);
 // In place, 5-5-5 to 5-6-5 (the new lowest green bit is 0, bit 15 is dropped).
 void Convert555To565(uint16_t* pixels, uint32_t count);
+// A colour of 8-bit channels (movie frames, full-screen pictures) as a display pixel: the top bits of each
+// channel, 5 of red and blue, and 5 of green in 5-5-5 or 6 in 5-6-5; the low bits are dropped.
+constexpr uint16_t PackRgb555(uint8_t r, uint8_t g, uint8_t b) {
+  return static_cast<uint16_t>((r >> 3) << 10 | (g >> 3) << 5 | b >> 3);
+}
+constexpr uint16_t PackRgb565(uint8_t r, uint8_t g, uint8_t b) {
+  return static_cast<uint16_t>((r >> 3) << 11 | (g >> 2) << 5 | b >> 3);
+}
 
 // For minimising and restoring (the main window's recovery).
 bool DisplayHasPrimary();

@@ -15,12 +15,6 @@ namespace {
 
 char g_why[64];
 
-[[noreturn]] void Broken(const char* fileName, const char* why) {
-  char text[200];
-  std::snprintf(text, sizeof text, "Broken File : %s (%s)", fileName, why);
-  FatalError(text);
-}
-
 // A row's name is any text that ends inside its 10 bytes: a part's name is looked up in data archive 5 (the
 // retry screen when it is not there), a sound's is tested by the sound player, which plays no name that is not
 // a plain file name of the objs folder.
@@ -66,7 +60,7 @@ void ReadFxDefinitionFile(const char* effectName, FxDefinitionRows* out) {
   ArchiveFile archive;
   if (!raw) {
     LoadArchiveEntry(&archive, name, kObjectArchive);
-    if (const char* why = CheckFxDefinitionFile(FileBuffer, LoadedEntrySize)) Broken(name, why);
+    if (const char* why = CheckFxDefinitionFile(FileBuffer, LoadedEntrySize)) FatalBrokenFile(name, why);
     out->count = LoadU32LE(FileBuffer);
     out->rows = CopyRows(FileBuffer + 4, out->count);
     return;
@@ -74,17 +68,17 @@ void ReadFxDefinitionFile(const char* effectName, FxDefinitionRows* out) {
   // A raw entry: the count, then exactly the rows it names, read from the data file at the entry.
   OpenArchiveEntry(&archive, name, kObjectArchive);
   uint8_t head[4];
-  if (archive.size < 4 || ReadFileData(&archive.file, head, 4, 4) != 4) Broken(name, "too short for its row count");
+  if (archive.size < 4 || ReadFileData(&archive.file, head, 4, 4) != 4) FatalBrokenFile(name, "too short for its row count");
   // An entry is at most a work-block half, as every archive entry: the rows are taken only from that much.
-  if (archive.size > kWorkHalfSize) Broken(name, "larger than an archive entry can be");
+  if (archive.size > kWorkHalfSize) FatalBrokenFile(name, "larger than an archive entry can be");
   const uint32_t n = LoadU32LE(head);
-  if (n > (archive.size - 4) / kFxRowSize) Broken(name, "too short for its rows");
+  if (n > (archive.size - 4) / kFxRowSize) FatalBrokenFile(name, "too short for its rows");
   if (n > 0) {
     const uint32_t bytes = n * kFxRowSize;
     auto* stored = static_cast<uint8_t*>(MemAlloc(bytes));
-    if (ReadFileData(&archive.file, stored, bytes, bytes) != bytes) Broken(name, "too short for its rows");
+    if (ReadFileData(&archive.file, stored, bytes, bytes) != bytes) FatalBrokenFile(name, "too short for its rows");
     for (uint32_t i = 0; i < n; ++i) {
-      if (const char* why = CheckRow(stored + i * kFxRowSize, i)) Broken(name, why);
+      if (const char* why = CheckRow(stored + i * kFxRowSize, i)) FatalBrokenFile(name, why);
     }
     out->count = n;
     out->rows = CopyRows(stored, n);

@@ -14,6 +14,7 @@
 #include "base/errors.h"
 #include "base/files.h"
 #include "base/memory.h"
+#include "base/names.h"
 #include "base/program.h"
 #include "gfx/display.h"
 #include "gfx/fieldmap.h"
@@ -89,16 +90,7 @@ void InitMapChipSet(MapChipSet* set) {
 
 void SetCurrentMapChipSet(MapChipSet* set) { CurrentMapChipSet = set; }
 
-bool ValidMapChipName(const char* name) {
-  size_t n = name ? std::strlen(name) : 0;
-  if (n < 1 || n > 15) return false;
-  if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) return false;
-  for (size_t i = 0; i < n; ++i) {
-    unsigned char c = static_cast<unsigned char>(name[i]);
-    if (c < 0x20 || c == '\\' || c == '/' || c == ':') return false;
-  }
-  return true;
-}
+bool ValidMapChipName(const char* name) { return IsPlainFileName(name, kMapChipNameMax); }
 
 const char* CheckMapChipFile(const uint8_t* bytes, uint32_t length) {
   ByteReader r(bytes, length);

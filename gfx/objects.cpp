@@ -7,6 +7,7 @@
 #include "base/bytereader.h"
 #include "base/errors.h"
 #include "base/memory.h"
+#include "base/sjis.h"
 #include "gfx/sprite.h"
 #include "gfx/spritebank.h"
 
@@ -14,14 +15,6 @@ const char* const ObcNames[kObcNameCount] = {"OBD",      "OTHUN8",   "OCLOUD_L",
                                              "O2MUG-S2", "O2MUG-S4", "ODARK7",   "ODARK7_", "OBOMB",   "OGARO"};
 
 namespace {
-
-bool LeadByte(uint8_t c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
-
-[[noreturn]] void BrokenObject(const char* fileName) {
-  char text[200];
-  std::snprintf(text, sizeof text, "Broken File : %s", fileName);
-  FatalError(text);
-}
 
 // The header words and the sequence length (none in the layout without a sequence).
 void ReadHeader(ByteReader& r, ObjectSprites* out, ObjectLayout layout) {
@@ -56,7 +49,7 @@ bool ResolveObjectFileName(const char* objectName, char* out, size_t outSize) {
   if (len < nameLen + 4 && outSize > 5) std::snprintf(out + outSize - 5, 5, "%s", raw ? ".OBC" : "._OB");
   for (size_t i = 0; out[i]; ++i) {
     uint8_t c = static_cast<uint8_t>(out[i]);
-    if (LeadByte(c)) {
+    if (IsSjisLeadByte(c)) {
       if (out[i + 1]) ++i;
     } else if (c >= 'a' && c <= 'z') {
       out[i] = static_cast<char>(c - 32);
@@ -87,7 +80,7 @@ void ReadObjectSpriteFile(const char* objectName, ObjectSprites* out, uint16_t* 
     LoadArchiveEntry(&archive, name, kObjectArchive);
     const uint32_t length = LoadedEntrySize;
     // Everything is checked first, so that nothing is taken for a file that is refused.
-    if (!ValidObjectSpriteFile(FileBuffer, length, layout)) BrokenObject(name);
+    if (!ValidObjectSpriteFile(FileBuffer, length, layout)) FatalBrokenFile(name, nullptr);
     ByteReader r(FileBuffer, length);
     ReadHeader(r, out, layout);
     const uint32_t n = out->sequenceLength;
@@ -102,15 +95,15 @@ void ReadObjectSpriteFile(const char* objectName, ObjectSprites* out, uint16_t* 
   const uint32_t headBytes = BankOffset(layout);
   uint8_t head[kObjectSequenceOffset];
   if (length < headBytes || ReadFileData(&archive.file, head, headBytes, sizeof head) != headBytes) {
-    BrokenObject(name);
+    FatalBrokenFile(name, nullptr);
   }
   ByteReader header(head, headBytes);
   ReadHeader(header, out, layout);
   const uint32_t n = out->sequenceLength;
-  if (n > (length - headBytes) / 4) BrokenObject(name);
+  if (n > (length - headBytes) / 4) FatalBrokenFile(name, nullptr);
   if (n > 0) {
     auto* stored = static_cast<uint8_t*>(MemAlloc(n * 4));
-    if (ReadFileData(&archive.file, stored, n * 4, n * 4) != n * 4) BrokenObject(name);
+    if (ReadFileData(&archive.file, stored, n * 4, n * 4) != n * 4) FatalBrokenFile(name, nullptr);
     ByteReader sequence(stored, n * 4);
     out->sequence = CopySequence(sequence, n);
     MemFree(stored, n * 4);

@@ -16,12 +16,6 @@ PaletteSlotTable PaletteSlot;
 
 namespace {
 
-[[noreturn]] void BrokenFile(const char* fileName) {
-  char text[200];
-  std::snprintf(text, sizeof text, "Broken File : %s", fileName ? fileName : "");
-  FatalError(text);
-}
-
 // Entry names are lower-cased (A..Z only) in a copy; the caller's text is never written.
 struct LowerName {
   char text[kLowerCaseEntryNameSize];
@@ -95,7 +89,7 @@ SpriteRecord* ReadSpriteRecords(const uint8_t* bytes, uint32_t length, const cha
                                 uint32_t pixelBytes, int32_t* count) {
   *count = 0;
   // First the whole file is checked, so that nothing is allocated for a file that is refused.
-  if (!ValidSpriteFile(bytes, length, signedCount, pixelBytes)) BrokenFile(fileName);
+  if (!ValidSpriteFile(bytes, length, signedCount, pixelBytes)) FatalBrokenFile(fileName, nullptr);
   ByteReader in(bytes, length);
   const int32_t n = ReadSpriteCount(in, signedCount);
   if (n == 0) return nullptr;

@@ -11,12 +11,6 @@
 
 namespace {
 
-[[noreturn]] void BrokenBank(const char* fileName) {
-  char text[200];
-  std::snprintf(text, sizeof text, "Broken File : %s", fileName ? fileName : "");
-  FatalError(text);
-}
-
 // A frame header as stored: i16 width, height, x offset, y offset, u32 data size (returned as read; the
 // record keeps it as a signed size).
 uint32_t ReadFrameHeader(ByteReader& h, SpriteRecord* r) {
@@ -65,7 +59,7 @@ bool ValidSpriteBankImage(const uint8_t* image, uint32_t length) { return Sprite
 
 int ReadSpriteBank(const uint8_t** cursor, uint32_t available, const char* fileName) {
   const uint32_t length = SpriteBankImageLength(*cursor, available);
-  if (length == 0) BrokenBank(fileName);
+  if (length == 0) FatalBrokenFile(fileName, nullptr);
   int slot = ReadSpriteBankFromImage(*cursor, length, fileName);
   *cursor += length;
   return slot;
@@ -73,7 +67,7 @@ int ReadSpriteBank(const uint8_t** cursor, uint32_t available, const char* fileN
 
 int ReadSpriteBankFromImage(const uint8_t* image, uint32_t length, const char* fileName, uint16_t* colours) {
   // Everything is checked first, so that nothing is taken for a bank that is refused.
-  if (!ValidSpriteBankImage(image, length)) BrokenBank(fileName);
+  if (!ValidSpriteBankImage(image, length)) FatalBrokenFile(fileName, nullptr);
   ByteReader r(image, length);
   r.Skip(kSpriteBankPaletteSize);
   const uint32_t n = r.U32();
@@ -92,27 +86,28 @@ int ReadSpriteBankFromFile(FileHandle* file, uint32_t available, const char* fil
   uint8_t head[kSpriteBankFramesOffset];
   if (available < kSpriteBankFramesOffset ||
       ReadFileData(file, head, kSpriteBankFramesOffset, sizeof head) != kSpriteBankFramesOffset) {
-    BrokenBank(fileName);
+    FatalBrokenFile(fileName, nullptr);
   }
   uint32_t left = available - kSpriteBankFramesOffset;
   ByteReader count(head + kSpriteBankCountOffset, sizeof head - kSpriteBankCountOffset);
   const uint32_t n = count.U32();
-  if (n > left / kSpriteBankFrameHeaderSize) BrokenBank(fileName);
+  if (n > left / kSpriteBankFrameHeaderSize) FatalBrokenFile(fileName, nullptr);
   SpriteRecord* records = nullptr;
   if (n > 0) records = static_cast<SpriteRecord*>(MemAlloc(n * static_cast<uint32_t>(sizeof(SpriteRecord))));
   // Each frame is checked as it is read; a broken one ends the program (what was read dies with it).
   for (uint32_t i = 0; i < n; ++i) {
     uint8_t h[kSpriteBankFrameHeaderSize];
-    if (left < sizeof h || ReadFileData(file, h, sizeof h, sizeof h) != sizeof h) BrokenBank(fileName);
+    if (left < sizeof h || ReadFileData(file, h, sizeof h, sizeof h) != sizeof h)
+      FatalBrokenFile(fileName, nullptr);
     left -= sizeof h;
     SpriteRecord& r = records[i];
     ByteReader header(h, sizeof h);
     const uint32_t size = ReadFrameHeader(header, &r);
-    if (size > left || size > 0x7FFFFFFF || size < 2) BrokenBank(fileName);
+    if (size > left || size > 0x7FFFFFFF || size < 2) FatalBrokenFile(fileName, nullptr);
     r.data = static_cast<uint8_t*>(MemAlloc(size));
-    if (ReadFileData(file, r.data, size, size) != size) BrokenBank(fileName);
+    if (ReadFileData(file, r.data, size, size) != size) FatalBrokenFile(fileName, nullptr);
     left -= size;
-    if (!ValidRleSprite(r.data, size, r.width, r.height, 1)) BrokenBank(fileName);
+    if (!ValidRleSprite(r.data, size, r.width, r.height, 1)) FatalBrokenFile(fileName, nullptr);
   }
   return KeepBank(head, records, static_cast<int32_t>(n), colours);
 }

@@ -14,11 +14,8 @@
 #include <cstdint>
 
 #include "base/memory.h"
+#include "base/sjis.h"
 #include "platform/font.h"
-
-// A byte that starts a double-byte character: 0x80..0x9F or 0xE0..0xFF. Bytes below 0x80 and the half-width
-// katakana 0xA0..0xDF are characters of their own.
-inline bool IsSjisLeadByte(uint8_t b) { return (b >= 0x80 && b <= 0x9F) || b >= 0xE0; }
 
 // The colour of DrawString, in the display's pixel layout.
 extern uint16_t CurrentTextColour;

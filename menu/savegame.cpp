@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "base/files.h"
+#include "base/names.h"
 #include "base/program.h"
 #include "data/master.h"
 #include "data/roster.h"
@@ -107,10 +108,10 @@ int32_t OpenSlotRestore() {
   }
   // The names become file names and job words: each must be NUL-terminated and plain.
   bool named = IsZoneName(MapState.zone, sizeof MapState.zone) &&
-               IsPlainName(MapState.destination, sizeof MapState.destination) &&
-               IsPlainName(MapState.fieldMap, sizeof MapState.fieldMap) &&
-               IsPlainName(MapState.nextFieldMap, sizeof MapState.nextFieldMap);
-  for (const char(&id)[12] : MapState.partySlots) named = named && IsPlainName(id, sizeof id);
+               IsPlainNameField(MapState.destination, sizeof MapState.destination) &&
+               IsPlainNameField(MapState.fieldMap, sizeof MapState.fieldMap) &&
+               IsPlainNameField(MapState.nextFieldMap, sizeof MapState.nextFieldMap);
+  for (const char(&id)[12] : MapState.partySlots) named = named && IsPlainNameField(id, sizeof id);
   if (!named) {
     AbandonRestore(file, "names");
     return kNoHandle;

@@ -85,13 +85,9 @@ void ConvertPictureRows(const uint8_t* bgr, int width, int height, uint16_t* pix
     uint16_t* out = pixels + static_cast<ptrdiff_t>(height - 1 - row) * pitch;
     const uint8_t* in = bgr + static_cast<ptrdiff_t>(row) * width * 3;
     if (format == 16) {
-      for (int x = 0; x < width; ++x, in += 3) {
-        out[x] = static_cast<uint16_t>(((in[2] >> 3) << 11) | ((in[1] & 0xFC) << 3) | (in[0] >> 3));
-      }
+      for (int x = 0; x < width; ++x, in += 3) out[x] = PackRgb565(in[2], in[1], in[0]);
     } else {
-      for (int x = 0; x < width; ++x, in += 3) {
-        out[x] = static_cast<uint16_t>(((in[2] & 0xF8) << 7) | ((in[1] & 0xF8) << 2) | (in[0] >> 3));
-      }
+      for (int x = 0; x < width; ++x, in += 3) out[x] = PackRgb555(in[2], in[1], in[0]);
     }
   }
 }

@@ -65,9 +65,11 @@ FieldNpc* Keeper(int32_t index, const char* command) {
     FieldObject* o = MapContents.people[index];
     if (o && o->placedKind == static_cast<int32_t>(PlacedKind::kPerson)) return static_cast<FieldNpc*>(o);
   }
-  char text[96];
-  std::snprintf(text, sizeof text, "Broken File : %.12s (%s: no person %d)", MapState.fieldMap, command, index);
-  FatalError(text);
+  char map[sizeof MapState.fieldMap + 1] = {};
+  std::memcpy(map, MapState.fieldMap, sizeof MapState.fieldMap);
+  char why[64];
+  std::snprintf(why, sizeof why, "%s: no person %d", command, index);
+  FatalBrokenFile(map, why);
 }
 
 // Keeper and player turn to face each other, their columns compared first.

@@ -5,7 +5,9 @@
 
 #include "base/files.h"
 #include "base/memory.h"
+#include "base/names.h"
 #include "base/program.h"
+#include "base/sjis.h"
 #include "platform/system.h"
 #include "platform/text.h"
 #include "sound/wavechunks.h"
@@ -25,26 +27,8 @@ struct Alias {
 const Alias kAliases[] = {
     {"e_sword13", "e_swor13"}, {"e_sword15", "e_swor15"}, {"e_sword18", "e_swor18"}, {"j_charge2", "j_charg2"}};
 
-bool LeadByte(uint8_t c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
-
 void Refuse(const char* name, const char* why) {
   plat::Trace("effect-refused %s: %s", plat::Cp932ToUtf8(name).c_str(), why);
-}
-
-// An effect name comes from the game's data: it must be a plain file name of the objs folder.
-bool PlainFileName(const char* name) {
-  size_t n = std::strlen(name);
-  if (n == 0 || n > kMaxEffectName) return false;
-  if (std::strstr(name, "..")) return false;
-  for (size_t i = 0; i < n; ++i) {
-    uint8_t c = static_cast<uint8_t>(name[i]);
-    if (LeadByte(c) && i + 1 < n) {
-      ++i;  // a trail byte may be 0x5C without being a separator
-      continue;
-    }
-    if (c == '\\' || c == '/' || c == ':' || c < 0x20) return false;
-  }
-  return true;
 }
 
 bool PositionZero(plat::SoundBuffer* b) {
@@ -101,7 +85,7 @@ int PlaySoundEffect(const char* name) {
   for (size_t i = 0; i <= n; ++i) {
     uint8_t c = static_cast<uint8_t>(name[i]);
     lower[i] = static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
-    if (LeadByte(c) && i + 1 < n) {
+    if (IsSjisLeadByte(c) && i + 1 < n) {
       lower[i + 1] = name[i + 1];
       ++i;
     }
@@ -184,7 +168,8 @@ void StopAmbientLoop() {
 bool LoadEffectFile(const char* name, plat::WaveFormat* format, const uint8_t** data, uint32_t* size) {
   *data = nullptr;
   *size = 0;
-  if (!PlainFileName(name)) {
+  // An effect name comes from the game's data: it must be a plain file name of the objs folder.
+  if (!IsPlainFileName(name, kMaxEffectName)) {
     Refuse(name, "not a plain file name");
     return false;
   }

@@ -14,6 +14,7 @@
 #include "base/files.h"
 #include "base/memory.h"
 #include "base/program.h"
+#include "gfx/display.h"
 #include "gfx/fade.h"
 #include "gfx/text.h"
 #include "platform/dialog.h"
@@ -423,11 +424,9 @@ void ConvertMovieRgb(const uint8_t* rgb, int rgbPitch, int width, int height, ui
     const uint8_t* s = rgb + static_cast<ptrdiff_t>(r) * rgbPitch;
     uint16_t* d = out + static_cast<ptrdiff_t>(r) * outPitch;
     if (format == 15) {
-      for (int c = 0; c < width; ++c, s += 3)
-        d[c] = static_cast<uint16_t>((s[0] >> 3) << 10 | (s[1] >> 3) << 5 | s[2] >> 3);
+      for (int c = 0; c < width; ++c, s += 3) d[c] = PackRgb555(s[0], s[1], s[2]);
     } else {
-      for (int c = 0; c < width; ++c, s += 3)
-        d[c] = static_cast<uint16_t>((s[0] >> 3) << 11 | (s[1] >> 2) << 5 | s[2] >> 3);
+      for (int c = 0; c < width; ++c, s += 3) d[c] = PackRgb565(s[0], s[1], s[2]);
     }
   }
 }

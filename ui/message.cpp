@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "base/errors.h"
+#include "base/sjis.h"
 #include "gfx/cursor.h"
 #include "gfx/display.h"
 #include "gfx/draw.h"
@@ -24,9 +25,9 @@ constexpr int32_t kNarrowAdvance = 8;
 constexpr int32_t kMaxCodeDigits = 9;
 constexpr int32_t kShowWholePage = 10000;
 
-// The length of the character at p: 2 for a lead byte with its trail, else 1 (a lead byte right before the
-// terminator is a character of its own, which draws nothing).
-int32_t CharLength(const char* p) { return IsSjisLeadByte(static_cast<uint8_t>(p[0])) && p[1] ? 2 : 1; }
+// The length of the character at p (a lead byte right before the terminator is a character of its own, which
+// draws nothing).
+int32_t CharLength(const char* p) { return static_cast<int32_t>(SjisCharBytes(p)); }
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }

@@ -12,6 +12,7 @@
 #include "battle/scripts/status.h"
 #include "battle/state.h"
 #include "battle/units.h"
+#include "gfx/mapchip.h"
 
 int32_t MagicDamageList[kTargetListSize];
 ProjectileRecord ProjectileState[2];
@@ -51,7 +52,7 @@ MagicCallSet MagicCalls = kBattleMagicCalls;
 namespace {
 
 constexpr int16_t kNoMiss = -1;
-constexpr int32_t kCellWidth = 48, kCellHeight = 32;
+constexpr int32_t kCellWidth = kTileWidth, kCellHeight = kTileHeight;  // the grid's cells are the map's tiles
 
 // The side the running spell is cast for (set by the dispatchers before the steps run).
 bool g_enemyCaster = false;
@@ -155,8 +156,8 @@ constexpr SpellFx AtEach(const char* name, int16_t dx = 0, int16_t dy = 0) {
 constexpr SpellFx AtCell(const char* name, int16_t c) { return AtPlace(At::kCell, name, 0, c); }
 
 void CellCentre(const BattleUnit& c, int32_t dy, int32_t* x, int32_t* y) {
-  *x = c.TargetCellX * kCellWidth + kCellWidth / 2;
-  *y = c.TargetCellY * kCellHeight + dy;
+  *x = TileCentreX(c.TargetCellX);
+  *y = TileTop(c.TargetCellY) + dy;
 }
 
 // The effect for the caster, at the unit given for the places at a unit.

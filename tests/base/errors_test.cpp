@@ -74,4 +74,30 @@ TEST(FatalExitTest, FatalTexts) {
   }
 }
 
+// Every reader's refusal of a file it loaded: the name, and the reason in brackets when there is one; a long
+// path is shown whole.
+TEST(FatalExitTest, ABrokenFileNamesTheFileAndWhy) {
+  const std::string longName = std::string(300, 'd') + "\\x._sp";
+  struct Case {
+    const char* name;
+    const char* why;
+    std::string shown;
+  } cases[] = {
+      {"broken._sp", nullptr, "Broken File : broken._sp"},
+      {"FL01_S01._AC", "map size", "Broken File : FL01_S01._AC (map size)"},
+      {nullptr, nullptr, "Broken File : "},
+      {longName.c_str(), "no header", "Broken File : " + longName + " (no header)"},
+  };
+  for (const Case& c : cases) {
+    auto lines = vyktest::TraceOfErrorExit([&] {
+      plat::StartupWith(plat::BackendKind::Headless);
+      FatalBrokenFile(c.name, c.why);
+    });
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines.front(),
+              "msgbox " + plat::Cp932ToUtf8("致命的なエラーです。") + " | " + c.shown + " -> ok (default)");
+    EXPECT_EQ(lines.back(), "exit 1");
+  }
+}
+
 }  // namespace

@@ -423,6 +423,7 @@ TEST_F(BattleSetupTest, AnEncounterNameMustBeAPlainFileName) {
       {"E0001", true},     {"21BIG05", true},  {"12345678901", true}, {"123456789012", false}, {"", false},
       {"..", false},       {".", false},       {"..\\objs", false},   {"a/b", false},          {"c:x", false},
       {"a\\b", false},     {"x\ty", false},    {"a..b", true},
+      {"\x95\x5C", true},
   };
   for (const Case& c : cases) EXPECT_EQ(ValidEncounterName(c.name), c.valid) << c.name;
   // Refused before anything is built or read.

@@ -20,6 +20,7 @@
 
 #include "app/jobs.h"
 #include "base/files.h"
+#include "base/names.h"
 #include "data/master.h"
 #include "data/roster.h"
 #include "field/loop.h"
@@ -632,17 +633,18 @@ TEST_F(SaveSlotTest, NameRules) {
   const Case cases[] = {
       {"00", true, true},     {"26", true, true},    {"27", false, true},       {"7", false, true},
       {"007", false, true},   {"", false, true},     {"fl04_s02", false, true}, {"..", false, false},
-      {"a\\b", false, false}, {"a/b", false, false}, {"Title", false, true},    {"\x93\xFA", false, false},
+      {"a\\b", false, false}, {"a/b", false, false}, {"Title", false, true},    {"\x93\xFA", false, true},
+      {"fl-04.b", false, true}, {".", false, false},  {"\x95\x5C", false, true},
   };
   for (const Case& c : cases) {
     char field[12] = {};
     std::memcpy(field, c.field, std::strlen(c.field));  // every case is shorter than the field
     EXPECT_EQ(IsZoneName(field, sizeof field), c.zone) << c.field;
-    EXPECT_EQ(IsPlainName(field, sizeof field), c.plain) << c.field;
+    EXPECT_EQ(IsPlainNameField(field, sizeof field), c.plain) << c.field;
   }
   char full[12];
   std::memset(full, 'a', sizeof full);
-  EXPECT_FALSE(IsPlainName(full, sizeof full)) << "a name must end inside its field";
+  EXPECT_FALSE(IsPlainNameField(full, sizeof full)) << "a name must end inside its field";
 }
 
 TEST_F(SaveSlotTest, RowsShowTheHeaderAndTheModificationTime) {

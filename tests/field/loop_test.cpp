@@ -602,8 +602,8 @@ TEST_F(FieldStateTest, TheLoaderTakesWhatTheGameWritesAndRefusesOnlyWhatItCannot
   LeaveField();
 }
 
-// An ambient sound name that is no plain name ending inside its 10 bytes is not kept (it would name another
-// file to open); the others are.
+// An ambient sound name that is no plain file name ending inside its 10 bytes is not kept (it would name
+// another file to open); the others are, whatever their letters, as the event command that set them took them.
 TEST_F(FieldStateTest, OnlyAPlainAmbientNameIsKept) {
   EnterBusyMap();
   SetDistinctState();
@@ -611,7 +611,8 @@ TEST_F(FieldStateTest, OnlyAPlainAmbientNameIsKept) {
     const char name[10];
     bool kept;
   } cases[] = {{"Z101", true},    {"", true},         {"abcdefghi", true},  {"..", false},  {"..\\bgm\\x", false},
-               {"a/b", false},    {"c:x", false},     {"a.b", false},       {"\x93\xFA", false}};
+               {"a/b", false},    {"c:x", false},     {"a.b", true},        {"\x93\xFA", true},
+               {"a..b", true},    {"\x95\x5C", true}, {".", false}};
   for (const Case& c : cases) {
     std::memcpy(MapContents.ambientSound, c.name, 10);
     Save("ambient.bin");

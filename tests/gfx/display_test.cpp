@@ -41,6 +41,23 @@ TEST(DisplayFormat, Convert555To565) {
   EXPECT_EQ(untouched, 0x1234);
 }
 
+// 8-bit channels into both layouts: the top bits of each, pinned where a bit just enters (8 in red and blue, 8
+// in 5-5-5 green, 4 in 5-6-5 green) and just does not (7, 3).
+TEST(DisplayFormat, PackedColoursTakeTheTopBitsOfEachChannel) {
+  struct Case {
+    uint8_t r, g, b;
+    uint16_t p555, p565;
+  } cases[] = {
+      {0xFF, 0xFF, 0xFF, 0x7FFF, 0xFFFF}, {0x00, 0x00, 0x00, 0x0000, 0x0000}, {0x07, 0x03, 0x07, 0x0000, 0x0000},
+      {0x08, 0x00, 0x00, 0x0400, 0x0800}, {0x00, 0x04, 0x00, 0x0000, 0x0020}, {0x00, 0x08, 0x00, 0x0020, 0x0040},
+      {0x00, 0x07, 0x00, 0x0000, 0x0020}, {0x00, 0x00, 0x08, 0x0001, 0x0001}, {0xFF, 0x00, 0x00, 0x7C00, 0xF800},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(PackRgb555(c.r, c.g, c.b), c.p555) << int(c.r) << " " << int(c.g) << " " << int(c.b);
+    EXPECT_EQ(PackRgb565(c.r, c.g, c.b), c.p565) << int(c.r) << " " << int(c.g) << " " << int(c.b);
+  }
+}
+
 TEST_F(DisplayTest, InitClearsAndPresentsOnce) {
   EXPECT_EQ(plat::headless::Presents(), 1u);
   EXPECT_EQ(ModeWidth, 640);

@@ -425,6 +425,31 @@ TEST(MapChipFile, LoadChecksCountsSizesAndTileNumbers) {
   }
 }
 
+// Tiles of 48 x 32: edges, centres and the tile of a pixel, pinned where a pixel crosses into the next tile.
+TEST(TileGeometry, EdgesCentresAndTheTileOfAPixel) {
+  EXPECT_EQ(TileLeft(0), 0);
+  EXPECT_EQ(TileLeft(3), 144);
+  EXPECT_EQ(TileTop(3), 96);
+  EXPECT_EQ(TileCentreX(0), 24);
+  EXPECT_EQ(TileCentreY(0), 16);
+  EXPECT_EQ(TileCentreX(9999), 9999 * 48 + 24);
+  struct Case {
+    int32_t pixel, tileX, tileY;
+  } cases[] = {{0, 0, 0}, {31, 0, 0}, {32, 0, 1}, {47, 0, 1}, {48, 1, 1}, {95, 1, 2}, {96, 2, 3}, {-1, 0, 0}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(TileOfX(c.pixel), c.tileX) << c.pixel;
+    EXPECT_EQ(TileOfY(c.pixel), c.tileY) << c.pixel;
+  }
+  for (int32_t t : {0, 1, 12, 59}) {
+    EXPECT_EQ(TileOfX(TileCentreX(t)), t);
+    EXPECT_EQ(TileOfY(TileCentreY(t)), t);
+    EXPECT_TRUE(IsTileCentre(TileCentreX(t), TileCentreY(t))) << t;
+  }
+  EXPECT_FALSE(IsTileCentre(25, 16));
+  EXPECT_FALSE(IsTileCentre(24, 17));
+  EXPECT_FALSE(IsTileCentre(-24, 16)) << "left of the map is no tile's centre";
+}
+
 TEST(MapChipName, OnlyPlainNamesInTheMapsFolder) {
   struct Case {
     const char* name;
@@ -441,7 +466,9 @@ TEST(MapChipName, OnlyPlainNamesInTheMapsFolder) {
                         {"a/b", false},
                         {"c:x", false},
                         {"x\ty", false},
-                        {"...", true}};
+                        {"...", true},
+                        {"a..b", true},
+                        {"\x95\x5C.arj", true}};
   for (const Case& c : cases) EXPECT_EQ(ValidMapChipName(c.name), c.valid) << c.name;
 }
 

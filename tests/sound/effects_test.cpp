@@ -192,11 +192,19 @@ TEST_F(EffectsTest, BadNamesAndOversizedFilesAreRefused) {
     EXPECT_EQ(PlaySoundEffect(name), 0) << name;
     EXPECT_TRUE(Traced("effect-refused")) << name;
   }
-  // A double-byte name whose trail byte is 0x5C is a plain name, not a path.
+  // A double-byte name whose trail byte is 0x5C is a plain name, not a path, by the text drawer's lead bytes.
+  for (const char* name : {"\x95\x5C", "\x80\x5C", "\xFD\x5C", "\xFF\x5C"}) {
+    plat::headless::ClearTrace();
+    GiveUpRetries();
+    EXPECT_EQ(PlaySoundEffect(name), 0) << name;
+    EXPECT_FALSE(Traced("effect-refused")) << name;
+  }
+  // Dots inside a name keep it in the folder: the file plays.
+  Effect("a..b", Tone(10));
   plat::headless::ClearTrace();
-  GiveUpRetries();
-  EXPECT_EQ(PlaySoundEffect("\x95\x5C"), 0);
+  EXPECT_EQ(PlaySoundEffect("a..b"), 1);
   EXPECT_FALSE(Traced("effect-refused"));
+  EXPECT_NE(EffectVoices.voices[EffectVoices.counter], nullptr);
   // Larger than the packed buffer: refused before it is read.
   writers::SaveFile(folder_ + "/objs/huge.sef", writers::WaveFile(std::vector<uint8_t>(kWorkHalfSize, 0)));
   plat::headless::ClearTrace();
