@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <ctime>
 #include <map>
@@ -109,12 +110,20 @@ int OpenRegularFile(const std::string& host, int flags, unsigned mode) {
 }
 
 int LockWithin(int fd, int waitMs) {
-  constexpr int kPollMs = 20;
-  for (int waited = 0;; waited += kPollMs) {
+  // The wait is measured on the monotonic clock, not counted in polls: on a busy machine a poll's pause
+  // lasts longer than asked, and counted pauses would add up to far more than the wait.
+  constexpr long kPollNs = 20 * 1000000L;
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  const int64_t deadline = (int64_t{now.tv_sec} * 1000000000 + now.tv_nsec) + int64_t{waitMs} * 1000000;
+  for (;;) {
     if (flock(fd, LOCK_EX | LOCK_NB) == 0) return 0;
     if (errno == EINTR) continue;
-    if (errno != EWOULDBLOCK || waited >= waitMs) return errno;
-    timespec pause{0, kPollMs * 1000000L};
+    if (errno != EWOULDBLOCK) return errno;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    const int64_t left = deadline - (int64_t{now.tv_sec} * 1000000000 + now.tv_nsec);
+    if (left <= 0) return EWOULDBLOCK;
+    timespec pause{0, left < kPollNs ? static_cast<long>(left) : kPollNs};
     nanosleep(&pause, nullptr);
   }
 }

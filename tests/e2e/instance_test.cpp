@@ -74,7 +74,8 @@ class InstanceTest : public ::testing::Test {
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
   }
-  static bool WaitForLine(const std::string& trace, const std::string& prefix, double seconds = 60) {
+  static bool WaitForLine(const std::string& trace, const std::string& prefix,
+                          double seconds = vyktest::kPatienceSeconds) {
     auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
     while (FindLine(vyktest::ReadTrace(trace), prefix) < 0) {
       if (std::chrono::steady_clock::now() >= until) return false;
@@ -111,7 +112,7 @@ class InstanceTest : public ::testing::Test {
         unsetenv(name);
       }
     }
-    Reap(games_.size(), 30);
+    Reap(games_.size(), vyktest::kPatienceSeconds);
     EXPECT_EQ(left[0]->exitCode, 0);
     EXPECT_EQ(vyktest::ReadTrace(left[0]->trace).back(), "exit 0");
   }
@@ -150,7 +151,7 @@ TEST_F(InstanceTest, AStartThatClaimsSecondRaisesTheFirstAndEnds) {
   flock(lock, LOCK_UN);
   close(lock);
   ASSERT_TRUE(bothWindows);
-  ExpectOneStays(30);
+  ExpectOneStays(vyktest::kPatienceSeconds);
   CloseTheSurvivor();
 }
 
@@ -169,7 +170,7 @@ TEST_F(InstanceTest, IdleClientsDoNotKeepTheNextStartFromItsAnswer) {
     idle.push_back(fd);
   }
   Start();
-  ExpectOneStays(30);
+  ExpectOneStays(vyktest::kPatienceSeconds);
   for (int fd : idle) close(fd);
   CloseTheSurvivor();
 }
@@ -233,7 +234,7 @@ TEST_F(InstanceTest, AnUnusableSocketFolderFallsBackToAPrivateOne) {
     ASSERT_EQ(lstat(expected.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0700u) << "the folder is private";
     Start();
-    ExpectOneStays(30);
+    ExpectOneStays(vyktest::kPatienceSeconds);
     CloseTheSurvivor();
   }
 }
@@ -250,7 +251,7 @@ TEST_F(InstanceTest, AStartThatFindsTheClassHeldButUnansweredEnds) {
   ASSERT_EQ(listen(listener, 64), 0);  // connections wait in the backlog; nobody accepts or answers them
   games_.reserve(1);
   Game& g = Start();
-  EXPECT_EQ(Reap(1, 60), 1) << "the start still runs";
+  EXPECT_EQ(Reap(1, vyktest::kPatienceSeconds), 1) << "the start still runs";
   EXPECT_EQ(g.exitCode, 1) << "it cannot tell whether a game runs";
   std::vector<std::string> trace = vyktest::ReadTrace(g.trace);
   EXPECT_GE(FindLine(trace, "instance-held"), 0);

@@ -199,24 +199,26 @@ TEST_F(StartupTest, NoFrameIsPresentedAfterAFocusLossUntilTheWindowIsActiveAgain
 TEST_F(StartupTest, ASecondStartRaisesTheFirstAndEnds) {
   Disc();
   std::string firstTrace = box.root + "/first.txt";
-  int first = vyktest::StartGame(box, "pace real\nat ms 60000 key alt+F4 down\n", firstTrace);
+  // The first game stays until it is asked to close (the idle limit ends it long after any test would).
+  int first = vyktest::StartGame(box, "pace real\nidle-limit 600000\n", firstTrace);
   ASSERT_GT(first, 0);
-  for (int i = 0; i < 200 && FindLine(vyktest::ReadTrace(firstTrace), "title saves 0") < 0; ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  ASSERT_GE(FindLine(vyktest::ReadTrace(firstTrace), "title saves 0"), 0);
+  struct Reaper {
+    int pid;
+    ~Reaper() {
+      if (pid > 0) vyktest::WaitGameOrKill(pid, 0);
+    }
+  } reaper{first};
+  ASSERT_TRUE(vyktest::WaitForTraceLine(firstTrace, "title saves 0"));
   auto second = RunGame(box, "");
   EXPECT_EQ(second.exitCode, 0);
   EXPECT_EQ(FindLine(second.trace, "window-created"), -1);
-  for (int i = 0; i < 100 && FindLine(vyktest::ReadTrace(firstTrace), "raise") < 0; ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  EXPECT_GE(FindLine(vyktest::ReadTrace(firstTrace), "raise"), 0);
+  EXPECT_TRUE(vyktest::WaitForTraceLine(firstTrace, "raise"));
   // Ask the first to close from outside, as the fix-up program does: it leaves in order.
   setenv("XDG_RUNTIME_DIR", box.runtime.c_str(), 1);
   EXPECT_TRUE(plat::WindowClassRunning("Sorrel"));
   EXPECT_TRUE(plat::AskRunningWindowToClose("Sorrel"));
-  EXPECT_EQ(vyktest::WaitGame(first), 0);
+  EXPECT_EQ(vyktest::WaitGameOrKill(first), 0);
+  reaper.pid = 0;
   auto lines = vyktest::ReadTrace(firstTrace);
   EXPECT_GE(FindLine(lines, "window-destroyed"), 0);
   EXPECT_EQ(lines.back(), "exit 0");

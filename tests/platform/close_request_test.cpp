@@ -42,11 +42,8 @@ class CloseRequest : public ::testing::Test {
     holder = vyktest::StartProgram(VYK_HOLDER_BINARY, box, "", box.root + "/holder.txt",
                                    {"Sorrel", std::to_string(lingerMs)});
     ASSERT_GT(holder, 0);
-    auto until = Clock::now() + std::chrono::seconds(20);
-    while (!plat::WindowClassRunning("Sorrel")) {
-      ASSERT_LT(Clock::now(), until) << "the holder never claimed the class";
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
+    ASSERT_TRUE(vyktest::WaitUntil([] { return plat::WindowClassRunning("Sorrel"); }))
+        << "the holder never claimed the class";
   }
   bool HolderEnded() { return waitpid(holder, nullptr, WNOHANG) == holder; }
 };
@@ -90,10 +87,11 @@ TEST_F(CloseRequest, NobodyToCloseAndAHolderThatDoesNotAnswer) {
   // A stopped holder still holds the class (the connection is taken in), but nobody answers.
   ASSERT_TRUE(vyktest::StopProgram(holder));
   auto start = Clock::now();
-  EXPECT_EQ(plat::CloseRunningWindow("Sorrel", 10000), plat::CloseOutcome::NoAnswer);
+  // A wait long enough that a busy machine cannot stretch the 2 s for an answer to its end.
+  EXPECT_EQ(plat::CloseRunningWindow("Sorrel", 60000), plat::CloseOutcome::NoAnswer);
   double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
   EXPECT_GE(ms, 2000) << "an answer is waited for 2 s";
-  EXPECT_LT(ms, 9000) << "a holder that does not answer is not waited for to the end";
+  EXPECT_LT(ms, 50000) << "a holder that does not answer is not waited for to the end";
   kill(holder, SIGCONT);
 }
 

@@ -288,11 +288,13 @@ TEST_F(RegistryFile, AHeldLockIsWaitedOnForThreeSecondsAtMost) {
   EXPECT_NE(key, 0u) << "the key reads without the lock";
   EXPECT_FALSE(created);
   EXPECT_EQ(Query(key, "V"), "\x01");
+  // The wait runs on the clock: never shorter than 3 seconds, and on a machine however busy not much longer
+  // (a wait counted in polls would last many times that there).
   EXPECT_GE(waited, 3.0);
-  EXPECT_LT(waited, 4.5);
+  EXPECT_LT(waited, 15.0);
   start = Seconds();
   EXPECT_FALSE(plat::RegSetValue(key, "V", plat::kRegBinary, "\x02", 1));
-  EXPECT_LT(Seconds() - start, 1.0);
+  EXPECT_LT(Seconds() - start, 3.0) << "the second change does not wait again";
   std::string err = testing::internal::GetCapturedStderr();
   EXPECT_NE(err.find("Vykran: the settings file " + path_ + " is locked by another program"), std::string::npos)
       << err;

@@ -77,19 +77,6 @@ int RunTool(const std::string& display, std::vector<std::string> args, std::stri
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-// Waits for a started game, killing it after the limit; its exit code, or -1 when it had to be killed.
-int WaitWithLimit(int pid, int seconds) {
-  for (int i = 0; i < seconds * 20; ++i) {
-    int status = 0;
-    pid_t r = waitpid(pid, &status, WNOHANG);
-    if (r == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  kill(pid, SIGKILL);
-  waitpid(pid, nullptr, 0);
-  return -1;
-}
-
 // A private X server for one test.
 class Xvfb {
  public:
@@ -199,11 +186,7 @@ bool TakeShot(const std::string& display, Shot* shot) {
 
 // Takes shots until the pixel shows the colour (the platform thread draws in its own time).
 bool WaitForPixel(const std::string& display, int x, int y, uint32_t rgb, Shot* shot) {
-  for (int i = 0; i < 100; ++i) {
-    if (TakeShot(display, shot) && shot->At(x, y) == rgb) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
-  return false;
+  return vyktest::WaitUntil([&] { return TakeShot(display, shot) && shot->At(x, y) == rgb; });
 }
 
 // A window is found as soon as it exists but takes the focus only once it is mapped: tries again a while.
@@ -256,7 +239,7 @@ TEST(SdlGame, AltF4EndsTheGameInOrder) {
     return RunTool(x.Display(), {"xdotool", "search", "--sync", "--onlyvisible", "--name", "The Saga of Vykran",
                                  "windowfocus", "--sync", "key", "alt+F4"});
   });
-  int code = WaitWithLimit(pid, 30);
+  int code = vyktest::WaitGameOrKill(pid);
   std::vector<std::string> lines = vyktest::ReadTrace(trace);
   std::string all;
   for (const auto& l : lines) all += l + "\n";
@@ -290,11 +273,7 @@ TEST(SdlGame, TheTitleDrawsTheGameCursorWhereTheMouseIs) {
   std::string trace = box.root + "/trace.txt";
   int pid = vyktest::StartGame(box, "", trace, {}, SdlEnv(x.Display()));
   ASSERT_GT(pid, 0);
-  bool title = false;
-  for (int i = 0; i < 150 && !title; ++i) {
-    title = vyktest::FindLine(vyktest::ReadTrace(trace), "title saves") >= 0;
-    if (!title) std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
+  bool title = vyktest::WaitForTraceLine(trace, "title saves");
   // The game learns where the mouse is from its motion events: the window is on the screen before the
   // pointer moves.
   int shown = Retry([&] {
@@ -325,7 +304,7 @@ TEST(SdlGame, TheTitleDrawsTheGameCursorWhereTheMouseIs) {
     return RunTool(x.Display(), {"xdotool", "search", "--sync", "--onlyvisible", "--name", "The Saga of Vykran",
                                  "windowfocus", "--sync", "key", "alt+F4"});
   });
-  int code = WaitWithLimit(pid, 30);
+  int code = vyktest::WaitGameOrKill(pid);
   EXPECT_TRUE(title) << "the title did not come up";
   EXPECT_EQ(shown, 0) << "the window did not come up";
   EXPECT_TRUE(first) << "no cursor at the first place: " << seen;
@@ -348,7 +327,7 @@ TEST(SdlGame, InsertDiscBoxShowsBeforeTheWindowAndCancelEnds) {
   int found = id.empty() ? -1 : Retry([&] {
     return RunTool(x.Display(), {"xdotool", "windowfocus", "--sync", id, "key", "Escape"});
   });
-  int code = WaitWithLimit(pid, 30);
+  int code = vyktest::WaitGameOrKill(pid);
   std::vector<std::string> lines = vyktest::ReadTrace(trace);
   std::string all;
   for (const auto& l : lines) all += l + "\n";
@@ -423,7 +402,7 @@ TEST(SdlSetup, TheNotInstalledBoxIsDrawnAndReturnEndsSetupWithItsStatus) {
   int answered = id.empty() ? -1 : Retry([&] {
     return RunTool(x.Display(), {"xdotool", "windowfocus", "--sync", id, "key", "Return"});
   });
-  int code = WaitWithLimit(pid, 30);
+  int code = vyktest::WaitGameOrKill(pid);
   std::vector<std::string> lines = vyktest::ReadTrace(trace);
   std::string all;
   for (const auto& l : lines) all += l + "\n";
@@ -447,6 +426,17 @@ template <class F>
 [[noreturn]] void InChild(F checks) {
   dup2(2, 1);  // what the checks report reaches the parent's death-test message, which shows only stderr
   checks();
+  // A death test's child reports nothing of its own: its failures go to the parent's message here.
+  if (const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info()) {
+    const ::testing::TestResult* result = test->result();
+    for (int i = 0; i < result->total_part_count(); ++i) {
+      const ::testing::TestPartResult& part = result->GetTestPartResult(i);
+      if (part.failed()) {
+        std::fprintf(stderr, "%s:%d: %s\n", part.file_name() ? part.file_name() : "?", part.line_number(),
+                     part.summary());
+      }
+    }
+  }
   std::fflush(stdout);
   std::fflush(stderr);
   std::_Exit(::testing::Test::HasFailure() ? 1 : 0);
@@ -602,25 +592,86 @@ TEST(SdlInProcess, AClickWhoseHalvesComeTogetherIsSeen) {
   EXPECT_EXIT(InChild([&] { ClickChecks(x.Display()); }), ::testing::ExitedWithCode(0), "");
 }
 
+// The root window's substructure as xev reports it, into a file, for as long as the watch lives.
+class RootWatch {
+ public:
+  explicit RootWatch(const std::string& display) : path_(vyktest::MakeTempDir("xev") + "/seen") {
+    std::string show = "DISPLAY=" + display;
+    std::vector<std::string> args{"stdbuf", "-oL", "xev", "-root", "-event", "substructure"};
+    std::vector<char*> argv, envp;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    for (char** e = environ; *e; ++e) {
+      if (std::strncmp(*e, "DISPLAY=", 8) != 0) envp.push_back(*e);
+    }
+    envp.push_back(show.data());
+    envp.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    if (posix_spawnp(&pid_, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0) pid_ = -1;
+    posix_spawn_file_actions_destroy(&actions);
+  }
+  ~RootWatch() {
+    if (pid_ > 0) {
+      kill(pid_, SIGTERM);
+      waitpid(pid_, nullptr, 0);
+    }
+  }
+  // The requests to iconify the window (WM_CHANGE_STATE client messages) seen so far.
+  int Iconifies(unsigned long window) const {
+    const std::string seen = vyktest::ReadFile(path_);
+    char name[32];
+    std::snprintf(name, sizeof name, "window 0x%lx,", window);
+    int n = 0;
+    for (size_t at = seen.find("ClientMessage event"); at != std::string::npos;) {
+      const size_t next = seen.find("ClientMessage event", at + 1);
+      const std::string event = seen.substr(at, next == std::string::npos ? std::string::npos : next - at);
+      n += event.find(name) != std::string::npos && event.find("(WM_CHANGE_STATE)") != std::string::npos;
+      at = next;
+    }
+    return n;
+  }
+  std::string Seen() const { return vyktest::ReadFile(path_); }
+
+ private:
+  std::string path_;
+  pid_t pid_ = -1;
+};
+
 // What reaches the window manager when the game gives up the screen: a full-screen window asks to be iconified
 // (WM_CHANGE_STATE to the root window); a window in windowed mode stays where it is. In windowed mode the window
-// tells the window manager its minimum size, half the picture.
+// tells the window manager its minimum size, half the picture. The watch is known to listen once it has seen a
+// request of the test's own (to iconify the root window, which nothing acts on), and to have seen the game's
+// request, if any, once it has seen the test's next one.
 void GiveUpChecks(const std::string& display, bool windowed) {
   if (windowed) setenv("VYKRAN_WINDOWED", "1", 1);
   ASSERT_TRUE(OpenSdlWindow(display));
   ShowHalves(0, 0, true);
-  std::string id;
+  std::string id, root;
   ASSERT_EQ(RunTool(display, {"xdotool", "search", "--sync", "--name", "The Saga of Vykran"}, &id), 0);
   id = id.substr(0, id.find('\n'));
   std::string hints;
   RunTool(display, {"xprop", "-id", id, "WM_NORMAL_HINTS"}, &hints);
   EXPECT_EQ(hints.find("program specified minimum size: 320 by 240") != std::string::npos, windowed) << hints;
-  std::string seen;
-  std::thread watch([&] { RunTool(display, {"stdbuf", "-oL", "xev", "-root", "-event", "substructure"}, &seen, 3); });
-  std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+  ASSERT_EQ(RunTool(display, {"xwininfo", "-root"}, &root), 0);
+  const size_t at = root.find("Window id: ");
+  ASSERT_NE(at, std::string::npos) << root;
+  const unsigned long rootId = std::stoul(root.substr(at + 11), nullptr, 16);
+  const unsigned long gameId = std::stoul(id);
+  RootWatch watch(display);
+  auto mark = [&] {
+    const int before = watch.Iconifies(rootId);
+    return vyktest::WaitUntil([&] {
+      RunTool(display, {"xdotool", "windowminimize", std::to_string(rootId)});
+      return vyktest::WaitUntil([&] { return watch.Iconifies(rootId) > before; }, 2);
+    });
+  };
+  ASSERT_TRUE(mark()) << "xev never listened: " << watch.Seen();
   plat::MinimiseMainWindow();
-  watch.join();
-  EXPECT_EQ(seen.find("WM_CHANGE_STATE") != std::string::npos, !windowed) << seen;
+  ASSERT_TRUE(mark()) << watch.Seen();
+  EXPECT_EQ(watch.Iconifies(gameId) > 0, !windowed) << watch.Seen();
   EXPECT_TRUE(plat::MainWindowMinimised());  // the game stops all the same
 }
 
@@ -628,6 +679,7 @@ TEST(SdlInProcess, OnlyAFullScreenWindowIconifiesToGiveUpTheScreen) {
   NEED_TOOL("xdotool", "xdotool");
   NEED_TOOL("xprop", "x11-utils");
   NEED_TOOL("xev", "x11-utils");
+  NEED_TOOL("xwininfo", "x11-utils");
   for (bool windowed : {false, true}) {
     Xvfb x("1280x960x24");
     NEED_XVFB(x);

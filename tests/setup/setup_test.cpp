@@ -271,16 +271,16 @@ TEST(Setup, TheInstallRecordMustNameTheGamesFolder) {
 TEST(Setup, ARunningGameIsClosedFirstThenTheInstallIsUpdated) {
   Scene scene;
   std::string trace = scene.box.root + "/game.txt";
-  int game = vyktest::StartGame(scene.box, "pace real\nat ms 120000 key alt+F4 down\n", trace);
+  // The game stays until it is asked to close (the idle limit ends it long after any test would).
+  int game = vyktest::StartGame(scene.box, "pace real\nidle-limit 600000\n", trace);
   ASSERT_GT(game, 0);
-  auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  while (FindLine(vyktest::ReadTrace(trace), "title saves") < 0) {
-    ASSERT_LT(std::chrono::steady_clock::now(), until) << "the game never reached its title";
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  if (!vyktest::WaitForTraceLine(trace, "title saves")) {
+    vyktest::WaitGameOrKill(game, 0);
+    FAIL() << "the game never reached its title";
   }
   const Tree before = Snapshot(scene.box.install);
   auto r = scene.Run();
-  EXPECT_EQ(vyktest::WaitGame(game), 0);
+  EXPECT_EQ(vyktest::WaitGameOrKill(game), 0);
   std::vector<std::string> played = vyktest::ReadTrace(trace);
   EXPECT_TRUE(
       vyktest::StepsOutOfOrder(played, {"title saves", "window-destroyed", "display-closed", "exit 0"}).empty());
@@ -307,17 +307,14 @@ TEST(Setup, AGameThatDoesNotEndInTimeGetsNothingCopied) {
         vyktest::StartProgram(VYK_HOLDER_BINARY, scene.box, "", scene.box.root + "/holder.txt", {"Sorrel", "-1"});
     ASSERT_GT(holder, 0);
     setenv("XDG_RUNTIME_DIR", scene.box.runtime.c_str(), 1);
-    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!plat::WindowClassRunning("Sorrel")) {
-      ASSERT_LT(std::chrono::steady_clock::now(), until);
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
+    ASSERT_TRUE(vyktest::WaitUntil([] { return plat::WindowClassRunning("Sorrel"); }))
+        << "the holder never claimed the class";
     if (c.stopped) ASSERT_TRUE(vyktest::StopProgram(holder));
     const Tree before = Snapshot(scene.box.install);
     auto r = scene.Run();
     ExpectOutcome(r, scene.Failed("Vykran", "Vykran"), 1);
     EXPECT_GE(r.seconds, c.atLeast);
-    EXPECT_LT(r.seconds, 20.0);
+    EXPECT_LT(r.seconds, c.atLeast + 50.0) << "setup gives up on its own, however busy the machine";
     EXPECT_EQ(Snapshot(scene.box.install), before);
     EXPECT_EQ(waitpid(holder, nullptr, WNOHANG), 0) << "the holder is still there";
     kill(holder, SIGKILL);

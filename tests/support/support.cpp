@@ -240,6 +240,30 @@ int WaitGame(int pid) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
+bool WaitUntil(const std::function<bool()>& done, int seconds) {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+  for (;;) {
+    if (done()) return true;
+    if (std::chrono::steady_clock::now() >= until) return done();
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+}
+
+bool WaitForTraceLine(const std::string& path, const std::string& prefix, int seconds) {
+  return WaitUntil([&] { return FindLine(ReadTrace(path), prefix) >= 0; }, seconds);
+}
+
+int WaitGameOrKill(int pid, int seconds) {
+  if (pid <= 0) return -1;
+  int status = 0;
+  if (WaitUntil([&] { return waitpid(pid, &status, WNOHANG) == pid; }, seconds)) {
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  }
+  kill(pid, SIGKILL);
+  waitpid(pid, nullptr, 0);
+  return -1;
+}
+
 RunResult RunGame(const Sandbox& box, const std::string& script, const std::vector<std::string>& args,
                   std::map<std::string, std::string> extraEnv) {
   return RunProgram(VYK_GAME_BINARY, box, script, args, std::move(extraEnv));

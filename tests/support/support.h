@@ -73,6 +73,18 @@ std::vector<std::string> TraceOfExit(const std::function<void()>& body);
 // The same for a body that must leave through the way out of an error (status 1).
 std::vector<std::string> TraceOfErrorExit(const std::function<void()>& body);
 
+// How long a test waits for an event of another process or thread before it calls it missing: far beyond what
+// the slowest machine needs (a loaded 2-core machine running the sanitizer build), well inside CTest's limit of
+// a test (tests/CMakeLists.txt). A passing test waits only as long as the event takes.
+inline constexpr int kPatienceSeconds = 90;
+// Polls done() until it is true or the patience runs out; the last answer of done().
+bool WaitUntil(const std::function<bool()>& done, int seconds = kPatienceSeconds);
+// Waits until a line of the trace file (time stamps left off) begins with the prefix; false when none did in
+// time.
+bool WaitForTraceLine(const std::string& path, const std::string& prefix, int seconds = kPatienceSeconds);
+// Waits for a started program to end, within the patience; its exit code, or -1 when it had to be killed.
+int WaitGameOrKill(int pid, int seconds = kPatienceSeconds);
+
 // True when some line of the trace begins with the prefix; the index of the first such line, or -1.
 int FindLine(const std::vector<std::string>& trace, const std::string& prefix, int from = 0);
 // The steps (line prefixes) the trace does not show in their order: each step is looked for after the line

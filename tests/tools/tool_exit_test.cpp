@@ -28,8 +28,6 @@ TEST(ToolExit, AFatalErrorOrAGivenUpRetryEndsEachToolWithStatus1) {
       {"vykdemo: a saved game cannot be created and the retry is given up", VYK_DEMO_BINARY, {box.root + "/demo"},
        "open:save/Vykran01.tmp", rightClick, plat::Cp932ToUtf8("retry-screen ファイル[save\\Vykran01.tmp]の"),
        box.root + "/demo/install/save/Vykran01.sav"},
-      {"vykmovie: the movie is missing and the retry is given up", VYK_MOVIE_BINARY, {box.install + "/none.avi"}, "",
-       rightClick, "retry-screen-answer give-up", ""},
       {"vykmovie: no movie engine", VYK_MOVIE_BINARY, {box.install + "/none.avi"}, "movie-engine", "",
        plat::Cp932ToUtf8("msgbox ヴォルネからのお知らせ | ムービーの再生が出来ません。"), ""},
   };

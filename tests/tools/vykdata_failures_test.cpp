@@ -53,16 +53,20 @@ const Case kCases[] = {
     {{"pack", "$D", "1", "$D/missing"}, kToolFailed},
     {{"pack", "$D", "1", "$D/a_name_of_16_byt"}, kToolUsageError},
 
-    // ok._sp holds one sprite; cut._sp lacks its last byte; short._pa is 700 bytes.
-    {{"sprite", "$D", "cut._sp", "x._pa", "0", "$D/o.png"}, kToolFailed},
-    {{"sprite", "$D", "ok._sp", "short._pa", "0", "$D/o.png"}, kToolFailed},
-    {{"sprite", "$D", "ok._sp", "x._pa", "1", "$D/o.png"}, kToolFailed},
-    {{"sprite", "$D", "missing._sp", "x._pa", "0", "$D/o.png"}, kToolFailed},
-    {{"sprite", "/", "tmp", "x._pa", "0", "$D/o.png"}, kToolFailed},  // a folder in the library's place
+    // Archive 0 in $D holds ok._sp (one sprite), cut._sp (short by its last byte), x._pa and short._pa (700
+    // bytes): the game's loaders judge them, and say why in the error line.
+    {{"sprite", "$D", "cut._sp", "x._pa", "0", "$D/o.png"}, kToolFailed, "sprite: cut._sp, x._pa: Broken File : cut._sp"},
+    {{"sprite", "$D", "ok._sp", "short._pa", "0", "$D/o.png"}, kToolFailed, "LoadPalLib"},
+    {{"sprite", "$D", "ok._sp", "x._pa", "1", "$D/o.png"}, kToolFailed, "ok._sp has 1 sprites"},
+    {{"sprite", "$D", "missing._sp", "x._pa", "0", "$D/o.png"}, kToolFailed, "missing._sp"},
+    {{"sprite", "$D/maps", "ok._sp", "x._pa", "0", "$D/o.png"}, kToolFailed, "[vyk_dat0.hdr]"},  // no archive
+    {{"sprite", "$D/a.bin", "ok._sp", "x._pa", "0", "$D/o.png"}, kToolFailed, "a.bin: not a folder"},
     {{"sprite", "$D", "ok._sp", "x._pa", "one", "$D/o.png"}, kToolUsageError},
     {{"sprite", "$D", "ok._sp"}, kToolUsageError},
-    {{"palette", "$D", "short._pa", "$D/o.png"}, kToolFailed},
-    {{"cursor", "$D", "cut._sp", "x._pa", "0", "$D/o.png"}, kToolFailed},
+    {{"palette", "$D", "short._pa", "$D/o.png"}, kToolFailed, "palette: short._pa: LoadPalLib"},
+    {{"cursor", "$D", "cut._sp", "x._pa", "0", "$D/o.png"}, kToolFailed, "cursor: cut._sp: Broken File"},
+    {{"shadow", "$D", "cut._sp", "x._pa", "0", "1", "10", "$D/o.png"}, kToolFailed, "Broken File : cut._sp"},
+    {{"shadow", "$D", "ok._sp", "x._pa", "1", "1", "10", "$D/o.png"}, kToolFailed, "ok._sp has 1 sprites"},
 
     // maps/bad.ark has a ground tile 2 of 2 tiles; maps/noarj.ark is no ARJ file.
     {{"tiles", "$D", "bad.arj", "$D/o.png"}, kToolFailed, "a ground tile number beyond its tiles"},

@@ -1,4 +1,5 @@
-// vykdata sprite / cursor / palette: libraries made by the writers, rendered through the game's readers.
+// vykdata sprite / cursor / palette: libraries made by the writers in a data archive, rendered through the
+// game's loaders.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -7,6 +8,7 @@
 #include "platform/image.h"
 #include "tests/support/support.h"
 #include "tests/tools/samples.h"
+#include "tools/writers/archive.h"
 #include "tools/writers/bytes.h"
 #include "tools/writers/sprites.h"
 
@@ -17,12 +19,14 @@ using vyktest::TwoByTwo;
 
 TEST(VykdataSprites, RendersALibraryAPaletteAndACursor) {
   std::string dir = vyktest::MakeTempDir("vykdata-sprite");
-  ASSERT_TRUE(writers::SaveFile(dir + "/hero._sp", writers::WriteSpriteFile({TwoByTwo(), TwoByTwo()}, 1)));
-  ASSERT_TRUE(writers::SaveFile(dir + "/hero._pa", writers::WritePaletteFile(RedGreen())));
-  ASSERT_TRUE(writers::SaveFile(dir + "/default._cu", writers::WriteCursorSet({TwoByTwo()})));
   writers::SpriteImage direct = TwoByTwo();
   direct.pixels.assign(6, writers::StoredDirectPixel(0, 0, 31));
-  ASSERT_TRUE(writers::SaveFile(dir + "/face._sp", writers::WriteSpriteFile({direct}, 2)));
+  // The files in data archive 0 of the program folder, where the game's loaders find them.
+  ASSERT_TRUE(writers::WriteArchive(dir, 0,
+                                    {{"hero._sp", writers::WriteSpriteFile({TwoByTwo(), TwoByTwo()}, 1)},
+                                     {"hero._pa", writers::WritePaletteFile(RedGreen())},
+                                     {"default._cu", writers::WriteCursorSet({TwoByTwo()})},
+                                     {"face._sp", writers::WriteSpriteFile({direct}, 2)}}));
 
   struct Case {
     std::vector<std::string> args;

@@ -11,6 +11,7 @@
 #include "tools/exit_status.h"
 #include "tools/writers/bytes.h"
 #include "tools/writers/mapchip.h"
+#include "tools/writers/archive.h"
 #include "tools/writers/sprites.h"
 
 namespace {
@@ -43,8 +44,8 @@ TEST(VykdataShadow, DrawsTheSpriteOverItsShadow) {
   s.pixels.assign(32 * 48, 7);
   std::array<writers::Rgb6, 256> pal{};
   pal[7] = {63, 0, 0};
-  ASSERT_TRUE(writers::SaveFile(dir + "/c._sp", writers::WriteSpriteFile({s}, 1)));
-  ASSERT_TRUE(writers::SaveFile(dir + "/c._pa", writers::WritePaletteFile(pal)));
+  ASSERT_TRUE(writers::WriteArchive(
+      dir, 0, {{"c._sp", writers::WriteSpriteFile({s}, 1)}, {"c._pa", writers::WritePaletteFile(pal)}}));
   vyktest::ToolResult r =
       vyktest::RunTool(VYK_VYKDATA_BINARY, {"shadow", dir, "c._sp", "c._pa", "0", "1", "10", dir + "/o.png"});
   ASSERT_EQ(r.exitCode, 0) << r.err;

@@ -71,20 +71,37 @@ TEST(VykMovie, PlaysAMovieNamedByARelativePathWithAFolder) {
   }
 }
 
-// A movie that is not there, in a program folder whose path is longer than a notice line: the retry notice names
-// the movie as the game gives it, whole, whatever the folder.
-TEST(VykMovie, AMissingMovieInALongFolderIsNamedWhole) {
-  vyktest::Sandbox box("vykmovie-long");
-  const std::string sub = "a-program-folder-whose-name-alone-is-longer-than-the-notice-can-show";
-  const std::string folder = box.install + "/" + sub;
+// A movie that cannot be played is one line on standard error naming the file whole (also in a folder whose
+// path is longer than a notice line), and status 1: no retry screen, no window.
+TEST(VykMovie, AMissingOrBrokenMovieIsOneErrorLineAndStatus1) {
+  vyktest::Sandbox box("vykmovie-bad");
+  const std::string folder =
+      box.install + "/a-program-folder-whose-name-alone-is-longer-than-the-notice-can-show";
   vyktest::MakeDirs(folder);
-  vyktest::RunResult r =
-      vyktest::RunProgram(VYK_MOVIE_BINARY, box, "at ms 1500 button right down\n", {folder + "/none.avi"});
-  EXPECT_EQ(r.exitCode, 1) << r.stderrText;
-  int shown = vyktest::FindLine(r.trace, "retry-screen ");
-  ASSERT_GE(shown, 0);
-  EXPECT_EQ(r.trace[shown], plat::Cp932ToUtf8("retry-screen ファイル[none.avi]の | 再生に失敗しました |  | "
-                                              "リトライは左クリック、終了する場合は右クリックしてください"));
+  vyktest::WriteFile(folder + "/text.avi", "not a movie at all\n");
+  vyktest::WriteFile(folder + "/empty.avi", "");
+  const std::string movie = vyktest::ReadFile(kFixtures + "msvideo1.avi");
+  vyktest::WriteFile(folder + "/header.avi", movie.substr(0, 64));
+  struct Case {
+    std::string file, why;
+  } cases[] = {
+      {folder + "/none.avi", "no such file"},
+      {box.install + "/no-such-folder/none.avi", "no such file"},
+      {folder + "/text.avi", "not a movie the player can show"},
+      {folder + "/empty.avi", "not a movie the player can show"},
+      {folder + "/header.avi", "not a movie the player can show"},
+  };
+  for (const Case& c : cases) {
+    for (const char* how : {"stream", "--frame-by-index"}) {
+      std::vector<std::string> args{c.file};
+      if (std::string(how) != "stream") args.insert(args.begin(), how);
+      vyktest::RunResult r = vyktest::RunProgram(VYK_MOVIE_BINARY, box, "", args);
+      EXPECT_EQ(r.exitCode, 1) << c.file << " " << how;
+      EXPECT_EQ(r.stderrText, "vykmovie: " + c.file + ": " + c.why + "\n") << how;
+      EXPECT_LT(vyktest::FindLine(r.trace, "retry-screen"), 0) << c.file << " " << how;
+      EXPECT_LT(vyktest::FindLine(r.trace, "window-created"), 0) << c.file << " " << how;
+    }
+  }
 }
 
 }  // namespace

@@ -5,8 +5,9 @@
 //   vykmovie [--mode 0|1] [--frame-by-index] FILE.avi
 //
 // The file's folder becomes the program folder. Exit code 0 when the movie played to its end or was skipped,
-// kToolUsageError for a wrong command line; kToolFailed after an error (no window, the movie failure exit,
-// a retry screen given up).
+// kToolUsageError for a wrong command line; kToolFailed after an error (a file that is missing or not a movie
+// the player can show: one line on standard error, before any window opens; no window, the movie failure
+// exit).
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -17,7 +18,9 @@
 #include "gfx/display.h"
 #include "gfx/input.h"
 #include "gfx/text.h"
+#include "platform/files.h"
 #include "platform/input.h"
+#include "platform/movie.h"
 #include "platform/system.h"
 #include "sound/mixer.h"
 #include "sound/movie.h"
@@ -34,6 +37,23 @@ int Usage() {
 bool SkipAsked() {
   return IsKeyDown(plat::kKeyEscape) || IsKeyDown(plat::kKeyReturn) || IsKeyDown(plat::kKeySpace) ||
          IsKeyDown(plat::kKeyLButton) || IsKeyDown(plat::kKeyRButton);
+}
+
+// The movie opens and its first picture decodes; else the error line names the file and why.
+// The file's folder is the current directory when inFolder is true.
+bool Playable(bool inFolder, const std::string& name, const std::string& given) {
+  // Without a movie engine the game's own failure box says so.
+  if (!plat::MovieEngineReady()) return true;
+  if (!inFolder || !plat::FileExists(name)) {
+    std::fprintf(stderr, "vykmovie: %s: no such file\n", given.c_str());
+    return false;
+  }
+  plat::Movie* movie = plat::OpenMovie(name);
+  plat::MovieFrame frame;
+  const bool shown = movie && plat::GetMovieFrame(movie, 0, &frame);
+  plat::ReleaseMovie(movie);
+  if (!shown) std::fprintf(stderr, "vykmovie: %s: not a movie the player can show\n", given.c_str());
+  return shown;
 }
 
 }  // namespace
@@ -64,7 +84,7 @@ int main(int argc, char** argv) {
   InstallProgram();
   plat::Startup();
   ProgramFolder = folder;
-  plat::SetCurrentDirectory(folder);
+  if (!Playable(plat::SetCurrentDirectory(folder), name, file)) plat::ExitProcess(kToolFailed);
   if (!CreateMainWindow()) return kToolFailed;
   AllocWorkBlock();
   SoundEnabled = 1;

@@ -38,45 +38,12 @@
 #include "gfx/fieldmap.h"
 #include "gfx/mapchip.h"
 #include "gfx/sprite.h"
-#include "platform/headless/control.h"
 #include "platform/image.h"
 #include "platform/system.h"
-#include "platform/text.h"
 #include "tools/vykdata/commands.h"
 #include "tools/writers/archive.h"
 
 namespace {
-
-std::string g_step;
-std::string g_retryLines;
-
-bool GiveUpRetry(const char* line1, const char* line2, const char* line3, const char*) {
-  if (g_retryLines.empty()) {
-    for (const char* line : {line1, line2, line3}) {
-      if (!line || !*line) continue;
-      if (!g_retryLines.empty()) g_retryLines += " ";
-      g_retryLines += plat::Cp932ToUtf8(line);
-    }
-  }
-  return false;
-}
-
-std::string LastBoxText() {
-  std::vector<std::string> trace = plat::headless::TraceLines();
-  for (auto it = trace.rbegin(); it != trace.rend(); ++it) {
-    if (it->rfind("msgbox ", 0) != 0) continue;
-    size_t from = it->find(" | "), to = it->rfind(" -> ");
-    if (from == std::string::npos || to == std::string::npos || to < from + 3) break;
-    return it->substr(from + 3, to - from - 3);
-  }
-  return "the game's loader gave up";
-}
-
-[[noreturn]] void FailStep(int) {
-  UnlockFrame();
-  VykdataFail(kToolFailed, "battle: " + g_step + ": " + (g_retryLines.empty() ? LastBoxText() : g_retryLines));
-  plat::ExitProcess(kToolFailed);
-}
 
 struct Found {
   std::string entry;
@@ -94,7 +61,7 @@ bool FindMap(const std::string& dir, const std::string& group, std::vector<uint8
       std::memcpy(name, index.data() + pos, kArchiveNameSize);
       const size_t n = std::strlen(name);
       if (n < 4 || strcasecmp(name + n - 4, "._AC") != 0) continue;
-      g_step = std::string("map ") + name;
+      VykdataLoading(std::string("map ") + name);
       ArchiveFile archive;
       LoadArchiveEntry(&archive, name, number);
       std::vector<uint8_t> bytes(FileBuffer, FileBuffer + LoadedEntrySize);
@@ -130,16 +97,7 @@ int VykdataBattle(int argc, char** argv) {
   const std::string dir = argv[0], group = argv[1], out = VykdataOutputPath(argv[2]);
   const std::string disc = argc > 3 ? VykdataOutputPath(argv[3]) : std::string();
   if (!ValidEncounterName(group.c_str())) return VykdataFail(kToolUsageError, "battle: " + group + " is no group name");
-  plat::StartupWith(plat::BackendKind::Headless);
-  if (!plat::SetCurrentDirectory(dir)) return VykdataFail(kToolFailed, "battle: " + dir + ": not a folder");
-  ProgramFolder = plat::CurrentDirectory();
-  InstallProgramHooks({FailStep, nullptr, nullptr, nullptr, nullptr, nullptr, GiveUpRetry});
-  g_step = "the display";
-  WindowMinimised = 0;
-  plat::headless::ChooseScreenMasks(plat::kMasks565);
-  DisplayInit(kBackBufferWidth, kBackBufferHeight, 16);
-  ResetSpriteSlots();
-  AllocWorkBlock();
+  if (int code = VykdataEnterFolder("battle", dir, plat::kMasks565)) return code;
   GameSrand(1);
 
   std::vector<uint8_t> image;
@@ -172,7 +130,7 @@ int VykdataBattle(int argc, char** argv) {
       MemFree(member, size);
       return VykdataFail(kToolFailed, "battle: " + path + ": " + bad);
     }
-    g_step = path;
+    VykdataLoading(path);
     ReadMapChipSet(&ground, member, size, path.c_str());
   } else {
     const uint16_t shades[2] = {static_cast<uint16_t>(14 << 11 | 40 << 5 | 12), static_cast<uint16_t>(9 << 11 | 18 << 5 | 10)};
@@ -219,12 +177,12 @@ int VykdataBattle(int argc, char** argv) {
   SetCurrentMapChipSet(&ground);
 
   // The party: the new game's roster and zone "00".
-  g_step = "the roster";
+  VykdataLoading("the roster");
   NewGameRoster();
   std::snprintf(MapState.zone, sizeof MapState.zone, "00");
-  g_step = "zone 00";
+  VykdataLoading("zone 00");
   ReadZoneFile();
-  g_step = std::string("the leader ") + MapState.partySlots[0];
+  VykdataLoading(std::string("the leader ") + MapState.partySlots[0]);
   ClearCharBase();
   const int32_t leader = LoadCharFile(MapState.partySlots[0]);
 
@@ -249,9 +207,9 @@ int VykdataBattle(int argc, char** argv) {
                                         std::to_string(px) + ", " + std::to_string(py) + ")");
   }
   CaptureBattleGround();
-  g_step = "group " + group;
+  VykdataLoading("group " + group);
   LoadEnemyGroup();
-  g_step = "the party";
+  VykdataLoading("the party");
   LoadBattleParty();
 
   // The units where the entry leaves them: the party on its formation cells, each standing facing its way.

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/image.h"
 #include "tools/exit_status.h"
 
 // Writes "vykdata: MESSAGE" as one line on standard error and returns code.
@@ -20,6 +21,14 @@ bool VykdataReadFile(const std::string& path, std::vector<uint8_t>* out);
 // The entry of a folder whose name matches ignoring case (a disc's names keep the case they were made in);
 // folder/name when none does.
 std::string VykdataFindIgnoringCase(const std::string& folder, const std::string& name);
+
+// Enters the program folder DIR for the game's loaders (folder.cpp): a headless display of that pixel format
+// whose back buffer is black, fresh sprite slots and the work block. From then on a loader that gives up on a
+// broken or missing file ends the command with "COMMAND: WHAT: the game's reason" and kToolFailed. 0, or the
+// code after the error line when DIR is not a folder.
+int VykdataEnterFolder(const std::string& command, const std::string& dir, const plat::PixelMasks& masks);
+// Names what the loaders do next (an operation, a file), for that error line.
+void VykdataLoading(const std::string& what);
 
 // Bytes (unscramble.cpp, archives.cpp): the plain bytes of a scrambled file; a data archive's index, an
 // entry unpacked, an archive packed from files; an ARJ file's first member.

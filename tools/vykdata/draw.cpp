@@ -1,10 +1,7 @@
 // vykdata draw DIR 555|565 OUT.png OP...: a scene drawn from the archives of a program folder by the game's own
 // loaders and sprite drawing, in order, onto the whole back buffer of a headless display, as PNG.
 //
-// The loaders end the program on a broken or missing file. Here the way out and the retry screen are the
-// command's: the retry screen gives up at once (keeping its lines), and the way out writes the reason (those
-// lines, or the text of the fatal box) as the command's error line and ends with kToolFailed. So every file
-// is read by the game's one reader and judged by its own checks.
+// A broken or missing file is the command's error line with the game's reason (VykdataEnterFolder).
 #include "gfx/draw.h"
 
 #include <cstdint>
@@ -12,15 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "base/memory.h"
-#include "base/program.h"
 #include "gfx/display.h"
 #include "gfx/sprite.h"
 #include "menu/screens.h"
-#include "platform/headless/control.h"
 #include "platform/image.h"
-#include "platform/system.h"
-#include "platform/text.h"
 #include "tools/vykdata/commands.h"
 
 namespace {
@@ -104,51 +96,6 @@ bool ParseOp(const std::string& text, Op* op, std::string* why) {
   return true;
 }
 
-// ---- the way out while an operation runs ----
-
-std::string g_operation;   // the operation being carried out
-std::string g_retryLines;  // what the first retry screen would have shown
-
-bool GiveUpRetry(const char* line1, const char* line2, const char* line3, const char*) {
-  if (g_retryLines.empty()) {
-    for (const char* line : {line1, line2, line3}) {
-      if (!line || !*line) continue;
-      if (!g_retryLines.empty()) g_retryLines += " ";
-      g_retryLines += plat::Cp932ToUtf8(line);
-    }
-  }
-  return false;  // the retry screen's right click: give up
-}
-
-// The text of the last message box ("msgbox CAPTION | TEXT -> ANSWER" in the trace), line feeds as spaces.
-std::string LastBoxText() {
-  std::vector<std::string> trace = plat::headless::TraceLines();
-  for (auto it = trace.rbegin(); it != trace.rend(); ++it) {
-    if (it->rfind("msgbox ", 0) != 0) continue;
-    size_t from = it->find(" | "), to = it->rfind(" -> ");
-    if (from == std::string::npos || to == std::string::npos || to < from + 3) break;
-    std::string text = it->substr(from + 3, to - from - 3), out;
-    for (size_t i = 0; i < text.size(); ++i) {
-      if (text.compare(i, 2, "\\n") == 0) {
-        out += ' ';
-        ++i;
-      } else {
-        out += text[i];
-      }
-    }
-    while (!out.empty() && out.back() == ' ') out.pop_back();
-    return out;
-  }
-  return "the game's loader gave up";
-}
-
-[[noreturn]] void FailOperation(int) {
-  UnlockFrame();  // a picture fails while the frame is held; the process ends with nothing held
-  std::string reason = g_retryLines.empty() ? LastBoxText() : g_retryLines;
-  VykdataFail(kToolFailed, "draw: " + g_operation + ": " + reason);
-  plat::ExitProcess(kToolFailed);
-}
-
 // ---- the operations ----
 
 void Fill(uint32_t rgb) {
@@ -213,19 +160,9 @@ int VykdataDraw(int argc, char** argv) {
       return VykdataFail(kToolUsageError, std::string("draw: ") + argv[i] + ": " + why);
   }
 
-  plat::StartupWith(plat::BackendKind::Headless);
-  if (!plat::SetCurrentDirectory(dir)) return VykdataFail(kToolFailed, "draw: " + dir + ": not a folder");
-  ProgramFolder = plat::CurrentDirectory();
-  InstallProgramHooks({FailOperation, nullptr, nullptr, nullptr, nullptr, nullptr, GiveUpRetry});
-  g_operation = "the display";
-  plat::headless::ChooseScreenMasks(masks);
-  WindowMinimised = 0;
-  DisplayInit(kBackBufferWidth, kBackBufferHeight, 16);  // the back buffer starts black
-  ResetSpriteSlots();
-  AllocWorkBlock();
-
+  if (int code = VykdataEnterFolder("draw", dir, masks)) return code;  // the back buffer starts black
   for (const Op& op : ops) {
-    g_operation = op.text;
+    VykdataLoading(op.text);
     if (!Run(op)) return VykdataFail(kToolFailed, "draw: " + op.text + ": the back buffer cannot be locked");
   }
   plat::Picture picture;

@@ -30,6 +30,8 @@ struct Command {
   const char* what;
   int (*run)(int argc, char** argv);
 };
+// The one list of the commands: the usage below prints it, and README.md's table of the inspector shows the
+// same lines (a test holds the two together: each row is a command's arguments and its text, as written here).
 constexpr Command kCommands[] = {
     {"unscramble", "FILE", 1, 1, "the plain bytes of a scrambled file, on standard output", VykdataUnscramble},
     {"archive", "DIR N", 2, 2,
@@ -40,56 +42,60 @@ constexpr Command kCommands[] = {
      "writes data archive N into DIR from the files, each entry named by its file's base name", VykdataPack},
     {"unarj", "FILE", 1, 1, "the first member of an ARJ file, unpacked, on standard output", VykdataUnarj},
     {"tables", "DIR", 1, 1, "every row of the master tables of the program folder DIR", VykdataTables},
-    {"worldcells", "DIR", 1, 1, "the world cells and area labels of the program folder DIR", VykdataWorldCells},
+    {"worldcells", "DIR", 1, 1,
+     "the world cells (position, grid column and row, icon, links, place) and the area labels of the program "
+     "folder DIR",
+     VykdataWorldCells},
     {"save", "DIR N", 2, 2, "the check and the header of saved game N (1 to 11) of the program folder DIR",
      VykdataSave},
     {"sprite", "DIR LIB PAL|- INDEX OUT.png [black]", 5, 6,
-     "sprite INDEX of the library LIB in DIR through the palette PAL (-: direct colour), on a transparent (or\n"
-     "black) field, as PNG",
+     "sprite INDEX of the library LIB in data archive 0 of the program folder DIR through the palette PAL "
+     "(-: direct colour), on a transparent (or black) field, as PNG",
      VykdataSprite},
     {"cursor", "DIR SET PAL INDEX OUT.png", 5, 5,
-     "shape INDEX of the cursor set SET in DIR through the palette PAL, as PNG", VykdataCursor},
-    {"palette", "DIR PAL OUT.png", 3, 3, "the palette PAL in DIR as 16 x 16 swatches, as PNG", VykdataPalette},
+     "shape INDEX of the cursor set SET in data archive 0 of DIR through the palette PAL, as PNG", VykdataCursor},
+    {"palette", "DIR PAL OUT.png", 3, 3, "the palette PAL in data archive 0 of DIR as 16 x 16 swatches, as PNG",
+     VykdataPalette},
     {"tiles", "DISC NAME OUT.png", 3, 3,
      "the tiles of the map tile set NAME (as a map names it) on the disc folder DISC, 16 to a row, as PNG",
      VykdataTiles},
     {"shadow", "DIR LIB PAL INDEX STYLE LENGTH OUT.png", 7, 7,
-     "sprite INDEX of LIB over the shadow (style 1 or 3) or reflection (2) the game builds for it, LENGTH\n"
-     "tenths long, as PNG",
+     "sprite INDEX of LIB (data archive 0 of DIR) over the shadow (style 1 or 3) or reflection (2) the game "
+     "builds for it, LENGTH tenths long, as PNG",
      VykdataShadow},
     {"text", "TEXT OUT.png", 2, 2, "the text (UTF-8) drawn outlined by the game's text drawer, as PNG",
      VykdataText},
     {"message", "TEXT [FACE.png] OUT.png", 2, 3,
-     "a message window (UTF-8 text with control codes) in the middle of its typing, with the face slid in\n"
-     "when one is given, as PNG",
+     "a message window (UTF-8 text with control codes) two thirds through the typing of its first page, with "
+     "the face slid in when one is given, as PNG",
      VykdataMessage},
     {"window", "OUT.png [555|565]", 1, 2,
      "skinned windows with bubble tails over a wallpaper, as PNG (default 565)", VykdataWindow},
     {"widgets", "OUT.png [555|565]", 1, 2,
      "lists, sliders, panels, pictures, an animation and gauges in windows, as PNG (default 565)", VykdataWidgets},
     {"draw", "DIR 555|565 OUT.png OP...", 4, -1,
-     "a scene from the archives of the program folder DIR, drawn in order by the game's loaders and sprite\n"
-     "drawing onto the whole 640 x 480 back buffer of that pixel format (black at first), as PNG. OP is one of\n"
-     "  fill=RRGGBB           the whole buffer in that colour\n"
-     "  picture=NAME          the full-screen picture NAME\n"
-     "  sprite=LIB,PAL,I,X,Y  sprite I of library LIB through the palette PAL (-: direct colour) at X, Y\n"
-     "  record=LIB,PAL,I,X,Y  the same through the record form of the draw\n"
-     "with the game's clipping (I, X, Y: -65535 to 65535); an index outside the library draws nothing",
+     "a scene from the archives of the program folder DIR, drawn in order by the game's own loaders and sprite "
+     "drawing onto the whole 640 x 480 back buffer of that pixel format (black at first), as PNG; OP is "
+     "fill=RRGGBB (the whole buffer in that colour), picture=NAME (a full-screen \"._bm\"), sprite=LIB,PAL,I,X,Y "
+     "(sprite I of library LIB through the palette PAL, -: direct colour, at X, Y) or record=LIB,PAL,I,X,Y (the "
+     "same through the record form), with the game's clipping (I, X and Y from -65535 to 65535); an index "
+     "outside the library draws nothing",
      VykdataDraw},
     {"map", "DIR NAME OUT.png [DISC]", 3, 4,
-     "the field map NAME of the data archives in DIR: its ground (the tile set from the disc folder DISC, else\n"
+     "the field map NAME of the data archives in DIR: its ground (the tile set from the disc folder DISC, else "
      "the terrain) with its people, enemy areas and objects marked, as PNG",
      VykdataMap},
     {"events", "DIR NAME", 2, 2,
-     "the events of the field map NAME of the data archives in DIR: each event's conditions and commands by\n"
+     "the events of the field map NAME of the data archives in DIR: each event's conditions and commands by "
      "name, with their operands",
      VykdataEvents},
     {"chars", "DIR NAME OUT.png", 3, 3,
-     "the named animations of the character file NAME in DIR, a row each, its steps left to right, as PNG",
+     "the named animations of the character file NAME (without its \"._ch\") in data archive 1 of DIR, a row "
+     "each, its steps left to right, as PNG",
      VykdataChars},
     {"battle", "DIR GROUP OUT.png [DISC]", 3, 4,
-     "the set-up of a battle against the enemy group GROUP on the first field map in DIR with an area of it:\n"
-     "the ground (the tile set from the disc folder DISC, else the terrain), the grid with its blocked and\n"
+     "the set-up of a battle against the enemy group GROUP on the first field map in DIR with an area of it: "
+     "the ground (the tile set from the disc folder DISC, else the terrain), the grid with its blocked and "
      "no-walk cells and the enemies' front and rear cells, and the units placed, as PNG",
      VykdataBattle},
 };
@@ -101,13 +107,28 @@ const Command* Find(const char* name) {
   return nullptr;
 }
 
-// Every command with its arguments and, indented below, what it gives.
+// Every command with its arguments and, indented below, what it gives, wrapped at word breaks.
 int List() {
+  constexpr size_t kWidth = 110;
+  const std::string indent = "      ";
   std::string text = "usage: vykdata COMMAND ARGUMENTS\n";
   for (const Command& c : kCommands) {
-    text += std::string("  vykdata ") + c.name + " " + c.arguments + "\n      ";
-    for (const char* p = c.what; *p; ++p) text += *p == '\n' ? std::string("\n      ") : std::string(1, *p);
-    text += "\n";
+    text += std::string("  vykdata ") + c.name + " " + c.arguments + "\n";
+    std::string line = indent, word;
+    for (const char* p = c.what;; ++p) {
+      if (*p && *p != ' ') {
+        word += *p;
+        continue;
+      }
+      if (line.size() > indent.size() && line.size() + 1 + word.size() > kWidth) {
+        text += line + "\n";
+        line = indent;
+      }
+      line += (line.size() > indent.size() ? " " : "") + word;
+      word.clear();
+      if (!*p) break;
+    }
+    text += line + "\n";
   }
   std::fputs(text.c_str(), stderr);
   return kToolUsageError;

@@ -1,5 +1,5 @@
-// vykdata sprite / cursor / palette: sprite libraries, cursor sets and palettes rendered to PNG through the
-// game's own readers and drawing.
+// vykdata sprite / cursor / palette: sprite libraries, cursor sets and palettes of a program folder's data
+// archive 0 rendered to PNG through the game's own loaders and drawing.
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -12,9 +12,7 @@
 #include "gfx/display.h"
 #include "gfx/draw.h"
 #include "gfx/sprite.h"
-#include "platform/headless/control.h"
 #include "platform/image.h"
-#include "platform/system.h"
 #include "tools/vykdata/commands.h"
 
 namespace {
@@ -25,15 +23,6 @@ bool ParseIndex(const char* text, int* out) {
   if (!*text || *end || v < 0 || v > 65535) return false;
   *out = static_cast<int>(v);
   return true;
-}
-
-// A headless 5-6-5 display and fresh slots: the game's drawing needs both.
-void StartDisplay() {
-  plat::StartupWith(plat::BackendKind::Headless);
-  plat::headless::ChooseScreenMasks(plat::kMasks565);
-  WindowMinimised = 0;
-  DisplayInit(640, 480, 16);
-  ResetSpriteSlots();
 }
 
 // Draws a sprite with its top-left at (8, 0) twice, on two backgrounds: a pixel is covered where both
@@ -94,26 +83,16 @@ int VykdataSprite(int argc, char** argv) {
   int index = 0;
   if (!ParseIndex(argv[3], &index))
     return VykdataFail(kToolUsageError, std::string("sprite: bad index ") + argv[3]);
-  std::vector<uint8_t> libBytes, palBytes;
-  if (!VykdataReadFile(dir + "/" + lib, &libBytes))
-    return VykdataFail(kToolFailed, "sprite: cannot read " + dir + "/" + lib);
-  if (!direct && !VykdataReadFile(dir + "/" + pal, &palBytes))
-    return VykdataFail(kToolFailed, "sprite: cannot read " + dir + "/" + pal);
-  uint32_t length = static_cast<uint32_t>(libBytes.size());
-  if (!ValidSpriteFile(libBytes.data(), length, true, direct ? 2 : 1))
-    return VykdataFail(kToolFailed, "sprite: broken file " + lib);
-  if (!direct && palBytes.size() != kPaletteFileSize)
-    return VykdataFail(kToolFailed, "sprite: " + pal + " is not 768 bytes");
-  StartDisplay();
-  int slot = AllocSpriteSlot();
-  ReadSpriteLibrary(slot, libBytes.data(), length, lib.c_str(), direct);
-  if (!direct) SetSpritePalette(slot, 0, ReadPalLib(palBytes.data(), kPaletteFileSize));
+  const std::string out = VykdataOutputPath(argv[4]);
+  if (int code = VykdataEnterFolder("sprite", dir, plat::kMasks565)) return code;
+  VykdataLoading(lib + (direct ? "" : ", " + pal));
+  int slot = direct ? LoadDirectSpriteLibrary(lib.c_str()) : LoadSpriteLibrary(lib.c_str(), pal.c_str());
   if (index >= SpriteSlot.count[slot]) {
     return VykdataFail(kToolFailed,
                        "sprite: " + lib + " has " + std::to_string(SpriteSlot.count[slot]) + " sprites");
   }
   SlotSprite what{slot, index, direct};
-  int code = Write(Render(SpriteSlot.records[slot][index], DrawSlotSprite, &what, argc == 6), argv[4]);
+  int code = Write(Render(SpriteSlot.records[slot][index], DrawSlotSprite, &what, argc == 6), out);
   FreeAllSpriteSlots();
   DisplayShutdown();
   return code;
@@ -124,22 +103,17 @@ int VykdataCursor(int, char** argv) {
   int index = 0;
   if (!ParseIndex(argv[3], &index))
     return VykdataFail(kToolUsageError, std::string("cursor: bad index ") + argv[3]);
-  std::vector<uint8_t> setBytes, palBytes;
-  if (!VykdataReadFile(dir + "/" + set, &setBytes))
-    return VykdataFail(kToolFailed, "cursor: cannot read " + dir + "/" + set);
-  if (!VykdataReadFile(dir + "/" + pal, &palBytes))
-    return VykdataFail(kToolFailed, "cursor: cannot read " + dir + "/" + pal);
-  uint32_t length = static_cast<uint32_t>(setBytes.size());
-  if (!ValidSpriteFile(setBytes.data(), length, false, 1))
-    return VykdataFail(kToolFailed, "cursor: broken file " + set);
-  StartDisplay();
-  ReadCursorSprites(setBytes.data(), length, set.c_str());
-  ReadCursorPalette(palBytes.data(), static_cast<uint32_t>(palBytes.size()));
+  const std::string out = VykdataOutputPath(argv[4]);
+  if (int code = VykdataEnterFolder("cursor", dir, plat::kMasks565)) return code;
+  VykdataLoading(set);
+  LoadCursorSprites(set.c_str());
+  VykdataLoading(pal);
+  LoadCursorPalette(pal.c_str());
   if (index >= MouseCursor.count) {
     return VykdataFail(kToolFailed, "cursor: " + set + " has " + std::to_string(MouseCursor.count) + " shapes");
   }
   const SpriteRecord& r = MouseCursor.records[index];
-  int code = Write(Render(r, DrawRecord, &r, false), argv[4]);
+  int code = Write(Render(r, DrawRecord, &r, false), out);
   FreeMouseCursor();
   DisplayShutdown();
   return code;
@@ -147,16 +121,14 @@ int VykdataCursor(int, char** argv) {
 
 int VykdataPalette(int, char** argv) {
   std::string dir = argv[0], pal = argv[1];
-  std::vector<uint8_t> bytes;
-  if (!VykdataReadFile(dir + "/" + pal, &bytes))
-    return VykdataFail(kToolFailed, "palette: cannot read " + dir + "/" + pal);
-  if (bytes.size() != kPaletteFileSize) return VykdataFail(kToolFailed, "palette: " + pal + " is not 768 bytes");
-  StartDisplay();
-  int n = ReadPalLib(bytes.data(), kPaletteFileSize);
+  const std::string out = VykdataOutputPath(argv[2]);
+  if (int code = VykdataEnterFolder("palette", dir, plat::kMasks565)) return code;
+  VykdataLoading(pal);
+  int n = LoadPalLib(pal.c_str());
   // 16 x 16 swatches of 8 x 8 pixels, entry 0 top-left, in the display's 5-6-5 colours.
   std::vector<uint16_t> px(128 * 128);
   for (int i = 0; i < 128 * 128; ++i) px[i] = PaletteSlot.colours[n][(i / 128 / 8) * 16 + (i % 128) / 8];
-  int code = Write(plat::PictureFrom16(px.data(), 128, 128, 128, plat::kMasks565), argv[2]);
+  int code = Write(plat::PictureFrom16(px.data(), 128, 128, 128, plat::kMasks565), out);
   DisplayShutdown();
   return code;
 }

@@ -12,6 +12,7 @@
 
 #include "base/arj.h"
 #include "base/memory.h"
+#include "gfx/display.h"
 #include "gfx/mapchip.h"
 #include "gfx/shadow.h"
 #include "gfx/sprite.h"
@@ -28,7 +29,8 @@ bool ParseNumber(const char* text, long low, long high, int* out) {
   return true;
 }
 
-uint8_t Widen6(uint8_t v) { return static_cast<uint8_t>((v & 63) * 255 / 63); }
+uint8_t Widen5(uint32_t v) { return static_cast<uint8_t>((v & 31) << 3 | (v & 31) >> 2); }
+uint8_t Widen6(uint32_t v) { return static_cast<uint8_t>((v & 63) << 2 | (v & 63) >> 4); }
 
 }  // namespace
 
@@ -79,18 +81,10 @@ int VykdataShadow(int, char** argv) {
     return VykdataFail(kToolUsageError, std::string("shadow: bad index ") + argv[3]);
   if (!ParseNumber(argv[4], 1, 3, &style)) return VykdataFail(kToolUsageError, "shadow: the style is 1, 2 or 3");
   if (!ParseNumber(argv[5], 1, 10, &length)) return VykdataFail(kToolUsageError, "shadow: the length is 1 to 10");
-  std::vector<uint8_t> libBytes, palBytes;
-  if (!VykdataReadFile(dir + "/" + lib, &libBytes))
-    return VykdataFail(kToolFailed, "shadow: cannot read " + dir + "/" + lib);
-  if (!VykdataReadFile(dir + "/" + pal, &palBytes))
-    return VykdataFail(kToolFailed, "shadow: cannot read " + dir + "/" + pal);
-  uint32_t size = static_cast<uint32_t>(libBytes.size());
-  if (!ValidSpriteFile(libBytes.data(), size, true, 1))
-    return VykdataFail(kToolFailed, "shadow: broken file " + lib);
-  if (palBytes.size() != kPaletteFileSize) return VykdataFail(kToolFailed, "shadow: " + pal + " is not 768 bytes");
-  ResetSpriteSlots();
-  int slot = AllocSpriteSlot();
-  ReadSpriteLibrary(slot, libBytes.data(), size, lib.c_str(), false);
+  const std::string output = VykdataOutputPath(argv[6]);
+  if (int code = VykdataEnterFolder("shadow", dir, plat::kMasks565)) return code;
+  VykdataLoading(lib + ", " + pal);
+  const int slot = LoadSpriteLibrary(lib.c_str(), pal.c_str());
   if (index >= SpriteSlot.count[slot]) {
     int count = SpriteSlot.count[slot];
     FreeAllSpriteSlots();
@@ -122,7 +116,8 @@ int VykdataShadow(int, char** argv) {
         if (shadow) {
           o[0] = o[1] = o[2] = 0, o[3] = 128;
         } else {
-          o[0] = Widen6(palBytes[3 * v]), o[1] = Widen6(palBytes[3 * v + 1]), o[2] = Widen6(palBytes[3 * v + 2]);
+          const uint16_t c = s.palette[v];  // the display's 5-6-5 colour
+          o[0] = Widen5(c >> 11), o[1] = Widen6(c >> 5 & 63), o[2] = Widen5(c);
           o[3] = 255;
         }
       }
@@ -134,7 +129,7 @@ int VykdataShadow(int, char** argv) {
               s.yOffset, style == 2 ? "reflection" : "shadow", b.width, b.height, b.xOffset, b.yOffset, b.size);
   FreeAllShadowBanks();
   FreeAllSpriteSlots();
-  if (!plat::WritePng(argv[6], out))
-    return VykdataFail(kToolFailed, std::string("shadow: cannot write ") + argv[6]);
+  DisplayShutdown();
+  if (!plat::WritePng(output, out)) return VykdataFail(kToolFailed, "shadow: cannot write " + output);
   return 0;
 }
