@@ -360,6 +360,9 @@ class SdlBackend final : public detail::Backend {
         break;
       case SDL_WINDOWEVENT_FOCUS_GAINED:
         focused_ = true;
+        // A window in windowed mode given up by the game is back once it has the focus again (it was never
+        // iconified, so no restore comes for it).
+        if (!(SDL_GetWindowFlags(window_) & SDL_WINDOW_MINIMIZED)) detail::NoteWindowMinimised(false);
         ApplyClip();
         PostEvent(Event{EventType::NcActivate, 1});
         PostEvent(Event{EventType::ActivateApp, 1});
@@ -451,8 +454,12 @@ class SdlBackend final : public detail::Backend {
   }
 
   void WarpTo(int x, int y) {
-    // Only a window that has the input or the pointer moves it; another program's pointer is left alone.
-    if (!window_ || !(focused_ || SDL_GetMouseFocus() == window_)) return;
+    // Only a window that has the input or the pointer moves it; another program's pointer is left alone. The
+    // focus is the window system's word on it, as well as the last focus event's.
+    if (!window_) return;
+    bool focus =
+        focused_ || SDL_GetKeyboardFocus() == window_ || (SDL_GetWindowFlags(window_) & SDL_WINDOW_INPUT_FOCUS);
+    if (!focus && SDL_GetMouseFocus() != window_) return;
     int wx, wy;
     PictureToWindow(x, y, &wx, &wy);
     SDL_WarpMouseInWindow(window_, wx, wy);
