@@ -39,6 +39,7 @@ done
 [ -s "$work/display" ] || { echo "idlecpu: Xvfb did not start" >&2; exit 2; }
 export DISPLAY=:$(head -1 "$work/display")
 if [ "${IDLECPU_WM:-}" = openbox ]; then
+  command -v openbox >/dev/null || { echo "idlecpu: openbox is not installed (Debian package openbox)" >&2; exit 2; }
   HOME=$work XDG_CONFIG_HOME=$work/wmcfg openbox >/dev/null 2>&1 &
   pids+=($!)
   sleep 2
