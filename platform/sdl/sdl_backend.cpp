@@ -361,14 +361,16 @@ class SdlBackend final : public detail::Backend {
       case SDL_WINDOWEVENT_FOCUS_GAINED:
         focused_ = true;
         // A window in windowed mode given up by the game is back once it has the focus again (it was never
-        // iconified, so no restore comes for it).
-        if (!(SDL_GetWindowFlags(window_) & SDL_WINDOW_MINIMIZED)) detail::NoteWindowMinimised(false);
+        // iconified, so no restore comes for it); a first focus that comes late is no return.
+        if (focusLost_ && !(SDL_GetWindowFlags(window_) & SDL_WINDOW_MINIMIZED)) detail::NoteWindowMinimised(false);
+        focusLost_ = false;
         ApplyClip();
         PostEvent(Event{EventType::NcActivate, 1});
         PostEvent(Event{EventType::ActivateApp, 1});
         break;
       case SDL_WINDOWEVENT_FOCUS_LOST:
         focused_ = false;
+        focusLost_ = true;
         // Buttons released elsewhere are never reported here: they read as up from now on.
         detail::SetKeyStateAt(kKeyLButton, false, SDL_GetTicks());
         detail::SetKeyStateAt(kKeyRButton, false, SDL_GetTicks());
@@ -890,6 +892,7 @@ class SdlBackend final : public detail::Backend {
   Band band_{0, kPictureHeight};  // the rows of shown_ not yet out on the present path
   bool redraw_ = false;
   bool focused_ = false;
+  bool focusLost_ = false;  // the focus went to another program since the window last had it
   bool windowed_ = false;
   bool framed_ = false;  // the window manager's frame was taken into account
   static constexpr Uint32 kFitWaitMs = 10000;
