@@ -26,7 +26,7 @@ run() {  # program, label, environment
   echo "$out" | sed "s/^GOAL/$2:/"
   if echo "$out" | grep -q -e FAILS -e 'not measured'; then status=1; fi
 }
-for program in unpack movie sprites blend grid panels; do
+for program in unpack movie sprites blend grid panels present; do
   run "$program" "$program" ""
   case $program in
     sprites | blend) if [ $both = 1 ]; then run "$program" "$program (avx2)" VYK_BENCH_VECTORS=avx2; fi ;;

@@ -39,7 +39,11 @@ void ResetWindowState() {
   g_windowMinimised = false;
 }
 
-void NoteWindowMinimised(bool minimised) { g_windowMinimised = minimised; }
+// The window system minimised the window or gave it back (the window manager's own buttons among them): the
+// trace says so once, whoever made the change.
+void NoteWindowMinimised(bool minimised) {
+  if (g_windowMinimised.exchange(minimised) != minimised) Trace(minimised ? "minimise" : "restore");
+}
 
 }  // namespace detail
 
@@ -64,16 +68,15 @@ void DestroyMainWindow() {
 
 void MinimiseMainWindow() {
   if (!g_windowExists) return;
+  bool already = g_windowMinimised.exchange(true);
   detail::Current().Minimise();
-  g_windowMinimised = true;
-  Trace("minimise");
+  if (!already) Trace("minimise");
 }
 
 void ShowMainWindow() {
   if (!g_windowExists) return;
   detail::Current().Show();
-  if (g_windowMinimised) Trace("restore");
-  g_windowMinimised = false;
+  if (g_windowMinimised.exchange(false)) Trace("restore");
 }
 
 bool MainWindowMinimised() { return g_windowMinimised; }

@@ -21,6 +21,7 @@
 #include <sanitizer/lsan_interface.h>
 #endif
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <cstdio>
@@ -36,6 +37,7 @@
 #include "platform/backend.h"
 #include "platform/input.h"
 #include "platform/sdl/mapping.h"
+#include "platform/sdl/present.h"
 #include "platform/system.h"
 #include "platform/text.h"
 #include "platform/window.h"
@@ -59,6 +61,27 @@ bool WindowedWanted() {
   const char* w = std::getenv("VYKRAN_WINDOWED");
   return w && *w && std::strcmp(w, "0") != 0;
 }
+
+// The two ways a picture reaches the window: SDL's renderer (a texture scaled by the GPU, or by Mesa's
+// software rasteriser where there is none), or the window's own surface, which the game fills itself.
+enum class PresentPath { Renderer, Surface };
+
+// VYKRAN_PRESENT=renderer or surface takes that path; anything else lets the first show measure both.
+bool PresentPathWanted(PresentPath* path) {
+  const char* w = std::getenv("VYKRAN_PRESENT");
+  if (!w) return false;
+  if (std::strcmp(w, "renderer") == 0) {
+    *path = PresentPath::Renderer;
+    return true;
+  }
+  if (std::strcmp(w, "surface") == 0) {
+    *path = PresentPath::Surface;
+    return true;
+  }
+  return false;
+}
+
+const char* PathName(PresentPath path) { return path == PresentPath::Renderer ? "renderer" : "surface"; }
 
 class SdlBackend final : public detail::Backend {
  public:
@@ -96,9 +119,13 @@ class SdlBackend final : public detail::Backend {
     Post([this] {
       if (!window_) return;
       SDL_ShowWindow(window_);
-      if (windowed_ && !framed_) LeaveRoomForTheFrame();
+      if (windowed_ && !framed_) {
+        fitUntil_ = SDL_GetTicks() + kFitWaitMs;
+        LeaveRoomForTheFrame();
+      }
       if (SDL_GetWindowFlags(window_) & SDL_WINDOW_MINIMIZED) SDL_RestoreWindow(window_);
       SDL_RaiseWindow(window_);
+      if (!pathChosen_) ChoosePresentPath();
       redraw_ = true;
     });
   }
@@ -139,8 +166,16 @@ class SdlBackend final : public detail::Backend {
     if (!pixels || width != kPictureWidth || height != kPictureHeight) return;
     {
       std::lock_guard<std::mutex> guard(screenLock_);
+      bool is565 = masks.green == kMasks565.green;
+      // The same image as the last one changes nothing: the platform thread is not even woken (a still
+      // screen, the title's among them, is shown again every frame).
+      if (haveIncoming_ && incoming565_ == is565 &&
+          std::memcmp(incoming_.data(), pixels, incoming_.size() * sizeof(uint16_t)) == 0) {
+        return;
+      }
       std::memcpy(incoming_.data(), pixels, incoming_.size() * sizeof(uint16_t));
-      incoming565_ = masks.green == kMasks565.green;
+      incoming565_ = is565;
+      haveIncoming_ = true;
       incomingNew_ = true;
       incomingCleared_ = false;
     }
@@ -150,6 +185,7 @@ class SdlBackend final : public detail::Backend {
     {
       std::lock_guard<std::mutex> guard(screenLock_);
       incomingNew_ = false;
+      haveIncoming_ = false;
       incomingCleared_ = true;
     }
     Wake();
@@ -170,6 +206,11 @@ class SdlBackend final : public detail::Backend {
   struct Clip {
     bool on = false;
     int left = 0, top = 0, right = 0, bottom = 0;
+  };
+  // Rows [top, bottom) of the picture.
+  struct Band {
+    int top = 0, bottom = 0;
+    bool Empty() const { return top >= bottom; }
   };
 
   static BoxAnswer FallbackAnswer(BoxButtons buttons) {
@@ -260,6 +301,14 @@ class SdlBackend final : public detail::Backend {
         while (SDL_PollEvent(&e)) Handle(e);
       }
       RunRequests();
+      // The window manager reports its frame a while after the window is shown (once it has framed it).
+      if (fitUntil_ && !framed_) {
+        if (static_cast<int32_t>(SDL_GetTicks() - fitUntil_) < 0) {
+          LeaveRoomForTheFrame();
+        } else {
+          fitUntil_ = 0;
+        }
+      }
       TakeScreen();
       if (redraw_) Render();
     }
@@ -309,6 +358,7 @@ class SdlBackend final : public detail::Backend {
         break;
       case SDL_WINDOWEVENT_SIZE_CHANGED:
         redraw_ = true;
+        paintAll_ = true;
         ApplyClip();
         break;
       case SDL_WINDOWEVENT_MINIMIZED:
@@ -323,12 +373,17 @@ class SdlBackend final : public detail::Backend {
         break;
       case SDL_WINDOWEVENT_FOCUS_GAINED:
         focused_ = true;
+        // A window in windowed mode given up by the game is back once it has the focus again (it was never
+        // iconified, so no restore comes for it); a first focus that comes late is no return.
+        if (focusLost_ && !(SDL_GetWindowFlags(window_) & SDL_WINDOW_MINIMIZED)) detail::NoteWindowMinimised(false);
+        focusLost_ = false;
         ApplyClip();
         PostEvent(Event{EventType::NcActivate, 1});
         PostEvent(Event{EventType::ActivateApp, 1});
         break;
       case SDL_WINDOWEVENT_FOCUS_LOST:
         focused_ = false;
+        focusLost_ = true;
         // Buttons released elsewhere are never reported here: they read as up from now on.
         detail::SetKeyStateAt(kKeyLButton, false, SDL_GetTicks());
         detail::SetKeyStateAt(kKeyRButton, false, SDL_GetTicks());
@@ -373,10 +428,17 @@ class SdlBackend final : public detail::Backend {
     PostEvent(Event{type, static_cast<uint32_t>(key)});
   }
 
-  // The output (renderer) pixels against the window's own coordinates: they differ on scaled desktops.
+  // The output pixels (the renderer's, or the window surface's) against the window's own coordinates: they
+  // differ on scaled desktops.
   void Sizes(int* winW, int* winH, int* outW, int* outH) {
     SDL_GetWindowSize(window_, winW, winH);
-    if (SDL_GetRendererOutputSize(renderer_, outW, outH) != 0 || *outW <= 0 || *outH <= 0) {
+    *outW = *outH = 0;
+    if (renderer_) {
+      if (SDL_GetRendererOutputSize(renderer_, outW, outH) != 0) *outW = *outH = 0;
+    } else {
+      SDL_GetWindowSizeInPixels(window_, outW, outH);
+    }
+    if (*outW <= 0 || *outH <= 0) {
       *outW = *winW;
       *outH = *winH;
     }
@@ -385,7 +447,7 @@ class SdlBackend final : public detail::Backend {
   }
 
   void CursorFromWindow(int wx, int wy, int* px = nullptr, int* py = nullptr) {
-    if (!window_ || !renderer_) return;
+    if (!window_) return;
     int winW, winH, outW, outH;
     Sizes(&winW, &winH, &outW, &outH);
     int ox = static_cast<int>(static_cast<int64_t>(wx) * outW / winW);
@@ -407,15 +469,19 @@ class SdlBackend final : public detail::Backend {
   }
 
   void WarpTo(int x, int y) {
-    // Only a window that has the input or the pointer moves it; another program's pointer is left alone.
-    if (!window_ || !renderer_ || !(focused_ || SDL_GetMouseFocus() == window_)) return;
+    // Only a window that has the input or the pointer moves it; another program's pointer is left alone. The
+    // focus is the window system's word on it, as well as the last focus event's.
+    if (!window_) return;
+    bool focus =
+        focused_ || SDL_GetKeyboardFocus() == window_ || (SDL_GetWindowFlags(window_) & SDL_WINDOW_INPUT_FOCUS);
+    if (!focus && SDL_GetMouseFocus() != window_) return;
     int wx, wy;
     PictureToWindow(x, y, &wx, &wy);
     SDL_WarpMouseInWindow(window_, wx, wy);
   }
 
   void ApplyClip() {
-    if (!window_ || !renderer_) return;
+    if (!window_) return;
     if (!clip_.on || !focused_) {
       SDL_SetWindowMouseRect(window_, nullptr);
       return;
@@ -452,14 +518,20 @@ class SdlBackend final : public detail::Backend {
       std::fprintf(stderr, "Vykran: the window cannot be created: %s\n", SDL_GetError());
       return false;
     }
-    // Frame pacing is the game's own: the renderer never waits for the vertical blank as well.
-    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
-    if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
-    if (!renderer_) {
+    // Frame pacing is the game's own: the renderer never waits for the vertical blank as well. The renderer is
+    // made even where the window surface will be measured against it: SDL's GL renderer may make the window
+    // again.
+    if (!(pathChosen_ && path_ == PresentPath::Surface)) MakeRenderer();
+    if (!renderer_ && !SDL_GetWindowSurface(window_)) {
       std::fprintf(stderr, "Vykran: no renderer for the window: %s\n", SDL_GetError());
       SDL_DestroyWindow(window_);
       window_ = nullptr;
       return false;
+    }
+    if (!renderer_) {
+      path_ = PresentPath::Surface;
+      if (!pathChosen_) Trace("sdl-present surface (no renderer)");
+      pathChosen_ = true;
     }
     // After the renderer: SDL's GL renderer may make the window again, and a size limit set on the first one
     // would never reach the window manager.
@@ -467,7 +539,7 @@ class SdlBackend final : public detail::Backend {
     framed_ = false;
     if (windowed) SDL_SetWindowMinimumSize(window_, kPictureWidth / 2, kPictureHeight / 2);
     SDL_RendererInfo info;
-    const char* name = SDL_GetRendererInfo(renderer_, &info) == 0 ? info.name : "?";
+    const char* name = !renderer_ ? "window-surface" : SDL_GetRendererInfo(renderer_, &info) == 0 ? info.name : "?";
     int winW, winH, outW, outH;
     Sizes(&winW, &winH, &outW, &outH);
     Trace("sdl-window %dx%d %s %s", outW, outH, windowed ? "windowed" : "fullscreen", name);
@@ -476,11 +548,13 @@ class SdlBackend final : public detail::Backend {
     return true;
   }
 
-  // The window manager's frame is known once the window is shown: a window whose frame does not fit on the
-  // usable desktop with it takes the next smaller multiple, centred again.
+  // The window manager's frame is known a while after the window is shown: a window that does not fit on the
+  // usable desktop with its frame takes the next smaller multiple, centred again.
   void LeaveRoomForTheFrame() {
     int top = 0, left = 0, bottom = 0, right = 0;
     if (SDL_GetWindowBordersSize(window_, &top, &left, &bottom, &right) != 0) return;
+    // No frame yet: the window manager has not framed the window (or there is none); asked again a while.
+    if (top == 0 && left == 0 && bottom == 0 && right == 0) return;
     framed_ = true;
     SDL_Rect bounds;
     if (SDL_GetDisplayUsableBounds(SDL_GetWindowDisplayIndex(window_), &bounds) != 0) return;
@@ -496,13 +570,80 @@ class SdlBackend final : public detail::Backend {
   }
 
   void CloseWindow() {
+    DropRenderer();
+    if (staging_) SDL_FreeSurface(staging_);
+    staging_ = nullptr;
+    if (window_) SDL_DestroyWindow(window_);
+    window_ = nullptr;
+    surface_ = nullptr;
+    focused_ = false;
+    fitUntil_ = 0;
+  }
+
+  void MakeRenderer() {
+    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
+    if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+  }
+
+  void DropRenderer() {
     if (texture_) SDL_DestroyTexture(texture_);
     texture_ = nullptr;
     if (renderer_) SDL_DestroyRenderer(renderer_);
     renderer_ = nullptr;
-    if (window_) SDL_DestroyWindow(window_);
-    window_ = nullptr;
-    focused_ = false;
+  }
+
+  // ---- the present ----
+
+  // Which path shows the picture on this machine: the one that presents a whole new picture in less time,
+  // measured on the shown window (the renderer first, as the window has it).
+  void ChoosePresentPath() {
+    pathChosen_ = true;
+    PresentPath wanted;
+    if (PresentPathWanted(&wanted)) {
+      path_ = wanted;
+      if (path_ == PresentPath::Surface) DropRenderer();
+      if (path_ == PresentPath::Renderer && !renderer_) MakeRenderer();
+      if (path_ == PresentPath::Renderer && !renderer_) path_ = PresentPath::Surface;
+      Trace("sdl-present %s (VYKRAN_PRESENT)", PathName(path_));
+      return;
+    }
+    if (!renderer_) return;  // the window has only its surface
+    path_ = PresentPath::Renderer;
+    double rendererMs = MeasurePresents();
+    DropRenderer();
+    path_ = PresentPath::Surface;
+    double surfaceMs = MeasurePresents();
+    if (surfaceMs < 0 || (rendererMs >= 0 && rendererMs <= surfaceMs)) {
+      MakeRenderer();
+      if (renderer_) path_ = PresentPath::Renderer;
+    }
+    Trace("sdl-present %s (renderer %.2f ms, surface %.2f ms a picture)", PathName(path_), rendererMs, surfaceMs);
+    band_ = {0, kPictureHeight};
+    paintAll_ = true;
+  }
+
+  // The median time of a few presents of a whole new picture on the current path; -1 when it cannot present.
+  double MeasurePresents() {
+    constexpr int kTries = 7;
+    double ms[kTries];
+    // Before the game's first picture the window's own (black) one is measured.
+    bool had = haveScreen_;
+    if (!had) std::fill(shown_.begin(), shown_.end(), 0);
+    haveScreen_ = true;
+    for (int i = 0; i <= kTries; ++i) {
+      band_ = {0, kPictureHeight};
+      uint64_t start = SDL_GetPerformanceCounter();
+      if (!Present()) {
+        haveScreen_ = had;
+        return -1;
+      }
+      double took = static_cast<double>(SDL_GetPerformanceCounter() - start) * 1000.0 /
+                    static_cast<double>(SDL_GetPerformanceFrequency());
+      if (i > 0) ms[i - 1] = took;  // the first one sets things up
+    }
+    haveScreen_ = had;
+    std::sort(ms, ms + kTries);
+    return ms[kTries / 2];
   }
 
   bool RunMessageBox(const std::string& text, const std::string& caption, BoxButtons buttons, BoxIcon icon,
@@ -562,23 +703,33 @@ class SdlBackend final : public detail::Backend {
     }
     if (!incomingNew_) return;
     incomingNew_ = false;
-    // An image like the one on screen changes nothing and is not drawn again (the title, for one, shows
-    // each background for several frames); a window event still redraws what is shown.
+    // An image like the one on screen changes nothing and is not drawn again; a window event still redraws
+    // what is shown. Of one that differs, only the rows from the first to the last that changed go out.
+    Band changed{0, kPictureHeight};
     if (haveScreen_ && shown565_ == incoming565_ &&
-        std::memcmp(shown_.data(), incoming_.data(), shown_.size() * sizeof(uint16_t)) == 0) {
+        !ChangedRows(shown_.data(), incoming_.data(), &changed.top, &changed.bottom)) {
       return;
     }
-    shown_.swap(incoming_);
+    const size_t from = static_cast<size_t>(changed.top) * kPictureWidth;
+    std::memcpy(shown_.data() + from, incoming_.data() + from,
+                static_cast<size_t>(changed.bottom - changed.top) * kPictureWidth * sizeof(uint16_t));
     shown565_ = incoming565_;
     haveScreen_ = true;
-    screenChanged_ = true;
+    band_ = band_.Empty() ? changed : Band{std::min(band_.top, changed.top), std::max(band_.bottom, changed.bottom)};
     redraw_ = true;
   }
 
   void Render() {
     redraw_ = false;
-    if (!renderer_) return;
-    if (haveScreen_ && screenChanged_) {
+    if (window_) Present();
+  }
+
+  // Shows the picture on the chosen path; false when that path has nothing to draw with.
+  bool Present() { return path_ == PresentPath::Renderer ? PresentWithRenderer() : PresentOnSurface(); }
+
+  bool PresentWithRenderer() {
+    if (!renderer_) return false;
+    if (haveScreen_ && !band_.Empty()) {
       Uint32 format = shown565_ ? SDL_PIXELFORMAT_RGB565 : SDL_PIXELFORMAT_RGB555;
       if (texture_ && textureFormat_ != format) {
         SDL_DestroyTexture(texture_);
@@ -589,17 +740,19 @@ class SdlBackend final : public detail::Backend {
                                      kPictureHeight);
         if (texture_) SDL_SetTextureScaleMode(texture_, SDL_ScaleModeNearest);
         textureFormat_ = format;
+        band_ = {0, kPictureHeight};
       }
+      SDL_Rect rows{0, band_.top, kPictureWidth, band_.bottom - band_.top};
       void* dst = nullptr;
       int pitch = 0;
-      if (texture_ && SDL_LockTexture(texture_, nullptr, &dst, &pitch) == 0) {
-        for (int y = 0; y < kPictureHeight; ++y) {
-          std::memcpy(static_cast<uint8_t*>(dst) + static_cast<size_t>(y) * pitch,
+      if (texture_ && SDL_LockTexture(texture_, &rows, &dst, &pitch) == 0) {
+        for (int y = band_.top; y < band_.bottom; ++y) {
+          std::memcpy(static_cast<uint8_t*>(dst) + static_cast<size_t>(y - band_.top) * pitch,
                       &shown_[static_cast<size_t>(y) * kPictureWidth], kPictureWidth * sizeof(uint16_t));
         }
         SDL_UnlockTexture(texture_);
       }
-      screenChanged_ = false;
+      band_ = {};
     }
     int winW, winH, outW, outH;
     Sizes(&winW, &winH, &outW, &outH);
@@ -612,6 +765,61 @@ class SdlBackend final : public detail::Backend {
       SDL_RenderCopy(renderer_, texture_, nullptr, &dst);
     }
     SDL_RenderPresent(renderer_);
+    return true;
+  }
+
+  // The window's own surface, filled by the game: the picture scaled by a whole number where it fits at least
+  // once, by SDL's stretch where the window is smaller. A new picture sends only its changed rows to the
+  // window system; a window event sends what the surface holds.
+  bool PresentOnSurface() {
+    SDL_Surface* s = SDL_GetWindowSurface(window_);
+    Layout32 layout;
+    if (!s || s->format->BytesPerPixel != 4 ||
+        !Layout32FromMasks(s->format->Rmask, s->format->Gmask, s->format->Bmask, &layout)) {
+      return false;
+    }
+    Viewport v = FitPicture(s->w, s->h);
+    int scale = v.w / kPictureWidth;
+    bool whole = scale >= 1 && v.w == kPictureWidth * scale && v.h == kPictureHeight * scale;
+    bool fresh = paintAll_ || s != surface_ || s->w != surfaceW_ || s->h != surfaceH_;
+    Band rows = fresh ? Band{0, kPictureHeight} : band_;
+    band_ = {};
+    paintAll_ = false;
+    surface_ = s;
+    surfaceW_ = s->w;
+    surfaceH_ = s->h;
+    if (!fresh && rows.Empty()) {
+      SDL_UpdateWindowSurface(window_);
+      return true;
+    }
+    if (SDL_MUSTLOCK(s) && SDL_LockSurface(s) != 0) return false;
+    if (fresh) SDL_FillRect(s, nullptr, SDL_MapRGB(s->format, 0, 0, 0));
+    SDL_Rect sent{0, 0, s->w, s->h};
+    if (haveScreen_ && whole) {
+      uint8_t* origin = static_cast<uint8_t*>(s->pixels) + static_cast<ptrdiff_t>(v.y) * s->pitch + v.x * 4;
+      ScalePictureRows(shown_.data(), shown565_, rows.top, rows.bottom, scale, layout, origin, s->pitch);
+      if (!fresh) sent = SDL_Rect{v.x, v.y + rows.top * scale, v.w, (rows.bottom - rows.top) * scale};
+    }
+    if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
+    if (haveScreen_ && !whole) StretchOnto(s, v, layout);
+    SDL_UpdateWindowSurfaceRects(window_, &sent, 1);
+    return true;
+  }
+
+  // A window smaller than the picture: the picture at its own size, then stretched into the window.
+  void StretchOnto(SDL_Surface* s, const Viewport& v, const Layout32& layout) {
+    if (staging_ && staging_->format->format != s->format->format) {
+      SDL_FreeSurface(staging_);
+      staging_ = nullptr;
+    }
+    if (!staging_) {
+      staging_ = SDL_CreateRGBSurfaceWithFormat(0, kPictureWidth, kPictureHeight, 32, s->format->format);
+    }
+    if (!staging_) return;
+    ScalePictureRows(shown_.data(), shown565_, 0, kPictureHeight, 1, layout, static_cast<uint8_t*>(staging_->pixels),
+                     staging_->pitch);
+    SDL_Rect dst{v.x, v.y, v.w, v.h};
+    SDL_BlitScaled(staging_, nullptr, s, &dst);
   }
 
  public:
@@ -621,6 +829,8 @@ class SdlBackend final : public detail::Backend {
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+    // The window surface is the window system's own image (XShm on X11), not another renderer's texture.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     SDL_SetHint(SDL_HINT_APP_NAME, "Vykran");
     // What the window-system libraries allocate on this thread (SDL's session-bus connection and what hangs
     // from it among them) lives as long as the process: the leak check leaves this thread alone.
@@ -674,6 +884,7 @@ class SdlBackend final : public detail::Backend {
   std::mutex screenLock_;
   std::vector<uint16_t> incoming_ = std::vector<uint16_t>(kPictureWidth * kPictureHeight);
   bool incoming565_ = true;
+  bool haveIncoming_ = false;  // incoming_ holds the last image the game showed
   bool incomingNew_ = false;
   bool incomingCleared_ = false;  // the display was closed: the window goes black
 
@@ -682,14 +893,23 @@ class SdlBackend final : public detail::Backend {
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* texture_ = nullptr;
   Uint32 textureFormat_ = 0;
+  PresentPath path_ = PresentPath::Renderer;
+  bool pathChosen_ = false;        // measured (or set) once, at the first show
+  SDL_Surface* surface_ = nullptr;  // the window surface last drawn on, and its size
+  int surfaceW_ = 0, surfaceH_ = 0;
+  SDL_Surface* staging_ = nullptr;  // the picture at its own size, for a window smaller than it
+  bool paintAll_ = true;            // the whole window surface is drawn again, bars and all
   std::vector<uint16_t> shown_ = std::vector<uint16_t>(kPictureWidth * kPictureHeight);
   bool shown565_ = true;
   bool haveScreen_ = false;
-  bool screenChanged_ = false;
+  Band band_{0, kPictureHeight};  // the rows of shown_ not yet out on the present path
   bool redraw_ = false;
   bool focused_ = false;
+  bool focusLost_ = false;  // the focus went to another program since the window last had it
   bool windowed_ = false;
   bool framed_ = false;  // the window manager's frame was taken into account
+  static constexpr Uint32 kFitWaitMs = 10000;
+  Uint32 fitUntil_ = 0;  // until then the frame is looked for (0: not looking)
   Clip clip_;
   uint8_t pressedAs_[SDL_NUM_SCANCODES] = {};
 };

@@ -461,7 +461,8 @@ void ShowHalves(uint16_t left, uint16_t right, bool is565) {
   plat::detail::Current().ShowScreen(picture.data(), 640, 480, is565 ? plat::kMasks565 : plat::kMasks555);
 }
 
-void ScreenChecks(const std::string& display) {
+void ScreenChecks(const std::string& display, const char* path) {
+  setenv("VYKRAN_PRESENT", path, 1);
   ASSERT_TRUE(OpenSdlWindow(display));
   Shot shot;
   ShowHalves(0xF800, 0x001F, true);  // 5-6-5 red | blue
@@ -475,6 +476,17 @@ void ScreenChecks(const std::string& display) {
   EXPECT_EQ(shot.At(1439, 1079), 0x0000FFu);
   EXPECT_EQ(shot.At(1440, 1079), 0x000000u);
   EXPECT_EQ(shot.At(1439, 1080), 0x000000u);
+  // A picture that differs in a band of rows (magenta): the band changes on the screen, the rest stays.
+  std::vector<uint16_t> banded(640 * 480);
+  for (int y = 0; y < 480; ++y) {
+    for (int x = 0; x < 640; ++x) banded[y * 640 + x] = y >= 200 && y < 210 ? 0xF81F : x < 320 ? 0xF800 : 0x001F;
+  }
+  plat::detail::Current().ShowScreen(banded.data(), 640, 480, plat::kMasks565);
+  ASSERT_TRUE(WaitForPixel(display, 400, 120 + 2 * 205, 0xFF00FF, &shot)) << "the changed rows never showed";
+  EXPECT_EQ(shot.At(1439, 120 + 2 * 200), 0xFF00FFu);
+  EXPECT_EQ(shot.At(160, 120 + 2 * 210), 0xFF0000u);
+  EXPECT_EQ(shot.At(1439, 120 + 2 * 199 + 1), 0x0000FFu);
+  EXPECT_EQ(shot.At(50, 120 + 2 * 205), 0x000000u);  // the bar beside the band
   // The 5-5-5 layout: green | white.
   ShowHalves(0x03E0, 0x7FFF, false);
   ASSERT_TRUE(WaitForPixel(display, 161, 121, 0x00FF00, &shot));
@@ -515,11 +527,14 @@ void MouseChecks(const std::string& display) {
 }
 
 // The backend shows a screen image scaled whole and centred: twice the picture fits 1600 x 1200, at (160, 120).
+// Both ways to the window (SDL's renderer, the window's own surface) show the same picture.
 TEST(SdlInProcess, ScreenImageIsScaledWholeAndCentredWithBlackBars) {
   NEED_TOOL("xwd", "x11-apps");
-  Xvfb x("1600x1200x24");
-  NEED_XVFB(x);
-  EXPECT_EXIT(InChild([&] { ScreenChecks(x.Display()); }), ::testing::ExitedWithCode(0), "");
+  for (const char* path : {"renderer", "surface"}) {
+    Xvfb x("1600x1200x24");
+    NEED_XVFB(x);
+    EXPECT_EXIT(InChild([&] { ScreenChecks(x.Display(), path); }), ::testing::ExitedWithCode(0), "") << path;
+  }
 }
 
 TEST(SdlInProcess, MouseMapsOntoThePictureAndWarpsBack) {
