@@ -95,11 +95,13 @@ writers::SpriteImage Sprite(const demo::Canvas& c, int dx = 0, int dy = 0) {
 demo::Canvas Labelled(int w, int h, const std::vector<const char*>& lines, uint32_t face, uint32_t frame,
                       uint32_t words) {
   demo::Canvas c(w, h, face);
-  c.Frame(0, 0, w, h, 2, frame);
+  // A small button's frame is a pixel thin, so that a word as wide as the button keeps every glyph whole.
+  const int thick = h <= 20 ? 1 : 2;
+  c.Frame(0, 0, w, h, thick, frame);
   const int step = h / static_cast<int>(lines.size() + 1);
   for (size_t i = 0; i < lines.size(); ++i) {
     const int y = lines.size() == 1 ? (h - 16) / 2 : step * static_cast<int>(i + 1) - 8;
-    demo::TextCentred(&c, w / 2, y, lines[i], demo::FitScale(lines[i], w), 1.0, words);
+    demo::TextCentred(&c, w / 2, y, lines[i], demo::FitScale(lines[i], thick == 1 ? w + 4 : w), 1.0, words);
   }
   return c;
 }
@@ -136,8 +138,8 @@ writers::SpriteImage StatusFrame() {
 }
 
 // The first battle window library (the battle draws its pictures at their places): 0 the panel's backdrop,
-// drawn at (328, 240), which covers the view from the panel's top (y 368..479, x 8..631), with the rows under
-// the battle ground that the ground is not redrawn over after the battle's first frames; 1..4 the status rows' frames; 5..11 the command icons with
+// drawn at (328, 240), which covers the rows under the battle ground (y 384..479, x 8..631) that the ground is
+// not redrawn over after the battle's first frames (above them a unit on the lowest cells stays in sight); 1..4 the status rows' frames; 5..11 the command icons with
 // their words, 27..33 the same dim (no command open), 34 the equipment icon refused; 18 the panel's second
 // layer and 19..26 the tabs of party units 1..3 (drawn at (328 + 48 n, 240)): the demo's status rows carry
 // each member's frame, so the second layer and a member's lit tab are a pixel of the backdrop and the dim tab
@@ -146,9 +148,9 @@ std::vector<uint8_t> WindowLibrary(int n) {
   std::vector<writers::SpriteImage> sprites;
   demo::Canvas dot(1, 1, kPanel);
   for (int i = 0; i < n; ++i) sprites.push_back(Sprite(dot, -320, 144));
-  demo::Canvas backdrop(624, 112, kPanel);
+  demo::Canvas backdrop(624, 96, kPanel);
   backdrop.Fill(0, 0, 624, 1, kPanelFrame);
-  sprites[0] = Sprite(backdrop, -320, 128);
+  sprites[0] = Sprite(backdrop, -320, 144);
   for (int row = 0; row < 4; ++row) sprites[static_cast<size_t>(1 + row)] = StatusFrame();
   for (int slot = 1; slot <= 3; ++slot) {
     demo::Canvas empty(100, 102, kPanel);
@@ -227,9 +229,10 @@ std::vector<uint8_t> BattleWindowLibrary() {
     c.Frame(0, 0, 48, 32, 2, kWhite);
     at(cursor) = Sprite(c, -24, -16);
   }
+  // The hover plate: the battle prints the unit's HP over its maximum on it.
   demo::Canvas plate(48, 30, kPanel);
   plate.Frame(0, 0, 48, 30, 1, kPanelFrame);
-  demo::Text(&plate, 3, 3, "HP", 0.75, 0.75, kWords);
+  plate.Fill(4, 14, 44, 15, kGreyWords);
   at(182) = Sprite(plate);
   const char* icons[] = {"H+", "SL", "D+", "D-", "BR", "SP", "SI", "E1", "E2", "E3", "E4", "E5"};
   for (int i = 0; i < 12; ++i) {
