@@ -234,16 +234,18 @@ TEST_F(StorySaveTest, AGameSavedOnTheFieldLoadsFromTheTitleAndGoesOn) {
   EXPECT_GT(walkedY, restoredY) << "the leader walked down";
 }
 
-// The demo's own saved game (slot 1) says on its header what the game inside holds: restored and saved again at
-// once by the game's own save, whose header is made from the game it holds, the header is the same (the zone,
-// the leader's name and level, the play time).
+// The demo's own saved game (slot 1) says on its header what the game inside holds: restored, its play-time
+// clock read as the camp menu reads it, and saved again at once by the game's own save, whose header is made
+// from the game it holds, the header is the same (the zone, the leader's name and level, the play time).
 TEST_F(StorySaveTest, TheDemosSavedGameHeaderSaysWhatTheGameInsideHolds) {
   SaveHeader shipped{};
   ASSERT_TRUE(ReadSaveHeader(1, &shipped));
   ASSERT_TRUE(CheckSaveSlot(1));
   bool savedAgain = false;
   g_atFrameStart = [&](int frame) {
-    if (frame == 1) savedAgain = WriteSaveSlot(3);
+    if (frame != 1) return;
+    UpdatePlayTime();
+    savedAgain = WriteSaveSlot(3);
   };
   RunZone([&](int frame) {
     if (frame == 2) Leave();

@@ -492,7 +492,8 @@ void CampMenuPictures(std::vector<writers::ArchiveItem>* items) {
     shop.push_back(CampButton(width, height, w, Look::kHover));
     shop.push_back(CampButton(width, height, w, Look::kPressed));
   }
-  add("shop", CampLibrary(CampPanel(440, 440, "", {}), {}, shop, &palette));
+  // The leave button has no picture of its own until the pointer is on it: the panel carries its word.
+  add("shop", CampLibrary(CampPanel(440, 440, "", {{"LEAVE", 298, 168, 110, 24}}), {}, shop, &palette));
   // The yes/no panel: its buttons have no picture of their own until the pointer is on them, so the panel
   // carries their words; then yes (hover, pressed) and no (hover, pressed).
   const std::vector<CampWord> answers = {{"YES", 64, 77, 96, 24}, {"NO", 200, 77, 96, 24}};

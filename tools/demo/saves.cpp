@@ -59,8 +59,9 @@ bool WriteDemoSaves(const std::string& programFolder, uint32_t boxes) {
     const uint32_t learnt = 1;
     std::memcpy(state.data() + offsetof(CharacterRecord, schools) + school * sizeof learnt, &learnt, sizeof learnt);
   }
-  // Its play time so far.
+  // Its play time so far: the clock counts milliseconds, the hours, minutes and seconds follow from them.
   PlayTimeClock played{};
+  played.ms = kDemoSavedMinutes * 60 * 1000;
   played.minutes = kDemoSavedMinutes;
   std::memcpy(state.data() + offsetof(GameStateBlock, playTime), &played, sizeof played);
   // The party's purse and a short sword worn to half, to try the town's shop and inn with.
