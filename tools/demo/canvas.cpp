@@ -59,15 +59,25 @@ writers::Rgb6 Six(uint32_t c) {
                        static_cast<uint8_t>((c >> 2) & 63)};
 }
 
-// A sprite of palette indices from a canvas: colour `key` is transparent, other colours map through `colours`.
-writers::SpriteImage SpriteOf(const Canvas& c, uint32_t key, const std::vector<uint32_t>& colours, int xOffset,
-                              int yOffset) {
+namespace {
+
+// A sprite of the canvas's size and offsets, its pixels still 0.
+writers::SpriteImage SpriteSized(const Canvas& c, int xOffset, int yOffset) {
   writers::SpriteImage s;
   s.width = c.width;
   s.height = c.height;
   s.xOffset = xOffset;
   s.yOffset = yOffset;
   s.pixels.resize(c.rgb.size());
+  return s;
+}
+
+}  // namespace
+
+// A sprite of palette indices from a canvas: colour `key` is transparent, other colours map through `colours`.
+writers::SpriteImage SpriteOf(const Canvas& c, uint32_t key, const std::vector<uint32_t>& colours, int xOffset,
+                              int yOffset) {
+  writers::SpriteImage s = SpriteSized(c, xOffset, yOffset);
   s.covered.resize(c.rgb.size());
   for (size_t i = 0; i < c.rgb.size(); ++i) {
     s.covered[i] = c.rgb[i] != key;
@@ -83,6 +93,15 @@ std::vector<uint8_t> Palette(const std::vector<uint32_t>& colours) {
   std::array<writers::Rgb6, 256> p{};
   for (size_t i = 0; i < colours.size() && i < 256; ++i) p[i] = Six(colours[i]);
   return writers::WritePaletteFile(p);
+}
+
+writers::SpriteImage DirectSpriteOf(const Canvas& c, int xOffset, int yOffset) {
+  writers::SpriteImage s = SpriteSized(c, xOffset, yOffset);
+  for (size_t i = 0; i < c.rgb.size(); ++i) {
+    const uint32_t p = c.rgb[i];
+    s.pixels[i] = static_cast<uint16_t>(((p >> 19) & 31) | ((p >> 11) & 31) << 5 | ((p >> 3) & 31) << 10);
+  }
+  return s;
 }
 
 }  // namespace demo

@@ -64,6 +64,8 @@ writers::Rgb6 Six(uint32_t c);
 // A sprite of palette indices from a canvas: colour `key` is transparent, other colours map through `colours`.
 writers::SpriteImage SpriteOf(const Canvas& c, uint32_t key, const std::vector<uint32_t>& colours, int xOffset,
                               int yOffset);
+// A direct-colour sprite of the canvas (stored pixels: red in bits 0..4, green 5..9, blue 10..14).
+writers::SpriteImage DirectSpriteOf(const Canvas& c, int xOffset = 0, int yOffset = 0);
 // The palette file of the colours.
 std::vector<uint8_t> Palette(const std::vector<uint32_t>& colours);
 

@@ -641,21 +641,6 @@ writers::WorldCellContent DemoWorldCells() {
   return w;
 }
 
-// A direct-colour sprite of the canvas (stored pixels: red in bits 0..4, green 5..9, blue 10..14).
-writers::SpriteImage DirectSpriteOf(const Canvas& c, int xOffset = 0, int yOffset = 0) {
-  writers::SpriteImage s;
-  s.width = c.width;
-  s.height = c.height;
-  s.xOffset = xOffset;
-  s.yOffset = yOffset;
-  s.pixels.resize(c.rgb.size());
-  for (size_t i = 0; i < c.rgb.size(); ++i) {
-    const uint32_t p = c.rgb[i];
-    s.pixels[i] = static_cast<uint16_t>(((p >> 19) & 31) | ((p >> 11) & 31) << 5 | ((p >> 3) & 31) << 10);
-  }
-  return s;
-}
-
 constexpr int kRollStrip = 850;
 
 // The staff roll's tall picture (624 x 3,400, shown from its foot up): the pass at dawn at the bottom, the sky
