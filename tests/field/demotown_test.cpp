@@ -89,8 +89,9 @@ TEST_F(DemoTownTest, ThePersonWandersAndAnswersWithHerBalloonLines) {
   }
   EXPECT_EQ(MapContents.people[1]->tileX, 9);
   EXPECT_EQ(MapContents.people[2]->tileX, 13);
-  // Clicked, she waits for the player to come up and says her lines in turn.
-  for (const char* line : {"ようこそ、東の村へ。", "北の壁の向こうは森です。", "ようこそ、東の村へ。"}) {
+  // Clicked, she waits for the player to come up and says her lines in turn: the second shows the way out of
+  // the town, through the gap in its south wall.
+  for (const char* line : {"ようこそ、東の村へ。", "南の門を出ると森の小道です。", "ようこそ、東の村へ。"}) {
     for (int n = 0; kana->state != kNpcIdle && n < 600; ++n) PeopleFrame();
     ASSERT_EQ(kana->state, kNpcIdle) << line;
     Apply("mouse " + std::to_string(kana->pixelX - FieldGround.scrollX + 8) + " " +

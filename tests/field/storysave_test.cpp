@@ -234,6 +234,35 @@ TEST_F(StorySaveTest, AGameSavedOnTheFieldLoadsFromTheTitleAndGoesOn) {
   EXPECT_GT(walkedY, restoredY) << "the leader walked down";
 }
 
+// The demo's own saved game (slot 1) says on its header what the game inside holds: restored, its play-time
+// clock read as the camp menu reads it, and saved again at once by the game's own save, whose header is made
+// from the game it holds, the header is the same (the zone, the leader's name and level, the play time).
+TEST_F(StorySaveTest, TheDemosSavedGameHeaderSaysWhatTheGameInsideHolds) {
+  SaveHeader shipped{};
+  ASSERT_TRUE(ReadSaveHeader(1, &shipped));
+  ASSERT_TRUE(CheckSaveSlot(1));
+  bool savedAgain = false;
+  g_atFrameStart = [&](int frame) {
+    if (frame != 1) return;
+    UpdatePlayTime();
+    savedAgain = WriteSaveSlot(3);
+  };
+  RunZone([&](int frame) {
+    if (frame == 2) Leave();
+  });
+  g_atFrameStart = nullptr;
+  ASSERT_TRUE(savedAgain);
+  SaveHeader again{};
+  ASSERT_TRUE(ReadSaveHeader(3, &again));
+  EXPECT_STREQ(again.zone, shipped.zone);
+  EXPECT_EQ(std::string(again.leaderName, strnlen(again.leaderName, sizeof again.leaderName)),
+            std::string(shipped.leaderName, strnlen(shipped.leaderName, sizeof shipped.leaderName)));
+  EXPECT_EQ(again.level, shipped.level);
+  EXPECT_EQ(again.hours, shipped.hours);
+  EXPECT_EQ(again.minutes, shipped.minutes);
+  EXPECT_EQ(shipped.minutes, 25u) << "the saved game has been played for a while";
+}
+
 // ---- after a battle ----
 
 // The battle a contact on the field starts, the game's own, with the player's clicks for its result lines (they

@@ -817,7 +817,7 @@ TEST_P(FailedSaveReplayTest, AFailedSaveFromTheCampMenuSaysSoAndKeepsTheOldSlotA
   } else {
     EXPECT_FALSE(std::filesystem::exists(backup));
   }
-  // The save window shown again lists slot 1 with the saved game it held before (level 12, 3:25 played, saved
+  // The save window shown again lists slot 1 with the saved game it held before (level 1, 0:25 played, saved
   // on 1 December 2026).
   ExpectFrame("47-camp-save-failed.png");
 }

@@ -2,8 +2,10 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <string>
 
+#include "tools/demo/canvas.h"
 #include "tools/demo/magic.h"
 #include "tools/demo/techniques.h"
 #include "tools/writers/bytes.h"
@@ -74,55 +76,170 @@ std::vector<writers::CharacterAnimation> MonsterAnimations() {
   return rows;
 }
 
-// A framed box of w x h in colour c (index 1..7) with a white border, drawn from (dx, dy) of the draw point.
-writers::SpriteImage Box(int w, int h, int dx, int dy, uint16_t c) {
-  writers::SpriteImage s{w, h, dx, dy, std::vector<uint16_t>(static_cast<size_t>(w * h), c), {}};
-  for (int y = 0; y < h; ++y) {
-    for (int x = 0; x < w; ++x) {
-      if (x == 0 || y == 0 || x == w - 1 || y == h - 1) s.pixels[static_cast<size_t>(y * w + x)] = 8;
-    }
-  }
-  return s;
+// The battle windows' colours (one palette for both libraries): 0 unused, then the panel, its frame, the words,
+// the greyed words, gold, an icon's face, a dim icon's face, a bar's trough, the dark outline, the pop-up
+// numbers (damage, healing, items), red and white.
+constexpr uint32_t kPanel = 0x202430, kPanelFrame = 0x8890B0, kWords = 0xFFF0D0, kGreyWords = 0x686C78,
+                   kGold = 0xE0B040, kFace = 0x2C4468, kDimFace = 0x1C2434, kTrough = 0x0C0E14, kOutline = 0x000001,
+                   kDamage = 0xFFE060, kHealing = 0x60FF90, kItemNumber = 0x80D0FF, kRed = 0xE04030,
+                   kWhite = 0xFFFFFF;
+const std::vector<uint32_t> kBattleColours = {0x000000, kPanel,   kPanelFrame, kWords,       kGreyWords, kGold,
+                                              kFace,    kDimFace, kTrough,     kOutline,     kDamage,    kHealing,
+                                              kItemNumber, kRed,  kWhite};
+
+writers::SpriteImage Sprite(const demo::Canvas& c, int dx = 0, int dy = 0) {
+  return demo::SpriteOf(c, demo::kKey, kBattleColours, dx, dy);
 }
 
-// A window library of n small flat sprites (the numbers the battle draws from it all exist), but for the first:
-// the panel's backdrop, drawn at (328, 240), which covers the four rows under the battle ground (y 384..479,
-// x 8..631) that the ground is not redrawn over after the battle's first frames; the command icons as boxes the
-// size of their places (plain, dim, the disabled equipment icon) and the choice list's frame over the status
-// rows beside the actor's.
+// A framed box with its word (or words, one a line) centred, as wide as its place.
+demo::Canvas Labelled(int w, int h, const std::vector<const char*>& lines, uint32_t face, uint32_t frame,
+                      uint32_t words) {
+  demo::Canvas c(w, h, face);
+  // A small button's frame is a pixel thin, so that a word as wide as the button keeps every glyph whole.
+  const int thick = h <= 20 ? 1 : 2;
+  c.Frame(0, 0, w, h, thick, frame);
+  const int step = h / static_cast<int>(lines.size() + 1);
+  for (size_t i = 0; i < lines.size(); ++i) {
+    const int y = lines.size() == 1 ? (h - 16) / 2 : step * static_cast<int>(i + 1) - 8;
+    demo::TextCentred(&c, w / 2, y, lines[i], demo::FitScale(lines[i], thick == 1 ? w + 4 : w), 1.0, words);
+  }
+  return c;
+}
+
+// A word in the colour with its outline, on nothing, standing centred over its base point.
+writers::SpriteImage Mark(const char* word, uint32_t colour) {
+  const int w = static_cast<int>(std::strlen(word)) * 8 + 2;
+  demo::Canvas c(w, 18, demo::kKey);
+  demo::Text(&c, 1, 1, word, 1.0, 1.0, colour, kOutline);
+  return Sprite(c, -w / 2, -18);
+}
+
+// The command icons by their places: technique, magic, skill, item, equipment, guard, escape (upright).
+struct Command {
+  std::vector<const char*> words;
+};
+const Command kCommands[7] = {{{"TECHNIQUE"}}, {{"MAGIC"}}, {{"SKILL"}}, {{"ITEM"}},
+                              {{"EQUIP"}},     {{"GUARD"}}, {{"E", "S", "C", "A", "P", "E"}}};
+
+// A status row's frame (row r drawn at (16 + 102 r, 375)): "HP" and "MP" before their numbers (each the
+// value over the maximum, printed by the battle at x 30 and y 25, 37, 51 and 63), and the troughs of the two
+// bars (x 14, y 78 and 89, 74 wide), "T" the technique gauge, "W" the wait.
+writers::SpriteImage StatusFrame() {
+  demo::Canvas c(100, 102, kPanel);
+  c.Frame(0, 0, 100, 102, 1, kPanelFrame);
+  demo::Text(&c, 4, 5, "STATUS", 1.0, 1.0, kGold);
+  demo::Text(&c, 4, 29, "HP", 1.0, 1.0, kWords);
+  demo::Text(&c, 4, 55, "MP", 1.0, 1.0, kWords);
+  for (const int y : {37, 63}) demo::Text(&c, 20, y, "/", 1.0, 0.75, kGreyWords);
+  for (const int y : {78, 89}) c.Fill(13, y - 1, 89, y + 5, kTrough);
+  demo::Text(&c, 3, 75, "T", 1.0, 0.625, kWords);
+  demo::Text(&c, 3, 86, "W", 1.0, 0.625, kWords);
+  return Sprite(c);
+}
+
+// The first battle window library (the battle draws its pictures at their places): 0 the panel's backdrop,
+// drawn at (328, 240), which covers the rows under the battle ground (y 384..479, x 8..631) that the ground is
+// not redrawn over after the battle's first frames (above them a unit on the lowest cells stays in sight); 1..4 the status rows' frames; 5..11 the command icons with
+// their words, 27..33 the same dim (no command open), 34 the equipment icon refused; 18 the panel's second
+// layer and 19..26 the tabs of party units 1..3 (drawn at (328 + 48 n, 240)): the demo's status rows carry
+// each member's frame, so the second layer and a member's lit tab are a pixel of the backdrop and the dim tab
+// marks an empty row; 35 the choice list's frame over the status rows beside the actor's.
 std::vector<uint8_t> WindowLibrary(int n) {
   std::vector<writers::SpriteImage> sprites;
-  for (int i = 0; i < n; ++i) sprites.push_back({8, 8, 0, 0, std::vector<uint16_t>(64, 1 + i % 7), {}});
-  sprites[0] = {624, 96, -320, 144, std::vector<uint16_t>(624 * 96, 9), {}};
+  demo::Canvas dot(1, 1, kPanel);
+  for (int i = 0; i < n; ++i) sprites.push_back(Sprite(dot, -320, 144));
+  demo::Canvas backdrop(624, 96, kPanel);
+  backdrop.Fill(0, 0, 624, 1, kPanelFrame);
+  sprites[0] = Sprite(backdrop, -320, 144);
+  for (int row = 0; row < 4; ++row) sprites[static_cast<size_t>(1 + row)] = StatusFrame();
+  for (int slot = 1; slot <= 3; ++slot) {
+    demo::Canvas empty(100, 102, kPanel);
+    empty.Frame(0, 0, 100, 102, 1, kDimFace);
+    demo::TextCentred(&empty, 50, 43, "EMPTY", 1.0, 1.0, kGreyWords);
+    sprites[static_cast<size_t>(23 + slot)] = Sprite(empty, 16 + 102 * slot - (328 + 48 * slot), 135);
+  }
   for (int i = 0; i < 7; ++i) {
     const int w = i == 6 ? 25 : 81, h = i == 6 ? 104 : 34;
-    sprites[static_cast<size_t>(5 + i)] = Box(w, h, 0, 0, 2);
-    sprites[static_cast<size_t>(27 + i)] = Box(w, h, 0, 0, 9);
+    sprites[static_cast<size_t>(5 + i)] = Sprite(Labelled(w, h, kCommands[i].words, kFace, kGold, kWords));
+    sprites[static_cast<size_t>(27 + i)] = Sprite(Labelled(w, h, kCommands[i].words, kDimFace, kGreyWords, kGreyWords));
   }
-  sprites[34] = Box(81, 34, 0, 0, 1);
-  sprites[35] = Box(304, 108, -216, 130, 9);
+  sprites[34] = Sprite(Labelled(81, 34, {"EQUIP"}, kDimFace, kRed, kGreyWords));
+  demo::Canvas list(304, 108, kPanel);
+  list.Frame(0, 0, 304, 108, 2, kPanelFrame);
+  sprites[35] = Sprite(list, -216, 130);
   return writers::WriteSpriteFile(sprites, 1);
 }
 
-// The second battle window library: small flat sprites, but for the attack menu's buttons (48 x 20; a greyed
-// one dark), its frame and connectors, the four facing arrows around a unit's point and the grid cursor over a
-// cell (outlines of 48 x 32 about the cell's centre).
+// An arrow of 16 x 16 pointing up (0), right (1), down (2) or left (3).
+demo::Canvas Arrow(int d) {
+  demo::Canvas c(16, 16, demo::kKey);
+  for (int k = 0; k < 8; ++k) {
+    for (int t = 7 - k; t <= 8 + k; ++t) {
+      const int along = d == 0 || d == 3 ? 3 + k : 12 - k;
+      if (d % 2 == 0) {
+        c.Put(t, along, k == 7 ? kOutline : kGold);
+      } else {
+        c.Put(along, t, k == 7 ? kOutline : kGold);
+      }
+    }
+  }
+  return c;
+}
+
+// The second battle window library, in the numbers the battle asks for (1 the first): the status rows'
+// digits (35..44, 8 x 12), the pop-up digits of damage (65..74), of healing (75..84) and of items (85..94),
+// the attack menu's buttons (48 x 20 from 115: the button, greyed, lit; "ATTACK", the plain attack, at 163),
+// its frame and connectors (151..158), the level-up, break and miss marks (166, 172, 181), the four facing
+// arrows around a unit's point (173..176), the actor's marker over its head (177), the grid cursor over a cell
+// (178, 180: outlines of 48 x 32 about the cell's centre), the hover plate (182) and the status icons (187..).
 std::vector<uint8_t> BattleWindowLibrary() {
-  std::vector<writers::SpriteImage> sprites;
-  for (int i = 0; i < 199; ++i) sprites.push_back({8, 8, 0, 0, std::vector<uint16_t>(64, 1 + i % 7), {}});
+  demo::Canvas dot(2, 2, kPanelFrame);
+  std::vector<writers::SpriteImage> sprites(199, Sprite(dot));
   auto at = [&](int number) -> writers::SpriteImage& { return sprites[static_cast<size_t>(number - 1)]; };
-  for (int button = 115; button <= 168; ++button) {
+  for (int d = 0; d < 10; ++d) {
+    const char digit[2] = {static_cast<char>('0' + d), 0};
+    demo::Canvas small(8, 12, demo::kKey);
+    demo::Text(&small, 0, 0, digit, 1.0, 0.75, kWords, kPanel);
+    at(35 + d) = Sprite(small);
+    const uint32_t colours[3] = {kDamage, kHealing, kItemNumber};
+    for (int set = 0; set < 3; ++set) {
+      demo::Canvas big(10, 18, demo::kKey);
+      demo::Text(&big, 1, 1, digit, 1.0, 1.0, colours[set], kOutline);
+      at(65 + 10 * set + d) = Sprite(big, -1, -18);
+    }
+  }
+  for (int button = 115; button <= 165; ++button) {
     if (button >= 151 && button <= 158) continue;
     const int k = (button - 115) % 3;  // the button, its greyed and its lit sprite
-    at(button) = Box(48, 20, 0, 0, k == 1 ? 9 : 2);
+    at(button) = Sprite(k == 1 ? Labelled(48, 20, {"ATTACK"}, kDimFace, kGreyWords, kGreyWords)
+                               : Labelled(48, 20, {"ATTACK"}, kFace, kGold, kWords));
   }
-  for (int piece = 151; piece <= 158; ++piece) at(piece) = Box(8, 8, 0, 16, piece >= 155 ? 4 : 3);
+  for (int piece = 151; piece <= 158; ++piece) {
+    demo::Canvas c(4, 4, piece >= 155 ? kGold : kPanelFrame);
+    at(piece) = Sprite(c, 0, 16);
+  }
+  at(166) = Mark("LEVEL UP!", kGold);
+  at(172) = Mark("BREAK", kRed);
+  at(181) = Mark("MISS", kWhite);
   const int arrows[4][2] = {{-8, -72}, {20, -32}, {-8, 4}, {-36, -32}};
-  for (int d = 0; d < 4; ++d) at(173 + d) = Box(16, 16, arrows[d][0], arrows[d][1], 5);
+  for (int d = 0; d < 4; ++d) at(173 + d) = Sprite(Arrow(d), arrows[d][0], arrows[d][1]);
+  at(177) = Sprite(Arrow(2), -8, -68);
   for (int cursor : {178, 180}) {
-    writers::SpriteImage s = Box(48, 32, -24, -16, 0);
-    for (size_t p = 0; p < s.pixels.size(); ++p) s.covered.push_back(s.pixels[p] == 8 ? 1 : 0);
-    at(cursor) = s;
+    demo::Canvas c(48, 32, demo::kKey);
+    c.Frame(0, 0, 48, 32, 2, kWhite);
+    at(cursor) = Sprite(c, -24, -16);
+  }
+  // The hover plate: the battle prints the unit's HP over its maximum on it.
+  demo::Canvas plate(48, 30, kPanel);
+  plate.Frame(0, 0, 48, 30, 1, kPanelFrame);
+  plate.Fill(4, 14, 44, 15, kGreyWords);
+  at(182) = Sprite(plate);
+  const char* icons[] = {"H+", "SL", "D+", "D-", "BR", "SP", "SI", "E1", "E2", "E3", "E4", "E5"};
+  for (int i = 0; i < 12; ++i) {
+    demo::Canvas c(18, 14, kDimFace);
+    c.Frame(0, 0, 18, 14, 1, kGold);
+    demo::Text(&c, 1, 1, icons[i], 1.0, 0.75, kWords);
+    at(187 + i) = Sprite(c, -9, -14);
   }
   return writers::WriteSpriteFile(sprites, 1);
 }
@@ -131,14 +248,10 @@ std::vector<uint8_t> BattleWindowLibrary() {
 
 bool WriteDemoBattle(const std::string& programFolder, std::vector<writers::ArchiveItem>* archive0,
                      std::vector<writers::ArchiveItem>* characters) {
-  std::array<writers::Rgb6, 256> palette{};
-  for (int i = 1; i < 8; ++i) palette[i] = {static_cast<uint8_t>(9 * i), 40, static_cast<uint8_t>(63 - 9 * i)};
-  palette[8] = {63, 63, 63};
-  palette[9] = {16, 16, 20};
   archive0->emplace_back("btlwin._sp", WindowLibrary(40));
-  archive0->emplace_back("btlwin._pa", writers::WritePaletteFile(palette));
+  archive0->emplace_back("btlwin._pa", demo::Palette(kBattleColours));
   archive0->emplace_back("btlwin2._sp", BattleWindowLibrary());
-  archive0->emplace_back("btlwin2._pa", writers::WritePaletteFile(palette));
+  archive0->emplace_back("btlwin2._pa", demo::Palette(kBattleColours));
 
   auto monster = [&](const char* file, writers::CharacterSheet sheet, std::vector<uint8_t> bank) {
     characters->emplace_back(file, writers::CharacterFile(sheet, {std::move(bank), MonsterAnimations(),

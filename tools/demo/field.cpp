@@ -9,6 +9,7 @@
 
 #include "data/roster.h"
 #include "tools/demo/battle.h"
+#include "tools/demo/figures.h"
 #include "tools/demo/gear.h"
 #include "tools/demo/things.h"
 #include "tools/writers/bytes.h"
@@ -115,12 +116,12 @@ writers::MapFileContent Town(writers::MapChipImage* set) {
                  .y2 = kStandsStill,
                  .messages = {-1, -1, -1}}};
   map.messages = {"ようこそ、東の村へ。",
-                  "北の壁の向こうは森です。",
+                  "南の門を出ると森の小道です。",
                   "立て札：村の広場",
-                  "東の森へ行くの？",
+                  "南の森へ行くの？",
                   "はい",
                   "いいえ",
-                  "それなら、この薬草を持って行って。",
+                  "それなら、この薬草を持って行って。\n（薬草を手に入れた。）",
                   "いらっしゃい。武器と道具の店です。",
                   "東の村の店",
                   "またどうぞ。",
@@ -319,29 +320,6 @@ writers::MapFileContent Pass(writers::MapChipImage* set) {
   return map;
 }
 
-// The second member's look: 8 sprites of width x height standing on their bottom centre, greens from dark to
-// light with a dark outline, so that it is told apart from the leader and the person.
-std::vector<uint8_t> MemberBank(int width, int height) {
-  std::array<writers::Rgb6, 256> palette{};
-  palette[1] = {4, 12, 6};
-  for (int i = 0; i < 8; ++i) {
-    palette[2 + i] = {static_cast<uint8_t>(8 + 3 * i), static_cast<uint8_t>(30 + 4 * i), static_cast<uint8_t>(14 + 2 * i)};
-  }
-  std::vector<writers::SpriteImage> frames;
-  for (int i = 0; i < 8; ++i) {
-    writers::SpriteImage s{width, height, -width / 2, -height, {}, {}};
-    s.pixels.resize(static_cast<size_t>(width) * height);
-    for (int y = 0; y < height; ++y) {
-      for (int x = 0; x < width; ++x) {
-        const bool edge = x == 0 || y == 0 || x == width - 1 || y == height - 1;
-        s.pixels[static_cast<size_t>(y) * width + x] = static_cast<uint16_t>(edge ? 1 : 2 + i);
-      }
-    }
-    frames.push_back(s);
-  }
-  return writers::WriteSpriteBank(palette, frames);
-}
-
 // The chip-set member packed by Debian's arj (method 1), as the tile sets on a game disc are.
 bool PackWithArj(const std::vector<uint8_t>& member, const std::string& workFolder,
                  std::vector<uint8_t>* archive) {
@@ -389,11 +367,10 @@ bool WriteDemoField(const std::string& programFolder, const std::string& discFol
                                                    {"01._zr", writers::ZoneFile(zone)},
                                                    {std::string(kDemoPassZone) + "._zr", writers::ZoneFile(passZone)}};
 
-  // The leader and the person, standing 48 pixels high. The leader also fights: it jumps into its formation,
+  // The leader, standing 48 pixels high in its own figure. It also fights: it jumps into its formation,
   // stands guard and dashes with its standing and walking sprites of each direction, the strike and the hit show
   // its stepping sprite, the fall its standing one.
-  writers::CharacterGraphics walker{writers::WalkingBank(24, 48), writers::WalkingAnimations(), {}};
-  writers::CharacterGraphics leader = walker;
+  writers::CharacterGraphics leader{FigureBank(kLeaderLook), writers::WalkingAnimations(), {}};
   for (uint32_t d = 0; d < 4; ++d) {
     const char letter = "URDL"[d];
     const auto pose = [&](const char* name, uint32_t framesPerStep, std::vector<uint32_t> sprites) {
@@ -413,11 +390,16 @@ bool WriteDemoField(const std::string& programFolder, const std::string& discFol
   // The second member fights beside the leader with the same poses, in its own colours (a battle loads a
   // member's look under its id with the eighth letter 'B'; on the field only the leader walks).
   writers::CharacterGraphics member = leader;
-  member.bank = MemberBank(24, 48);
+  member.bank = FigureBank(kMemberLook);
   characters->emplace_back("00esme1b._ch", writers::CharacterFile(DemoMemberSheet(), member));
-  characters->emplace_back("00kana1f._ch", writers::CharacterFile(writers::CharacterSheet{}, walker));
-  characters->emplace_back("00shop1f._ch", writers::CharacterFile(writers::CharacterSheet{}, walker));
-  characters->emplace_back("00inn1f._ch", writers::CharacterFile(writers::CharacterSheet{}, walker));
+  // The people of the town walk (or stand) in their own figures.
+  const auto person = [&](const char* file, const FigureLook& look) {
+    characters->emplace_back(file, writers::CharacterFile(writers::CharacterSheet{},
+                                                          {FigureBank(look), writers::WalkingAnimations(), {}}));
+  };
+  person("00kana1f._ch", kWomanLook);
+  person("00shop1f._ch", kShopLook);
+  person("00inn1f._ch", kInnLook);
 
   std::vector<uint8_t> tiles;
   return PackWithArj(writers::WriteMapChipMember(set), workFolder, &tiles) &&

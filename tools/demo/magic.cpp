@@ -94,6 +94,12 @@ const School kSchools[] = {{"EFIRE", "炎", "OFIRE", 1, kFire},     {"EICE", "�
                            {"ETHUN", "雷", "OTHUN", 3, kThunder},  {"EASSIST", "補助", "OASSIST", 4, kAssist},
                            {"ELIGHT", "光", "OLIGHTS", 5, kLight}, {"EDARK", "闇", "ODARK", 6, kDark}};
 
+// A number of one digit in its full-width form.
+std::string Wide(int digit) {
+  static const char* const kDigits[10] = {"０", "１", "２", "３", "４", "５", "６", "７", "８", "９"};
+  return kDigits[digit];
+}
+
 }  // namespace
 
 std::vector<writers::MagicRow> DemoMagicRows() {
@@ -104,18 +110,20 @@ std::vector<writers::MagicRow> DemoMagicRows() {
       writers::MagicRow r;
       r.code = std::string(s.prefix) + std::to_string(n);
       r.name = std::string(s.name) + std::to_string(n);
-      r.description = r.name + "の魔法。";
-      r.school = school;
-      r.index = static_cast<uint8_t>(rows.size());
-      // Each school's stronger spells need more INT: the new leader (INT 12) knows the first six of each,
-      // 36 spells, within the 40 a character holds.
-      r.intNeed = static_cast<int16_t>(2 * n);
       r.recoveryDelay = 40;
       r.power = 5;
       r.hitPercent = 90;
       r.selectionRange = 4;
       r.areaRadius = 2;
       r.mpCost = 4;
+      // What the help panel shows while a target is chosen: the school, the reach, the area and the cost.
+      r.description = r.name + "：" + s.name + "の呪文。@射程" + Wide(r.selectionRange) + "、範囲" +
+                      Wide(r.areaRadius) + "、ＭＰ" + Wide(r.mpCost);
+      r.school = school;
+      r.index = static_cast<uint8_t>(rows.size());
+      // Each school's stronger spells need more INT: the new leader (INT 12) knows the first six of each,
+      // 36 spells, within the 40 a character holds.
+      r.intNeed = static_cast<int16_t>(2 * n);
       rows.push_back(r);
     }
     ++school;

@@ -30,6 +30,7 @@
 #include "gfx/text.h"
 #include "platform/system.h"
 #include "tools/demo/battle.h"
+#include "tools/demo/canvas.h"
 #include "tools/demo/field.h"
 #include "tools/demo/gear.h"
 #include "tools/demo/magic.h"
@@ -52,85 +53,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// ---- drawing ----
-
-struct Canvas {
-  int width, height;
-  std::vector<uint32_t> rgb;  // 0xRRGGBB, top row first
-  Canvas(int w, int h, uint32_t colour = 0) : width(w), height(h), rgb(static_cast<size_t>(w) * h, colour) {}
-  void Put(int x, int y, uint32_t c) {
-    if (x >= 0 && y >= 0 && x < width && y < height) rgb[static_cast<size_t>(y) * width + x] = c;
-  }
-  uint32_t At(int x, int y) const { return rgb[static_cast<size_t>(y) * width + x]; }
-  void Fill(int x0, int y0, int x1, int y1, uint32_t c) {
-    for (int y = y0; y < y1; ++y)
-      for (int x = x0; x < x1; ++x) Put(x, y, c);
-  }
-  // A frame `thick` pixels wide inside the rectangle.
-  void Frame(int x0, int y0, int x1, int y1, int thick, uint32_t c) {
-    Fill(x0, y0, x1, y0 + thick, c);
-    Fill(x0, y1 - thick, x1, y1, c);
-    Fill(x0, y0, x0 + thick, y1, c);
-    Fill(x1 - thick, y0, x1, y1, c);
-  }
-  void Disc(int cx, int cy, int r, uint32_t c) {
-    for (int y = -r; y <= r; ++y)
-      for (int x = -r; x <= r; ++x)
-        if (x * x + y * y <= r * r) Put(cx + x, cy + y, c);
-  }
-  // A vertical gradient between two colours.
-  void Gradient(uint32_t top, uint32_t bottom) {
-    for (int y = 0; y < height; ++y) {
-      uint32_t c = 0;
-      for (int shift = 0; shift < 24; shift += 8) {
-        int a = (top >> shift) & 255, b = (bottom >> shift) & 255;
-        c |= static_cast<uint32_t>(a + (b - a) * y / (height - 1)) << shift;
-      }
-      Fill(0, y, width, y + 1, c);
-    }
-  }
-};
-
-// Which pixels of a text our text drawer covers: a mask of len x 8 by 16.
-std::vector<uint8_t> TextMask(const char* text, int* w) {
-  *w = static_cast<int>(std::strlen(text)) * 8;
-  std::vector<uint16_t> pixels(static_cast<size_t>(*w) * 16, 0);
-  TextTarget target;
-  target.pixels = pixels.data();
-  target.pitch = target.width = *w;
-  target.height = 16;
-  SetTextColor(0xFFFF);
-  DrawStringInto(target, 0, 0, text);
-  std::vector<uint8_t> mask(pixels.size());
-  for (size_t i = 0; i < pixels.size(); ++i) mask[i] = pixels[i] != 0;
-  return mask;
-}
-
-// The text scaled by sx, sy (nearest) with its top-left at (x, y), in colour, with a one-pixel dark outline.
-void Text(Canvas* c, int x, int y, const char* text, double sx, double sy, uint32_t colour,
-          uint32_t outline = 0x000000) {
-  int w = 0;
-  std::vector<uint8_t> mask = TextMask(text, &w);
-  int dw = static_cast<int>(w * sx), dh = static_cast<int>(16 * sy);
-  auto covered = [&](int dx, int dy) {
-    if (dx < 0 || dy < 0 || dx >= dw || dy >= dh) return false;
-    return mask[static_cast<size_t>(dy / sy) * w + static_cast<int>(dx / sx)] != 0;
-  };
-  for (int dy = -1; dy <= dh; ++dy)
-    for (int dx = -1; dx <= dw; ++dx) {
-      if (covered(dx, dy)) {
-        c->Put(x + dx, y + dy, colour);
-      } else if (covered(dx - 1, dy) || covered(dx + 1, dy) || covered(dx, dy - 1) || covered(dx, dy + 1)) {
-        c->Put(x + dx, y + dy, outline);
-      }
-    }
-}
-
-// The text centred on x.
-void TextCentred(Canvas* c, int cx, int y, const char* text, double sx, double sy, uint32_t colour) {
-  int w = static_cast<int>(std::strlen(text)) * 8;
-  Text(c, cx - static_cast<int>(w * sx) / 2, y, text, sx, sy, colour);
-}
+using namespace demo;
 
 // ---- the title ----
 
@@ -200,39 +123,6 @@ Canvas Join(const Canvas& left, int leftX, const Canvas& right, int rightX) {
   return c;
 }
 
-// 0xRRGGBB to the 6-bit palette entry.
-writers::Rgb6 Six(uint32_t c) {
-  return writers::Rgb6{static_cast<uint8_t>((c >> 18) & 63), static_cast<uint8_t>((c >> 10) & 63),
-                       static_cast<uint8_t>((c >> 2) & 63)};
-}
-
-// A sprite of palette indices from a canvas: colour `key` is transparent, other colours map through `colours`.
-writers::SpriteImage SpriteOf(const Canvas& c, uint32_t key, const std::vector<uint32_t>& colours, int xOffset,
-                              int yOffset) {
-  writers::SpriteImage s;
-  s.width = c.width;
-  s.height = c.height;
-  s.xOffset = xOffset;
-  s.yOffset = yOffset;
-  s.pixels.resize(c.rgb.size());
-  s.covered.resize(c.rgb.size());
-  for (size_t i = 0; i < c.rgb.size(); ++i) {
-    s.covered[i] = c.rgb[i] != key;
-    uint16_t index = 0;
-    for (size_t k = 0; k < colours.size(); ++k)
-      if (colours[k] == c.rgb[i]) index = static_cast<uint16_t>(k);
-    s.pixels[i] = index;
-  }
-  return s;
-}
-
-std::vector<uint8_t> Palette(const std::vector<uint32_t>& colours) {
-  std::array<writers::Rgb6, 256> p{};
-  for (size_t i = 0; i < colours.size() && i < 256; ++i) p[i] = Six(colours[i]);
-  return writers::WritePaletteFile(p);
-}
-
-constexpr uint32_t kKey = 0xFF00FF;
 
 // The highlight of each item (drawn at (320, 240)): a golden frame and the label in gold.
 std::vector<uint8_t> TitleMenuSprites(std::vector<uint8_t>* palette) {
@@ -283,7 +173,7 @@ std::vector<uint8_t> SlotPanelSprites(const char* title, int rows, std::vector<u
   return writers::WriteSpriteFile(sprites, 1);
 }
 
-// The small digits: sprites 0..9, 8 x 16 cells in light cyan.
+// The small digits: sprites 0..9, 8 x 16 cells in light cyan, each drawn a pixel left of its cell.
 std::vector<uint8_t> DigitSprites(std::vector<uint8_t>* palette) {
   std::vector<uint32_t> colours = {0x000000, 0xA0F0FF, 0x000000};
   std::vector<writers::SpriteImage> sprites;
@@ -295,7 +185,9 @@ std::vector<uint8_t> DigitSprites(std::vector<uint8_t>* palette) {
     for (int y = 0; y < 16; ++y)
       for (int x = 0; x < 8; ++x)
         if (mask[static_cast<size_t>(y) * 8 + x]) c.Put(x, y, 0xA0F0FF);
-    sprites.push_back(SpriteOf(c, kKey, colours, 0, 0));
+    // A pixel to the left, so that the outlined "/" the labels print after a number (as in "120/ 120") keeps
+    // clear of its last digit.
+    sprites.push_back(SpriteOf(c, kKey, colours, -1, 0));
   }
   *palette = Palette(colours);
   return writers::WriteSpriteFile(sprites, 1);
@@ -383,10 +275,11 @@ std::vector<uint8_t> SkinButtons(std::vector<uint8_t>* palette) {
     c.Frame(0, 0, 160, 20, 2, frame);
     sprites.push_back(SpriteOf(c, kKey, colours, 0, 0));
   }
-  // Sprites 3, 4 and 5: a question's answer, as it stands, under the pointer and pressed.
+  // Sprites 3, 4 and 5: a question's answer, as it stands, under the pointer and pressed; narrow enough that
+  // the second answer stays inside the question's window.
   for (uint32_t frame : {0x203060u, 0x6080C0u, 0xC09030u}) {
-    Canvas c(200, 24, 0x203060);
-    c.Frame(0, 0, 200, 24, 2, frame);
+    Canvas c(176, 24, 0x203060);
+    c.Frame(0, 0, 176, 24, 2, frame);
     sprites.push_back(SpriteOf(c, kKey, colours, 0, 0));
   }
   *palette = Palette(colours);
@@ -403,16 +296,39 @@ constexpr uint32_t kCampPanel = 0x283850, kCampFrame = 0x90A8D0, kCampGold = 0xE
 const std::vector<uint32_t> kCampColours = {0x000000, kCampPanel, kCampFrame, kCampGold,
                                             kCampText, kCampGrey, kCampPress, 0x000001};
 
-// The word's horizontal scale: narrowed to fit the width.
-double FitScale(const char* word, int w) {
-  const double natural = 8.0 * static_cast<double>(std::strlen(word));
-  return natural > w - 4 ? (w - 4) / natural : 1.0;
+// A button's word centred in its box of w x h at (x, y): its lines (split at '\n') one under the other. A sign
+// before a number is drawn small by hand over the number where the whole would be too wide, so that "+10" keeps
+// its cross.
+void DrawWord(Canvas* c, int x, int y, int w, int h, const char* word, uint32_t colour) {
+  std::vector<std::string> lines(1);
+  for (const char* p = word; *p; ++p) {
+    if (*p == '\n') {
+      lines.emplace_back();
+    } else {
+      lines.back() += *p;
+    }
+  }
+  int top = y + (h - 16 * static_cast<int>(lines.size())) / 2;
+  for (const std::string& line : lines) {
+    const bool sign = (line[0] == '+' || line[0] == '-') && line.size() > 1 && FitScale(line.c_str(), w) < 1.0;
+    if (sign) {
+      // The sign, 7 pixels wide, over the number.
+      const std::string digits = line.substr(1);
+      const int mid = x + w / 2, signY = top;
+      c->Fill(mid - 3, signY, mid + 4, signY + 1, colour);
+      if (line[0] == '+') c->Fill(mid, signY - 2, mid + 1, signY + 3, colour);
+      TextCentred(c, mid, top + 5, digits.c_str(), 1.0, 1.0, colour);
+    } else {
+      TextCentred(c, x + w / 2, top, line.c_str(), FitScale(line.c_str(), w), 1.0, colour);
+    }
+    top += 16;
+  }
 }
 
 writers::SpriteImage CampButton(int w, int h, const char* word, Look look) {
   Canvas c(w, h, look == Look::kHover ? kKey : look == Look::kPressed ? kCampPress : kCampPanel);
   c.Frame(0, 0, w, h, 2, look == Look::kRefused ? kCampGrey : kCampGold);
-  TextCentred(&c, w / 2, (h - 16) / 2, word, FitScale(word, w), 1.0, look == Look::kRefused ? kCampGrey : kCampText);
+  DrawWord(&c, 0, 0, w, h, word, look == Look::kRefused ? kCampGrey : kCampText);
   return SpriteOf(c, kKey, kCampColours, 0, 0);
 }
 
@@ -427,8 +343,7 @@ writers::SpriteImage CampPanel(int w, int h, const char* title, const std::vecto
   Text(&c, 8, 6, title, 1.0, 1.0, kCampGold);
   for (const CampWord& word : words) {
     c.Frame(word.x, word.y, word.x + word.w, word.y + word.h, 1, kCampFrame);
-    TextCentred(&c, word.x + word.w / 2, word.y + (word.h - 16) / 2, word.word, FitScale(word.word, word.w), 1.0,
-                kCampText);
+    DrawWord(&c, word.x, word.y, word.w, word.h, word.word, kCampText);
   }
   return SpriteOf(c, kKey, kCampColours, 0, 0);
 }
@@ -457,9 +372,10 @@ void CampMenuPictures(std::vector<writers::ArchiveItem>* items) {
   };
   // The main menu: sprites 1..8 items, status, system, formation; 9 the refused formation; 10, 11 the world
   // map; 12 the refused world map.
-  const std::vector<CampWord> main = {{"ITEMS", 12, 27, 40, 40}, {"STATUS", 56, 27, 40, 40},
-                                      {"SYSTEM", 12, 73, 40, 40}, {"FORM", 56, 73, 40, 40}};
-  std::vector<writers::SpriteImage> mainExtra = {CampButton(40, 40, "FORM", Look::kRefused),
+  // The buttons are 40 pixels square: each carries its Japanese word over a short English one, both whole.
+  const std::vector<CampWord> main = {{"道具\nITEM", 12, 27, 40, 40}, {"状態\nSTAT", 56, 27, 40, 40},
+                                      {"設定\nSYS", 12, 73, 40, 40}, {"隊列\nFORM", 56, 73, 40, 40}};
+  std::vector<writers::SpriteImage> mainExtra = {CampButton(40, 40, "隊列\nFORM", Look::kRefused),
                                                  CampButton(84, 28, "MAP", Look::kHover),
                                                  CampButton(84, 28, "MAP", Look::kPressed),
                                                  CampButton(84, 28, "MAP", Look::kRefused)};
@@ -504,10 +420,34 @@ void CampMenuPictures(std::vector<writers::ArchiveItem>* items) {
     status.push_back(CampButton(42, 22, w, Look::kPressed));
     status.push_back(CampButton(42, 22, w, Look::kRefused));
   }
-  status.push_back(CampButton(40, 22, "SORT", Look::kHover));
-  status.push_back(CampButton(40, 22, "SORT", Look::kPressed));
-  // As tall as the screen below it: the chosen item's values and texts stand at its foot.
-  add("status", CampLibrary(CampPanel(618, 432, "STATUS", {}), {}, status, &palette));
+  // The sort toggle stands 23 pixels from the window's right edge: its picture is the sort mark, bars from
+  // long to short.
+  for (const Look look : {Look::kHover, Look::kPressed}) {
+    writers::SpriteImage sort = CampButton(22, 22, "", look);
+    for (int bar = 0; bar < 3; ++bar) {
+      for (int y = 5 + 5 * bar; y < 7 + 5 * bar; ++y) {
+        for (int x = 4; x < 18 - 4 * bar; ++x) {
+          sort.pixels[static_cast<size_t>(y * 22 + x)] = 4;
+          if (!sort.covered.empty()) sort.covered[static_cast<size_t>(y * 22 + x)] = 1;
+        }
+      }
+    }
+    status.push_back(sort);
+  }
+  // As tall as the screen below it: the chosen item's values and texts stand at its foot. The member tabs run
+  // along its top, so its title stands at its right end; the values on the right (each ending at x 409) have
+  // their names before them.
+  Canvas statusPanel(618, 432, kCampPanel);
+  statusPanel.Frame(0, 0, 618, 432, 3, kCampFrame);
+  Text(&statusPanel, 618 - 8 - 48, 8, "STATUS", 1.0, 1.0, kCampGold);
+  const char* statNames[] = {"STR", "DEX", "INT", "ATTACK", "SP", "AC", "MR", "SPEED"};
+  for (int i = 0; i < 8; ++i) Text(&statusPanel, 318, 55 + 16 * i, statNames[i], 1.0, 1.0, kCampGold);
+  const struct {
+    const char* name;
+    int y;
+  } leftNames[] = {{"LEVEL", 128}, {"EXP", 154}, {"NEXT", 180}, {"HP", 215}, {"MP", 241}};
+  for (const auto& n : leftNames) Text(&statusPanel, 150, n.y, n.name, 1.0, 1.0, kCampGold);
+  add("status", CampLibrary(SpriteOf(statusPanel, kKey, kCampColours, 0, 0), {}, status, &palette));
   add("itemp", CampLibrary(CampPanel(340, 350, "ITEMS", {}), {},
                            {CampButton(14, 14, "^", Look::kPressed), CampButton(14, 14, "v", Look::kPressed),
                             CampButton(14, 14, "=", Look::kHover), CampButton(320, 20, "", Look::kPressed)},
@@ -517,8 +457,12 @@ void CampMenuPictures(std::vector<writers::ArchiveItem>* items) {
   add("arrange", CampLibrary(CampPanel(176, 150, "FORMATION", {}), {}, {CampButton(48, 32, "", Look::kPressed)},
                              &palette));
   WorldMapPictures(items);
-  // No title: the battle draws the highlighted entry's name and lines over the panel.
-  add("btlhelp", CampLibrary(CampPanel(300, 80, "", {}), {}, {}, &palette));
+  // No title: the battle draws the chosen entry's name and lines over the panel (at (432, 368), to the play
+  // area's right edge); its foot says how the target is chosen.
+  Canvas help(200, 96, kCampPanel);
+  help.Frame(0, 0, 200, 96, 2, kCampFrame);
+  TextCentred(&help, 100, 76, "CLICK: GO  RIGHT: BACK", FitScale("CLICK: GO  RIGHT: BACK", 200), 1.0, kCampGold);
+  add("btlhelp", CampLibrary(SpriteOf(help, kKey, kCampColours, 0, 0), {}, {}, &palette));
   // The member names (sprite = roster index), the item icons, the small portraits (roster index + 12).
   // The small portraits: the pickers' faces (roster index), then the formation's (roster index + 12).
   std::vector<writers::SpriteImage> names, portraits;
@@ -554,7 +498,8 @@ void CampMenuPictures(std::vector<writers::ArchiveItem>* items) {
     shop.push_back(CampButton(width, height, w, Look::kHover));
     shop.push_back(CampButton(width, height, w, Look::kPressed));
   }
-  add("shop", CampLibrary(CampPanel(440, 440, "", {}), {}, shop, &palette));
+  // The leave button has no picture of its own until the pointer is on it: the panel carries its word.
+  add("shop", CampLibrary(CampPanel(440, 440, "", {{"LEAVE", 298, 168, 110, 24}}), {}, shop, &palette));
   // The yes/no panel: its buttons have no picture of their own until the pointer is on them, so the panel
   // carries their words; then yes (hover, pressed) and no (hover, pressed).
   const std::vector<CampWord> answers = {{"YES", 64, 77, 96, 24}, {"NO", 200, 77, 96, 24}};
@@ -595,7 +540,7 @@ writers::SpriteImage WorldMapPicture() {
     for (int row = 0; row < 14; ++row) c.Fill(mx - row, my + row, mx + row + 1, my + row + 1, row < 4 ? kSnow : kRock);
   }
   c.Frame(0, 0, 592, 432, 3, kCampFrame);
-  Text(&c, 448, 404, "WORLD MAP", 1.0, 1.0, kCampGold);
+  Text(&c, 16, 404, "WORLD MAP", 1.0, 1.0, kCampGold);
   return SpriteOf(c, kKey, kWorldColours, 0, 0);
 }
 
@@ -700,21 +645,6 @@ writers::WorldCellContent DemoWorldCells() {
               {.place = 10, .slot = 0, .cell = -1, .name = 10, .position = grid(18, 17)},
               {.place = 11, .slot = 0, .cell = -1, .name = 11, .position = grid(26, 21)}};
   return w;
-}
-
-// A direct-colour sprite of the canvas (stored pixels: red in bits 0..4, green 5..9, blue 10..14).
-writers::SpriteImage DirectSpriteOf(const Canvas& c, int xOffset = 0, int yOffset = 0) {
-  writers::SpriteImage s;
-  s.width = c.width;
-  s.height = c.height;
-  s.xOffset = xOffset;
-  s.yOffset = yOffset;
-  s.pixels.resize(c.rgb.size());
-  for (size_t i = 0; i < c.rgb.size(); ++i) {
-    const uint32_t p = c.rgb[i];
-    s.pixels[i] = static_cast<uint16_t>(((p >> 19) & 31) | ((p >> 11) & 31) << 5 | ((p >> 3) & 31) << 10);
-  }
-  return s;
 }
 
 constexpr int kRollStrip = 850;
@@ -983,8 +913,8 @@ int main(int argc, char** argv) {
     std::snprintf(name, sizeof name, "disk%d._bm", n);
     picture(name, DiscPicture(n));
   }
-  picture("ending._bm", Notice(0x302010, 0x806030, "THE END", "Thank you for playing (press a key)", 0xFFF0C0));
-  picture("gover._bm", Notice(0x100000, 0x400000, "GAME OVER", "press a key to return to the title", 0xFF4040));
+  picture("ending._bm", Notice(0x302010, 0x806030, "THE END", "Thank you for playing (Enter, Esc or a click)", 0xFFF0C0));
+  picture("gover._bm", Notice(0x100000, 0x400000, "GAME OVER", "Enter, Esc or a click: back to the title", 0xFF4040));
   std::vector<writers::ArchiveItem> battleCharacters;
   if (!WriteDemoBattle(install, &items, &battleCharacters)) {
     std::fprintf(stderr, "vykdemo: cannot write the enemy pack in %s\n", install.c_str());
@@ -1018,7 +948,7 @@ int main(int argc, char** argv) {
   ok = ok && writers::WriteWorldCells(install, DemoWorldCells());
 
   // Sound: the title's track 36, the ending's 41, the town's 1, the forest path's 2, the pass's 3, the staff
-  // roll's 23, the game-over sting.
+  // roll's 23, the battle's 14, the game-over sting.
   std::vector<double> title = {262, 330, 392, 523, 392, 330, 294, 349, 440, 587, 440, 349,
                                262, 330, 392, 523, 659, 523, 392, 330, 294, 247, 196, 0};
   std::vector<double> ending = {523, 494, 440, 392, 349, 330, 294, 262, 0, 0};
@@ -1028,6 +958,8 @@ int main(int argc, char** argv) {
   // The pass's, wide and open; the staff roll's, slow and warm.
   std::vector<double> pass = {262, 392, 330, 440, 392, 523, 0, 0};
   std::vector<double> roll = {330, 392, 440, 392, 349, 330, 294, 330, 262, 0, 0, 0};
+  // The battle's (track 14, of every battle of the demo's kinds), quick and tense.
+  std::vector<double> battle = {220, 262, 330, 262, 220, 262, 330, 392, 349, 294, 247, 294, 349, 294, 247, 196};
   // The music is on the disc and, as a full install copies it, in the program folder too (the "Install"
   // setting says which the game reads).
   for (const std::string& folder : {disc, install}) {
@@ -1037,6 +969,7 @@ int main(int argc, char** argv) {
     ok = ok && Save(folder + "/bgm/Z002.wav", writers::WaveFile(Tune(forest, 0.5, 0.35)));
     ok = ok && Save(folder + "/bgm/Z003.wav", writers::WaveFile(Tune(pass, 0.45, 0.3)));
     ok = ok && Save(folder + "/bgm/Z023.wav", writers::WaveFile(Tune(roll, 0.8, 0.3)));
+    ok = ok && Save(folder + "/bgm/Z014.wav", writers::WaveFile(Tune(battle, 0.18, 0.3)));
   }
   ok = ok && Save(install + "/Objs/Z101.sef", writers::WaveFile(Tune({220, 165, 110}, 0.3, 0.5)));
   // The inn's night: a soft falling jingle.

@@ -11,16 +11,18 @@
 
 namespace {
 constexpr int32_t kDemoSaveX = 12, kDemoSaveY = 13;
+constexpr uint32_t kDemoSavedMinutes = 25;
 }  // namespace
 
 bool WriteDemoSaves(const std::string& programFolder, uint32_t boxes) {
   // One saved game in slot 1, in zone "01" in the town, with a fixed modification time (1 December 2026,
   // 10:30 UTC).
   writers::SaveSlotContent slot = writers::MinimalSaveSlot("01", boxes);
-  slot.leaderName = "Vykran";
-  slot.level = 12;
-  slot.hours = 3;
-  slot.minutes = 25;
+  // The header says what the game inside holds: the leader's name and level, the play time of its clock.
+  slot.leaderName = DemoLeaderSheet().shortName;
+  slot.level = static_cast<uint32_t>(DemoLeaderSheet().level);
+  slot.hours = 0;
+  slot.minutes = kDemoSavedMinutes;
   slot.modified = 1796121000;
   // The map state's field map name lies at byte 28, the party's first slot at byte 56.
   std::memcpy(slot.blocks[kBlockMapState].data() + 28, kDemoTown, std::strlen(kDemoTown));
@@ -57,6 +59,11 @@ bool WriteDemoSaves(const std::string& programFolder, uint32_t boxes) {
     const uint32_t learnt = 1;
     std::memcpy(state.data() + offsetof(CharacterRecord, schools) + school * sizeof learnt, &learnt, sizeof learnt);
   }
+  // Its play time so far: the clock counts milliseconds, the hours, minutes and seconds follow from them.
+  PlayTimeClock played{};
+  played.ms = kDemoSavedMinutes * 60 * 1000;
+  played.minutes = kDemoSavedMinutes;
+  std::memcpy(state.data() + offsetof(GameStateBlock, playTime), &played, sizeof played);
   // The party's purse and a short sword worn to half, to try the town's shop and inn with.
   const uint32_t money = kDemoSavedMoney;
   std::memcpy(state.data() + offsetof(GameStateBlock, partyMoney), &money, sizeof money);
