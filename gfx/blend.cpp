@@ -297,8 +297,9 @@ struct TableMix {
     const __m256i m5 = _mm256_set1_epi16(31), mg = _mm256_set1_epi16(static_cast<short>(L::kGreenMax));
     const __m256i r = TableChannel<kMode, 32>(_mm256_and_si256(_mm256_srli_epi16(D, L::kRedShift), m5),
                                               _mm256_and_si256(_mm256_srli_epi16(S, L::kRedShift), m5));
-    const __m256i g = TableChannel<kMode, k565 ? 64 : 32>(_mm256_and_si256(_mm256_srli_epi16(D, 5), mg),
-                                                          _mm256_and_si256(_mm256_srli_epi16(S, 5), mg));
+    const __m256i g = TableChannel < kMode, k565 ? 64
+                                                 : 32 > (_mm256_and_si256(_mm256_srli_epi16(D, 5), mg),
+                                                         _mm256_and_si256(_mm256_srli_epi16(S, 5), mg));
     const __m256i b = TableChannel<kMode, 32>(_mm256_and_si256(D, m5), _mm256_and_si256(S, m5));
     return _mm256_or_si256(_mm256_or_si256(_mm256_slli_epi16(r, L::kRedShift), _mm256_slli_epi16(g, 5)), b);
   }
@@ -396,11 +397,13 @@ void BlendBlitClipped(int left, int top, const SpriteRecord* record) {
 #define VYK_MODE(f, k)                                                       \
   template void BlendBlit<f, k>(const uint8_t*, uint16_t*, const uint16_t*); \
   template void BlendBlitClipped<f, k>(int, int, const SpriteRecord*);
-#define VYK_FORMAT(f)                                                                                           \
-  VYK_LEVEL(f, 1)                                                                                               \
-  VYK_LEVEL(f, 2)                                                                                               \
-  VYK_LEVEL(f, 3) VYK_LEVEL(f, 4) VYK_LEVEL(f, 5) VYK_LEVEL(f, 6) VYK_LEVEL(f, 7) VYK_MODE(f, 1) VYK_MODE(f, 2) \
-      VYK_MODE(f, 3) VYK_MODE(f, 4) VYK_MODE(f, 5) VYK_MODE(f, 6) VYK_MODE(f, 7) VYK_MODE(f, 8)
+// clang-format lays this list out differently on each pass, so it is left as written.
+// clang-format off
+#define VYK_FORMAT(f) \
+  VYK_LEVEL(f, 1) VYK_LEVEL(f, 2) VYK_LEVEL(f, 3) VYK_LEVEL(f, 4) VYK_LEVEL(f, 5) VYK_LEVEL(f, 6) VYK_LEVEL(f, 7) \
+  VYK_MODE(f, 1) VYK_MODE(f, 2) VYK_MODE(f, 3) VYK_MODE(f, 4) VYK_MODE(f, 5) VYK_MODE(f, 6) VYK_MODE(f, 7) \
+  VYK_MODE(f, 8)
+// clang-format on
 VYK_FORMAT(false)
 VYK_FORMAT(true)
 #undef VYK_FORMAT
