@@ -22,14 +22,26 @@ int StaffRollVariant(const char* zone) {
 
 void StartJob(JobId job) {
   switch (job) {
-    case kJobNone: FatalError("Next Job Not Decided.");
-    case kJobQuit: return;
-    case kJobField: JobTable.field(); return;
-    case kJobTitle: JobTable.title(); return;
-    case kJobEnding: JobTable.ending(); return;
-    case kJobGameOver: JobTable.gameOver(); return;
+    case kJobNone:
+      FatalError("Next Job Not Decided.");
+    case kJobQuit:
+      return;
+    case kJobField:
+      JobTable.field();
+      return;
+    case kJobTitle:
+      JobTable.title();
+      return;
+    case kJobEnding:
+      JobTable.ending();
+      return;
+    case kJobGameOver:
+      JobTable.gameOver();
+      return;
     case kJobStaffRoll:
-    case kJobStaffRollB: JobTable.staffRoll(StaffRollVariant(MapState.zone)); return;
+    case kJobStaffRollB:
+      JobTable.staffRoll(StaffRollVariant(MapState.zone));
+      return;
   }
 }
 

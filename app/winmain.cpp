@@ -91,9 +91,10 @@ int CreateMainWindow() {
   }
   if (!claimed && lockHeld) {
     plat::Trace("instance-lock-held");
-    std::fputs("Vykran: another program keeps the single-instance lock; whether a game runs cannot be told, so "
-               "this one ends\n",
-               stderr);
+    std::fputs(
+        "Vykran: another program keeps the single-instance lock; whether a game runs cannot be told, so "
+        "this one ends\n",
+        stderr);
     return 0;
   }
   if (!claimed) {
@@ -173,18 +174,30 @@ namespace {
 
 uint32_t MessageOf(const plat::Event& e) {
   switch (e.type) {
-    case plat::EventType::Destroy: return kMsgDestroy;
-    case plat::EventType::Paint: return kMsgPaint;
-    case plat::EventType::ActivateApp: return kMsgActivateApp;
-    case plat::EventType::NcActivate: return kMsgNcActivate;
-    case plat::EventType::KeyDown: return kMsgKeyDown;
-    case plat::EventType::KeyUp: return kMsgKeyUp;
-    case plat::EventType::SysKeyDown: return kMsgSysKeyDown;
-    case plat::EventType::SysKeyUp: return kMsgSysKeyUp;
-    case plat::EventType::DeviceChange: return kMsgDeviceChange;
-    case plat::EventType::Close: return kMsgClose;
-    case plat::EventType::Registered: return e.value;
-    default: return 0;
+    case plat::EventType::Destroy:
+      return kMsgDestroy;
+    case plat::EventType::Paint:
+      return kMsgPaint;
+    case plat::EventType::ActivateApp:
+      return kMsgActivateApp;
+    case plat::EventType::NcActivate:
+      return kMsgNcActivate;
+    case plat::EventType::KeyDown:
+      return kMsgKeyDown;
+    case plat::EventType::KeyUp:
+      return kMsgKeyUp;
+    case plat::EventType::SysKeyDown:
+      return kMsgSysKeyDown;
+    case plat::EventType::SysKeyUp:
+      return kMsgSysKeyUp;
+    case plat::EventType::DeviceChange:
+      return kMsgDeviceChange;
+    case plat::EventType::Close:
+      return kMsgClose;
+    case plat::EventType::Registered:
+      return e.value;
+    default:
+      return 0;
   }
 }
 
@@ -321,9 +334,9 @@ int WinMain(const char* commandLine) {
   DiscLocator(&Drives, -1);
   if (RefuseCdStart()) return kExitError;
   while (DiscLocator(&Drives, -1) == -1) {
-    plat::BoxAnswer answer = plat::MessageBox("ラノヴァのＣＤを入れてください。", kNoticeCaption,
-                                              plat::BoxButtons::RetryCancel, plat::BoxIcon::Stop,
-                                              plat::BoxOwner::None);
+    plat::BoxAnswer answer =
+        plat::MessageBox("ラノヴァのＣＤを入れてください。", kNoticeCaption, plat::BoxButtons::RetryCancel,
+                         plat::BoxIcon::Stop, plat::BoxOwner::None);
     if (answer == plat::BoxAnswer::Cancel) return kExitPlayerLeft;
   }
   int window = CreateMainWindow();

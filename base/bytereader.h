@@ -100,7 +100,8 @@ class ByteReader {
  private:
   // True when n more bytes are there; otherwise the reader fails.
   bool Has(size_t n) {
-    if (n <= size_ - pos_) [[likely]] return true;
+    if (n <= size_ - pos_) [[likely]]
+      return true;
     Fail();
     return false;
   }

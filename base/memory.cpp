@@ -10,7 +10,6 @@ MemBlock WorkBlock;
 uint8_t* PackedBuffer = nullptr;
 uint8_t* FileBuffer = nullptr;
 
-
 void InitMemBlock(MemBlock* block) {
   block->held = 0;
   block->handle = nullptr;

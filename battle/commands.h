@@ -22,7 +22,6 @@ int32_t FindArmourRow(const char* id);
 int32_t FindOtherItemRow(const char* id);
 int32_t FindWeaponRow(const char* id);
 
-
 // The acting member's attack menu: up to four attack records (a chosen technique in slot 0), and the slot of
 // the running action.
 inline constexpr int kAttackSlots = 4;
@@ -84,4 +83,3 @@ void EquipmentGate(int32_t slot);
 int32_t FindUnitAt(int32_t x, int32_t y);
 // The first unit in use in state 1 with HP above 0 on the cell, -1 none.
 int32_t FindLivingUnitAt(int32_t x, int32_t y);
-

@@ -171,7 +171,8 @@ void ComputePhysicalHit(BattleUnit* a, BattleUnit* t, int32_t power, const Attac
   // The guard roll. An accuracy of 0 gives no ratio to roll against: no guard, and no draw.
   int32_t evasion = (BlowAgility(*t) / 10 + t->EquipRows[0].guardBonus) * 1000;
   if (t->Guarding == 1) evasion *= 2;
-  const int32_t accuracy = (enemyAttacker ? BlowAgility(*a) / 15 : BlowAgility(*a) / 5) + attack.hitBonus + first.hitBonus;
+  const int32_t accuracy =
+      (enemyAttacker ? BlowAgility(*a) / 15 : BlowAgility(*a) / 5) + attack.hitBonus + first.hitBonus;
   if (accuracy != 0) {
     const int32_t r = evasion / accuracy;
     const int32_t T = GuardChanceTable[a->Facing & 3][t->Facing & 3];

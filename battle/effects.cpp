@@ -156,9 +156,7 @@ void StepAfterImage(FxInstance& f) {
   if (f.mode <= kDrawTranslucent) FreeFxInstance(static_cast<int32_t>(&f - FxInstances));
 }
 
-void StepLevelUp(FxInstance& f) {
-  QueuePopUp(f.x, f.y, kLevelUpSprite, f.age <= 7 ? 28 - f.age : 0);
-}
+void StepLevelUp(FxInstance& f) { QueuePopUp(f.x, f.y, kLevelUpSprite, f.age <= 7 ? 28 - f.age : 0); }
 
 void StepHitFlash(FxInstance& f) {
   if (f.age >= 1 && f.age <= 4) {
@@ -305,16 +303,34 @@ void UpdateEffects() {
     if (f.kind == kFxFree) continue;
     f.age += 1;
     switch (f.kind) {
-      case kFxAfterImage: StepAfterImage(f); break;
-      case kFxTimeline: StepTimeline(f); break;
-      case kFxPart: StepPart(f); break;
+      case kFxAfterImage:
+        StepAfterImage(f);
+        break;
+      case kFxTimeline:
+        StepTimeline(f);
+        break;
+      case kFxPart:
+        StepPart(f);
+        break;
       case kFxNumber:
-      case kFxItemNumber: StepNumber(f); break;
-      case kFxLevelUp: StepLevelUp(f); break;
-      case kFxHitFlash: StepHitFlash(f); break;
-      case kFxMiss: StepMark(f, kMissSprite); break;
-      case kFxBreak: StepMark(f, kBreakSprite); break;
-      default: FreeFxInstance(i); break;
+      case kFxItemNumber:
+        StepNumber(f);
+        break;
+      case kFxLevelUp:
+        StepLevelUp(f);
+        break;
+      case kFxHitFlash:
+        StepHitFlash(f);
+        break;
+      case kFxMiss:
+        StepMark(f, kMissSprite);
+        break;
+      case kFxBreak:
+        StepMark(f, kBreakSprite);
+        break;
+      default:
+        FreeFxInstance(i);
+        break;
     }
   }
 }
@@ -337,7 +353,8 @@ int32_t ShowNumberDelayed(const BattleUnit* unit, int32_t value, int32_t delay) 
 }
 int32_t ShowItemNumber(const BattleUnit* unit, int32_t value) { return PopUp(kFxItemNumber, unit, value, 0); }
 int32_t ShowLevelUpMark(int32_t slot) {
-  const BattleUnit* unit = BattleParams.Units && slot >= 0 && slot < BattleParams.UnitCount ? &BattleParams.Units[slot] : nullptr;
+  const BattleUnit* unit =
+      BattleParams.Units && slot >= 0 && slot < BattleParams.UnitCount ? &BattleParams.Units[slot] : nullptr;
   return PopUp(kFxLevelUp, unit, 0, 0);
 }
 int32_t ShowHitFlash(const BattleUnit*) { return PopUp(kFxHitFlash, nullptr, 0, 0); }

@@ -55,9 +55,9 @@ struct FxPartEntry {
 struct FxDefinition {
   int32_t inUse;
   int32_t rowCount;
-  FxRow* rows;           // owned
-  FxPartEntry* parts;    // owned, one per row
-  int32_t liveParts;     // part instances started from it and still running
+  FxRow* rows;         // owned
+  FxPartEntry* parts;  // owned, one per row
+  int32_t liveParts;   // part instances started from it and still running
 };
 extern FxDefinition FxDefinitions[kFxDefinitions];
 

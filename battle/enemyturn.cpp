@@ -1,12 +1,13 @@
 // The enemies' turns: the enemy id table and the flying kinds, the action patterns, the move toward the party
 // (walk, hop or teleport by kind), and the choice of the action and of its target.
+#include "battle/enemyturn.h"
+
 #include <cstring>
 
 #include "base/errors.h"
 #include "battle/commands.h"
 #include "battle/damage.h"
 #include "battle/enemygroup.h"
-#include "battle/enemyturn.h"
 #include "battle/grid.h"
 #include "battle/loop.h"
 #include "battle/scripts/attacks.h"
@@ -21,16 +22,20 @@
 #include "platform/system.h"
 
 const char EnemyIdTable[kEnemyIdRows + 1][10] = {
-    "02EG01", "02ES01", "", "02PO01", "02BG01", "02BO01", "02BM01", "02FG01", "02FS01", "02FM01", "", "", "", "",
-    "", "02GAD01", "", "", "02MIB01", "02BAN01", "02JAI01", "02ASSA1", "02BIF_O1", "02PIR01", "02TUR01", "02TUR-02",
-    "02TUR03", "02EMPMG1", "02EMPMG2", "", "", "", "", "", "", "", "", "", "", "", "03DOG01", "03ZMB01", "03ZMB02",
-    "03FROG01", "03FROG02", "03FROG03", "03KIME01", "03KIME02", "03GBL01", "03GBL02", "", "", "03HAP01", "03HAP02",
-    "03HAP03", "03CTP01", "03BUG01", "03MDK01", "03DIEN01", "03SLIM01", "03SLIM02", "03MAN01", "03NIT01", "03NIT02",
-    "03SPEC01", "03BAT01", "", "03BAR01", "03TEL01", "03DRA01", "03RICH01", "03UNDI01", "03JWIS01", "03WISP01",
-    "03BAT02", "03CTP2", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "04FREDER", "04KATA", "04LA3_1F",
-    "04LAM01", "04RUB1", "04ISC", "04IRUS", "04GARI01", "", "04DIABLO", "04ASURA", "04IRUS02", "04ASURA0",
-    "04ISC02", "04DBLO02", "04DIST01", "04DIST02", "04ISCA", "04LAST", "04E_SILV", "04E_MEDI", "04E_RHI", "", "",
-    "", "", "", "", "", "END",
+    "02EG01",   "02ES01",   "",         "02PO01",   "02BG01",   "02BO01",   "02BM01",   "02FG01",   "02FS01",
+    "02FM01",   "",         "",         "",         "",         "",         "02GAD01",  "",         "",
+    "02MIB01",  "02BAN01",  "02JAI01",  "02ASSA1",  "02BIF_O1", "02PIR01",  "02TUR01",  "02TUR-02", "02TUR03",
+    "02EMPMG1", "02EMPMG2", "",         "",         "",         "",         "",         "",         "",
+    "",         "",         "",         "",         "03DOG01",  "03ZMB01",  "03ZMB02",  "03FROG01", "03FROG02",
+    "03FROG03", "03KIME01", "03KIME02", "03GBL01",  "03GBL02",  "",         "",         "03HAP01",  "03HAP02",
+    "03HAP03",  "03CTP01",  "03BUG01",  "03MDK01",  "03DIEN01", "03SLIM01", "03SLIM02", "03MAN01",  "03NIT01",
+    "03NIT02",  "03SPEC01", "03BAT01",  "",         "03BAR01",  "03TEL01",  "03DRA01",  "03RICH01", "03UNDI01",
+    "03JWIS01", "03WISP01", "03BAT02",  "03CTP2",   "",         "",         "",         "",         "",
+    "",         "",         "",         "",         "",         "",         "",         "",         "",
+    "04FREDER", "04KATA",   "04LA3_1F", "04LAM01",  "04RUB1",   "04ISC",    "04IRUS",   "04GARI01", "",
+    "04DIABLO", "04ASURA",  "04IRUS02", "04ASURA0", "04ISC02",  "04DBLO02", "04DIST01", "04DIST02", "04ISCA",
+    "04LAST",   "04E_SILV", "04E_MEDI", "04E_RHI",  "",         "",         "",         "",         "",
+    "",         "",         "END",
 };
 
 int32_t EnemyActionType = 0;
@@ -113,16 +118,27 @@ void LoadAttackEntry(const char* code) {
 // counts as an attack with what attack slot 0 holds.
 void LoadEntry(const char* code) {
   switch (code[0]) {
-    case 'A': LoadAttackEntry(code); EnemyActionType = kAttackEntry; break;
-    case 'M': LoadMagicRecord(code); EnemyActionType = kSpellEntry; break;
+    case 'A':
+      LoadAttackEntry(code);
+      EnemyActionType = kAttackEntry;
+      break;
+    case 'M':
+      LoadMagicRecord(code);
+      EnemyActionType = kSpellEntry;
+      break;
     case 'S':
       LoadTechniqueRecord(0, code);
       LoadedAttacks.count = 1;
       AttackSlot = 0;
       EnemyActionType = kTechniqueEntry;
       break;
-    case 'K': CurrentSkill = FindSkillRow(code); EnemyActionType = kSkillEntry; break;
-    default: EnemyActionType = kAttackEntry; break;
+    case 'K':
+      CurrentSkill = FindSkillRow(code);
+      EnemyActionType = kSkillEntry;
+      break;
+    default:
+      EnemyActionType = kAttackEntry;
+      break;
   }
 }
 
@@ -140,7 +156,17 @@ void LoadCurrentEntry(int32_t slot) {
 
 // ---- the spells' targets ----
 
-enum class Marker : uint8_t { kNone, kSelf, kLines, kCross, kPartyInRange, kNonEnemy, kNeighbours, kCells, kUnits };
+enum class Marker : uint8_t {
+  kNone,
+  kSelf,
+  kLines,
+  kCross,
+  kPartyInRange,
+  kNonEnemy,
+  kNeighbours,
+  kCells,
+  kUnits
+};
 enum class Pick : uint8_t { kNone, kParty, kAlly };
 struct MagicAim {
   Marker marker;
@@ -151,22 +177,55 @@ constexpr MagicAim kSelfAim = {Marker::kSelf, Pick::kNone};
 constexpr MagicAim kNever = {Marker::kNone, Pick::kNone};
 // By magic index: fire 0..9, ice 10..18, thunder 19..27, assist 28..34, light 35..41, dark 42..48.
 constexpr MagicAim kMagicAims[kMagicIndices] = {
-    A(Marker::kLines, Pick::kParty), A(Marker::kUnits, Pick::kAlly), A(Marker::kCross, Pick::kParty),   // 0
-    A(Marker::kPartyInRange, Pick::kParty), A(Marker::kNonEnemy, Pick::kParty), kSelfAim,               // 3
-    A(Marker::kNeighbours, Pick::kParty), kSelfAim, kSelfAim, kSelfAim,                                 // 6
-    A(Marker::kLines, Pick::kParty), A(Marker::kUnits, Pick::kAlly), A(Marker::kCross, Pick::kParty),   // 10
-    A(Marker::kPartyInRange, Pick::kParty), A(Marker::kNonEnemy, Pick::kParty), kSelfAim,               // 13
-    A(Marker::kNeighbours, Pick::kParty), kSelfAim, kSelfAim,                                           // 16
-    A(Marker::kLines, Pick::kParty), A(Marker::kUnits, Pick::kAlly), A(Marker::kCross, Pick::kParty),   // 19
-    A(Marker::kPartyInRange, Pick::kParty), A(Marker::kNonEnemy, Pick::kParty), kSelfAim,               // 22
-    A(Marker::kNeighbours, Pick::kParty), kSelfAim, kSelfAim,                                           // 25
-    A(Marker::kCells, Pick::kParty), A(Marker::kCells, Pick::kAlly), A(Marker::kUnits, Pick::kParty),   // 28
-    A(Marker::kUnits, Pick::kAlly), A(Marker::kUnits, Pick::kParty), A(Marker::kUnits, Pick::kParty),   // 31
-    A(Marker::kUnits, Pick::kAlly), A(Marker::kUnits, Pick::kAlly), A(Marker::kCells, Pick::kAlly),     // 34
-    A(Marker::kUnits, Pick::kAlly), A(Marker::kUnits, Pick::kAlly), kSelfAim,                           // 37
-    kNever, kSelfAim, A(Marker::kPartyInRange, Pick::kParty), A(Marker::kUnits, Pick::kAlly),           // 40
-    A(Marker::kNonEnemy, Pick::kParty), A(Marker::kPartyInRange, Pick::kParty),                         // 44
-    A(Marker::kPartyInRange, Pick::kParty), A(Marker::kPartyInRange, Pick::kParty), kSelfAim,           // 46
+    A(Marker::kLines, Pick::kParty),
+    A(Marker::kUnits, Pick::kAlly),
+    A(Marker::kCross, Pick::kParty),  // 0
+    A(Marker::kPartyInRange, Pick::kParty),
+    A(Marker::kNonEnemy, Pick::kParty),
+    kSelfAim,  // 3
+    A(Marker::kNeighbours, Pick::kParty),
+    kSelfAim,
+    kSelfAim,
+    kSelfAim,  // 6
+    A(Marker::kLines, Pick::kParty),
+    A(Marker::kUnits, Pick::kAlly),
+    A(Marker::kCross, Pick::kParty),  // 10
+    A(Marker::kPartyInRange, Pick::kParty),
+    A(Marker::kNonEnemy, Pick::kParty),
+    kSelfAim,  // 13
+    A(Marker::kNeighbours, Pick::kParty),
+    kSelfAim,
+    kSelfAim,  // 16
+    A(Marker::kLines, Pick::kParty),
+    A(Marker::kUnits, Pick::kAlly),
+    A(Marker::kCross, Pick::kParty),  // 19
+    A(Marker::kPartyInRange, Pick::kParty),
+    A(Marker::kNonEnemy, Pick::kParty),
+    kSelfAim,  // 22
+    A(Marker::kNeighbours, Pick::kParty),
+    kSelfAim,
+    kSelfAim,  // 25
+    A(Marker::kCells, Pick::kParty),
+    A(Marker::kCells, Pick::kAlly),
+    A(Marker::kUnits, Pick::kParty),  // 28
+    A(Marker::kUnits, Pick::kAlly),
+    A(Marker::kUnits, Pick::kParty),
+    A(Marker::kUnits, Pick::kParty),  // 31
+    A(Marker::kUnits, Pick::kAlly),
+    A(Marker::kUnits, Pick::kAlly),
+    A(Marker::kCells, Pick::kAlly),  // 34
+    A(Marker::kUnits, Pick::kAlly),
+    A(Marker::kUnits, Pick::kAlly),
+    kSelfAim,  // 37
+    kNever,
+    kSelfAim,
+    A(Marker::kPartyInRange, Pick::kParty),
+    A(Marker::kUnits, Pick::kAlly),  // 40
+    A(Marker::kNonEnemy, Pick::kParty),
+    A(Marker::kPartyInRange, Pick::kParty),  // 44
+    A(Marker::kPartyInRange, Pick::kParty),
+    A(Marker::kPartyInRange, Pick::kParty),
+    kSelfAim,  // 46
 };
 
 // ---- the moves ----
@@ -342,17 +401,25 @@ void EnemyTurnFrame(int32_t slot) {
   switch (BattleParams.ActionPhase) {
     case kPhaseMovePause:
     case kPhaseStep:
-    case kPhaseSlide: MoveEnemy(slot); break;
+    case kPhaseSlide:
+      MoveEnemy(slot);
+      break;
     case kPhaseAttackCheck:
       BattleParams.ActionPhase = CheckEnemyAttack(slot) == 1 ? kPhaseAttack : kPhaseDone;
       BattleParams.ActionFrame = 0;
       break;
     case kPhaseAttack:
-    case kPhaseAttackBlow: EnemyScripts.attack(slot); break;
+    case kPhaseAttackBlow:
+      EnemyScripts.attack(slot);
+      break;
     case kPhaseMagic:
-    case kPhaseMagic + 1: EnemyScripts.magic(slot); break;
+    case kPhaseMagic + 1:
+      EnemyScripts.magic(slot);
+      break;
     case kPhaseTechnique:
-    case kPhaseTechnique + 1: EnemyScripts.technique(slot); break;
+    case kPhaseTechnique + 1:
+      EnemyScripts.technique(slot);
+      break;
     default:
       // No enemy skill has an action, and no other phase belongs to the turn: it ends rather than waits.
       BattleParams.ActionPhase = kPhaseDone;
@@ -399,21 +466,37 @@ int32_t FindEnemyMagicTarget(int32_t slot) {
   const int32_t n = CurrentMagic.selectionRange;
   int32_t count = 0;
   switch (aim.marker) {
-    case Marker::kNone: return 0;
+    case Marker::kNone:
+      return 0;
     case Marker::kSelf:
       u.TargetCellX = u.CellX;
       u.TargetCellY = u.CellY;
       return kNoTargetChoice;
-    case Marker::kLines: count = MarkPartyInLines(slot, n); break;
-    case Marker::kCross: count = MarkCrossCells(slot, n, 0); break;
-    case Marker::kPartyInRange: count = MarkPartyInRange(slot, n); break;
-    case Marker::kNonEnemy: count = MarkNonEnemyCellsInRange(slot, n); break;
-    case Marker::kNeighbours: count = MarkNeighbourCells(slot, 0); break;
-    case Marker::kCells: count = MarkCellsInRange(slot, n, 0); break;
-    case Marker::kUnits: count = MarkUnitsInRange(slot, n, 0); break;
+    case Marker::kLines:
+      count = MarkPartyInLines(slot, n);
+      break;
+    case Marker::kCross:
+      count = MarkCrossCells(slot, n, 0);
+      break;
+    case Marker::kPartyInRange:
+      count = MarkPartyInRange(slot, n);
+      break;
+    case Marker::kNonEnemy:
+      count = MarkNonEnemyCellsInRange(slot, n);
+      break;
+    case Marker::kNeighbours:
+      count = MarkNeighbourCells(slot, 0);
+      break;
+    case Marker::kCells:
+      count = MarkCellsInRange(slot, n, 0);
+      break;
+    case Marker::kUnits:
+      count = MarkUnitsInRange(slot, n, 0);
+      break;
   }
   if (count == 0) return 0;
-  const int32_t picked = aim.pick == Pick::kAlly ? PickRandomAllyTargetCell(slot) : PickRandomPartyTargetCell(slot);
+  const int32_t picked =
+      aim.pick == Pick::kAlly ? PickRandomAllyTargetCell(slot) : PickRandomPartyTargetCell(slot);
   return picked == 0 ? 0 : count;
 }
 
@@ -552,10 +635,18 @@ void MoveEnemy(int32_t slot) {
   switch (UnitAt(slot).Kind) {
     case 43:
     case 44:
-    case 45: Hop(slot, 5, 12); break;
-    case 55: Hop(slot, 3, 10); break;
-    case 68: TeleportEnemy(slot); break;
-    default: WalkEnemy(slot); break;
+    case 45:
+      Hop(slot, 5, 12);
+      break;
+    case 55:
+      Hop(slot, 3, 10);
+      break;
+    case 68:
+      TeleportEnemy(slot);
+      break;
+    default:
+      WalkEnemy(slot);
+      break;
   }
 }
 

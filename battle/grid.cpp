@@ -43,7 +43,6 @@ uint8_t FieldTerrain(int32_t x, int32_t y) {
   return map.terrain[index];
 }
 
-
 bool InGrid(int32_t x, int32_t y) { return x >= 0 && y >= 0 && x < g_width && y < g_height; }
 
 bool Wall(int32_t x, int32_t y, uint16_t mask) {
@@ -53,7 +52,9 @@ bool Wall(int32_t x, int32_t y, uint16_t mask) {
 
 uint16_t Distance(int32_t x, int32_t y) { return InGrid(x, y) ? g_distance[y * g_width + x] : kUnvisited; }
 
-int32_t Priority(int32_t x, int32_t y, int32_t gx, int32_t gy) { return (x - gx) * (x - gx) + (y - gy) * (y - gy); }
+int32_t Priority(int32_t x, int32_t y, int32_t gx, int32_t gy) {
+  return (x - gx) * (x - gx) + (y - gy) * (y - gy);
+}
 
 constexpr int32_t kStepX[4] = {0, 1, 0, -1};  // up, right, down, left
 constexpr int32_t kStepY[4] = {-1, 0, 1, 0};
@@ -192,17 +193,17 @@ constexpr PlacementMaps kPlacementMaps = BuildPlacementMaps();
 const uint8_t* EnemyPlacementMap(int32_t direction) { return kPlacementMaps.cells[direction & 7]; }
 
 const int32_t FormationOffsetTable[8][5][2] = {
-    {{0, 0}, {0, -1}, {-1, 0}, {1, 0}, {0, 1}},  {{0, 0}, {1, 0}, {0, -1}, {0, 1}, {-1, 0}},
-    {{0, 0}, {1, 0}, {0, -1}, {0, 1}, {-1, 0}},  {{0, 0}, {1, 0}, {0, -1}, {0, 1}, {-1, 0}},
-    {{0, 0}, {0, 1}, {1, 0}, {-1, 0}, {0, -1}},  {{0, 0}, {-1, 0}, {0, 1}, {0, -1}, {1, 0}},
-    {{0, 0}, {-1, 0}, {0, 1}, {0, -1}, {1, 0}},  {{0, 0}, {-1, 0}, {0, 1}, {0, -1}, {1, 0}},
+    {{0, 0}, {0, -1}, {-1, 0}, {1, 0}, {0, 1}}, {{0, 0}, {1, 0}, {0, -1}, {0, 1}, {-1, 0}},
+    {{0, 0}, {1, 0}, {0, -1}, {0, 1}, {-1, 0}}, {{0, 0}, {1, 0}, {0, -1}, {0, 1}, {-1, 0}},
+    {{0, 0}, {0, 1}, {1, 0}, {-1, 0}, {0, -1}}, {{0, 0}, {-1, 0}, {0, 1}, {0, -1}, {1, 0}},
+    {{0, 0}, {-1, 0}, {0, 1}, {0, -1}, {1, 0}}, {{0, 0}, {-1, 0}, {0, 1}, {0, -1}, {1, 0}},
 };
 
 const int8_t PartyAnchorTable[8][33][2] = {
     {{7, 12}, {8, 12}, {6, 12}, {9, 12}, {5, 12}, {10, 12}, {4, 12}, {11, 12}, {3, 12},
      {7, 11}, {8, 11}, {6, 11}, {9, 11}, {5, 11}, {10, 11}, {4, 11}, {11, 11}, {3, 11},
      {7, 10}, {8, 10}, {6, 10}, {9, 10}, {5, 10}, {10, 10}, {4, 10}, {11, 10}, {3, 10}},
-    {{4, 11}, {3, 11}, {4, 12}, {3, 12}, {3, 10}, {5, 12}, {4, 10}, {5, 11}, {3, 9}, {6, 12},
+    {{4, 11}, {3, 11}, {4, 12}, {3, 12}, {3, 10}, {5, 12}, {4, 10}, {5, 11}, {3, 9},  {6, 12},
      {5, 10}, {4, 9},  {6, 11}, {3, 8},  {7, 12}, {5, 9},  {6, 10}, {4, 8},  {7, 11}, {3, 7},
      {8, 12}, {6, 9},  {5, 8},  {7, 10}, {4, 7},  {8, 11}, {3, 6},  {9, 12}},
     {{3, 8}, {3, 9}, {3, 7}, {3, 10}, {3, 6}, {3, 11}, {3, 5}, {3, 12}, {3, 4},
@@ -214,8 +215,8 @@ const int8_t PartyAnchorTable[8][33][2] = {
     {{7, 4}, {6, 4}, {8, 4}, {5, 4}, {9, 4}, {4, 4}, {10, 4}, {3, 4}, {11, 4},
      {7, 5}, {6, 5}, {8, 5}, {5, 5}, {9, 5}, {4, 5}, {10, 5}, {3, 5}, {11, 5},
      {7, 6}, {6, 6}, {8, 6}, {5, 6}, {9, 6}, {4, 6}, {10, 6}, {3, 6}, {11, 6}},
-    {{10, 5}, {10, 4}, {11, 5}, {11, 4}, {9, 4}, {11, 6}, {9, 5}, {10, 6}, {8, 4}, {11, 7},
-     {9, 6},  {8, 5},  {10, 7}, {7, 4},  {11, 8}, {8, 6}, {9, 7}, {7, 5},  {10, 8}, {6, 4},
+    {{10, 5}, {10, 4}, {11, 5}, {11, 4}, {9, 4},  {11, 6}, {9, 5}, {10, 6}, {8, 4},  {11, 7},
+     {9, 6},  {8, 5},  {10, 7}, {7, 4},  {11, 8}, {8, 6},  {9, 7}, {7, 5},  {10, 8}, {6, 4},
      {11, 9}, {8, 7},  {7, 6},  {9, 8},  {6, 5},  {10, 9}, {5, 4}, {11, 10}},
     {{11, 8}, {11, 7}, {11, 9}, {11, 6}, {11, 10}, {11, 5}, {11, 11}, {11, 4}, {11, 12},
      {10, 8}, {10, 7}, {10, 9}, {10, 6}, {10, 10}, {10, 5}, {10, 11}, {10, 4}, {10, 12},
@@ -296,7 +297,8 @@ void CaptureBattleGround() {
       field->scrollY = FloorDiv(sy, kTileHeight) * kTileHeight;
       // What the ground leaves undrawn (past the map's edge) is black, not the screen before it.
       for (int y = 0; y < 15 * kTileHeight; ++y) {
-        std::memset(BackBufferPixels + y * kBackBufferWidth + kPlayAreaLeft, 0, 13 * kTileWidth * sizeof(uint16_t));
+        std::memset(BackBufferPixels + y * kBackBufferWidth + kPlayAreaLeft, 0,
+                    13 * kTileWidth * sizeof(uint16_t));
       }
       DrawMapGround(field, 0);
       for (int t = 1; t <= kGroundTiles; ++t) {

@@ -118,7 +118,8 @@ void DrawBattleHelp() {
         DrawDescription(Text(r.line1), 396);
       }
       break;
-    default: break;
+    default:
+      break;
   }
 }
 

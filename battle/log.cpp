@@ -1,7 +1,8 @@
 // The battle's message log: the lines the result screens show one by one.
+#include "battle/log.h"
+
 #include <cstring>
 
-#include "battle/log.h"
 #include "gfx/text.h"
 
 BattleLogRecord BattleLog;

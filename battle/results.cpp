@@ -1,5 +1,7 @@
 // A battle's end: the victory's rewards and level-ups, the defeat and the escape, their result screens, and the
 // teardown.
+#include "battle/results.h"
+
 #include <cstdio>
 #include <cstring>
 
@@ -11,7 +13,6 @@
 #include "battle/grid.h"
 #include "battle/log.h"
 #include "battle/loop.h"
-#include "battle/results.h"
 #include "battle/skills.h"
 #include "battle/state.h"
 #include "battle/units.h"

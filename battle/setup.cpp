@@ -1,4 +1,6 @@
 // A battle's entry from the field or an event, its set-up, and the unit loaders.
+#include "battle/setup.h"
+
 #include <cstdio>
 #include <cstring>
 
@@ -9,6 +11,7 @@
 #include "base/names.h"
 #include "base/program.h"
 #include "base/rand.h"
+#include "battle/damage.h"
 #include "battle/effects.h"
 #include "battle/enemygroup.h"
 #include "battle/enemyturn.h"
@@ -16,7 +19,6 @@
 #include "battle/help.h"
 #include "battle/loop.h"
 #include "battle/results.h"
-#include "battle/setup.h"
 #include "battle/state.h"
 #include "battle/units.h"
 #include "battle/view.h"
@@ -57,8 +59,15 @@ struct BossCells {
   int8_t cells[3][2];
 };
 constexpr BossCells kBossFormations[] = {
-    {3, {{7, 6}}},  {5, {{5, 8}, {9, 11}}}, {7, {{7, 5}}},          {14, {{8, 6}}},         {16, {{6, 7}, {4, 10}, {9, 10}}},
-    {17, {{5, 7}, {9, 8}}}, {18, {{7, 7}, {9, 6}}}, {19, {{6, 8}}}, {20, {{5, 6}, {8, 6}}},
+    {3, {{7, 6}}},
+    {5, {{5, 8}, {9, 11}}},
+    {7, {{7, 5}}},
+    {14, {{8, 6}}},
+    {16, {{6, 7}, {4, 10}, {9, 10}}},
+    {17, {{5, 7}, {9, 8}}},
+    {18, {{7, 7}, {9, 6}}},
+    {19, {{6, 8}}},
+    {20, {{5, 6}, {8, 6}}},
 };
 
 int FormationPosition(int slot) {
@@ -99,7 +108,8 @@ void LoadUnitCharFile(BattleUnit* u, const char* entry, bool withSheet) {
   CharFileLayout layout;
   if (const char* why = ParseCharFile(FileBuffer, LoadedEntrySize, &layout)) FatalBrokenFile(entry, why);
   if (withSheet) {
-    UnscrambleCopy(reinterpret_cast<uint8_t*>(&u->Sheet) + kSheetOffset, FileBuffer + kSheetFileOffset, kSheetSize);
+    UnscrambleCopy(reinterpret_cast<uint8_t*>(&u->Sheet) + kSheetOffset, FileBuffer + kSheetFileOffset,
+                   kSheetSize);
   }
   const uint8_t* cursor = FileBuffer + layout.bankOffset;
   u->SpriteSlot = ReadSpriteBank(&cursor, layout.bankLength, entry);
@@ -196,7 +206,8 @@ void FadeFieldToBlack() {
 }
 
 // The battle's run; 0 when no battle took place, else the battle's result state.
-int32_t RunBattle(const BattleCaller& caller, int32_t direction, const char* encounterName, int32_t fieldEncounter) {
+int32_t RunBattle(const BattleCaller& caller, int32_t direction, const char* encounterName,
+                  int32_t fieldEncounter) {
   if (!ValidEncounterName(encounterName)) {
     plat::Trace("battle-refused name");
     return 0;
@@ -269,15 +280,28 @@ void SelectBattleKind() {
 
 int32_t BattleTrack(int32_t kind) {
   switch (kind) {
-    case 2: case 4: case 9: case 10: case 12: case 13: case 14: case 15:
+    case 2:
+    case 4:
+    case 9:
+    case 10:
+    case 12:
+    case 13:
+    case 14:
+    case 15:
       return 24;
     case 3:
       return 19;
-    case 5: case 6: case 7: case 8: case 11: case 19:
+    case 5:
+    case 6:
+    case 7:
+    case 8:
+    case 11:
+    case 19:
       return 3;
     case 16:
       return 5;
-    case 17: case 18:
+    case 17:
+    case 18:
       return 20;
     case 20:
       return 33;

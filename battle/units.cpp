@@ -13,7 +13,8 @@
 #include "gfx/input.h"
 #include "gfx/mapchip.h"
 
-const int32_t EntryArc[kEntryTicks] = {0, -24, -45, -62, -78, -90, -99, -105, -108, -105, -99, -90, -78, -62, -45, -24};
+const int32_t EntryArc[kEntryTicks] = {0,    -24,  -45, -62, -78, -90, -99, -105,
+                                       -108, -105, -99, -90, -78, -62, -45, -24};
 
 namespace {
 
@@ -231,8 +232,8 @@ void DrawAllUnits(int32_t icons) {
 void DrawStatusIcons(const BattleUnit* u) {
   int32_t icons[7 + kEquipIcons];
   int32_t n = 0;
-  const int32_t timers[7] = {u->HasteTimer,       u->SlowTimer,    u->DefenceUpTimer, u->DefenceDownTimer,
-                             u->BarrierTimer,     u->SpeedUpTimer, u->SilenceTimer};
+  const int32_t timers[7] = {u->HasteTimer,   u->SlowTimer,    u->DefenceUpTimer, u->DefenceDownTimer,
+                             u->BarrierTimer, u->SpeedUpTimer, u->SilenceTimer};
   for (int32_t k = 0; k < 7; ++k) {
     if (timers[k] > 0) icons[n++] = kFirstStatusIcon + k;
   }

@@ -1,5 +1,7 @@
 // The battle view: one battle frame (ground, overlays, sprites, panel, hover plate, cursor, info line, flash,
 // movie), presented and paced; the panel's numbers and bars; the small digits; the log's display.
+#include "battle/view.h"
+
 #include <cstdio>
 #include <cstring>
 
@@ -10,7 +12,6 @@
 #include "battle/log.h"
 #include "battle/loop.h"
 #include "battle/state.h"
-#include "battle/view.h"
 #include "battle/zones.h"
 #include "data/master.h"
 #include "gfx/cursor.h"
@@ -38,18 +39,26 @@ constexpr int32_t kFullGroundFrames = 8;
 // The enemy turn's and the party turn's phases in which the actor slides along its path.
 constexpr int32_t kEnemySlidePhase = 2, kPartySlidePhase = 3;
 
-constexpr uint8_t kPulse[kWaveSteps] = {0, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12,
-                                        12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0, 0};
+constexpr uint8_t kPulse[kWaveSteps] = {0,  0,  1,  2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12,
+                                        12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1,  0,  0};
 // A diagonal wave of small steps: row = counter & 7, column = (x + y + 2 counter) & 31 within the cell.
 constexpr int16_t kWave[8][32] = {
-    {0, 1, 1, 2, 2, 2, 3, 3, 3, 3, 3, 2, 2, 2, 1, 1, 0, -1, -1, -2, -2, -2, -3, -3, -3, -3, -3, -2, -2, -2, -1, -1},
-    {2, 2, 3, 3, 3, 3, 3, 2, 2, 2, 1, 1, 0, -1, -1, -2, -2, -2, -3, -3, -3, -3, -3, -2, -2, -2, -1, -1, 0, 1, 1, 2},
-    {3, 3, 3, 2, 2, 2, 1, 1, 0, -1, -1, -2, -2, -2, -3, -3, -3, -3, -3, -2, -2, -2, -1, -1, 0, 1, 1, 2, 2, 2, 3, 3},
-    {2, 2, 1, 1, 0, -1, -1, -2, -2, -2, -3, -3, -3, -3, -3, -2, -2, -2, -1, -1, 0, 1, 1, 2, 2, 2, 3, 3, 3, 3, 3, 2},
-    {0, -1, -1, -2, -2, -2, -3, -3, -3, -3, -3, -2, -2, -2, -1, -1, 0, 1, 1, 2, 2, 2, 3, 3, 3, 3, 3, 2, 2, 2, 1, 1},
-    {-2, -2, -3, -3, -3, -3, -3, -2, -2, -2, -1, -1, 0, 1, 1, 2, 2, 2, 3, 3, 3, 3, 3, 2, 2, 2, 1, 1, 0, -1, -1, -2},
-    {-3, -3, -3, -2, -2, -2, -1, -1, 0, 1, 1, 2, 2, 2, 3, 3, 3, 3, 3, 2, 2, 2, 1, 1, 0, -1, -1, -2, -2, -2, -3, -3},
-    {-2, -2, -1, -1, 0, 1, 1, 2, 2, 2, 3, 3, 3, 3, 3, 2, 2, 2, 1, 1, 0, -1, -1, -2, -2, -2, -3, -3, -3, -3, -3, -2},
+    {0, 1,  1,  2,  2,  2,  3,  3,  3,  3,  3,  2,  2,  2,  1,  1,
+     0, -1, -1, -2, -2, -2, -3, -3, -3, -3, -3, -2, -2, -2, -1, -1},
+    {2,  2,  3,  3,  3,  3,  3,  2,  2,  2,  1,  1,  0, -1, -1, -2,
+     -2, -2, -3, -3, -3, -3, -3, -2, -2, -2, -1, -1, 0, 1,  1,  2},
+    {3,  3,  3,  2,  2,  2,  1,  1,  0, -1, -1, -2, -2, -2, -3, -3,
+     -3, -3, -3, -2, -2, -2, -1, -1, 0, 1,  1,  2,  2,  2,  3,  3},
+    {2,  2,  1,  1,  0, -1, -1, -2, -2, -2, -3, -3, -3, -3, -3, -2,
+     -2, -2, -1, -1, 0, 1,  1,  2,  2,  2,  3,  3,  3,  3,  3,  2},
+    {0, -1, -1, -2, -2, -2, -3, -3, -3, -3, -3, -2, -2, -2, -1, -1,
+     0, 1,  1,  2,  2,  2,  3,  3,  3,  3,  3,  2,  2,  2,  1,  1},
+    {-2, -2, -3, -3, -3, -3, -3, -2, -2, -2, -1, -1, 0, 1,  1,  2,
+     2,  2,  3,  3,  3,  3,  3,  2,  2,  2,  1,  1,  0, -1, -1, -2},
+    {-3, -3, -3, -2, -2, -2, -1, -1, 0, 1,  1,  2,  2,  2,  3,  3,
+     3,  3,  3,  2,  2,  2,  1,  1,  0, -1, -1, -2, -2, -2, -3, -3},
+    {-2, -2, -1, -1, 0, 1,  1,  2,  2,  2,  3,  3,  3,  3,  3,  2,
+     2,  2,  1,  1,  0, -1, -1, -2, -2, -2, -3, -3, -3, -3, -3, -2},
 };
 
 // The cell's frame: a bright rim fading inward over three pixels. Never negative, so a channel only rises by it.
@@ -227,7 +236,7 @@ inline void TintStretch(uint16_t* p, const int16_t* m, const int16_t* w, int32_t
     const int16_t mi = m[i], mw = static_cast<int16_t>(m[i] + w[i]);
     const int16_t dr = kColour == kTintTargetRange ? static_cast<int16_t>(mw + 8) : mi;
     const int16_t dg = kColour == kTintEffectArea ? static_cast<int16_t>(mw + 8) : mw;
-    const int16_t db = kColour == kTintMoveRange   ? static_cast<int16_t>(mw + blue)
+    const int16_t db = kColour == kTintMoveRange    ? static_cast<int16_t>(mw + blue)
                        : kColour == kTintEffectArea ? mw
                                                     : mi;
     const uint16_t v = p[i];
@@ -280,14 +289,14 @@ template <bool kFive>
 TintPartFn PickTint(int32_t colour) {
 #if defined(VYK_TINT_AVX2)
   if (g_tintAvx2) {
-    return colour == kTintTargetRange ? TintPartAvx2<kFive, kTintTargetRange>
-           : colour == kTintMoveRange ? TintPartAvx2<kFive, kTintMoveRange>
+    return colour == kTintTargetRange  ? TintPartAvx2<kFive, kTintTargetRange>
+           : colour == kTintMoveRange  ? TintPartAvx2<kFive, kTintMoveRange>
            : colour == kTintEffectArea ? TintPartAvx2<kFive, kTintEffectArea>
                                        : TintPartAvx2<kFive, -1>;
   }
 #endif
-  return colour == kTintTargetRange ? TintPartBase<kFive, kTintTargetRange>
-         : colour == kTintMoveRange ? TintPartBase<kFive, kTintMoveRange>
+  return colour == kTintTargetRange  ? TintPartBase<kFive, kTintTargetRange>
+         : colour == kTintMoveRange  ? TintPartBase<kFive, kTintMoveRange>
          : colour == kTintEffectArea ? TintPartBase<kFive, kTintEffectArea>
                                      : TintPartBase<kFive, -1>;
 }
@@ -326,10 +335,12 @@ void TintCellPlain(int32_t column, int32_t row, int32_t pulse, int32_t colour) {
       if (colour == kTintEffectArea) dg = m + w + 8, db = m + w;
       uint16_t& p = BackBufferPixels[py * kBackBufferWidth + px];
       if (five) {
-        const int32_t r = Clamp5(((p >> 10) & 31) + dr), g = Clamp5(((p >> 5) & 31) + dg), b = Clamp5((p & 31) + db);
+        const int32_t r = Clamp5(((p >> 10) & 31) + dr), g = Clamp5(((p >> 5) & 31) + dg),
+                      b = Clamp5((p & 31) + db);
         p = static_cast<uint16_t>((p & 0x8000) | r << 10 | g << 5 | b);
       } else {
-        const int32_t r = Clamp5(((p >> 11) & 31) + dr), g = Clamp5(((p >> 6) & 31) + dg), b = Clamp5((p & 31) + db);
+        const int32_t r = Clamp5(((p >> 11) & 31) + dr), g = Clamp5(((p >> 6) & 31) + dg),
+                      b = Clamp5((p & 31) + db);
         p = static_cast<uint16_t>(r << 11 | g << 6 | (p & 0x20) | b);
       }
     }

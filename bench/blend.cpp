@@ -76,7 +76,9 @@ void BM_Translucent4Sprite(benchmark::State& state) { Mix(state, false, 14); }
 void BM_Translucent4Screen(benchmark::State& state) { Mix(state, true, 14); }
 // Every other level k of eight: BM_Translucent<k>Screen, measured against SDL at alpha 32 k.
 template <int kLevel>
-void BM_TranslucentScreen(benchmark::State& state) { Mix(state, true, 10 + kLevel); }
+void BM_TranslucentScreen(benchmark::State& state) {
+  Mix(state, true, 10 + kLevel);
+}
 void BM_DodgeScreen(benchmark::State& state) { Mix(state, true, kBlendDodge); }
 void BM_BurnScreen(benchmark::State& state) { Mix(state, true, kBlendBurn); }
 void BM_DifferenceScreen(benchmark::State& state) { Mix(state, true, kBlendDifference); }
@@ -152,9 +154,13 @@ void BM_PixmanAddSprite(benchmark::State& state) { Pixman(state, false, PIXMAN_O
 void BM_SdlAlphaSprite(benchmark::State& state) { Sdl(state, false, SDL_BLENDMODE_BLEND); }
 void BM_SdlAlphaScreen(benchmark::State& state) { Sdl(state, true, SDL_BLENDMODE_BLEND); }
 template <int kLevel>
-void BM_SdlAlphaLevelScreen(benchmark::State& state) { Sdl(state, true, SDL_BLENDMODE_BLEND, 32 * kLevel); }
+void BM_SdlAlphaLevelScreen(benchmark::State& state) {
+  Sdl(state, true, SDL_BLENDMODE_BLEND, 32 * kLevel);
+}
 // The floor of the full-screen mixes: a memcpy of the picture's bytes.
-void BM_ReferenceMemcpyScreen(benchmark::State& state) { vykbench::MemcpyReference(state, kScreenW * kScreenH * 2); }
+void BM_ReferenceMemcpyScreen(benchmark::State& state) {
+  vykbench::MemcpyReference(state, kScreenW * kScreenH * 2);
+}
 void BM_SdlAddScreen(benchmark::State& state) { Sdl(state, true, SDL_BLENDMODE_ADD); }
 void BM_SdlAddSprite(benchmark::State& state) { Sdl(state, false, SDL_BLENDMODE_ADD); }
 
@@ -164,8 +170,8 @@ BENCHMARK(BM_Translucent4Sprite)->Arg(16)->Arg(15);
 BENCHMARK(BM_PixmanOverSprite)->Arg(16)->Arg(15);
 BENCHMARK(BM_SdlAlphaSprite)->Arg(16)->Arg(15);
 BENCHMARK(BM_Translucent4Screen)->Arg(16)->Arg(15);
-#define VYK_LEVEL(k, alpha)                                                                           \
-  BENCHMARK(BM_TranslucentScreen<k>)->Name("BM_Translucent" #k "Screen")->Arg(16)->Arg(15);             \
+#define VYK_LEVEL(k, alpha)                                                                 \
+  BENCHMARK(BM_TranslucentScreen<k>)->Name("BM_Translucent" #k "Screen")->Arg(16)->Arg(15); \
   BENCHMARK(BM_SdlAlphaLevelScreen<k>)->Name("BM_SdlAlpha" #alpha "Screen")->Arg(16)->Arg(15);
 VYK_LEVEL(1, 32)
 VYK_LEVEL(2, 64)

@@ -1,6 +1,8 @@
 // A frame's draw queue: 999 mixed entries (opaque, translucent, blended and shadows, 48 x 64 sprites over
 // the whole play area, all 16 layers) queued and flushed, in microseconds per frame. Goal: the flush under
 // 2 ms, 1/16 of the 33 ms frame. The chip set has no overlay tiles, so the tile copies are not part of it.
+#include "gfx/drawqueue.h"
+
 #include <benchmark/benchmark.h>
 
 #include <array>
@@ -9,7 +11,6 @@
 #include "app/winmain.h"
 #include "bench/scene.h"
 #include "gfx/display.h"
-#include "gfx/drawqueue.h"
 #include "gfx/mapchip.h"
 #include "gfx/sprite.h"
 #include "platform/headless/control.h"

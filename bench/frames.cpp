@@ -35,8 +35,8 @@ struct Frame {
 
 struct Scene {
   const char* name;
-  std::string script;    // the whole run's script
-  uint32_t from, to;     // the scene's frames: those that end in [from, to) of the clock
+  std::string script;  // the whole run's script
+  uint32_t from, to;   // the scene's frames: those that end in [from, to) of the clock
 };
 
 std::string Click(int t, int x, int y) {
@@ -46,7 +46,8 @@ std::string Click(int t, int x, int y) {
 
 const std::string kSkipMovie = "idle-limit 30000\nat ms 1500 key ESCAPE down\nat ms 1600 key ESCAPE up\n";
 const std::string kNewGame = kSkipMovie + Click(3000, 250, 290);
-const std::string kLoadSlot = kSkipMovie + "at ms 3500 mouse 280 357\n" + Click(4000, 280, 357) + Click(9600, 200, 165);
+const std::string kLoadSlot =
+    kSkipMovie + "at ms 3500 mouse 280 357\n" + Click(4000, 280, 357) + Click(9600, 200, 165);
 
 // The saved game's town, walked up through its roaming enemies into the demo battle; the leader guards.
 std::string IntoTheBattle(int lastGuard) {
@@ -60,8 +61,9 @@ std::vector<Scene> Scenes() {
   scenes.push_back({"opening_movie", kSkipMovie + "at ms 1400 close\n", 1000, 1400});
   scenes.push_back({"title", kSkipMovie + "at ms 2500 mouse 250 290\nat ms 3500 mouse 280 357\nat ms 6000 close\n",
                     1600, 6000});
-  scenes.push_back({"load_screen", kSkipMovie + "at ms 3500 mouse 280 357\n" + Click(4000, 280, 357) +
-                                       "at ms 5000 mouse 200 165\nat ms 6000 mouse 200 300\nat ms 8000 close\n",
+  scenes.push_back({"load_screen",
+                    kSkipMovie + "at ms 3500 mouse 280 357\n" + Click(4000, 280, 357) +
+                        "at ms 5000 mouse 200 165\nat ms 6000 mouse 200 300\nat ms 8000 close\n",
                     4100, 8000});
   scenes.push_back({"town_walking",
                     kNewGame + "at ms 5600 key LEFT down\nat ms 5800 key LEFT up\nat ms 6700 key DOWN down\n"
@@ -71,8 +73,9 @@ std::vector<Scene> Scenes() {
     // The leader's turn: a walk between two slimes, the attack menu, the blow and its numbers.
     std::string s = IntoTheBattle(46500);
     s += "at ms 49000 mouse 416 336\nat ms 49200 button left down\nat ms 49300 button left up\n";
-    s += Click(51000, 468, 330) + "at ms 51400 mouse 432 365\nat ms 51600 button left down\n"
-                                  "at ms 51700 button left up\nat ms 54000 close\n";
+    s += Click(51000, 468, 330) +
+         "at ms 51400 mouse 432 365\nat ms 51600 button left down\n"
+         "at ms 51700 button left up\nat ms 54000 close\n";
     scenes.push_back({"battle_turn", s, 17000, 54000});
   }
   {
@@ -82,8 +85,9 @@ std::vector<Scene> Scenes() {
     scenes.push_back({"battle_spell", s, 49000, 55000});
   }
   scenes.push_back({"camp_menu",
-                    kNewGame + "at ms 5000 mouse 320 240\nat ms 5100 button right down\nat ms 5200 button right up\n"
-                               "at ms 6000 mouse 100 100\nat ms 6500 mouse 500 300\nat ms 8000 close\n",
+                    kNewGame +
+                        "at ms 5000 mouse 320 240\nat ms 5100 button right down\nat ms 5200 button right up\n"
+                        "at ms 6000 mouse 100 100\nat ms 6500 mouse 500 300\nat ms 8000 close\n",
                     5000, 8000});
   {
     // The saved game's town shop (as the replay test plays it): the keeper's greeting, the panel, two herbs
@@ -98,9 +102,9 @@ std::vector<Scene> Scenes() {
   return scenes;
 }
 
+using vykbench::BuildDemo;
 using vykbench::g_demo;
 using vykbench::g_root;
-using vykbench::BuildDemo;
 using vykbench::Run;
 
 std::vector<Frame> Play(const Scene& scene, bool* ok) {
@@ -109,9 +113,7 @@ std::vector<Frame> Play(const Scene& scene, bool* ok) {
   fs::create_directories(run + "/config");
   fs::create_directories(run + "/runtime");
   fs::permissions(run + "/runtime", fs::perms::owner_all);
-  {
-    std::ofstream(run + "/script") << scene.script;
-  }
+  { std::ofstream(run + "/script") << scene.script; }
   *ok = Run({VYK_GAME_BINARY}, {{"VYKRAN_PLATFORM", "headless"},
                                 {"VYKRAN_HOME", g_demo + "/install"},
                                 {"VYKRAN_DRIVES", "Q=" + g_demo + "/disc:cdrom"},
@@ -156,7 +158,8 @@ Figures Measure(const std::vector<Frame>& frames) {
     const double us = static_cast<double>(f.total);
     if (load) {
       ++r.loads;
-      if (us >= r.worstLoad) r.worstLoad = us, r.worstLoadWhere = "frame " + std::to_string(f.number) + ": " + f.zones;
+      if (us >= r.worstLoad)
+        r.worstLoad = us, r.worstLoadWhere = "frame " + std::to_string(f.number) + ": " + f.zones;
     } else if (us >= r.worst) {
       r.worst = us, r.worstWhere = "frame " + std::to_string(f.number) + ": " + f.zones;
     }
@@ -218,7 +221,8 @@ int main(int argc, char** argv) {
     const auto it = g_figures.find(s.name);
     if (it == g_figures.end()) continue;
     std::vector<double> median, worst, load;
-    for (const Figures& f : it->second) median.push_back(f.median), worst.push_back(f.worst), load.push_back(f.worstLoad);
+    for (const Figures& f : it->second)
+      median.push_back(f.median), worst.push_back(f.worst), load.push_back(f.worstLoad);
     const Figures& last = it->second.back();
     std::printf("  %-14s %7zu %8.0f %8.0f %11.0f\n", s.name, last.frames, MedianOf(median), MedianOf(worst),
                 MedianOf(load));

@@ -3,11 +3,12 @@
 // in megapixels per second: the overlay pass the battle frame runs, beside the same pass through the plain
 // per-pixel tint and a memcpy of the tinted bytes (the memory-bandwidth floor), in the same run.
 // Goals: the pass at least 10x the plain tint, and within 6x of the memcpy.
+#include "battle/grid.h"
+
 #include <benchmark/benchmark.h>
 
 #include <vector>
 
-#include "battle/grid.h"
 #include "battle/state.h"
 #include "battle/view.h"
 #include "bench/ratio.h"

@@ -65,7 +65,8 @@ void FindMovies() {
   for (const char* where : {"/disc/maps", "/install/Objs"}) {
     std::error_code ec;
     for (const auto& e : std::filesystem::directory_iterator(g_demoFolder + where, ec)) {
-      if (e.path().extension() == ".avi") demo.push_back({e.path().string(), "demo " + e.path().filename().string()});
+      if (e.path().extension() == ".avi")
+        demo.push_back({e.path().string(), "demo " + e.path().filename().string()});
     }
   }
   std::sort(demo.begin(), demo.end(), [](const MovieFile& a, const MovieFile& b) { return a.name < b.name; });
@@ -219,7 +220,8 @@ int main(int argc, char** argv) {
   each("BM_MovieFrameBlended", BM_MovieFrameBlended, true);
   each("BM_PeerFrameBlended", BM_PeerFrameBlended, true);
   each("BM_DecodeOnly", BM_DecodeOnly, false);
-  benchmark::RegisterBenchmark("BM_ReferenceMemcpyPicture", BM_ReferenceMemcpyPicture)->Unit(benchmark::kMicrosecond);
+  benchmark::RegisterBenchmark("BM_ReferenceMemcpyPicture", BM_ReferenceMemcpyPicture)
+      ->Unit(benchmark::kMicrosecond);
   std::vector<vykbench::Ratio> ratios;
   for (int i = 0; i < files; ++i) {
     for (int format : {16, 15}) {

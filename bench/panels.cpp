@@ -4,6 +4,8 @@
 // memory-bandwidth floor), in the same run; and a frame of its opening zoom at 5/6.
 // Goals: the Shown panel at least 8x the per-pixel scaled draw, and within 3x of the memcpy (its rows are
 // copied into the back buffer's, 1,280 bytes apart).
+#include "ui/panels.h"
+
 #include <benchmark/benchmark.h>
 
 #include <array>
@@ -14,7 +16,6 @@
 #include "gfx/draw.h"
 #include "gfx/spritebank.h"
 #include "tools/writers/objects.h"
-#include "ui/panels.h"
 #include "ui/window.h"
 
 namespace {
@@ -65,7 +66,8 @@ void BM_LoadPanelShown(benchmark::State& state) {
 void BM_LoadPanelScaledDraw(benchmark::State& state) {
   LoadPanelScene s(static_cast<int>(state.range(0)));
   for (auto _ : state) {
-    DrawScaledPicture(s.panel->x, s.panel->y, s.panel->pictureWidth, s.panel->pictureHeight, s.panel->picture, 1.0f);
+    DrawScaledPicture(s.panel->x, s.panel->y, s.panel->pictureWidth, s.panel->pictureHeight, s.panel->picture,
+                      1.0f);
     benchmark::ClobberMemory();
   }
   state.SetBytesProcessed(state.iterations() * kPictureBytes);

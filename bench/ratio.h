@@ -75,7 +75,8 @@ class RatioReporter : public benchmark::ConsoleReporter {
       double ratio = a / b;
       const char* verdict = ratio >= q.atLeast ? "holds" : "FAILS";
       if (q.atLeast < 1) {  // a goal against a floor: shown as ours in times the reference's time
-        std::printf("GOAL %-58s %6.1fx    needs <= %5.1fx  %s\n", q.goal.c_str(), 1 / ratio, 1 / q.atLeast, verdict);
+        std::printf("GOAL %-58s %6.1fx    needs <= %5.1fx  %s\n", q.goal.c_str(), 1 / ratio, 1 / q.atLeast,
+                    verdict);
       } else {
         std::printf("GOAL %-58s ratio %6.2f  needs >= %5.2f  %s\n", q.goal.c_str(), ratio, q.atLeast, verdict);
       }

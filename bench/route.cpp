@@ -2,13 +2,13 @@
 // limit, the same map with the walker walled in (the search runs to its limit: the worst case), and a
 // person's 200-limit search on a town-sized map, found and not found. Goal: the worst case (the walled-in
 // search) within 1 ms, so that no frame spikes from a route (the median of the repetitions, or the single run).
+#include "field/route.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
 #include <cstdio>
 #include <vector>
-
-#include "field/route.h"
 
 namespace {
 

@@ -1,5 +1,7 @@
 // Scrambled reads against plain reads of the same file, the reference: the cost of unscrambling (and of the
 // staging buffer) on top of the read itself. Arguments: bytes per read.
+#include "tools/writers/scrambled.h"
+
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -8,7 +10,6 @@
 
 #include "base/files.h"
 #include "platform/system.h"
-#include "tools/writers/scrambled.h"
 
 namespace {
 

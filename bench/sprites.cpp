@@ -2,6 +2,8 @@
 // the same run (the memory-bandwidth floor), and SDL2's 8-bit palette blit of the full-screen picture. Goals: the
 // full-screen picture within 2x of its memcpy and at least 2x SDL's palette blit, the character sprite within
 // 4x, the present within 1.5x of a memcpy of 614,400 bytes.
+#include "tools/writers/sprites.h"
+
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
@@ -9,14 +11,13 @@
 #include <vector>
 
 #include "app/winmain.h"
+#include "bench/ratio.h"
+#include "bench/scene.h"
 #include "gfx/display.h"
 #include "gfx/draw.h"
 #include "gfx/sprite.h"
 #include "platform/headless/control.h"
 #include "platform/system.h"
-#include "bench/ratio.h"
-#include "bench/scene.h"
-#include "tools/writers/sprites.h"
 
 namespace {
 
@@ -99,7 +100,8 @@ void BM_SdlPaletteFullScreen(benchmark::State& state) {
     colours[i] = {uint8_t((i & 63) * 4), uint8_t(((i * 3) & 63) * 4), uint8_t(((i * 7) & 63) * 4), 255};
   SDL_SetPaletteColors(s->format->palette, colours, 0, 256);
   for (int y = 0; y < 480; ++y)
-    for (int x = 0; x < 624; ++x) static_cast<uint8_t*>(s->pixels)[y * s->pitch + x] = uint8_t((y * 624 + x) & 255);
+    for (int x = 0; x < 624; ++x)
+      static_cast<uint8_t*>(s->pixels)[y * s->pitch + x] = uint8_t((y * 624 + x) & 255);
   for (auto _ : state) {
     SDL_Rect at{8, 0, 624, 480};
     SDL_BlitSurface(s, nullptr, d, &at);
@@ -133,13 +135,12 @@ BENCHMARK(BM_Present)->Arg(16)->Arg(15);
 BENCHMARK(BM_ReferenceMemcpyPresent);
 
 int main(int argc, char** argv) {
-  return vykbench::RunWithRatios(
-      argc, argv,
-      {{"BM_DrawFullScreenPicture/16", "BM_SdlPaletteFullScreen/16", 2,
-        "palette-source picture, full screen 5-6-5 >= 2x SDL 8-bit blit"},
-       {"BM_DrawFullScreenPicture/15", "BM_SdlPaletteFullScreen/15", 2,
-        "palette-source picture, full screen 5-5-5 >= 2x SDL 8-bit blit"},
-       {"BM_DrawFullScreenPicture/16", "BM_ReferenceMemcpyFullScreen"},
-       {"BM_DrawCharacterSprite/16", "BM_ReferenceMemcpyCharacter"},
-       {"BM_Present/16", "BM_ReferenceMemcpyPresent"}});
+  return vykbench::RunWithRatios(argc, argv,
+                                 {{"BM_DrawFullScreenPicture/16", "BM_SdlPaletteFullScreen/16", 2,
+                                   "palette-source picture, full screen 5-6-5 >= 2x SDL 8-bit blit"},
+                                  {"BM_DrawFullScreenPicture/15", "BM_SdlPaletteFullScreen/15", 2,
+                                   "palette-source picture, full screen 5-5-5 >= 2x SDL 8-bit blit"},
+                                  {"BM_DrawFullScreenPicture/16", "BM_ReferenceMemcpyFullScreen"},
+                                  {"BM_DrawCharacterSprite/16", "BM_ReferenceMemcpyCharacter"},
+                                  {"BM_Present/16", "BM_ReferenceMemcpyPresent"}});
 }

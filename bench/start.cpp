@@ -6,7 +6,6 @@
 //   to_movie: the disc as the demo has it, closed 100 ms into the opening movie.
 // Goal: start to title <= 100 ms of CPU (the median of the runs).
 #include <benchmark/benchmark.h>
-
 #include <time.h>
 
 #include <algorithm>
@@ -58,13 +57,14 @@ void Start(benchmark::State& state, const std::string& disc, std::vector<double>
     std::ofstream(run + "/script") << "at ms 1100 close\n";
     double cpu = 0;
     const double start = WallSeconds();
-    const bool ok = vykbench::Run({VYK_GAME_BINARY}, {{"VYKRAN_PLATFORM", "headless"},
-                                                      {"VYKRAN_HOME", vykbench::g_demo + "/install"},
-                                                      {"VYKRAN_DRIVES", "Q=" + disc + ":cdrom"},
-                                                      {"VYKRAN_SCRIPT", run + "/script"},
-                                                      {"XDG_CONFIG_HOME", run + "/config"},
-                                                      {"XDG_RUNTIME_DIR", run + "/runtime"},
-                                                      {"TZ", "UTC"}},
+    const bool ok = vykbench::Run({VYK_GAME_BINARY},
+                                  {{"VYKRAN_PLATFORM", "headless"},
+                                   {"VYKRAN_HOME", vykbench::g_demo + "/install"},
+                                   {"VYKRAN_DRIVES", "Q=" + disc + ":cdrom"},
+                                   {"VYKRAN_SCRIPT", run + "/script"},
+                                   {"XDG_CONFIG_HOME", run + "/config"},
+                                   {"XDG_RUNTIME_DIR", run + "/runtime"},
+                                   {"TZ", "UTC"}},
                                   &cpu);
     const double wall = WallSeconds() - start;
     if (!ok) {
@@ -103,7 +103,7 @@ int main(int argc, char** argv) {
   }
   std::sort(g_titleCpu.begin(), g_titleCpu.end());
   const double cpu = g_titleCpu[g_titleCpu.size() / 2];
-  std::printf("GOAL %-58s %7.1f ms  needs <= %5.1f ms  %s\n", "start to title (CPU, median of the runs)", cpu, 100.0,
-              cpu <= 100 ? "holds" : "FAILS");
+  std::printf("GOAL %-58s %7.1f ms  needs <= %5.1f ms  %s\n", "start to title (CPU, median of the runs)", cpu,
+              100.0, cpu <= 100 ? "holds" : "FAILS");
   return 0;
 }

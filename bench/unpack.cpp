@@ -67,11 +67,12 @@ BENCHMARK_CAPTURE(Zlib, text, 1);
 }  // namespace
 
 int main(int argc, char** argv) {
-  return vykbench::RunWithRatios(argc, argv,
-                                 {{"Ours/sprites_A", "Zlib/sprites", 4, "unpack method A, sprites >= 4x zlib inflate"},
-                                  {"Ours/sprites_B", "Zlib/sprites", 2, "unpack method B, sprites >= 2x zlib inflate"},
-                                  {"Ours/sprites_auto", "Zlib/sprites"},
-                                  {"Ours/text_A", "Zlib/text", 4, "unpack method A, text >= 4x zlib inflate"},
-                                  {"Ours/text_B", "Zlib/text", 2, "unpack method B, text >= 2x zlib inflate"},
-                                  {"Ours/text_auto", "Zlib/text"}});
+  return vykbench::RunWithRatios(
+      argc, argv,
+      {{"Ours/sprites_A", "Zlib/sprites", 4, "unpack method A, sprites >= 4x zlib inflate"},
+       {"Ours/sprites_B", "Zlib/sprites", 2, "unpack method B, sprites >= 2x zlib inflate"},
+       {"Ours/sprites_auto", "Zlib/sprites"},
+       {"Ours/text_A", "Zlib/text", 4, "unpack method A, text >= 4x zlib inflate"},
+       {"Ours/text_B", "Zlib/text", 2, "unpack method B, text >= 2x zlib inflate"},
+       {"Ours/text_auto", "Zlib/text"}});
 }

@@ -56,7 +56,8 @@ bool ParseGroups(const uint8_t* bytes, size_t size, Group* groups, int groupCoun
     }
     size_t need = size_t{group.rowSize} * static_cast<size_t>(count);
     if (r.remaining() < need) {
-      std::snprintf(why, whySize, "%d %s rows need %zu bytes, %zu are left", count, group.what, need, r.remaining());
+      std::snprintf(why, whySize, "%d %s rows need %zu bytes, %zu are left", count, group.what, need,
+                    r.remaining());
       return false;
     }
     const uint8_t* rows = r.Take(need);

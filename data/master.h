@@ -175,8 +175,8 @@ void LoadMasterTables();
 void FreeMasterTables();
 
 // Parses an item file's (or an attack file's) unscrambled bytes and, when the file holds whole groups (every
-// count in range, every row inside the file; bytes after the last group are not read), replaces its tables. False, with a
-// one-line reason and no table changed, when it does not. The rows' bytes are not checked: every text reads
+// count in range, every row inside the file; bytes after the last group are not read), replaces its tables. False,
+// with a one-line reason and no table changed, when it does not. The rows' bytes are not checked: every text reads
 // as a fixed-width field whatever it holds.
 bool ParseItemMaster(const uint8_t* bytes, size_t size, char* why, size_t whySize);
 bool ParseAttackMaster(const uint8_t* bytes, size_t size, char* why, size_t whySize);

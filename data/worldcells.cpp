@@ -112,7 +112,8 @@ void LoadWorldCells() {
   char why[160] = {};
   static uint8_t bytes[kWorldCellFileSize];
   uint32_t size = 0;
-  if (!ReadFileBytes(kWorldCellFile, bytes, &size, why, sizeof why) || !ParseWorldCells(bytes, size, why, sizeof why)) {
+  if (!ReadFileBytes(kWorldCellFile, bytes, &size, why, sizeof why) ||
+      !ParseWorldCells(bytes, size, why, sizeof why)) {
     plat::Trace("world-cells broken %s: %s", kWorldCellFile, why);
     char text[256];
     std::snprintf(text, sizeof text, "ファイル[%s]が壊れています。\n%s", kWorldCellFile, why);

@@ -22,7 +22,8 @@ inline constexpr int kLabelsPerPlace = 6;
 inline constexpr int kWorldAreaLabels = kWorldPlaces * kLabelsPerPlace;  // 204
 inline constexpr uint32_t kWorldCellRowSize = 12;
 inline constexpr uint32_t kWorldLabelRowSize = 6;
-inline constexpr uint32_t kWorldCellFileSize = 8 + kWorldCells * kWorldCellRowSize + kWorldAreaLabels * kWorldLabelRowSize;
+inline constexpr uint32_t kWorldCellFileSize =
+    8 + kWorldCells * kWorldCellRowSize + kWorldAreaLabels * kWorldLabelRowSize;
 static_assert(kWorldCellFileSize == 10352);
 
 // A world cell: grid position (65535: no such cell), icon (65535: none), up to 3 linked cells (65535 ends),

@@ -1,8 +1,9 @@
+#include "event/dialogue.h"
+
 #include <cstdio>
 
 #include "base/errors.h"
 #include "event/commands.h"
-#include "event/dialogue.h"
 #include "field/map.h"
 #include "ui/message.h"
 #include "ui/window.h"

@@ -81,7 +81,9 @@ void WalkEvent(int32_t i, bool direct) {
 
 }  // namespace
 
-int32_t CommandParam(const EventCommand& command, int n) { return CommandValueAt(command, 4u * static_cast<uint32_t>(n)); }
+int32_t CommandParam(const EventCommand& command, int n) {
+  return CommandValueAt(command, 4u * static_cast<uint32_t>(n));
+}
 
 int32_t CommandValueAt(const EventCommand& command, uint32_t offset) {
   if (offset < 4 || offset > sizeof(EventCommand) - 4) return 0;

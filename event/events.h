@@ -78,7 +78,7 @@ struct EventTableRecord {
 extern EventTableRecord EventTable;
 
 struct CommandSlot {
-  int32_t step;  // 0 when issued; the handler's counter or handle
+  int32_t step;    // 0 when issued; the handler's counter or handle
   int32_t opcode;  // 0: the slot is free
   int32_t commandIndex;
   int32_t eventIndex;

@@ -119,7 +119,8 @@ void RunFlagSet(int32_t slot) {
 
 void RunFlagAdd(int32_t slot) {
   const EventCommand& c = SlotCommand(slot);
-  if (uint8_t* byte = GeneralFlagByte(CommandParam(c, 1))) *byte = static_cast<uint8_t>(*byte + CommandParam(c, 2));
+  if (uint8_t* byte = GeneralFlagByte(CommandParam(c, 1)))
+    *byte = static_cast<uint8_t>(*byte + CommandParam(c, 2));
   FreeCommandSlot(slot);
 }
 

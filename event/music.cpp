@@ -1,5 +1,7 @@
 // Music, volume and sound effects: BGM, BGMSTOP, VOLSTEP, VOLWAIT, BGMFADE, SE, VOLSET, SELOOP, NOP, VOLDOWN
 // (551 to 560).
+#include "sound/music.h"
+
 #include <cstring>
 
 #include "event/commands.h"
@@ -9,7 +11,6 @@
 #include "platform/system.h"
 #include "sound/effects.h"
 #include "sound/mixer.h"
-#include "sound/music.h"
 
 int32_t StoredVolumeLevel = -1;
 

@@ -32,11 +32,12 @@ void RunNarration(int32_t slot) {
   int32_t window;
   if (opcode <= 454) {
     const int32_t hold = timed ? CommandParam(c, 2) : kClickHold;
-    window = opcode <= 452 ? OpenMessageWindow(312, 30, 5, 10, 614, 40, text, click, hold, -1, 0, 0, kNoColourOverride)
-                           : OpenMessageWindow(312, 440, 5, 362, 614, 112, text, click, hold, -1, 0, 0,
-                                               kNoColourOverride);
+    window = opcode <= 452
+                 ? OpenMessageWindow(312, 30, 5, 10, 614, 40, text, click, hold, -1, 0, 0, kNoColourOverride)
+                 : OpenMessageWindow(312, 440, 5, 362, 614, 112, text, click, hold, -1, 0, 0, kNoColourOverride);
   } else {
-    const int32_t x1 = CommandParam(c, 2), y1 = CommandParam(c, 3), x2 = CommandParam(c, 4), y2 = CommandParam(c, 5);
+    const int32_t x1 = CommandParam(c, 2), y1 = CommandParam(c, 3), x2 = CommandParam(c, 4),
+                  y2 = CommandParam(c, 5);
     const int32_t left = std::min(x1, x2), right = std::max(x1, x2);
     const int32_t top = std::min(y1, y2), bottom = std::max(y1, y2);
     const int32_t lines = (bottom - top + 3) / kLineHeight;

@@ -1,11 +1,12 @@
 // The party slots (501, 502) and the character commands (503 to 516).
+#include "event/party.h"
+
 #include <cstring>
 
 #include "data/mapstate.h"
 #include "data/roster.h"
 #include "data/stats.h"
 #include "event/commands.h"
-#include "event/party.h"
 #include "menu/campmenu.h"
 #include "platform/system.h"
 
@@ -16,7 +17,9 @@ constexpr size_t kIdCompared = 6;
 
 // The value of a character command (the i32 at byte 14) and its texts.
 int32_t Value(const EventCommand& c) { return CommandValueAt(c, kCommandTextOffset); }
-void Id(const EventCommand& c, char (&out)[kCommandNameBytes + 1]) { EventItemText(&c, 4, kCommandNameBytes, out); }
+void Id(const EventCommand& c, char (&out)[kCommandNameBytes + 1]) {
+  EventItemText(&c, 4, kCommandNameBytes, out);
+}
 void Text(const EventCommand& c, char (&out)[kCommandTextBytes + 1]) {
   EventItemText(&c, kCommandTextOffset, kCommandTextBytes, out);
 }

@@ -35,18 +35,18 @@ struct TalkMember {
 
 const TalkMember* MemberOf(int32_t opcode) {
   static constexpr TalkMember kMembers[] = {
-      {false, true, false, 0, 16},  // 401 MPCTALK
-      {false, true, false, 2, 0},   // 402 MPCTALK2
-      {false, true, true, 0, 0},    // 403 MPCTALKF
-      {false, true, true, 3, 0},    // 404 MPCTALKF2 (p2 is not read)
-      {false, false, false, 0, 16}, // 405 MPCTALK3
-      {false, false, false, 2, 0},  // 406 MPCTALK4
-      {true, true, false, 0, 16},   // 411 NPCTALK
-      {true, true, false, 3, 0},    // 412 NPCTALK2
-      {true, true, true, 0, 0},     // 413 NPCTALKF
-      {true, true, true, 4, 0},     // 414 NPCTALKF2 (p3 is not read)
-      {true, false, false, 0, 16},  // 415 NPCTALK3
-      {true, false, false, 3, 0},   // 416 NPCTALK4
+      {false, true, false, 0, 16},   // 401 MPCTALK
+      {false, true, false, 2, 0},    // 402 MPCTALK2
+      {false, true, true, 0, 0},     // 403 MPCTALKF
+      {false, true, true, 3, 0},     // 404 MPCTALKF2 (p2 is not read)
+      {false, false, false, 0, 16},  // 405 MPCTALK3
+      {false, false, false, 2, 0},   // 406 MPCTALK4
+      {true, true, false, 0, 16},    // 411 NPCTALK
+      {true, true, false, 3, 0},     // 412 NPCTALK2
+      {true, true, true, 0, 0},      // 413 NPCTALKF
+      {true, true, true, 4, 0},      // 414 NPCTALKF2 (p3 is not read)
+      {true, false, false, 0, 16},   // 415 NPCTALK3
+      {true, false, false, 3, 0},    // 416 NPCTALK4
   };
   if (opcode >= 401 && opcode <= 406) return &kMembers[opcode - 401];
   if (opcode >= 411 && opcode <= 416) return &kMembers[opcode - 411 + 6];
@@ -120,8 +120,8 @@ int32_t OpenPortraitWindow(bool leader, const FieldObject* speaker, int32_t sx, 
   for (char& ch : file) ch = (ch >= 'A' && ch <= 'Z') ? static_cast<char>(ch + 32) : ch;
   ArchiveFile archive;
   LoadArchiveEntry(&archive, file, 0);
-  const int32_t window = OpenMessageWindow(sx, sy, 5, 362, 614, 112, text, click, hold, bank, 0, 0,
-                                           kNoColourOverride);
+  const int32_t window =
+      OpenMessageWindow(sx, sy, 5, 362, 614, 112, text, click, hold, bank, 0, 0, kNoColourOverride);
   if (window < 0) {
     FreeSpriteSlot(bank);
     return -1;

@@ -15,7 +15,6 @@
 
 namespace {
 
-
 void PutWord(uint8_t* at, int32_t v) {
   const uint32_t u = static_cast<uint32_t>(v);
   for (int i = 0; i < 4; ++i) at[i] = static_cast<uint8_t>(u >> (8 * i));
@@ -68,17 +67,26 @@ SceneWords CurrentScene() {
 }
 
 void EncodeScene(const SceneWords& s, uint8_t* out) {
-  const int32_t head[kSceneWords] = {s.controlMode,          s.fadeKind,
-                                     s.fadeLevel,            s.cameraLeft,
-                                     s.cameraTop,            s.cameraRight,
-                                     s.cameraBottom,         s.playerActive,
-                                     s.paused,               s.parallax.divisorX,
-                                     s.parallax.divisorY,    s.parallax.baseX,
-                                     s.parallax.baseY,       FloatBits(s.parallax.accumulatorX),
-                                     FloatBits(s.parallax.accumulatorY), s.musicTrack};
+  const int32_t head[kSceneWords] = {s.controlMode,
+                                     s.fadeKind,
+                                     s.fadeLevel,
+                                     s.cameraLeft,
+                                     s.cameraTop,
+                                     s.cameraRight,
+                                     s.cameraBottom,
+                                     s.playerActive,
+                                     s.paused,
+                                     s.parallax.divisorX,
+                                     s.parallax.divisorY,
+                                     s.parallax.baseX,
+                                     s.parallax.baseY,
+                                     FloatBits(s.parallax.accumulatorX),
+                                     FloatBits(s.parallax.accumulatorY),
+                                     s.musicTrack};
   for (uint32_t i = 0; i < kSceneWords; ++i) PutWord(out + 4 * i, head[i]);
   std::memcpy(out + 4 * kSceneWords, s.ambient, kAmbientNameBytes);
-  const int32_t tail[kSoundWords] = {s.musicLevel, s.soundLevel, s.battle[0], s.battle[1], s.backdropX, s.backdropY};
+  const int32_t tail[kSoundWords] = {s.musicLevel, s.soundLevel, s.battle[0],
+                                     s.battle[1],  s.backdropX,  s.backdropY};
   for (uint32_t i = 0; i < kSoundWords; ++i) PutWord(out + 4 * kSceneWords + kAmbientNameBytes + 4 * i, tail[i]);
 }
 
@@ -137,7 +145,8 @@ void ApplyScene(const SceneWords& s) {
   BackdropParallax = s.parallax;
   MapMusicTrack = s.musicTrack;
   std::memset(MapContents.ambientSound, 0, sizeof MapContents.ambientSound);
-  if (IsPlainNameField(s.ambient, kAmbientNameBytes)) std::memcpy(MapContents.ambientSound, s.ambient, kAmbientNameBytes);
+  if (IsPlainNameField(s.ambient, kAmbientNameBytes))
+    std::memcpy(MapContents.ambientSound, s.ambient, kAmbientNameBytes);
   MapContents.musicLevel = s.musicLevel;
   MapContents.soundLevel = s.soundLevel;
   BattleSetupWords[0] = s.battle[0];

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "base/files.h"
+#include "base/frame.h"
 #include "base/names.h"
 #include "base/program.h"
 #include "data/roster.h"

@@ -149,7 +149,8 @@ void MapGObj::OnLayout() {
 
 void MapGObj::Destroy(uint32_t flags) {
   if (blocking) {
-    if (uint8_t* cell = Cell(terrain, width, height, tileX, tileY)) *cell = static_cast<uint8_t>((*cell & ~1) | cellBit0);
+    if (uint8_t* cell = Cell(terrain, width, height, tileX, tileY))
+      *cell = static_cast<uint8_t>((*cell & ~1) | cellBit0);
     blocking = 0;
   }
   FieldObject::Destroy(flags);
@@ -216,7 +217,8 @@ void PlayMapEffect(MapEffect* effect) {
 
 #include "field/placed.h"
 
-FieldObject* NewMapGObj(const MapObjectRecord& r, uint8_t* terrain, int32_t width, int32_t height, Window* parent) {
+FieldObject* NewMapGObj(const MapObjectRecord& r, uint8_t* terrain, int32_t width, int32_t height,
+                        Window* parent) {
   return new MapGObj(r, terrain, width, height, parent);
 }
 FieldObject* NewMapEffect(const MapObjectRecord& r, uint8_t* terrain, int32_t width, int32_t height,

@@ -82,8 +82,8 @@ class MapGObj : public FieldObject {
   int32_t looping;
   uint8_t* terrain;
   int32_t width, height;
-  int32_t blocking = 0;    // 1 while it holds bit 0 of its cell
-  uint8_t cellBit0 = 0;    // bit 0 of the cell before it was set
+  int32_t blocking = 0;  // 1 while it holds bit 0 of its cell
+  uint8_t cellBit0 = 0;  // bit 0 of the cell before it was set
 };
 
 class MapEffect : public FieldObject {

@@ -28,7 +28,9 @@ int32_t BoxSpriteSlot = -1, SignSpriteSlot = -1, LightPostSpriteSlot = -1;
 namespace {
 
 // The notices' window: (60, 170), 504 x 44, speaker point (312, 240), a click, hold 30, no face, no tail.
-int32_t Notice(const char* text) { return OpenMessageWindow(312, 240, 60, 170, 504, 44, text, 1, 30, -1, 0, 0, 0xFFFF); }
+int32_t Notice(const char* text) {
+  return OpenMessageWindow(312, 240, 60, 170, 504, 44, text, 1, 30, -1, 0, 0, 0xFFFF);
+}
 
 // The master-key question: 450 wide, centred on the play area, "はい" (1) and "いいえ" (2) under the text.
 int32_t KeyQuestion(const char* text, int32_t* answer) {
@@ -188,7 +190,8 @@ void MapUsable::HoldWindow(int32_t slot) {
 }
 
 bool MapUsable::WindowOpen() const {
-  return windowSlot >= 0 && MessageWindowTable[windowSlot] && MessageSlotGeneration[windowSlot] == windowGeneration;
+  return windowSlot >= 0 && MessageWindowTable[windowSlot] &&
+         MessageSlotGeneration[windowSlot] == windowGeneration;
 }
 
 // ---- doors ----
@@ -274,7 +277,8 @@ void MapDoor::Draw() {
 
 void MapDoor::Destroy(uint32_t flags) {
   // The question may outlive the door: it must not write into it any more.
-  if (doorState == kDoorAsking && WindowOpen()) static_cast<ChoiceWindow*>(MessageWindowTable[windowSlot])->resultPointer = nullptr;
+  if (doorState == kDoorAsking && WindowOpen())
+    static_cast<ChoiceWindow*>(MessageWindowTable[windowSlot])->resultPointer = nullptr;
   FieldObject::Destroy(flags);
 }
 
@@ -405,7 +409,8 @@ void TreasureBox::Draw() {
 }
 
 void TreasureBox::Destroy(uint32_t flags) {
-  if (boxStep == Step::kAsking && WindowOpen()) static_cast<ChoiceWindow*>(MessageWindowTable[windowSlot])->resultPointer = nullptr;
+  if (boxStep == Step::kAsking && WindowOpen())
+    static_cast<ChoiceWindow*>(MessageWindowTable[windowSlot])->resultPointer = nullptr;
   FieldObject::Destroy(flags);
 }
 
@@ -436,10 +441,11 @@ int32_t GiveBoxItem(TreasureBox* box, int32_t mode) {
   const int n = static_cast<int>(name.size());
   char text[160];
   if (itemClass == kItemUsable) {
-    std::snprintf(text, sizeof text, mode == 0 ? "%.*s %d個を発見しました。" : "%.*s %d個を獲得しました。", n, name.data(),
-                  rec->count);
+    std::snprintf(text, sizeof text, mode == 0 ? "%.*s %d個を発見しました。" : "%.*s %d個を獲得しました。", n,
+                  name.data(), rec->count);
   } else {
-    std::snprintf(text, sizeof text, mode == 0 ? "%.*s を発見しました。" : "%.*s を獲得しました。", n, name.data());
+    std::snprintf(text, sizeof text, mode == 0 ? "%.*s を発見しました。" : "%.*s を獲得しました。", n,
+                  name.data());
   }
   const int32_t slot = Notice(text);
   if (slot < 0) return -1;
@@ -549,7 +555,8 @@ void LightPost::Draw() { DrawFieldActor(this); }
 
 #include "field/placed.h"
 
-FieldObject* NewMapDoor(const MapObjectRecord& r, uint8_t* terrain, int32_t width, int32_t height, Window* parent) {
+FieldObject* NewMapDoor(const MapObjectRecord& r, uint8_t* terrain, int32_t width, int32_t height,
+                        Window* parent) {
   return new MapDoor(r, terrain, width, height, parent);
 }
 FieldObject* NewTreasureBox(const MapObjectRecord& r, uint8_t* terrain, int32_t width, int32_t height,

@@ -103,7 +103,7 @@ class MapDoor : public MapUsable {
  public:
   MapDoor(const MapObjectRecord& record, uint8_t* terrain, int32_t width, int32_t height, Window* parent);
 
-  int32_t HitTest() override;  // closed doors only
+  int32_t HitTest() override;   // closed doors only
   void OnLeftClick() override;  // a door that is not closed does not arm
   void Update() override;
   void Draw() override;
@@ -121,7 +121,7 @@ class TreasureBox : public MapUsable {
  public:
   TreasureBox(const MapObjectRecord& record, uint8_t* terrain, int32_t width, int32_t height, Window* parent);
 
-  int32_t HitTest() override;  // not for floor items
+  int32_t HitTest() override;   // not for floor items
   void OnLeftClick() override;  // an opened box does not arm
   void Update() override;
   void Draw() override;

@@ -42,7 +42,6 @@ void StartAnimation(FieldNpc& p, int32_t facing) {
   if (const CharAnimation* a = Animation(p, p.currentAnimation)) p.frame = static_cast<int32_t>(a->sprites[0]) + 1;
 }
 
-
 void MarkOwnCell(const FieldNpc& p) { p.grid.Set(p.tileX, p.tileY, kTerrainCharacter); }
 void UnmarkOwnCell(const FieldNpc& p) { p.grid.Clear(p.tileX, p.tileY, kTerrainCharacter); }
 

@@ -95,11 +95,11 @@ void StartNpcTalk(FieldNpc* person);
 // A talking person's frame: the event or the next balloon once the player stands near, else the wait.
 void NpcTalkStep(FieldNpc* person);
 
-// The person's block of the field part of a saved game (kPersonSaveBytes, 348): the object's six words, the rectangle, the
-// route, facing, step, message cursor, state, countdown, retries, talk window, talk request, event number and
-// the current animation; through the scrambling writer and reader, false unless every byte was transferred. A
-// loaded block is taken only whole and in range (the tile on the map or not placed, the pixel on the tile, an
-// ordered rectangle, each word in its range, the talk window a message-window slot or -1, the event number one
-// of the map's events or -1); otherwise false and the person stays as it was.
+// The person's block of the field part of a saved game (kPersonSaveBytes, 348): the object's six words, the
+// rectangle, the route, facing, step, message cursor, state, countdown, retries, talk window, talk request, event
+// number and the current animation; through the scrambling writer and reader, false unless every byte was
+// transferred. A loaded block is taken only whole and in range (the tile on the map or not placed, the pixel on
+// the tile, an ordered rectangle, each word in its range, the talk window a message-window slot or -1, the event
+// number one of the map's events or -1); otherwise false and the person stays as it was.
 bool SaveNpc(const FieldObject* person, int32_t file);
 bool LoadNpc(FieldObject* person, int32_t file);

@@ -34,7 +34,8 @@ void FieldObject::RestoreBase(const SavedBase& b) {
 bool FieldObject::LoadFieldObject(int32_t file) {
   int32_t words[6];
   if (!ReadScrambled(words, sizeof words, 1, file)) return false;
-  if (words[5] < static_cast<int32_t>(WindowState::Shown) || words[5] > static_cast<int32_t>(WindowState::Closing)) {
+  if (words[5] < static_cast<int32_t>(WindowState::Shown) ||
+      words[5] > static_cast<int32_t>(WindowState::Closing)) {
     return false;
   }
   tileX = words[0];

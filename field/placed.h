@@ -37,12 +37,14 @@ PlacedKind PlacedKindOf(MapObjectClass c);
 FieldObject* NewFieldNpc(const NpcRecord& record, uint8_t* terrain, int32_t width, int32_t height, Window* parent);
 FieldObject* NewSignboard(const MapObjectRecord& record, uint8_t* terrain, int32_t width, int32_t height,
                           Window* parent);
-FieldObject* NewMapDoor(const MapObjectRecord& record, uint8_t* terrain, int32_t width, int32_t height, Window* parent);
+FieldObject* NewMapDoor(const MapObjectRecord& record, uint8_t* terrain, int32_t width, int32_t height,
+                        Window* parent);
 FieldObject* NewMapEffect(const MapObjectRecord& record, uint8_t* terrain, int32_t width, int32_t height,
                           Window* parent);
 FieldObject* NewLightPost(const MapObjectRecord& record, uint8_t* terrain, int32_t width, int32_t height,
                           Window* parent);
-FieldObject* NewMapGObj(const MapObjectRecord& record, uint8_t* terrain, int32_t width, int32_t height, Window* parent);
+FieldObject* NewMapGObj(const MapObjectRecord& record, uint8_t* terrain, int32_t width, int32_t height,
+                        Window* parent);
 FieldObject* NewTreasureBox(const MapObjectRecord& record, uint8_t* terrain, int32_t width, int32_t height,
                             Window* parent);
 FieldObject* NewNamedMapEffect(const char* name, uint8_t* terrain, int32_t width, int32_t height, Window* parent);

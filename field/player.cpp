@@ -69,11 +69,16 @@ void ClearReservation(const FieldPlayer& p) {
 
 // The characters next to the player count as walls while a route is planned (only those marks are taken back).
 TerrainGrid GridOf(const FieldPlayer& p) { return {p.terrain, p.width, p.height}; }
-NeighbourMarks MarkNeighbourCharacters(const FieldPlayer& p) { return MarkNeighbourCharacters(GridOf(p), p.tileX, p.tileY); }
-void ClearNeighbourMarks(const FieldPlayer& p, const NeighbourMarks& marks) { ClearNeighbourMarks(GridOf(p), marks); }
+NeighbourMarks MarkNeighbourCharacters(const FieldPlayer& p) {
+  return MarkNeighbourCharacters(GridOf(p), p.tileX, p.tileY);
+}
+void ClearNeighbourMarks(const FieldPlayer& p, const NeighbourMarks& marks) {
+  ClearNeighbourMarks(GridOf(p), marks);
+}
 
 const CharAnimation* Animation(const FieldPlayer& p, int32_t row) {
-  if (p.graphicsIndex < 0 || p.graphicsIndex >= CharBase.count || row < 0 || row >= kCharAnimations) return nullptr;
+  if (p.graphicsIndex < 0 || p.graphicsIndex >= CharBase.count || row < 0 || row >= kCharAnimations)
+    return nullptr;
   return &CharBase.entries[p.graphicsIndex].animations[row];
 }
 
@@ -468,19 +473,23 @@ void CameraFollow() {
     BackdropParallaxRecord& b = BackdropParallax;
     switch (p.facing % kFacingWalk) {
       case 0:
-        if (top + 272 < p.pixelY && p.pixelY <= bottom - 208) MoveCamera(cy, *cy - dy, &b.accumulatorY, b.divisorY);
+        if (top + 272 < p.pixelY && p.pixelY <= bottom - 208)
+          MoveCamera(cy, *cy - dy, &b.accumulatorY, b.divisorY);
         if (*cy < top) MoveCamera(cy, top, &b.accumulatorY, b.divisorY);
         break;
       case 1:
-        if (left + 312 <= p.pixelX && p.pixelX < right - 312) MoveCamera(cx, *cx + dx, &b.accumulatorX, b.divisorX);
+        if (left + 312 <= p.pixelX && p.pixelX < right - 312)
+          MoveCamera(cx, *cx + dx, &b.accumulatorX, b.divisorX);
         if (*cx > right - 624) MoveCamera(cx, right - 624, &b.accumulatorX, b.divisorX);
         break;
       case 2:
-        if (top + 272 <= p.pixelY && p.pixelY < bottom - 208) MoveCamera(cy, *cy + dy, &b.accumulatorY, b.divisorY);
+        if (top + 272 <= p.pixelY && p.pixelY < bottom - 208)
+          MoveCamera(cy, *cy + dy, &b.accumulatorY, b.divisorY);
         if (*cy > bottom - 480) MoveCamera(cy, bottom - 480, &b.accumulatorY, b.divisorY);
         break;
       default:
-        if (left + 312 < p.pixelX && p.pixelX <= right - 312) MoveCamera(cx, *cx - dx, &b.accumulatorX, b.divisorX);
+        if (left + 312 < p.pixelX && p.pixelX <= right - 312)
+          MoveCamera(cx, *cx - dx, &b.accumulatorX, b.divisorX);
         if (*cx < left) MoveCamera(cx, left, &b.accumulatorX, b.divisorX);
         break;
     }
@@ -535,8 +544,8 @@ bool SavePlayerState(int32_t file) {
     return WriteScrambled(zeros, sizeof zeros, 1, file);
   }
   const FieldPlayer& p = *Player;
-  const PlayerWords w{p.facing,  p.step,   p.walkState, p.tick,    0, p.contactPause,
-                      p.command, p.replan, p.targetX,   p.targetY, p.currentAnimation};
+  const PlayerWords w{p.facing,  p.step,    p.walkState,       p.tick, 0, p.contactPause, p.command, p.replan,
+                      p.targetX, p.targetY, p.currentAnimation};
   return p.SaveFieldObject(file) && SavePlayerRoute(&p.route, file) && WriteScrambled(&w, sizeof w, 1, file);
 }
 
@@ -550,7 +559,8 @@ bool LoadPlayerState(int32_t file) {
   const FieldObject::SavedBase was = p.Base();
   PlayerRoute route = p.route;
   PlayerWords w{};
-  const bool read = p.LoadFieldObject(file) && LoadPlayerRoute(&route, file) && ReadScrambled(&w, sizeof w, 1, file);
+  const bool read =
+      p.LoadFieldObject(file) && LoadPlayerRoute(&route, file) && ReadScrambled(&w, sizeof w, 1, file);
   const bool valid = read && w.facing >= 0 && w.facing < kPlayerFacings && w.step >= 0 &&
                      w.step < static_cast<int32_t>(kCharAnimationSteps) && w.walkState >= kPlayerStanding &&
                      w.walkState <= kPlayerWaiting && w.command >= kPlayerNoCommand &&

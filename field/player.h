@@ -29,7 +29,8 @@ inline constexpr int32_t kPlayerFacings = 12;
 
 // The player's states and commands.
 inline constexpr int32_t kPlayerStanding = 0, kPlayerMoving = 1, kPlayerWaiting = 2;
-inline constexpr int32_t kPlayerNoCommand = 0, kPlayerFollowMouse = 1, kPlayerWalkToTile = 2, kPlayerWalkByKeys = 3;
+inline constexpr int32_t kPlayerNoCommand = 0, kPlayerFollowMouse = 1, kPlayerWalkToTile = 2,
+                         kPlayerWalkByKeys = 3;
 // Frames of movement after a won battle during which no contact is checked.
 inline constexpr int32_t kContactPauseAfterBattle = 250;
 // The player's part of a saved game.
@@ -106,8 +107,8 @@ extern FieldBattleFn FieldBattle;
 void CameraFollow();
 // The camera put on the player (312, 272 pixels into the view) by the same rule as a map entry's camera target:
 // the left and top bounds first, then the right and bottom ones, which win on a map narrower or lower than the
-// screen. No player leaves it where it is. A restored game takes its view from here (a saved game keeps the backdrop's scroll, not the
-// camera's position).
+// screen. No player leaves it where it is. A restored game takes its view from here (a saved game keeps the
+// backdrop's scroll, not the camera's position).
 void CameraOnPlayer();
 // The Draw of the player, people, signs and light posts: the shadow (when the map casts them) and the sprite.
 void DrawFieldActor(FieldObject* object);

@@ -30,7 +30,7 @@ struct PathOpenEntry {
 struct PathGridRecord {
   uint16_t* distance = nullptr;  // width * height, row by row
   int32_t width = 0, height = 0;
-  uint8_t* terrain = nullptr;  // the map's terrain grid (bit 0 blocked, bit 7 a character stands there)
+  uint8_t* terrain = nullptr;     // the map's terrain grid (bit 0 blocked, bit 7 a character stands there)
   PathOpenEntry* open = nullptr;  // room for every cell of the map: a cell is added at most once per search
   int32_t openCount = 0;
   int32_t startX = 0, startY = 0;    // the search's start: a route's destination
@@ -60,9 +60,9 @@ int32_t PathStepBack(int32_t* outX, int32_t* outY);
 
 // ---- routes ----
 
-inline constexpr int32_t kRouteSteps = 30;         // people and roaming enemies
-inline constexpr int32_t kPlayerRouteSteps = 200;  // the player
-inline constexpr int32_t kRouteSearchLimit = 200;  // a new route's search limit
+inline constexpr int32_t kRouteSteps = 30;                // people and roaming enemies
+inline constexpr int32_t kPlayerRouteSteps = 200;         // the player
+inline constexpr int32_t kRouteSearchLimit = 200;         // a new route's search limit
 inline constexpr int32_t kEventRouteSearchLimit = 20000;  // actors walked by event commands
 
 struct RouteStep {

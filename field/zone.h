@@ -8,9 +8,10 @@
 // "Broken File : NAME (WHY)", bytes after the flags are not read.
 //
 // The zone file must hold its fixed part after its two tables. A next field map name that is no field map's (not a
-// plain name starting with 'f', IsPlainNameField as every saved name gets it) is dropped, instead of holding the field
-// job for ever or asking for a file that can never be there: one test for the zone file's first map, the maps
-// events name and a saved game's. Entering zone "01" empties the inventory, its count included, and the money.
+// plain name starting with 'f', IsPlainNameField as every saved name gets it) is dropped, instead of holding the
+// field job for ever or asking for a file that can never be there: one test for the zone file's first map, the
+// maps events name and a saved game's. Entering zone "01" empties the inventory, its count included, and the
+// money.
 #pragma once
 #include <cstdint>
 

@@ -51,7 +51,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     writers::CharacterSheet sheet;
     sheet.maxHp = 20;
     const writers::CharacterGraphics g{writers::WalkingBank(8, 8), writers::WalkingAnimations(), {}};
-    fuzz::PutArchive(1, {{"e1._ch", writers::CharacterFile(sheet, g)}, {"e2._ch", writers::CharacterFile(sheet, g)}});
+    fuzz::PutArchive(1,
+                     {{"e1._ch", writers::CharacterFile(sheet, g)}, {"e2._ch", writers::CharacterFile(sheet, g)}});
     ResetSpriteSlots();
     ready = true;
   }
@@ -76,7 +77,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // What the reader sees: the member runs on to the end of the pack.
   std::vector<uint8_t> seen = plain;
   if (pack && (data[0] & 2)) seen.insert(seen.end(), {1, 2, 3});  // the other member follows
-  const uint32_t window = static_cast<uint32_t>(std::min<size_t>(seen.size(), 14 + kMaxEnemies * sizeof(EnemyRecord)));
+  const uint32_t window =
+      static_cast<uint32_t>(std::min<size_t>(seen.size(), 14 + kMaxEnemies * sizeof(EnemyRecord)));
   uint32_t count = 0;
   if (CheckEnemyGroup(seen.data(), window, &count)) return 0;
   // A record that runs into the pack's next member names whatever those bytes say: its missing character file

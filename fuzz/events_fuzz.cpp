@@ -82,7 +82,8 @@ void CountsAgree() {
   }
   if (table != CommandSlotTable.occupied) Finding("lost count of the occupied slots");
   for (int32_t i = 0; i < EventTable.count; ++i) {
-    if (per[static_cast<size_t>(i)] != EventTable.events[i].occupiedSlots) Finding("lost count of an event's slots");
+    if (per[static_cast<size_t>(i)] != EventTable.events[i].occupiedSlots)
+      Finding("lost count of an event's slots");
   }
 }
 
@@ -113,7 +114,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (n == 0) continue;
     if (k >= EventTable.count) Finding("dropped a record with commands");
     const MapEvent& e = EventTable.events[k++];
-    if (e.number != number || e.conditionCount != c || e.commandCount != n) Finding("kept a record's counts wrong");
+    if (e.number != number || e.conditionCount != c || e.commandCount != n)
+      Finding("kept a record's counts wrong");
     if (std::memcmp(e.conditions, items, static_cast<size_t>(c) * 44) != 0 ||
         std::memcmp(e.commands, items + static_cast<size_t>(c) * 44, static_cast<size_t>(n) * 44) != 0) {
       Finding("kept bytes that are not the block's");

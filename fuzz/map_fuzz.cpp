@@ -5,10 +5,10 @@
 // tile sets it names written to the disc's maps folder (one small set made by the tile-set writer, under each
 // name), and must then hold the file's terrain, people, objects and texts. Each object keeps its class (the
 // first letter of its name) under one name the target gives every object of that class, whose graphics (and
-// the light post's effect) it provides: the object kinds' own files are the objects target's. Each placed object is then given a
-// frame of a two-frame bank (its record number's low two bits; 3 lies past the bank) and a layer (the next
-// bits, modulo 17; 16 lies past the layers), and the display list is built for the view: at most its capacity,
-// each layer ordered by screen y, largest first, and nothing on it outside the play area.
+// the light post's effect) it provides: the object kinds' own files are the objects target's. Each placed object
+// is then given a frame of a two-frame bank (its record number's low two bits; 3 lies past the bank) and a layer
+// (the next bits, modulo 17; 16 lies past the layers), and the display list is built for the view: at most its
+// capacity, each layer ordered by screen y, largest first, and nothing on it outside the play area.
 #include <algorithm>
 #include <array>
 #include <cstddef>
@@ -49,8 +49,8 @@ namespace {
 }
 
 struct Scene {
-  std::string maps;                // the disc's maps folder
-  std::vector<uint8_t> tileSet;    // one tile set's archive
+  std::string maps;              // the disc's maps folder
+  std::vector<uint8_t> tileSet;  // one tile set's archive
   Window* root = nullptr;
   MapChipSet ground{}, backdrop{};
   int slot = -1;                   // two 20 x 10 frames, their base point at the bottom centre
@@ -60,13 +60,26 @@ struct Scene {
 // The name every object of a class goes by here (by the class's letter), "" for a letter of no class.
 const char* ObjectNameOfClass(char letter) {
   switch (letter) {
-    case 'B': case 'b': return "BWOOD";  // a sign's name is its kind
-    case 'D': case 'd': return "D1";
-    case 'E': case 'e': return "E1";
-    case 'H': case 'h': return "H1";
-    case 'O': case 'o': return "O1";
-    case 'T': case 't': return "T1";
-    default: return "";
+    case 'B':
+    case 'b':
+      return "BWOOD";  // a sign's name is its kind
+    case 'D':
+    case 'd':
+      return "D1";
+    case 'E':
+    case 'e':
+      return "E1";
+    case 'H':
+    case 'h':
+      return "H1";
+    case 'O':
+    case 'o':
+      return "O1";
+    case 'T':
+    case 't':
+      return "T1";
+    default:
+      return "";
   }
 }
 
@@ -128,7 +141,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Scene& s = TheScene();
   if (size < 5 || size > (256u << 10)) return 0;
   const int32_t discClass = data[0] % 3;
-  const int16_t scrollX = static_cast<int16_t>(LoadU16LE(data + 1)), scrollY = static_cast<int16_t>(LoadU16LE(data + 3));
+  const int16_t scrollX = static_cast<int16_t>(LoadU16LE(data + 1)),
+                scrollY = static_cast<int16_t>(LoadU16LE(data + 3));
   std::vector<uint8_t> file(data + 5, data + size);
   MapFileView view;
   if (ParseMapFile(file.data(), static_cast<uint32_t>(file.size()), &view)) return 0;
@@ -156,7 +170,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   if (characterNames.size() > static_cast<size_t>(kCharBaseSize)) return 0;
   std::vector<writers::ArchiveItem> characters;
-  for (const std::string& name : characterNames) characters.push_back({name, {}, writers::Pack::kAuto, s.character});
+  for (const std::string& name : characterNames)
+    characters.push_back({name, {}, writers::Pack::kAuto, s.character});
   fuzz::PutArchive(1, characters);
   fuzz::PutArchive(2 + discClass,
                    {{"FL01_S01._AC", {}, writers::Pack::kAuto, fuzz::PackedAsLiterals(writers::Scramble(file))}});
@@ -173,7 +188,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   LoadMap("FL01_S01._AC", discClass + 1, &FieldMap, &s.ground, &s.backdrop, s.root);
 
   const int32_t w = view.header.width, h = view.header.height;
-  if (!FieldMap.mapLoaded || FieldMap.header.width != w || FieldMap.header.height != h) Finding("kept another header");
+  if (!FieldMap.mapLoaded || FieldMap.header.width != w || FieldMap.header.height != h)
+    Finding("kept another header");
   for (int32_t i = 0; i < w * h; ++i) {
     // Six bits of the file's terrain; placed objects may add the blocked bit 0 on their cells, never take it.
     const uint8_t loaded = FieldMap.terrain[i], given = view.terrain[i];

@@ -89,6 +89,9 @@ void Shadows(uint8_t how, const uint8_t* data, size_t size) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1) return 0;
-  if (data[0] & 1) Shadows(data[0], data + 1, size - 1); else ChipSet(data[0], data + 1, size - 1);
+  if (data[0] & 1)
+    Shadows(data[0], data + 1, size - 1);
+  else
+    ChipSet(data[0], data + 1, size - 1);
   return 0;
 }

@@ -5,10 +5,10 @@
 // the game's own save of it, taken once a few frames after entering it. The first input byte chooses how the
 // rest changes that save (modulo 3): 0 the rest replaces everything after the game state (the blocks that need
 // the map), 1 the rest is edits of that part, 2 edits from the game state on (the map state names the files to
-// load: another name is a missing file, whose retry screen is the game's right answer); an edit is three bytes, a u16 offset
-// (modulo the part's length) and a value XORed into the byte there. The trailer is written anew as the sum of
-// the other bytes. The map is then entered with the slot armed: the restore must either end in order (the slot
-// disarmed, no way back to the title) or go back to the title with the slot disarmed; a restored field then
+// load: another name is a missing file, whose retry screen is the game's right answer); an edit is three bytes, a
+// u16 offset (modulo the part's length) and a value XORed into the byte there. The trailer is written anew as the
+// sum of the other bytes. The map is then entered with the slot armed: the restore must either end in order (the
+// slot disarmed, no way back to the title) or go back to the title with the slot disarmed; a restored field then
 // runs a few frames (its walkers held still: a touch would start a battle this program has no files for) and
 // is left.
 #include <cstddef>
@@ -73,10 +73,16 @@ void PutField() {
   const std::vector<uint8_t> signs = writers::WriteSpriteFile(std::vector<writers::SpriteImage>(8, box), 1);
   // The camp menu is built on every map entry: its pictures and the leader's portrait beside the screen's.
   std::vector<writers::ArchiveItem> screen = vyktest::CampMenuFiles({"00CYRA1F"});
-  for (auto& item : std::vector<writers::ArchiveItem>{
-           {"loading._sp", frames}, {"loading._pa", palette}, {"snfont._sp", one}, {"snfont._pa", palette},
-           {"tbtn._sp", one}, {"tbtn._pa", palette}, {"sign._sp", signs}, {"sign._pa", palette},
-           {"trbox._sp", signs}, {"trbox._pa", palette}}) {
+  for (auto& item : std::vector<writers::ArchiveItem>{{"loading._sp", frames},
+                                                      {"loading._pa", palette},
+                                                      {"snfont._sp", one},
+                                                      {"snfont._pa", palette},
+                                                      {"tbtn._sp", one},
+                                                      {"tbtn._pa", palette},
+                                                      {"sign._sp", signs},
+                                                      {"sign._pa", palette},
+                                                      {"trbox._sp", signs},
+                                                      {"trbox._pa", palette}}) {
     screen.push_back(std::move(item));
   }
   fuzz::PutArchive(0, screen);
@@ -109,7 +115,8 @@ void PutField() {
   set.tiles = {writers::NumberedTile(0), writers::NumberedTile(1, true)};
   set.width = static_cast<uint32_t>(m.width), set.height = static_cast<uint32_t>(m.height);
   set.ground.assign(set.width * set.height, 0);
-  if (!writers::SaveFile(maps + "/" + writers::MapChipFileName(m.groundTileSet), writers::WriteMapChipArchive(set)))
+  if (!writers::SaveFile(maps + "/" + writers::MapChipFileName(m.groundTileSet),
+                         writers::WriteMapChipArchive(set)))
     Finding("found no place for its tile set");
   fuzz::PutArchive(2, {{"FL00_S01._AC", writers::MapFile(m)}});
 }

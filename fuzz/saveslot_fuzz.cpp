@@ -57,7 +57,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!restored) {
     if (RestoreSlot != 0 || NextJob != kJobTitle) Finding("a broken restore left the slot armed");
   } else {
-    if (!IsZoneName(MapState.zone, sizeof MapState.zone) || !IsPlainNameField(MapState.fieldMap, sizeof MapState.fieldMap))
+    if (!IsZoneName(MapState.zone, sizeof MapState.zone) ||
+        !IsPlainNameField(MapState.fieldMap, sizeof MapState.fieldMap))
       Finding("a restore ended in order with names that are no names");
     if (NextJob != kJobNone) Finding("a restore ended in order but left for the title");
   }

@@ -18,11 +18,11 @@
 #include "tools/writers/bytes.h"
 #include "tools/writers/character_sheet.h"
 #include "tools/writers/effects.h"
+#include "tools/writers/enemy_group.h"
 #include "tools/writers/event_block.h"
 #include "tools/writers/field_map.h"
 #include "tools/writers/mapchip.h"
 #include "tools/writers/master_tables.h"
-#include "tools/writers/world_cells.h"
 #include "tools/writers/objects.h"
 #include "tools/writers/picture.h"
 #include "tools/writers/registry.h"
@@ -31,8 +31,8 @@
 #include "tools/writers/sprites.h"
 #include "tools/writers/wallpaper.h"
 #include "tools/writers/wave.h"
+#include "tools/writers/world_cells.h"
 #include "tools/writers/zone.h"
-#include "tools/writers/enemy_group.h"
 
 namespace {
 
@@ -149,14 +149,17 @@ void SpriteSeeds() {
   // spritelib_fuzz: a selector (0 palette library and its palette, 1 direct-colour library, 2 cursor set),
   // the palette's length (u16) and bytes, then the sprite file.
   const Bytes palette = writers::WritePaletteFile(Palette(11));
-  Seed("spritelib_fuzz", "library", Cat(Cat(With({0}, U16(palette.size())), palette), writers::WriteSpriteFile(Sprites(1), 1)));
+  Seed("spritelib_fuzz", "library",
+       Cat(Cat(With({0}, U16(palette.size())), palette), writers::WriteSpriteFile(Sprites(1), 1)));
   Seed("spritelib_fuzz", "direct", Cat(With({1}, U16(0)), writers::WriteSpriteFile(Sprites(2), 2)));
-  Seed("spritelib_fuzz", "cursors", Cat(Cat(With({2}, U16(palette.size())), palette), writers::WriteCursorSet(Sprites(1))));
+  Seed("spritelib_fuzz", "cursors",
+       Cat(Cat(With({2}, U16(palette.size())), palette), writers::WriteCursorSet(Sprites(1))));
   // objects_fuzz: 0 a packed "%s._OB", 1 a raw "%s.OBC" read piece by piece; then the object sprite file.
   const Bytes object = writers::WriteObjectSpriteFile(2, 1, {0, 1, 2, 1, 0}, bank);
   Seed("objects_fuzz", "packed", With({0}, object));
   Seed("objects_fuzz", "raw", With({1}, object));
-  Seed("objects_fuzz", "door", With({0}, writers::WriteObjectSpriteFile(1, 0, {}, writers::WriteSpriteBank(Palette(3), {}))));
+  Seed("objects_fuzz", "door",
+       With({0}, writers::WriteObjectSpriteFile(1, 0, {}, writers::WriteSpriteBank(Palette(3), {}))));
 }
 
 void PictureSeeds() {
@@ -169,15 +172,19 @@ void PictureSeeds() {
     b.U8(how), b.U16(x0), b.U16(y0), b.U16(x1), b.U16(y1);
     return b.data();
   };
-  Seed("wallpaper_fuzz", "gradient", Cat(window(0, 10, 20, 300, 200), writers::PackEntry(tile, writers::Pack::kAuto)));
+  Seed("wallpaper_fuzz", "gradient",
+       Cat(window(0, 10, 20, 300, 200), writers::PackEntry(tile, writers::Pack::kAuto)));
   Seed("wallpaper_fuzz", "weave-565",
        Cat(window(1, -50, -30, 700, 500), writers::PackEntry(weave, writers::Pack::kMethodA)));
   Seed("wallpaper_fuzz", "weave-blend",
        Cat(window(3, 600, 400, 660, 490), writers::PackEntry(weave, writers::Pack::kMethodB)));
-  Seed("picture_fuzz", "plain", With({0}, writers::PackEntry(writers::PlainPictureFile(0x336699), writers::Pack::kAuto)));
+  Seed("picture_fuzz", "plain",
+       With({0}, writers::PackEntry(writers::PlainPictureFile(0x336699), writers::Pack::kAuto)));
   std::vector<uint32_t> rgb(writers::kPictureWidth * writers::kPictureHeight);
-  for (size_t i = 0; i < rgb.size(); ++i) rgb[i] = static_cast<uint32_t>((i % 640) * 0x10101 / 3);  // rows alike: packs small
-  Seed("picture_fuzz", "rows-565", With({1}, writers::PackEntry(writers::FullScreenPictureFile(rgb), writers::Pack::kAuto)));
+  for (size_t i = 0; i < rgb.size(); ++i)
+    rgb[i] = static_cast<uint32_t>((i % 640) * 0x10101 / 3);  // rows alike: packs small
+  Seed("picture_fuzz", "rows-565",
+       With({1}, writers::PackEntry(writers::FullScreenPictureFile(rgb), writers::Pack::kAuto)));
 }
 
 void WorldCellSeeds() {
@@ -238,8 +245,8 @@ void RegistrySeeds() {
   const std::string file = writers::BuildRegistry(
       {{"SOFTWARE\\Sorrel\\vyk_win", {{"Install", {1, 0, 0, 0}}, {"Drive", {'q', 0}}, {"Empty", {}}}},
        {"SOFTWARE\\Other", {{"x", {0xff}}}}});
-  for (const std::string& query : {std::string("SOFTWARE\\Sorrel\\vyk_win\tDrive"), std::string("software\\other\tX"),
-                                   std::string("SOFTWARE\\New\tfresh")}) {
+  for (const std::string& query : {std::string("SOFTWARE\\Sorrel\\vyk_win\tDrive"),
+                                   std::string("software\\other\tX"), std::string("SOFTWARE\\New\tfresh")}) {
     std::string text = query + "\n" + file;
     Seed("registry_fuzz", "query" + std::to_string(g_written), Bytes(text.begin(), text.end()));
   }
@@ -308,8 +315,8 @@ void FieldSeeds() {
                 {.name = "00bors1f", .number = 8, .tileX = 3, .tileY = 0}};
   std::array<uint8_t, 44> item{};
   item[0] = 7;
-  map.events = writers::EventBlock({{.number = 0, .maxRuns = 1, .conditions = {item}, .commands = {item, item}},
-                                    {.number = 1}});
+  map.events = writers::EventBlock(
+      {{.number = 0, .maxRuns = 1, .conditions = {item}, .commands = {item, item}}, {.number = 1}});
   map.terrain.assign(600, 0xC1);
   map.messages = {"いらっしゃい", "", "さようなら"};
   map.areas = {{.group = "E01", .x1 = 0, .y1 = 0, .x2 = 3, .y2 = 2, .walkers = 3},
@@ -325,7 +332,8 @@ void FieldSeeds() {
   writers::MapFileContent crowd = map;
   crowd.people.clear();
   crowd.objects.clear();
-  for (int i = 0; i < 1000; ++i) crowd.objects.push_back({.name = "O", .number = 5, .tileX = i % 12, .tileY = i / 12 % 14});
+  for (int i = 0; i < 1000; ++i)
+    crowd.objects.push_back({.name = "O", .number = 5, .tileX = i % 12, .tileY = i / 12 % 14});
   Seed("map_fuzz", "crowd", Cat(Cat({0}, view), writers::MapFilePlain(crowd).data()));
   map.backdropFlag = 1;
   map.backdropTileSet = "sky01.arj";
@@ -362,9 +370,10 @@ void FieldSeeds() {
 // The targets whose inputs are a file of the writers with a byte or two in front.
 void ReaderSeeds() {
   // fxdef_fuzz: the form (0 packed, 1 raw), then the definition file.
-  const Bytes timeline = writers::WriteFxDefinitionFile({{.type = 0, .name = "OSPARK", .startFrame = 4, .dx = -3, .dy = 9},
-                                                         {.type = 1, .name = "shine", .startFrame = 6},
-                                                         {.type = 1, .name = "表示"}});
+  const Bytes timeline =
+      writers::WriteFxDefinitionFile({{.type = 0, .name = "OSPARK", .startFrame = 4, .dx = -3, .dy = 9},
+                                      {.type = 1, .name = "shine", .startFrame = 6},
+                                      {.type = 1, .name = "表示"}});
   Seed("fxdef_fuzz", "packed", With({0}, timeline));
   Seed("fxdef_fuzz", "raw", With({1}, timeline));
   Seed("fxdef_fuzz", "empty", With({0}, writers::WriteFxDefinitionFile({})));
@@ -377,7 +386,8 @@ void ReaderSeeds() {
   sheet.equipment[0] = "0SWORD";
   sheet.equipment[2] = "0AXE";
   const Bytes stored = writers::CharacterFile(sheet);
-  Seed("sheet_fuzz", "sheet", Cat(writers::CharacterHeaderPlain(sheet).data(), Bytes(stored.begin() + 400, stored.end())));
+  Seed("sheet_fuzz", "sheet",
+       Cat(writers::CharacterHeaderPlain(sheet).data(), Bytes(stored.begin() + 400, stored.end())));
   Seed("sheet_fuzz", "header-only", writers::CharacterHeaderPlain(writers::CharacterSheet{}).data());
   // facemask_fuzz: the display and holes, the face's width and height less one, its place (two i16), the mask.
   std::vector<uint8_t> alpha(40 * 30);
@@ -402,7 +412,12 @@ void EventSeeds() {
   w.Event(2, 1000).Cond(51, {10, 1}).Cond(13, {0}).CondText(21, "HERB").CmdN(411, {0, 1}).CmdN(72, {300, 5});
   w.Event(3, 2).CmdN(73, {255, 4}).CmdN(74, {7, 1}).CmdN(181, {0, 1}).CmdN(559);
   w.Event(4, 1);  // no commands
-  w.Event(5, 0).Cond(11, {5, 9, 2, 3}).Cond(55, {3, 0}).CondText(101, "03").CmdS(2, "fl01_s02").CmdAnim(0, "anim", 3);
+  w.Event(5, 0)
+      .Cond(11, {5, 9, 2, 3})
+      .Cond(55, {3, 0})
+      .CondText(101, "03")
+      .CmdS(2, "fl01_s02")
+      .CmdAnim(0, "anim", 3);
   Seed("events_fuzz", "runner", With({12}, w.Bytes()));
   Seed("events_fuzz", "empty", With({1}, writers::EventBlockWriter().Bytes()));
   writers::EventBlockWriter full;

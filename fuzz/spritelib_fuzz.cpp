@@ -54,10 +54,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::vector<uint8_t> file(data + in.position(), data + size);
   const uint32_t length = static_cast<uint32_t>(file.size());
   const char* spriteName = kind == 2 ? "fuzz._cu" : "fuzz._sp";
-  const bool valid = kind == 0   ? ValidSpriteFile(file.data(), length, true, 1) &&
-                                       ValidPaletteFile(pal.data(), paletteLength)
-                      : kind == 1 ? ValidSpriteFile(file.data(), length, true, 2)
-                                  : ValidSpriteFile(file.data(), length, false, 1);
+  const bool valid =
+      kind == 0   ? ValidSpriteFile(file.data(), length, true, 1) && ValidPaletteFile(pal.data(), paletteLength)
+      : kind == 1 ? ValidSpriteFile(file.data(), length, true, 2)
+                  : ValidSpriteFile(file.data(), length, false, 1);
   if (!valid) return 0;
   fuzz::PutArchive(0, {{spriteName, {}, writers::Pack::kAuto, fuzz::PackedAsLiterals(file)},
                        {"fuzz._pa", {}, writers::Pack::kAuto, fuzz::PackedAsLiterals(pal)}});

@@ -49,8 +49,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (CheckZoneFile(file.data(), length)) return 0;
   char zone[4];
   std::snprintf(zone, sizeof zone, "%02d", data[0] % 27);
-  fuzz::PutArchive(6, {{std::string(zone) + "._zr", {}, writers::Pack::kAuto,
-                        fuzz::PackedAsLiterals(writers::Scramble(file))}});
+  fuzz::PutArchive(
+      6,
+      {{std::string(zone) + "._zr", {}, writers::Pack::kAuto, fuzz::PackedAsLiterals(writers::Scramble(file))}});
   MapState = MapStateRecord{};
   std::memcpy(MapState.zone, zone, sizeof zone);
   ReadZoneFile();

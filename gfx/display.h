@@ -15,7 +15,7 @@
 using Surface = plat::Surface;
 using SurfaceRect = plat::SurfaceRect;
 
-inline constexpr int kBackBufferWidth = 640;   // also the pitch of the back buffer, in pixels
+inline constexpr int kBackBufferWidth = 640;  // also the pitch of the back buffer, in pixels
 inline constexpr int kBackBufferHeight = 480;
 // The play area: columns 8..631 of the back buffer.
 inline constexpr int kPlayAreaLeft = 8;
@@ -92,4 +92,3 @@ bool PrimarySurfaceLost();
 bool RestorePrimarySurface();
 bool BackBufferLost();
 bool RestoreBackBuffer();
-

@@ -49,7 +49,7 @@ struct PairTable {
   const uint16_t* source = nullptr;  // the palette it was made from
   uint16_t palette[256];             // ... and that palette's entries then
   uint32_t pairs[65536];
-  alignas(64) uint8_t low[256];      // the palette's low bytes, then its high bytes
+  alignas(64) uint8_t low[256];  // the palette's low bytes, then its high bytes
   alignas(64) uint8_t high[256];
 };
 PairTable g_pairs;
@@ -97,8 +97,8 @@ void PreparePalettePairs(const uint16_t* palette, int64_t area) {
 // bits, and its top bit picks the pair. The loaded indices are put in the order that the in-lane byte
 // interleave of low and high bytes leaves the words in pixel order.
 __attribute__((target("avx512f,avx512bw,avx512vbmi"))) uint32_t ReadPaletteBytePermutes(uint16_t* out,
-                                                                                       const uint8_t* s,
-                                                                                       uint32_t n) {
+                                                                                        const uint8_t* s,
+                                                                                        uint32_t n) {
   const PairTable& t = g_pairs;
   const __m512i lo0 = _mm512_load_si512(t.low), lo1 = _mm512_load_si512(t.low + 64);
   const __m512i lo2 = _mm512_load_si512(t.low + 128), lo3 = _mm512_load_si512(t.low + 192);
@@ -187,7 +187,9 @@ bool ValidRleSprite(const uint8_t* data, uint32_t size, int32_t width, int32_t h
   return r.ok();
 }
 
-void BlitOpaque(const uint8_t* data, uint16_t* dest, const uint16_t* palette) { OpaqueThrough(data, dest, palette); }
+void BlitOpaque(const uint8_t* data, uint16_t* dest, const uint16_t* palette) {
+  OpaqueThrough(data, dest, palette);
+}
 
 void BlitOpaqueClipped(int left, int top, const SpriteRecord* record) {
   if (!record || !record->palette || !record->data || !Visible(left, top, record, kBackBufferWidth)) return;
@@ -229,11 +231,9 @@ void DrawDirectSprite(int x, int y, int slot, int index) {
   int left = x + r->xOffset, top = y + r->yOffset;
   if (!Visible(left, top, r, kPlayAreaRight)) return;
   if (Inside(left, top, r)) {
-    WalkFast<2>(r->data, DestAt(left, top),
-                DirectRun);
+    WalkFast<2>(r->data, DestAt(left, top), DirectRun);
   } else {
-    WalkClipped<2>(left, top, r,
-                   DirectRun);
+    WalkClipped<2>(left, top, r, DirectRun);
   }
 }
 
@@ -280,10 +280,18 @@ void DrawSpriteRecordBlended(int x, int y, const SpriteRecord* record, int mode)
   Dispatch(x, y, record, BlitterTables.blend[mode], BlitterTables.blendClipped[mode]);
 }
 
-void DrawSpriteRecordWhiteTint(int x, int y, const SpriteRecord* r, int level) { DispatchTint(x, y, r, kTintWhite, level); }
-void DrawSpriteRecordRedTint(int x, int y, const SpriteRecord* r, int level) { DispatchTint(x, y, r, kTintRed, level); }
-void DrawSpriteRecordGreenTint(int x, int y, const SpriteRecord* r, int level) { DispatchTint(x, y, r, kTintGreen, level); }
-void DrawSpriteRecordBlueTint(int x, int y, const SpriteRecord* r, int level) { DispatchTint(x, y, r, kTintBlue, level); }
+void DrawSpriteRecordWhiteTint(int x, int y, const SpriteRecord* r, int level) {
+  DispatchTint(x, y, r, kTintWhite, level);
+}
+void DrawSpriteRecordRedTint(int x, int y, const SpriteRecord* r, int level) {
+  DispatchTint(x, y, r, kTintRed, level);
+}
+void DrawSpriteRecordGreenTint(int x, int y, const SpriteRecord* r, int level) {
+  DispatchTint(x, y, r, kTintGreen, level);
+}
+void DrawSpriteRecordBlueTint(int x, int y, const SpriteRecord* r, int level) {
+  DispatchTint(x, y, r, kTintBlue, level);
+}
 
 namespace {
 
@@ -332,14 +340,14 @@ void BlitTintedClipped(int left, int top, const SpriteRecord* record, int level)
   OpaqueClippedThrough(left, top, record, TintPalette);
 }
 
-#define VYK_TINTS(k565)                                                                              \
-  template void BlitTinted<k565, kTintWhite>(const uint8_t*, uint16_t*, const uint16_t*, int);      \
-  template void BlitTinted<k565, kTintRed>(const uint8_t*, uint16_t*, const uint16_t*, int);        \
-  template void BlitTinted<k565, kTintGreen>(const uint8_t*, uint16_t*, const uint16_t*, int);      \
-  template void BlitTinted<k565, kTintBlue>(const uint8_t*, uint16_t*, const uint16_t*, int);       \
-  template void BlitTintedClipped<k565, kTintWhite>(int, int, const SpriteRecord*, int);            \
-  template void BlitTintedClipped<k565, kTintRed>(int, int, const SpriteRecord*, int);              \
-  template void BlitTintedClipped<k565, kTintGreen>(int, int, const SpriteRecord*, int);            \
+#define VYK_TINTS(k565)                                                                        \
+  template void BlitTinted<k565, kTintWhite>(const uint8_t*, uint16_t*, const uint16_t*, int); \
+  template void BlitTinted<k565, kTintRed>(const uint8_t*, uint16_t*, const uint16_t*, int);   \
+  template void BlitTinted<k565, kTintGreen>(const uint8_t*, uint16_t*, const uint16_t*, int); \
+  template void BlitTinted<k565, kTintBlue>(const uint8_t*, uint16_t*, const uint16_t*, int);  \
+  template void BlitTintedClipped<k565, kTintWhite>(int, int, const SpriteRecord*, int);       \
+  template void BlitTintedClipped<k565, kTintRed>(int, int, const SpriteRecord*, int);         \
+  template void BlitTintedClipped<k565, kTintGreen>(int, int, const SpriteRecord*, int);       \
   template void BlitTintedClipped<k565, kTintBlue>(int, int, const SpriteRecord*, int);
 VYK_TINTS(false)
 VYK_TINTS(true)
@@ -475,8 +483,8 @@ void DrawScaledPicture(int x, int y, int width, int height, const uint16_t* pict
   uint32_t step = 0;
   int dw = 0, dh = 0;
   if (!picture || !ReducedSize(width, height, scale, &step, &dw, &dh) || !FitsPlayArea(x, y, dw, dh)) return;
-  ReduceInto(picture, width, height, step, dw, dh, BackBufferPixels + static_cast<ptrdiff_t>(y) * kPitch + x + kPlayAreaLeft,
-             kPitch);
+  ReduceInto(picture, width, height, step, dw, dh,
+             BackBufferPixels + static_cast<ptrdiff_t>(y) * kPitch + x + kPlayAreaLeft, kPitch);
 }
 
 bool ScalePicture(const uint16_t* picture, int width, int height, float scale, uint16_t* out, int* outWidth,

@@ -8,18 +8,18 @@
 
 // The 128-byte header of a map file, as read.
 struct FieldMapHeader {
-  char groundTileSet[16];    // NUL-terminated
-  int32_t backdropFlag;      // 0: no backdrop
+  char groundTileSet[16];  // NUL-terminated
+  int32_t backdropFlag;    // 0: no backdrop
   char backdropTileSet[16];
-  int32_t width;             // in tiles
+  int32_t width;  // in tiles
   int32_t height;
-  int32_t backdropWidth;     // of the backdrop grid
+  int32_t backdropWidth;  // of the backdrop grid
   int32_t backdropHeight;
   uint8_t unread52[20];
-  int32_t weather;           // 0 none, 1 rain, 2 snow
+  int32_t weather;  // 0 none, 1 rain, 2 snow
   uint8_t unread76[12];
-  int32_t shadowStyle;       // 0 no shadows; 1..6
-  int32_t shadowLength;      // tenths of a sprite's height
+  int32_t shadowStyle;   // 0 no shadows; 1..6
+  int32_t shadowLength;  // tenths of a sprite's height
   int32_t worldCell;
   uint8_t unread100[28];
 };

@@ -68,7 +68,8 @@ void ReadFxDefinitionFile(const char* effectName, FxDefinitionRows* out) {
   // A raw entry: the count, then exactly the rows it names, read from the data file at the entry.
   OpenArchiveEntry(&archive, name, kObjectArchive);
   uint8_t head[4];
-  if (archive.size < 4 || ReadFileData(&archive.file, head, 4, 4) != 4) FatalBrokenFile(name, "too short for its row count");
+  if (archive.size < 4 || ReadFileData(&archive.file, head, 4, 4) != 4)
+    FatalBrokenFile(name, "too short for its row count");
   // An entry is at most a work-block half, as every archive entry: the rows are taken only from that much.
   if (archive.size > kWorkHalfSize) FatalBrokenFile(name, "larger than an archive entry can be");
   const uint32_t n = LoadU32LE(head);
@@ -76,7 +77,8 @@ void ReadFxDefinitionFile(const char* effectName, FxDefinitionRows* out) {
   if (n > 0) {
     const uint32_t bytes = n * kFxRowSize;
     auto* stored = static_cast<uint8_t*>(MemAlloc(bytes));
-    if (ReadFileData(&archive.file, stored, bytes, bytes) != bytes) FatalBrokenFile(name, "too short for its rows");
+    if (ReadFileData(&archive.file, stored, bytes, bytes) != bytes)
+      FatalBrokenFile(name, "too short for its rows");
     for (uint32_t i = 0; i < n; ++i) {
       if (const char* why = CheckRow(stored + i * kFxRowSize, i)) FatalBrokenFile(name, why);
     }

@@ -2,10 +2,11 @@
 // of the field (with its backdrop) and of the battle.
 #include "gfx/mapchip.h"
 
+#include <strings.h>
+
 #include <cstdio>
 #include <cstring>
 #include <string>
-#include <strings.h>
 
 #include "base/arj.h"
 #include "base/arjload.h"
@@ -39,13 +40,21 @@ uint8_t TerrainAt(int column, int row) {
 }
 
 bool Unclipped(int x, int y) { return x >= 8 && x <= 584 && y >= 0 && y <= 448; }
-bool Offscreen(int x, int y) { return x >= kPlayAreaRight || x + kTileWidth <= kPlayAreaLeft || y >= 480 || y + kTileHeight <= 0; }
+bool Offscreen(int x, int y) {
+  return x >= kPlayAreaRight || x + kTileWidth <= kPlayAreaLeft || y >= 480 || y + kTileHeight <= 0;
+}
 
 void PutTile(int x, int y, const uint16_t* tile) {
-  if (Unclipped(x, y)) CopyTile(x, y, tile); else CopyTileClipped(x, y, tile);
+  if (Unclipped(x, y))
+    CopyTile(x, y, tile);
+  else
+    CopyTileClipped(x, y, tile);
 }
 void PutTileTransparent(int x, int y, const uint16_t* tile) {
-  if (Unclipped(x, y)) CopyTileTransparent(x, y, tile); else CopyTileTransparentClipped(x, y, tile);
+  if (Unclipped(x, y))
+    CopyTileTransparent(x, y, tile);
+  else
+    CopyTileTransparentClipped(x, y, tile);
 }
 
 // The ground tile of a cell, or null outside the set (or for a tile number the set lacks).
@@ -202,14 +211,16 @@ inline void TransparentRow(uint16_t* __restrict d, const uint16_t* __restrict s,
 
 void CopyTileTransparent(int x, int y, const uint16_t* tile) {
   uint16_t* d = BackBufferPixels + y * kBackBufferWidth + x;
-  for (int r = 0; r < kTileHeight; ++r, d += kBackBufferWidth, tile += kTileWidth) TransparentRow(d, tile, 0, kTileWidth);
+  for (int r = 0; r < kTileHeight; ++r, d += kBackBufferWidth, tile += kTileWidth)
+    TransparentRow(d, tile, 0, kTileWidth);
 }
 
 void CopyTileTransparentClipped(int x, int y, const uint16_t* tile) {
   int r0 = y < 0 ? -y : 0, r1 = 480 - y < kTileHeight ? 480 - y : kTileHeight;
   int c0 = x < kPlayAreaLeft ? kPlayAreaLeft - x : 0;
   int c1 = kPlayAreaRight - x < kTileWidth ? kPlayAreaRight - x : kTileWidth;
-  for (int r = r0; r < r1; ++r) TransparentRow(BackBufferPixels + (y + r) * kBackBufferWidth + x, tile + r * kTileWidth, c0, c1);
+  for (int r = r0; r < r1; ++r)
+    TransparentRow(BackBufferPixels + (y + r) * kBackBufferWidth + x, tile + r * kTileWidth, c0, c1);
 }
 
 void DrawMapGround(const MapChipSet* set, int rowMode) {

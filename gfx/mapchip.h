@@ -32,21 +32,21 @@ constexpr int32_t TileOfY(int32_t pixelY) { return pixelY / kTileHeight; }
 constexpr bool IsTileCentre(int32_t pixelX, int32_t pixelY) {
   return pixelX % kTileWidth == kTileWidth / 2 && pixelY % kTileHeight == kTileHeight / 2;
 }
-inline constexpr int kOverlayDepths = 15;       // overlay entries per cell, one for each depth 0..14
+inline constexpr int kOverlayDepths = 15;  // overlay entries per cell, one for each depth 0..14
 inline constexpr uint16_t kNoOverlayTile = 60000;
 
 struct MapChipSet {
-  int32_t state;             // 0 empty, 1 loaded from a chip-set file
+  int32_t state;  // 0 empty, 1 loaded from a chip-set file
   int32_t fromFile;
-  uint32_t size;             // bytes of the loaded member
-  uint8_t* member;           // owned by the set
-  int32_t width;             // in cells
+  uint32_t size;    // bytes of the loaded member
+  uint8_t* member;  // owned by the set
+  int32_t width;    // in cells
   int32_t height;
-  const uint16_t* ground;    // width * height tile numbers
-  const uint16_t* overlay;   // width * height * 15 tile numbers
+  const uint16_t* ground;   // width * height tile numbers
+  const uint16_t* overlay;  // width * height * 15 tile numbers
   int32_t tileCount;
-  uint16_t* tiles;           // tileCount * 1536 display pixels
-  int32_t scrollX;           // the map pixel shown at play-area x 0 (back-buffer x 8)
+  uint16_t* tiles;  // tileCount * 1536 display pixels
+  int32_t scrollX;  // the map pixel shown at play-area x 0 (back-buffer x 8)
   int32_t scrollY;
 };
 

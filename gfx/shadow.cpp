@@ -33,7 +33,7 @@ void DecodeRuns(const uint8_t* data, uint32_t size, int width, int height, int p
   uint32_t runs = LoadU16LE(data);
   uint64_t at = 2;
   int64_t pos = 0;
-  int64_t column = 0;   // the shadow walk's column tracker
+  int64_t column = 0;  // the shadow walk's column tracker
   uint32_t rowStarts = 0;
   for (uint32_t k = 0; k < runs; ++k) {
     if (at + 4 > size) return;
@@ -146,7 +146,8 @@ void BuildRecord(const SpriteRecord& s, SpriteRecord* b, int style, int length, 
         for (int c = 0; c < w; ++c) std::swap(a[c], z[c]);
       }
       // The part below the origin, now at the top, is dropped.
-      if (d < h - 1) std::memmove(picture, picture + static_cast<size_t>(d) * w, static_cast<size_t>(h - 1 - d) * w);
+      if (d < h - 1)
+        std::memmove(picture, picture + static_cast<size_t>(d) * w, static_cast<size_t>(h - 1 - d) * w);
       if (keep > 0) newH = SquashPicture(w, keep, picture, length);
     }
   } else {
@@ -180,7 +181,8 @@ int SquashPicture(int width, int height, uint8_t* picture, int length) {
   const int newH = height * length / 10;
   for (int r = 0; r < newH; ++r) {
     int from = 10 * r / length;
-    if (from != r) std::memcpy(picture + static_cast<size_t>(r) * width, picture + static_cast<size_t>(from) * width, width);
+    if (from != r)
+      std::memcpy(picture + static_cast<size_t>(r) * width, picture + static_cast<size_t>(from) * width, width);
   }
   std::memset(picture + static_cast<size_t>(newH) * width, kNoPixel, static_cast<size_t>(height - newH) * width);
   return newH;

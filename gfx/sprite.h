@@ -13,10 +13,10 @@
 
 // One run-length sprite (the data layout is in gfx/draw.h).
 struct SpriteRecord {
-  int32_t size;             // bytes of run-length data
+  int32_t size;  // bytes of run-length data
   int32_t width;
   int32_t height;
-  int32_t xOffset;          // added to the draw position: the sprite's top-left corner
+  int32_t xOffset;  // added to the draw position: the sprite's top-left corner
   int32_t yOffset;
   const uint16_t* palette;  // 256 display colours, or null for a direct-colour sprite
   uint8_t* data;            // owned by the record
@@ -40,7 +40,6 @@ struct PaletteSlotTable {
   int32_t count;
 };
 extern PaletteSlotTable PaletteSlot;
-
 
 // File layout of a sprite library ("._sp") and a cursor set ("._cu").
 inline constexpr uint32_t kSpriteFileHeaderSize = 128;

@@ -55,7 +55,9 @@ uint32_t SpriteBankImageLength(const uint8_t* image, uint32_t length) {
   return static_cast<uint32_t>(r.position());
 }
 
-bool ValidSpriteBankImage(const uint8_t* image, uint32_t length) { return SpriteBankImageLength(image, length) != 0; }
+bool ValidSpriteBankImage(const uint8_t* image, uint32_t length) {
+  return SpriteBankImageLength(image, length) != 0;
+}
 
 int ReadSpriteBank(const uint8_t** cursor, uint32_t available, const char* fileName) {
   const uint32_t length = SpriteBankImageLength(*cursor, available);

@@ -28,7 +28,9 @@ int ReadSpriteBank(const uint8_t** cursor, uint32_t available, const char* fileN
 // The bank at the start of a memory image of length bytes (what follows the bank is not read); returns the
 // new sprite slot. colours: 256 colours of the caller's that the bank's palette is converted into and its
 // frames drawn through, instead of a palette slot.
-int ReadSpriteBankFromImage(const uint8_t* image, uint32_t length, const char* fileName, uint16_t* colours = nullptr);
+int ReadSpriteBankFromImage(const uint8_t* image, uint32_t length, const char* fileName,
+                            uint16_t* colours = nullptr);
 // The bank at an open file's position, read field by field; at most available bytes belong to it (the rest
 // of its archive entry). The file is left just past the bank. Returns the new sprite slot; colours as above.
-int ReadSpriteBankFromFile(FileHandle* file, uint32_t available, const char* fileName, uint16_t* colours = nullptr);
+int ReadSpriteBankFromFile(FileHandle* file, uint32_t available, const char* fileName,
+                           uint16_t* colours = nullptr);

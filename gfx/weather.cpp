@@ -111,7 +111,10 @@ void UpdateRain() {
   for (int i = 0; i < RainActive; ++i) {
     if (!RainDrops[i].finished) {
       if (pixels) {
-        if (PixelFormat == 15) DrawRainDrop555(i, pixels); else DrawRainDrop565(i, pixels);
+        if (PixelFormat == 15)
+          DrawRainDrop555(i, pixels);
+        else
+          DrawRainDrop565(i, pixels);
       }
       MoveRainDrop(i);
     } else {
@@ -136,13 +139,19 @@ void SpawnSnowFlake(SnowFlake* f) {
 void MoveSnowFlake(int wind, int extraFall, SnowFlake* f) {
   int x = f->x;
   if (f->lying == 0) x += wind + 2;
-  if (x > 623) x = 10; else if (x < 10) x = 623;
+  if (x > 623)
+    x = 10;
+  else if (x < 10)
+    x = 623;
   f->x = static_cast<int16_t>(x);
   int y = f->y + f->speed + extraFall;
   if (y >= f->landingLine) {
     y = f->landingLine;
     f->landed = 1;
-    if (f->lying < 7) ++f->lying; else f->alive = 0;
+    if (f->lying < 7)
+      ++f->lying;
+    else
+      f->alive = 0;
   }
   f->y = static_cast<int16_t>(y);
 }
@@ -157,8 +166,10 @@ void DrawSnowFlake(uint16_t* pixels, SnowFlake* f) {
     level = static_cast<uint32_t>(8 - lying);  // 7/8 down to 1/8
   }
   if (!pixels) return;
-  if (PixelFormat == 16) DrawSnowPattern<true>(pixels, f->x, f->y, f->shape, level);
-  else DrawSnowPattern<false>(pixels, f->x, f->y, f->shape, level);
+  if (PixelFormat == 16)
+    DrawSnowPattern<true>(pixels, f->x, f->y, f->shape, level);
+  else
+    DrawSnowPattern<false>(pixels, f->x, f->y, f->shape, level);
 }
 
 void UpdateSnow() {

@@ -20,15 +20,15 @@ struct RainDrop {
 };
 
 struct SnowFlake {
-  int16_t x;            // the pattern's top-left, 10..623
+  int16_t x;  // the pattern's top-left, 10..623
   int16_t y;
   int32_t landingLine;  // 0..469
   int32_t phase;        // flips every frame while falling
   int8_t speed;
-  uint8_t lying;        // 0 while falling, 1..7 while lying
-  uint8_t shape;        // 0 square, 1 plus
+  uint8_t lying;  // 0 while falling, 1..7 while lying
+  uint8_t shape;  // 0 square, 1 plus
   uint8_t landed;
-  uint8_t alive;        // 0: melted (or never spawned), respawned next frame
+  uint8_t alive;  // 0: melted (or never spawned), respawned next frame
 };
 
 extern RainDrop RainDrops[kWeatherRecords];

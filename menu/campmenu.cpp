@@ -45,7 +45,7 @@ constexpr int32_t kNone = kNoSprite;
 
 struct MainButtonRow {
   int32_t id, x, y, hover, pressed;
-  int32_t standIn;        // the picture shown in its place when the button is refused, -1: always built
+  int32_t standIn;  // the picture shown in its place when the button is refused, -1: always built
   bool (*allowed)();
 };
 constexpr MainButtonRow kMainButtons[] = {
@@ -81,8 +81,9 @@ struct MenuButtonRow {
 constexpr MenuButtonRow kEquipButtons[] = {
     {205, 284, 210, 3, 4, -1}, {206, 284, 239, 3, 4, -1}, {207, 284, 268, 3, 4, -1}, {208, 284, 297, 3, 4, -1}};
 constexpr MenuButtonRow kStatusButtons[] = {
-    {209, 418, 56, 9, 10, -1},    {210, 514, 56, 11, 12, -1},   {211, 418, 80, 13, 14, -1},
-    {212, 514, 80, 15, 16, -1},   {5000, 416, 300, 17, 18, 19}, {5001, 461, 300, 20, 21, 22},
+    {209, 418, 56, 9, 10, -1},    {210, 514, 56, 11, 12, -1},
+    {211, 418, 80, 13, 14, -1},   {212, 514, 80, 15, 16, -1},
+    {5000, 416, 300, 17, 18, 19}, {5001, 461, 300, 20, 21, 22},
     {5002, 506, 300, 23, 24, 25}, {kSortButtonId, 595, 299, 26, 27, -1},
 };
 // The member tabs 201..204 (light grey, captions: the members' short names).
@@ -214,7 +215,8 @@ void BuildStatusWindow() {
     new MenuItemButton(status, b.id, b.x, b.y, item, CampCream(), g_banks.status, b.normal, b.pressed);
   }
   for (const MenuButtonRow& b : kStatusButtons) {
-    auto* button = new MenuItemButton(status, b.id, b.x, b.y, "", CampCream(), g_banks.status, b.normal, b.pressed);
+    auto* button =
+        new MenuItemButton(status, b.id, b.x, b.y, "", CampCream(), g_banks.status, b.normal, b.pressed);
     if (b.third >= 0) {
       button->thirdIndex = b.third;
       button->look = 3;
@@ -222,8 +224,8 @@ void BuildStatusWindow() {
   }
   static_cast<MenuItemButton*>(status->FindChild(kFirstListTabId))->look = 2;
   for (const StatusLabelRow& l : kStatusLabels) {
-    int32_t* value = l.computed ? l.computed
-                                : reinterpret_cast<int32_t*>(reinterpret_cast<uint8_t*>(&record) + l.offset);
+    int32_t* value =
+        l.computed ? l.computed : reinterpret_cast<int32_t*>(reinterpret_cast<uint8_t*>(&record) + l.offset);
     if (l.inverse) {
       new InverseValueLabel(status, l.id, value, 1, l.format, l.x, l.y, CampLightGrey(), 1);
     } else {
@@ -243,7 +245,8 @@ void BuildStatusWindow() {
   char id[13];
   PartyMember(0, id);
   new ImageWindow(status, kMemberNameId, 12, 39, g_banks.names, FindRosterIndex(id));
-  auto* list = new ItemList(status, kStatusListId, 409, 128, 8, 188, g_banks.icons, g_banks.status, 8, MagicRowText);
+  auto* list =
+      new ItemList(status, kStatusListId, 409, 128, 8, 188, g_banks.icons, g_banks.status, 8, MagicRowText);
   list->AttachSlider(-1, 191, 0, 1, 123, 7, g_banks.status, 5, 7, 6);
   for (int position = 1; position < kPartyPositions; ++position) {
     auto* tab = new MenuItemButton(status, kFirstMemberTabId + position, kMemberTabX[position], kMemberTabY, "",
@@ -283,11 +286,13 @@ void BuildSystemWindow() {
   new BarGauge(system, kVolumeGaugeId, 39, 97, 169, 115, 65535, static_cast<int32_t>(GetVolumeBase()), 1);
   for (int n = 0; n < kWallpaperCount; ++n) {
     const MenuButtonRow& b = kWallpaperButtons[n];
-    auto* button = new MenuItemButton(system, b.id, b.x, b.y, "", CampCream(), g_banks.system, b.normal, b.pressed);
+    auto* button =
+        new MenuItemButton(system, b.id, b.x, b.y, "", CampCream(), g_banks.system, b.normal, b.pressed);
     if (WallpaperNumber == n + 1) button->look = 2;
   }
-  auto* backdrop = new MenuItemButton(system, kBackdropButton.id, kBackdropButton.x, kBackdropButton.y, "",
-                                      CampCream(), g_banks.system, kBackdropButton.normal, kBackdropButton.pressed);
+  auto* backdrop =
+      new MenuItemButton(system, kBackdropButton.id, kBackdropButton.x, kBackdropButton.y, "", CampCream(),
+                         g_banks.system, kBackdropButton.normal, kBackdropButton.pressed);
   if (WallpaperBlend) backdrop->look = 2;
   new WallpaperWindow(system, kWallpaperPreviewId, 20, 132);
 }

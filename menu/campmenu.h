@@ -17,7 +17,7 @@ enum CampMenuId : int32_t {
   kWorldMapButtonId = 109,
   kWorldMapId = 110,
   kStatusWindowId = 200,
-  kFirstMemberTabId = 201,  // 201..204: party positions 0..3
+  kFirstMemberTabId = 201,    // 201..204: party positions 0..3
   kFirstEquipButtonId = 205,  // 205..208: equipment slots 0..3
   kFirstListTabId = 209,      // 209..211 magic, techniques, skills; 212 equipment candidates
   kCandidateTabId = 212,

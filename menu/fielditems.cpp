@@ -179,7 +179,8 @@ const char* ItemRowDescription(int32_t row) {
   char id[13];
   CopyId(e->id, id);
   int32_t itemClass = -1, index = -1;
-  if (!FindItemRecord(id, &itemClass, &index) || (itemClass != kItemUsable && itemClass != kItemOther)) return nullptr;
+  if (!FindItemRecord(id, &itemClass, &index) || (itemClass != kItemUsable && itemClass != kItemOther))
+    return nullptr;
   const ItemRecord& r = itemClass == kItemUsable ? UsableTable.rows[index] : OtherTable.rows[index];
   // The description runs from byte 60 to its NUL, over both of the record's lines.
   const char* at = reinterpret_cast<const char*>(&r) + offsetof(ItemRecord, line1);

@@ -37,14 +37,14 @@ constexpr int32_t kSystemFlipX = 414, kSystemFlipOffset = 210;
 constexpr int32_t kPointerGap = 2;
 
 // The windows a field click closes, the first shown one only, in this order.
-constexpr int32_t kClickClosed[] = {kMainMenuId,   kStatusWindowId, kItemsWindowId,    kSystemWindowId,
+constexpr int32_t kClickClosed[] = {kMainMenuId,  kStatusWindowId, kItemsWindowId,    kSystemWindowId,
                                     kSavePanelId, kLoadPanelId,    kFormationWindowId};
 // The windows a right click on the field closes before it opens or closes the main menu.
 constexpr int32_t kRightClickClosed[] = {kStatusWindowId, kItemsWindowId, kSystemWindowId,
                                          kSavePanelId,    kLoadPanelId,   kFormationWindowId};
 // The windows whose own right-click close lets the field go on.
-constexpr int32_t kRightClosedPanels[] = {kMainMenuId, kStatusWindowId, 300, kItemsWindowId, kSystemWindowId,
-                                          kFormationWindowId};
+constexpr int32_t kRightClosedPanels[] = {kMainMenuId,    kStatusWindowId, 300,
+                                          kItemsWindowId, kSystemWindowId, kFormationWindowId};
 
 constexpr const char* kTitleQuestion = "タイトル画面に戻りますか？";
 constexpr const char* kQuitQuestion = "ゲームを終了してもいいですか？";
@@ -58,7 +58,9 @@ Window* Control(int32_t window, int32_t id) {
   return w ? w->FindChild(id) : nullptr;
 }
 
-MenuItemButton* MenuButton(int32_t window, int32_t id) { return static_cast<MenuItemButton*>(Control(window, id)); }
+MenuItemButton* MenuButton(int32_t window, int32_t id) {
+  return static_cast<MenuItemButton*>(Control(window, id));
+}
 
 // Flips a toggle button between pressed (look 2) and plain; 1 when it is pressed now.
 uint8_t ToggleButton(int32_t window, int32_t id) {
@@ -137,10 +139,12 @@ void FieldClick(int32_t code) {
         return;
       }
       menu->Open();
-      for (int32_t id : {kItemsButtonId, kStatusButtonId, kSystemButtonId, kFormationButtonId, kWorldMapButtonId}) {
+      for (int32_t id :
+           {kItemsButtonId, kStatusButtonId, kSystemButtonId, kFormationButtonId, kWorldMapButtonId}) {
         LeaveButton(menu->FindChild(id));
       }
-      const int32_t x = InputState.x >= kMainMenuFlipX ? InputState.x - kMainMenuFlipOffset : InputState.x + kPointerGap;
+      const int32_t x =
+          InputState.x >= kMainMenuFlipX ? InputState.x - kMainMenuFlipOffset : InputState.x + kPointerGap;
       menu->MoveTo(x, InputState.y);
       BringToFront(menu);
       return;
@@ -185,7 +189,8 @@ void MainMenuButton(int32_t id) {
         for (int32_t b : {kSaveButtonId, kLoadButtonId}) {
           if (auto* button = static_cast<CaptionButton*>(w->FindChild(b))) button->look = 0;
         }
-        const int32_t x = InputState.x >= kSystemFlipX ? InputState.x - kSystemFlipOffset : InputState.x + kPointerGap;
+        const int32_t x =
+            InputState.x >= kSystemFlipX ? InputState.x - kSystemFlipOffset : InputState.x + kPointerGap;
         w->MoveTo(x, InputState.y);
         BringToFront(w);
       }
@@ -267,7 +272,8 @@ void StatusTab(int32_t id, int32_t code) {
   if (id < kFirstListTabId) {
     ChooseEquipSlot(id);
   } else if (id < kCandidateTabId) {
-    for (int32_t page = kFirstComparePageId; page < kFirstComparePageId + 3; ++page) SetLook(kStatusWindowId, page, 3);
+    for (int32_t page = kFirstComparePageId; page < kFirstComparePageId + 3; ++page)
+      SetLook(kStatusWindowId, page, 3);
     CompareKind = -1;
     CandidateName = nullptr;
     StatusListIsMagic = 1;
@@ -338,7 +344,8 @@ void ComparePage(int32_t id) {
   if (b && b->look == 3) return;
   CandidateName = nullptr;
   if (!MemberChosen()) return;
-  for (int32_t page = kFirstComparePageId; page < kFirstComparePageId + 3; ++page) ResetButton(kStatusWindowId, page);
+  for (int32_t page = kFirstComparePageId; page < kFirstComparePageId + 3; ++page)
+    ResetButton(kStatusWindowId, page);
   SetLook(kStatusWindowId, id, 2);
   CompareKind = id - kFirstComparePageId;
   SelectComparePage(CurrentStatusMember(), InfoSlot);
@@ -465,7 +472,8 @@ void LoadChosen() {
 void ResetCampControls() {
   SetLook(kStatusWindowId, kFirstListTabId, 2);
   for (int32_t id : {210, 211, 212, 205, 206, 207, 208}) ResetButton(kStatusWindowId, id);
-  for (int32_t page = kFirstComparePageId; page < kFirstComparePageId + 3; ++page) SetLook(kStatusWindowId, page, 3);
+  for (int32_t page = kFirstComparePageId; page < kFirstComparePageId + 3; ++page)
+    SetLook(kStatusWindowId, page, 3);
   WeaponInfoName = nullptr;
   CandidateName = nullptr;
   StatusListIsMagic = 1;
@@ -481,7 +489,8 @@ void FieldMenuHandler(int32_t id, int32_t code, int32_t value, int32_t extra) {
       if (id == panel) FieldPaused = 0;
     }
   }
-  for (int32_t button : {kItemsButtonId, kStatusButtonId, kSystemButtonId, kFormationButtonId, kWorldMapButtonId}) {
+  for (int32_t button :
+       {kItemsButtonId, kStatusButtonId, kSystemButtonId, kFormationButtonId, kWorldMapButtonId}) {
     if (id == button) {
       MainMenuButton(id);
       return;

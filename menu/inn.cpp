@@ -91,8 +91,8 @@ bool AskQuestion(int32_t slot) {
     if (x < 5) x = 5;
   }
   InnStep = 5;  // until a choice is made
-  const int32_t window =
-      OpenChoiceWindow(px, py, x, y, kChoiceWidth, h + 50, text, 1, kClickHold, -1, 0, &InnStep, kNoColourOverride);
+  const int32_t window = OpenChoiceWindow(px, py, x, y, kChoiceWidth, h + 50, text, 1, kClickHold, -1, 0, &InnStep,
+                                          kNoColourOverride);
   if (window < 0) return false;
   auto* choice = static_cast<ChoiceWindow*>(MessageWindowTable[window]);
   const uint16_t white = PixelFormat == 15 ? 0x7FFF : 0xFFFF;

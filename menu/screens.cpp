@@ -422,8 +422,8 @@ void ClosingScreen(const char* pictureName, bool ending) {
   for (;;) {
     BlitSurface(picture, nullptr, BackBuffer, 0, 0);
     bool done = false;
-    if (phase == 1 && (IsKeyDown(plat::kKeyEscape) || IsKeyDown(plat::kKeyReturn) ||
-                       IsKeyDown(plat::kKeyLButton))) {
+    if (phase == 1 &&
+        (IsKeyDown(plat::kKeyEscape) || IsKeyDown(plat::kKeyReturn) || IsKeyDown(plat::kKeyLButton))) {
       if (ending) {
         ChangeBgm(kBgmSilence, 1000, 0);
       } else {

@@ -371,7 +371,8 @@ void ShowRowInfo(int32_t row) {
     }
     WeaponStatsShown = 1;
   } else {
-    if (auto* d = static_cast<TextLabel*>(g_panel->FindChild(kShopDescriptionId))) d->SetText(description ? description : "");
+    if (auto* d = static_cast<TextLabel*>(g_panel->FindChild(kShopDescriptionId)))
+      d->SetText(description ? description : "");
     WeaponStatsShown = 0;
   }
   ComputeCompareArrows(weaponRow, itemClass);
@@ -403,7 +404,8 @@ void ActivateRow(int32_t value, int32_t row) {
     char id[13];
     IdOf(e.id, sizeof e.id, id);
     int32_t itemClass = -1, icon = 0, r = -1;
-    if (FindItemRecord(id, &itemClass, &r)) icon = itemClass == kItemWeapon ? WeaponTable.rows[r].icon : ItemOf(id, &itemClass)->icon;
+    if (FindItemRecord(id, &itemClass, &r))
+      icon = itemClass == kItemWeapon ? WeaponTable.rows[r].icon : ItemOf(id, &itemClass)->icon;
     OpenQuantityBox(kSellConfirmed, row, e.value, name, icon);
     ShopUnitPrice = ShopSellPrice(price, ShopSetup.rate, false);
     ShopSelectedRow = row;

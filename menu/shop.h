@@ -24,7 +24,7 @@ struct ShopGoodsRow {
   uint8_t itemClass;  // 0 weapon, 1 armour, 2 usable, 3 other; 255 an id of no table
   uint8_t icon;
   char name[24];
-  char text[40];  // the description (empty for weapons)
+  char text[40];   // the description (empty for weapons)
   uint32_t price;  // the master table's
 };
 static_assert(sizeof(ShopGoodsRow) == 80);
@@ -40,8 +40,8 @@ struct ShopSetupRecord {
   int32_t greeting;  // message numbers of the map's table
   int32_t name;
   int32_t farewell;
-  float rate;        // the price factor
-  int32_t step;      // the open-shop step, 0..5
+  float rate;    // the price factor
+  int32_t step;  // the open-shop step, 0..5
 };
 extern ShopSetupRecord ShopSetup;
 

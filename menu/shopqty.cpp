@@ -21,13 +21,14 @@ namespace {
 struct Spot {
   int32_t left, right, top, bottom;  // relative to the box, right and bottom exclusive
 };
-constexpr Spot kSpots[5] = {{134, 157, 11, 32}, {249, 271, 22, 49}, {134, 157, 51, 72},
-                            {21, 43, 22, 49},   {198, 262, 74, 94}};
+constexpr Spot kSpots[5] = {
+    {134, 157, 11, 32}, {249, 271, 22, 49}, {134, 157, 51, 72}, {21, 43, 22, 49}, {198, 262, 74, 94}};
 struct Part {
   int32_t dx, dy, sprite, hot;
 };
 constexpr Part kFrame = {8, 0, 17, 17};
-constexpr Part kParts[5] = {{134, 11, 18, 19}, {249, 22, 22, 23}, {134, 51, 20, 21}, {21, 22, 24, 25}, {190, 74, 26, 27}};
+constexpr Part kParts[5] = {
+    {134, 11, 18, 19}, {249, 22, 22, 23}, {134, 51, 20, 21}, {21, 22, 24, 25}, {190, 74, 26, 27}};
 
 ShopWindow* g_box = nullptr;
 

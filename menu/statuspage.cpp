@@ -307,8 +307,8 @@ void RefreshStatusPage() {
   const struct {
     int32_t id;
     int32_t* value;
-  } watched[] = {{220, &r.level}, {221, &r.maxHp}, {222, &r.maxMp}, {226, &r.hp},  {227, &r.mp},
-                 {224, &r.exp},   {234, &r.sp},    {235, &r.ac},    {236, &r.mr},  {237, &r.waitBase}};
+  } watched[] = {{220, &r.level}, {221, &r.maxHp}, {222, &r.maxMp}, {226, &r.hp}, {227, &r.mp},
+                 {224, &r.exp},   {234, &r.sp},    {235, &r.ac},    {236, &r.mr}, {237, &r.waitBase}};
   for (const auto& w : watched) {
     if (auto* label = Control<ValueLabel>(w.id)) label->SetValuePointer(w.value);
   }
@@ -418,7 +418,8 @@ void FillStatusList() {
     if (itemClass == kItemWeapon) {
       const WeaponRecord& w = WeaponTable.rows[row];
       icon = w.icon;
-      listed = (filter == kHoldable && w.kind != 3 && CanEquipWeapon(m, row)) || (filter == kKindThree && w.kind == 3);
+      listed =
+          (filter == kHoldable && w.kind != 3 && CanEquipWeapon(m, row)) || (filter == kKindThree && w.kind == 3);
     } else if (itemClass == kItemArmour) {
       icon = ArmourTable.rows[row].icon;
       listed = filter == kArmour;

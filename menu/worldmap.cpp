@@ -205,7 +205,8 @@ int32_t CurrentMapPlace() {
   return cell >= 0 && cell < kWorldCells ? WorldCellTable[cell].place : -1;
 }
 
-WorldMapWindow::WorldMapWindow(Window* parent, int32_t windowId, int32_t wx, int32_t wy, int32_t map, int32_t icons)
+WorldMapWindow::WorldMapWindow(Window* parent, int32_t windowId, int32_t wx, int32_t wy, int32_t map,
+                               int32_t icons)
     : ZoomPanel(parent, windowId, wx, wy, map, 0), iconBank(icons) {}
 
 int32_t WorldMapWindow::HitTest() { return 1; }

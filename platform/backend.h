@@ -52,18 +52,28 @@ class Backend {
   virtual void Show() = 0;
   virtual BoxAnswer MessageBox(const std::string& textUtf8, const std::string& captionUtf8, BoxButtons buttons,
                                BoxIcon icon) = 0;
-  virtual void CursorMoved(int x, int y) { (void)x; (void)y; }
+  virtual void CursorMoved(int x, int y) {
+    (void)x;
+    (void)y;
+  }
   virtual void CursorShown(bool shown) { (void)shown; }
   // The cursor is kept inside the picture rectangle (right and bottom exclusive), or freed (on false).
   virtual void CursorClipped(bool on, int left, int top, int right, int bottom) {
-    (void)on; (void)left; (void)top; (void)right; (void)bottom;
+    (void)on;
+    (void)left;
+    (void)top;
+    (void)right;
+    (void)bottom;
   }
 
   // The display. Surfaces, their pixels and their locks live in common code (platform/common/display.cpp);
   // a backend sets the mode, tells the screen's pixel masks, shows the screen image and may report surfaces
   // lost (NoteSurfacesLost).
   // A result code with which to refuse the operation now (0: go ahead). Called before each operation.
-  virtual int32_t DisplayFault(DisplayOp op) { (void)op; return kDisplayOk; }
+  virtual int32_t DisplayFault(DisplayOp op) {
+    (void)op;
+    return kDisplayOk;
+  }
   virtual bool SetDisplayMode(int width, int height, int bits) = 0;
   virtual PixelMasks ScreenMasks() = 0;
   // Extra pixels at the end of every row of a new system-memory surface (the pitch its lock reports).
@@ -79,7 +89,10 @@ class Backend {
   // opens the output that pulls the device's 16-bit stereo frames from the mixer (MixAudio) and may refuse
   // an operation.
   // True to refuse the operation now (the device does not open, no buffer is created, there is no mixer).
-  virtual bool AudioFault(AudioOp op) { (void)op; return false; }
+  virtual bool AudioFault(AudioOp op) {
+    (void)op;
+    return false;
+  }
   // Opens the output at `rate` frames a second; `leadFrames` receives the frames it takes at a time (how far
   // the write cursor leads the play cursor). False when no output can be opened.
   virtual bool OpenAudioOutput(int rate, uint32_t* leadFrames) = 0;
@@ -91,10 +104,15 @@ class Backend {
 
   // Files (platform/common/files.cpp) and movies (platform/common/movie.cpp): true to refuse an operation on
   // the host file now.
-  virtual bool FileFault(FileOp op, const std::string& hostPath) { (void)op; (void)hostPath; return false; }
+  virtual bool FileFault(FileOp op, const std::string& hostPath) {
+    (void)op;
+    (void)hostPath;
+    return false;
+  }
   // The bytes after which writes to the host file, opened now, fail; false when there is no limit.
   virtual bool FileWriteLimit(const std::string& hostPath, uint64_t* limit) {
-    (void)hostPath; (void)limit;
+    (void)hostPath;
+    (void)limit;
     return false;
   }
   // True when movies cannot be played at all (MovieEngineReady answers false).

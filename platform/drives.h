@@ -6,8 +6,13 @@
 namespace plat {
 
 enum DriveType : uint32_t {
-  kDriveUnknown = 0, kDriveNoRoot = 1, kDriveRemovable = 2, kDriveFixed = 3, kDriveRemote = 4,
-  kDriveCdrom = 5, kDriveRam = 6,
+  kDriveUnknown = 0,
+  kDriveNoRoot = 1,
+  kDriveRemovable = 2,
+  kDriveFixed = 3,
+  kDriveRemote = 4,
+  kDriveCdrom = 5,
+  kDriveRam = 6,
 };
 
 // Fills the table from VYKRAN_DRIVES ("Q=/media/cdrom:cdrom;R=/srv/disc2", the type after the last colon is

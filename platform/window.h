@@ -27,13 +27,13 @@ namespace plat {
 
 enum class EventType : uint8_t {
   None,
-  Destroy,       // the window is gone
-  Paint,         // the window must be redrawn (also after it was shown again)
-  ActivateApp,   // value 1: the program became active, 0: another program did
-  NcActivate,    // value 1: the window gained activation, 0: it lost it
-  KeyDown,       // value: key code (input.h)
+  Destroy,      // the window is gone
+  Paint,        // the window must be redrawn (also after it was shown again)
+  ActivateApp,  // value 1: the program became active, 0: another program did
+  NcActivate,   // value 1: the window gained activation, 0: it lost it
+  KeyDown,      // value: key code (input.h)
   KeyUp,
-  SysKeyDown,    // a key with Alt held
+  SysKeyDown,  // a key with Alt held
   SysKeyUp,
   DeviceChange,  // value: kDeviceArrival or kDeviceRemoval
   Close,         // the window manager or another program asks the window to close
@@ -41,7 +41,7 @@ enum class EventType : uint8_t {
   MouseMove,     // x, y: cursor position on the 640 x 480 picture
   ButtonDown,    // value: kKeyLButton or kKeyRButton
   ButtonUp,
-  Registered,    // the registered window message (value: its id)
+  Registered,  // the registered window message (value: its id)
 };
 
 inline constexpr uint32_t kDeviceArrival = 0x8000;

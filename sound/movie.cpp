@@ -431,7 +431,8 @@ void ConvertMovieRgb(const uint8_t* rgb, int rgbPitch, int width, int height, ui
   }
 }
 
-void TakeMoviePicture(const plat::MovieFrame& frame, int width, int height, uint16_t* out, int outPitch, int format) {
+void TakeMoviePicture(const plat::MovieFrame& frame, int width, int height, uint16_t* out, int outPitch,
+                      int format) {
   if (frame.format == plat::MoviePixels::kRgb24) {
     ConvertMovieRgb(frame.pixels, frame.pitch, width, height, out, outPitch, format);
     return;
@@ -470,7 +471,8 @@ __attribute__((target("avx2"))) int DoubleRowAvx2(const uint16_t* s, uint16_t* d
 // d = (d & keep) + ((d >> 1) & half) + s, s already halved and masked.
 __attribute__((target("avx2"))) inline void MixAvx2(uint16_t* p, __m256i s, __m256i keep, __m256i half) {
   __m256i t = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
-  t = _mm256_add_epi16(_mm256_add_epi16(_mm256_and_si256(t, keep), _mm256_and_si256(_mm256_srli_epi16(t, 1), half)), s);
+  t = _mm256_add_epi16(
+      _mm256_add_epi16(_mm256_and_si256(t, keep), _mm256_and_si256(_mm256_srli_epi16(t, 1), half)), s);
   _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), t);
 }
 
@@ -479,8 +481,8 @@ __attribute__((target("avx2"))) int BlendRowsAvx2(const uint16_t* s, uint16_t* d
   const __m256i keep = _mm256_set1_epi16(static_cast<short>(format == 15 ? 0x8000 : 0x0020));
   int i = 0;
   for (; i + 16 <= n; i += 16) {
-    __m256i v = _mm256_and_si256(_mm256_srli_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i)), 1),
-                                 half);
+    __m256i v =
+        _mm256_and_si256(_mm256_srli_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i)), 1), half);
     __m256i lo = _mm256_unpacklo_epi16(v, v), hi = _mm256_unpackhi_epi16(v, v);
     __m256i a = _mm256_permute2x128_si256(lo, hi, 0x20), b = _mm256_permute2x128_si256(lo, hi, 0x31);
     MixAvx2(d + 2 * i, a, keep, half);

@@ -141,7 +141,8 @@ void ConvertMovieRgb(const uint8_t* rgb, int rgbPitch, int width, int height, ui
 // width x height pixels of a picture from the movie service into out (rows outPitch pixels apart): converted
 // as ConvertMovieRgb when it is 24-bit, copied when it is already in the display's 16 bits (the player asks the
 // service for the display's layout when it opens a movie).
-void TakeMoviePicture(const plat::MovieFrame& frame, int width, int height, uint16_t* out, int outPitch, int format);
+void TakeMoviePicture(const plat::MovieFrame& frame, int width, int height, uint16_t* out, int outPitch,
+                      int format);
 // The picture doubled onto a target of targetWidth x targetHeight pixels, rows targetPitch pixels apart, at
 // (x, y), cut to the target. Mode 0: each pixel twice side by side, source row r to target row y + 2r (the rows
 // between are left). Mode 1: each source pixel blended into the four target pixels of its 2 x 2 block.

@@ -363,8 +363,10 @@ void BgmStreamer::Tick() {
 
 BgmStreamer::Status BgmStreamer::GetStatus() {
   std::lock_guard<std::mutex> guard(lock_);
-  return Status{state_,   currentTrack_, endBlock_,     static_cast<int32_t>(nextBlock_), fadeStep_, fading_,
-                clockMode_, loop_,       readPosition_, dataSize_,  loopOffset_, bytesPlayed_, ring_};
+  return Status{state_,        currentTrack_, endBlock_,   static_cast<int32_t>(nextBlock_),
+                fadeStep_,     fading_,       clockMode_,  loop_,
+                readPosition_, dataSize_,     loopOffset_, bytesPlayed_,
+                ring_};
 }
 
 // ---- the free functions ----

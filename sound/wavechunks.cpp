@@ -33,7 +33,7 @@ bool FindWaveChunks(const uint8_t* image, uint32_t imageSize, plat::WaveFormat* 
       format->avgBytesPerSec = f.U32();
       format->blockAlign = f.U16();
       // A 14-byte chunk has no sample size: the block align and the channels give it.
-      format->bitsPerSample = chunkSize >= 16 ? f.U16()
+      format->bitsPerSample = chunkSize >= 16    ? f.U16()
                               : format->channels ? static_cast<uint16_t>(format->blockAlign * 8 / format->channels)
                                                  : 0;
       haveFormat = true;

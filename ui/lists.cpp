@@ -163,7 +163,8 @@ ItemList::ItemList(Window* parent, int32_t id, int32_t x, int32_t y, int32_t vis
 void ItemList::AttachSlider(int32_t sliderId, int32_t sx, int32_t sy, int32_t orientation, int32_t trackLength,
                             int32_t range, int32_t bank, int32_t upIndex, int32_t thumbIndex, int32_t downIndex) {
   if (slider) slider->Destroy(1);
-  slider = new Slider(this, sliderId, sx, sy, orientation, trackLength, range, bank, upIndex, thumbIndex, downIndex);
+  slider =
+      new Slider(this, sliderId, sx, sy, orientation, trackLength, range, bank, upIndex, thumbIndex, downIndex);
   SyncSlider();
 }
 
@@ -360,8 +361,8 @@ void SliderThumb::Draw() { DrawSprite(x + 8, y, bank, index); }
 
 // ---- Slider ----
 
-Slider::Slider(Window* parent, int32_t id, int32_t sx, int32_t sy, int32_t o, int32_t track, int32_t r, int32_t bank,
-               int32_t upIndex, int32_t thumbIndex, int32_t downIndex)
+Slider::Slider(Window* parent, int32_t id, int32_t sx, int32_t sy, int32_t o, int32_t track, int32_t r,
+               int32_t bank, int32_t upIndex, int32_t thumbIndex, int32_t downIndex)
     : Window(parent, id, sx, sy, WindowState::Shown), range(r), trackLength(track), value(0), orientation(o) {
   upButton = new StepButton(this, 0, 0, bank, upIndex, 0);
   thumb = new SliderThumb(this, 0, upButton->bottom - y, 1, trackLength, bank, thumbIndex);

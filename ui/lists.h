@@ -42,7 +42,7 @@ class ListBox : public Window {
   int32_t rowCount;
   int32_t visibleRows;
   int32_t firstRow;
-  int32_t lastRow;  // firstRow + visibleRows - 1 after every scroll
+  int32_t lastRow;                   // firstRow + visibleRows - 1 after every scroll
   int32_t left, top, right, bottom;  // the hit rectangle, right and bottom exclusive
   int32_t pressedRow;                // the highlighted row, -1 for none
   int32_t width, height;

@@ -85,7 +85,7 @@ class BarGauge : public Window {
   void Draw() override;
   void OnLayout() override;
 
-  int32_t left, top;     // absolute
+  int32_t left, top;      // absolute
   int32_t right, bottom;  // absolute, inclusive
   int32_t value, max;
   int32_t enabled;

@@ -25,7 +25,17 @@ const SkinColour TextColourTable[kTextColourCount] = {
 const TailRow kTailShapes[3][12] = {
     {{1, 14}, {2, 13}, {3, 12}, {3, 12}, {4, 11}, {4, 11}, {5, 10}, {5, 10}, {6, 9}, {6, 9}, {7, 8}, {7, 8}},
     {{1, 14}, {1, 13}, {0, 11}, {0, 9}, {-1, 8}, {-1, 6}, {-2, 5}, {-2, 3}, {-3, 2}, {-3, 0}, {-4, -1}, {-4, -3}},
-    {{1, 14}, {3, 14}, {4, 15}, {6, 15}, {7, 16}, {9, 16}, {10, 17}, {12, 17}, {13, 18}, {15, 18}, {16, 19},
+    {{1, 14},
+     {3, 14},
+     {4, 15},
+     {6, 15},
+     {7, 16},
+     {9, 16},
+     {10, 17},
+     {12, 17},
+     {13, 18},
+     {15, 18},
+     {16, 19},
      {18, 19}},
 };
 
@@ -274,8 +284,10 @@ void WallpaperWindow::Draw() {
   DrawWindowFrame(px, py, px + 80, py + 80);
   const bool blend = WallpaperBlend == 1;
   if (PixelFormat == 15) {
-    blend ? BlendWallpaper555(px + 4, py + 4, px + 76, py + 76) : DrawWallpaper555(px + 4, py + 4, px + 76, py + 76);
+    blend ? BlendWallpaper555(px + 4, py + 4, px + 76, py + 76)
+          : DrawWallpaper555(px + 4, py + 4, px + 76, py + 76);
   } else {
-    blend ? BlendWallpaper565(px + 4, py + 4, px + 76, py + 76) : DrawWallpaper565(px + 4, py + 4, px + 76, py + 76);
+    blend ? BlendWallpaper565(px + 4, py + 4, px + 76, py + 76)
+          : DrawWallpaper565(px + 4, py + 4, px + 76, py + 76);
   }
 }

@@ -43,8 +43,8 @@ void SelectTextColour(int32_t index);
 
 using DrawWindowProc = void (*)(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t style);
 struct WindowSkinState {
-  int32_t slot;                // "tbtn._sp" with "tbtn._pa": the button faces
-  DrawWindowProc drawWindow;   // the routine of the display's format; never null
+  int32_t slot;               // "tbtn._sp" with "tbtn._pa": the button faces
+  DrawWindowProc drawWindow;  // the routine of the display's format; never null
 };
 extern WindowSkinState WindowSkin;
 
@@ -82,7 +82,7 @@ extern const TailRow kTailShapes[3][12];
 
 inline constexpr int32_t kWallpaperSide = 128;
 inline constexpr uint32_t kWallpaperPixels = 128 * 128;
-inline constexpr uint32_t kWallpaperHeaderSize = 6;  // not read
+inline constexpr uint32_t kWallpaperHeaderSize = 6;                                          // not read
 inline constexpr uint32_t kWallpaperFileSize = kWallpaperHeaderSize + 2 * kWallpaperPixels;  // 32,774
 inline constexpr int32_t kWallpaperCount = 4;
 

@@ -77,7 +77,7 @@ class Window {
   virtual void UnmarkTileTree();
   virtual void MarkTileTree();
   virtual void Draw();
-  virtual void DrawTree();  // own Draw, then (Shown only) the children back to front
+  virtual void DrawTree();                         // own Draw, then (Shown only) the children back to front
   virtual void SetPosition(int32_t x, int32_t y);  // absolute; base: nothing
   virtual void OnLayout();                         // x, y from the parent, hovered = 0
   virtual void MoveTo(int32_t x, int32_t y);       // SetPosition, then each child's Relayout
@@ -103,8 +103,8 @@ class Window {
 
   int32_t id;  // reported in callbacks, found by FindChild; -1 for none
   WindowState state;
-  int32_t hovered;         // hit, and not covered, at the last mouse pass
-  uint32_t lastLeft;       // ButtonState stored by each mouse pass that hits this window uncovered
+  int32_t hovered;    // hit, and not covered, at the last mouse pass
+  uint32_t lastLeft;  // ButtonState stored by each mouse pass that hits this window uncovered
   uint32_t lastRight;
   Window* parent;
   int32_t x, y;            // absolute, play-area coordinates
@@ -112,8 +112,8 @@ class Window {
   Window* prevSibling;     // towards the front of the parent's list
   Window* nextSibling;     // towards the back
   int32_t childCount;
-  Window* firstChild;      // front-most: hit first, drawn last
-  Window* lastChild;       // back-most: hit last, drawn first
+  Window* firstChild;  // front-most: hit first, drawn last
+  Window* lastChild;   // back-most: hit last, drawn first
 
  protected:
   // Runs when the memory is freed (after Destroy, at once or at the end of the pass).

@@ -21,8 +21,8 @@ constexpr const char* kWaiting = "防御待機";
 
 constexpr EffectSet Four(const char* up, const char* right, const char* down, const char* left,
                          std::array<int16_t, 4> dx, std::array<int16_t, 4> dy, FxPlace place = FxPlace::kActor) {
-  return {{up, right, down, left}, {dx[0], dx[1], dx[2], dx[3]}, {dy[0], dy[1], dy[2], dy[3]}, FxChoice::kFour,
-          place};
+  return {
+      {up, right, down, left}, {dx[0], dx[1], dx[2], dx[3]}, {dy[0], dy[1], dy[2], dy[3]}, FxChoice::kFour, place};
 }
 constexpr EffectSet AtTarget(const char* name) {
   return {{name, name, name, name}, {}, {}, FxChoice::kOne, FxPlace::kTarget};
@@ -30,37 +30,54 @@ constexpr EffectSet AtTarget(const char* name) {
 // Two names, one for the facings up and right, one for down and left.
 constexpr EffectSet Halves(const char* upRight, const char* downLeft, std::array<int16_t, 4> dx = {},
                            std::array<int16_t, 4> dy = {}, FxPlace place = FxPlace::kTarget) {
-  return {{upRight, downLeft, nullptr, nullptr}, {dx[0], dx[1], dx[2], dx[3]}, {dy[0], dy[1], dy[2], dy[3]},
-          FxChoice::kTwo, place};
+  return {{upRight, downLeft, nullptr, nullptr},
+          {dx[0], dx[1], dx[2], dx[3]},
+          {dy[0], dy[1], dy[2], dy[3]},
+          FxChoice::kTwo,
+          place};
 }
 constexpr EffectSet One(const char* name, std::array<int16_t, 4> dx, std::array<int16_t, 4> dy) {
-  return {{name, name, name, name}, {dx[0], dx[1], dx[2], dx[3]}, {dy[0], dy[1], dy[2], dy[3]}, FxChoice::kOne,
+  return {{name, name, name, name},
+          {dx[0], dx[1], dx[2], dx[3]},
+          {dy[0], dy[1], dy[2], dy[3]},
+          FxChoice::kOne,
           FxPlace::kActor};
 }
 
 // ---- the party's effects ----
 
-constexpr EffectSet kFxA1a = Four("EMS7_1", "EMS7_2", "EMS7_3", "EMS7_4", {24, 18, -63, -65}, {-39, -19, -33, -31});
+constexpr EffectSet kFxA1a =
+    Four("EMS7_1", "EMS7_2", "EMS7_3", "EMS7_4", {24, 18, -63, -65}, {-39, -19, -33, -31});
 constexpr EffectSet kFxA1b = Four("EMS8_1", "EMS8_2", "EMS8_3", "EMS8_4", {-2, 17, -18, -18}, {-32, -33, 29, -33});
 constexpr EffectSet kFxA2 = Four("EMS1_1", "EMS1_2", "EMS1_3", "EMS1_4", {-24, 5, -34, -5}, {-38, -48, -30, -49});
-constexpr EffectSet kFxA3 = Four("E1TAN_S1", "E1TAN_S2", "E1TAN_S3", "E1TAN_S4", {0, 16, -10, -17}, {-15, -14, -26, -13});
-constexpr EffectSet kFxB1 = Four("EGUNFI11", "EGUNFI12", "EGUNFI13", "EGUNFI14", {-5, 44, 2, -36}, {-61, -37, -10, -37});
-constexpr EffectSet kFxB2 = Four("EGUNFI21", "EGUNFI22", "EGUNFI23", "EGUNFI24", {-5, 44, 2, -36}, {-61, -37, -10, -37});
+constexpr EffectSet kFxA3 =
+    Four("E1TAN_S1", "E1TAN_S2", "E1TAN_S3", "E1TAN_S4", {0, 16, -10, -17}, {-15, -14, -26, -13});
+constexpr EffectSet kFxB1 =
+    Four("EGUNFI11", "EGUNFI12", "EGUNFI13", "EGUNFI14", {-5, 44, 2, -36}, {-61, -37, -10, -37});
+constexpr EffectSet kFxB2 =
+    Four("EGUNFI21", "EGUNFI22", "EGUNFI23", "EGUNFI24", {-5, 44, 2, -36}, {-61, -37, -10, -37});
 constexpr EffectSet kFxC1 = Four("EMS7_1", "EMS7_2", "EMS7_3", "EMS7_4", {7, -4, 4, 3}, {-44, -21, -23, -19});
 constexpr EffectSet kFxD1 = Four("EMS8_1", "EMS8_2", "EMS8_3", "EMS8_4", {9, 47, -10, -48}, {-17, -7, 14, -7});
 constexpr EffectSet kFxD2 = Four("EMS9_1", "EMS9_2", "EMS9_3", "EMS9_4", {-22, 17, -21, 15}, {-12, -33, -24, -33});
-constexpr EffectSet kFxD3 = Four("E3SAL_S1", "E3SAL_S2", "E3SAL_S3", "E3SAL_S4", {10, 47, -22, -46}, {-26, -40, -28, -60});
-constexpr EffectSet kFxE1 = Four("EGUNFI11", "EGUNFI12", "EGUNFI13", "EGUNFI14", {-4, 36, 0, -38}, {-58, -36, -9, -35});
-constexpr EffectSet kFxF1 = Four("E6ZZI_S1", "E6ZZI_S2", "E6ZZI_S3", "E6ZZI_S4", {0, -22, 10, 22}, {0, -2, -66, -2});
+constexpr EffectSet kFxD3 =
+    Four("E3SAL_S1", "E3SAL_S2", "E3SAL_S3", "E3SAL_S4", {10, 47, -22, -46}, {-26, -40, -28, -60});
+constexpr EffectSet kFxE1 =
+    Four("EGUNFI11", "EGUNFI12", "EGUNFI13", "EGUNFI14", {-4, 36, 0, -38}, {-58, -36, -9, -35});
+constexpr EffectSet kFxF1 =
+    Four("E6ZZI_S1", "E6ZZI_S2", "E6ZZI_S3", "E6ZZI_S4", {0, -22, 10, 22}, {0, -2, -66, -2});
 constexpr EffectSet kFxF2 = Four("EMS2_1", "EMS2_2", "EMS2_3", "EMS2_4", {7, 0, 0, 0}, {-76, 0, 0, 0});
-constexpr EffectSet kFxF3 = Four("E5TOO_S1", "E5TOO_S2", "E5TOO_S3", "E5TOO_S4", {18, -10, -7, 16}, {-35, -47, -22, -52});
-constexpr EffectSet kFxG1 = Four("E6ZZI_S1", "E6ZZI_S2", "E6ZZI_S3", "E6ZZI_S4", {-1, -12, 3, 14}, {-10, -40, -37, -30});
+constexpr EffectSet kFxF3 =
+    Four("E5TOO_S1", "E5TOO_S2", "E5TOO_S3", "E5TOO_S4", {18, -10, -7, 16}, {-35, -47, -22, -52});
+constexpr EffectSet kFxG1 =
+    Four("E6ZZI_S1", "E6ZZI_S2", "E6ZZI_S3", "E6ZZI_S4", {-1, -12, 3, 14}, {-10, -40, -37, -30});
 constexpr EffectSet kFxG2 = Four("EMS7_1", "EMS7_2", "EMS7_3", "EMS7_4", {22, 23, -18, -23}, {-50, -15, 17, -16});
 constexpr EffectSet kFxH1 = Four("EMS8_1", "EMS7_2", "EMS7_3", "EMS7_4", {14, 9, -4, -8}, {-41, -20, 2, -19});
 constexpr EffectSet kFxH2 = Four("EMS5_1", "EMS5_2", "EMS5_3", "EMS5_4", {19, 58, -4, -45}, {-70, -35, 33, -37});
-constexpr EffectSet kFxH3 = Four("E1TAN_S1", "E1TAN_S2", "E1TAN_S3", "E1TAN_S4", {6, 7, 11, 10}, {-23, -20, -16, -22});
+constexpr EffectSet kFxH3 =
+    Four("E1TAN_S1", "E1TAN_S2", "E1TAN_S3", "E1TAN_S4", {6, 7, 11, 10}, {-23, -20, -16, -22});
 constexpr EffectSet kFxI1 = Four("EMS4_1", "EMS4_2", "EMS4_3", "EMS4_4", {26, 36, -23, -36}, {-42, -24, 2, -24});
-constexpr EffectSet kFxI2 = Four("EMUSKE11", "EMUSKE12", "EMUSKE13", "EMUSKE14", {14, 70, -13, -67}, {-84, -39, 36, -39});
+constexpr EffectSet kFxI2 =
+    Four("EMUSKE11", "EMUSKE12", "EMUSKE13", "EMUSKE14", {14, 70, -13, -67}, {-84, -39, 36, -39});
 constexpr EffectSet kFxJ1 = Four("EMS1_1", "EMS1_2", "EMS1_3", "EMS1_4", {-17, -6, -28, 6}, {-45, -48, -37, -49});
 constexpr EffectSet kFxC2 = AtTarget("E4MUL_S");
 constexpr EffectSet kFxC3a = Halves("E4JJ_S11", "E4JJ_S21");
@@ -77,15 +94,17 @@ constexpr std::array<ScriptStep, 5> Strike(const char* pose, int16_t fxFrame, co
 }
 
 constexpr ScriptStep kPlain[] = {Pose(1, kWeak), Blow(16), Hp(26), EndFrom(41)};
-constexpr ScriptStep kA1[] = {Pose(1, kWeak), Effect(10, kFxA1a), Blow(11), Effect(20, kFxA1b), Hp(21), EndFrom(41)};
+constexpr ScriptStep kA1[] = {Pose(1, kWeak), Effect(10, kFxA1a), Blow(11), Effect(20, kFxA1b),
+                              Hp(21),         EndFrom(41)};
 constexpr auto kA2 = Strike(kStrong, 10, kFxA2, 11, 21, 41);
 constexpr auto kA3 = Strike("弾剣", 4, kFxA3, 11, 21, 41);
 constexpr auto kB1 = Strike(kWeak, 10, kFxB1, 15, 21, 31);
 constexpr auto kB2 = Strike("精密射撃", 10, kFxB2, 15, 21, 31);
 constexpr auto kC1 = Strike(kStrong, 10, kFxC1, 11, 21, 36);
 constexpr ScriptStep kC2[] = {Pose(1, kWeak), Effect(10, kFxC1), Blow(15), Effect(15, kFxC2), Hp(21), EndFrom(36)};
-constexpr ScriptStep kC3[] = {Pose(1, "ゼイゼイ"), Effect(10, kFxC3a), Effect(20, kFxC3b), Blow(25),
-                              Effect(30, kFxC3c), Hp(35), EndFrom(46)};
+constexpr ScriptStep kC3[] = {
+    Pose(1, "ゼイゼイ"), Effect(10, kFxC3a), Effect(20, kFxC3b), Blow(25), Effect(30, kFxC3c), Hp(35),
+    EndFrom(46)};
 constexpr auto kD1 = Strike(kWeak, 6, kFxD1, 11, 21, 36);
 constexpr auto kD2 = Strike(kStrong, 10, kFxD2, 11, 21, 36);
 constexpr auto kD3 = Strike("殺剣", 10, kFxD3, 11, 21, 36);
@@ -162,8 +181,8 @@ constexpr EffectSet kFxEms3 = Four("EMS3_1", "EMS3_2", "EMS3_3", "EMS3_4", kFron
 constexpr EffectSet kFxEms11 = Four("EMS11_1", "EMS11_2", "EMS11_3", "EMS11_4", kFrontX, kFrontY);
 constexpr EffectSet kFxEes1 = Four("EES1_1", "EES1_2", "EES1_3", "EES1_4", kFrontX, kFrontY);
 constexpr EffectSet kFxEes11 = One("EES11_S", kFrontX, kFrontY);
-constexpr EffectSet kFxEes17 = Halves("EES17_R", "EES17_L", {20, 24, -20, -24}, {-40, -32, -24, -32},
-                                      FxPlace::kActorRaised);
+constexpr EffectSet kFxEes17 =
+    Halves("EES17_R", "EES17_L", {20, 24, -20, -24}, {-40, -32, -24, -32}, FxPlace::kActorRaised);
 constexpr EffectSet kFxFire = Four("EK_FIR01", "EK_FIR02", "EK_FIR03", "EK_FIR04", kFrontX, kFrontY);
 constexpr EffectSet kFxFlame = Four("ED_FIR01", "ED_FIR02", "ED_FIR03", "ED_FIR04", kFrontX, kFrontY);
 constexpr EffectSet kFxSlash = Four("E5ZZI_S1", "E5ZZI_S2", "E5ZZI_S3", "E5ZZI_S4", kFrontX, kFrontY);
@@ -217,15 +236,16 @@ constexpr ScriptStep kShotAt10[] = {Pose(1, kWeak), Effect(10, kFxGun1), Blow(15
 constexpr ScriptStep kAimedShot[] = {Pose(1, kStrong), Effect(10, kFxGun2), Blow(15), Hp(21), End(31)};
 constexpr ScriptStep kBite[] = {Pose(1, kStrong), Face(1), Blow(11), Sound(11, "DOG1"), Hp(21), End(35)};
 constexpr ScriptStep kFireBlow[] = {Pose(1, kStrong), Face(1), Effect(5, kFxFire), Blow(21), Hp(51), End(65)};
-constexpr ScriptStep kFireBlowMonster[] = {Pose(1, kStrong), Face(1), Sound(1, "MONST11"), Effect(5, kFxFire),
-                                           Blow(21), Hp(51), End(65)};
-constexpr ScriptStep kTwoBlows[] = {Pose(1, kStrong), Face(1), Effect(5, kFxHitFire), Blow(6), Hp(7),
-                                    Effect(31, kFxHitIce), Blow(32), Hp(33), End(65)};
+constexpr ScriptStep kFireBlowMonster[] = {
+    Pose(1, kStrong), Face(1), Sound(1, "MONST11"), Effect(5, kFxFire), Blow(21), Hp(51), End(65)};
+constexpr ScriptStep kTwoBlows[] = {Pose(1, kStrong), Face(1), Effect(5, kFxHitFire),
+                                    Blow(6),          Hp(7),   Effect(31, kFxHitIce),
+                                    Blow(32),         Hp(33),  End(65)};
 // The own timelines without it (they run in phase 4 alone).
-constexpr ScriptStep kLightning24[] = {Pose(1, kWeak), Effect(10, kFxEls8), Blow(11), Effect(20, kFxEls7), Hp(21),
-                                       EndFrom(41)};
-constexpr ScriptStep kLightning23[] = {Pose(1, kWeak), Effect(3, kFxEls8), Blow(11), Effect(14, kFxEls7), Hp(21),
-                                       EndFrom(41)};
+constexpr ScriptStep kLightning24[] = {Pose(1, kWeak), Effect(10, kFxEls8), Blow(11), Effect(20, kFxEls7),
+                                       Hp(21),         EndFrom(41)};
+constexpr ScriptStep kLightning23[] = {Pose(1, kWeak), Effect(3, kFxEls8), Blow(11), Effect(14, kFxEls7),
+                                       Hp(21),         EndFrom(41)};
 constexpr ScriptStep kStrongSwing[] = {Pose(1, kStrong), Effect(10, kFxEms8), Blow(11), Hp(21), EndFrom(36)};
 constexpr ScriptStep kWeakSwing[] = {Pose(1, kWeak), Effect(10, kFxEms5), Blow(11), Hp(21), EndFrom(36)};
 constexpr ScriptStep kHeavySwing[] = {Pose(1, kStrong), Effect(10, kFxEms11), Blow(11), Hp(21), EndFrom(36)};

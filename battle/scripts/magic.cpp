@@ -45,8 +45,9 @@ void Place(int32_t instance, int32_t x, int32_t y) {
 
 }  // namespace
 
-const MagicCallSet kBattleMagicCalls = {ComputeMagicDamage, FaceAndReactToHit, ReactToHit, Result, Number,
-                                        Miss, ApplyDamage, EndAction, SpawnEffectNow, Place};
+const MagicCallSet kBattleMagicCalls = {
+    ComputeMagicDamage, FaceAndReactToHit, ReactToHit,     Result, Number, Miss,
+    ApplyDamage,        EndAction,         SpawnEffectNow, Place};
 MagicCallSet MagicCalls = kBattleMagicCalls;
 
 namespace {
@@ -90,15 +91,33 @@ void TargetHook(int32_t a) {
   const bool e = g_enemyCaster;
   if (OwnCell && !e) c->TargetCellX = c->CellX, c->TargetCellY = c->CellY;
   switch (K) {
-    case Aim::kLock: LockTargetOnCell(a); break;
-    case Aim::kUnit: e ? TargetLivingUnitOnCell(a) : TargetUnitOnCell(a); break;
-    case Aim::kAny: e ? TargetLivingUnitOnCell(a) : TargetAnyUnitOnCell(a); break;
-    case Aim::kAll: CollectUnitsInArea(a); break;
-    case Aim::kFoes: e ? CollectPartyInArea(a) : CollectEnemiesInArea(a); break;
-    case Aim::kFriends: e ? CollectEnemySideInArea(a) : CollectPartyInArea(a); break;
-    case Aim::kPick4: e ? PickRandomPartyInArea(a, 4) : PickRandomEnemiesInArea(a, 4); break;
-    case Aim::kStrip: e ? CollectPartyInStrip(a, c->Facing) : CollectEnemiesInStrip(a, c->Facing); break;
-    case Aim::kOthers: CollectOthersInArea(a); break;
+    case Aim::kLock:
+      LockTargetOnCell(a);
+      break;
+    case Aim::kUnit:
+      e ? TargetLivingUnitOnCell(a) : TargetUnitOnCell(a);
+      break;
+    case Aim::kAny:
+      e ? TargetLivingUnitOnCell(a) : TargetAnyUnitOnCell(a);
+      break;
+    case Aim::kAll:
+      CollectUnitsInArea(a);
+      break;
+    case Aim::kFoes:
+      e ? CollectPartyInArea(a) : CollectEnemiesInArea(a);
+      break;
+    case Aim::kFriends:
+      e ? CollectEnemySideInArea(a) : CollectPartyInArea(a);
+      break;
+    case Aim::kPick4:
+      e ? PickRandomPartyInArea(a, 4) : PickRandomEnemiesInArea(a, 4);
+      break;
+    case Aim::kStrip:
+      e ? CollectPartyInStrip(a, c->Facing) : CollectEnemiesInStrip(a, c->Facing);
+      break;
+    case Aim::kOthers:
+      CollectOthersInArea(a);
+      break;
   }
 }
 template <Aim K, bool OwnCell = false>

@@ -23,7 +23,8 @@ int32_t Take(int32_t index, Refusal refusal, Write write) {
   if (!u) return 0;
   const int32_t r = BattleRand.Next() % 100;
   if (r > CurrentMagic.hitPercent) return 0;
-  if (refusal == Refusal::kEnemyInEventBattle && index >= kPartyUnits && BattleParams.FieldEncounter == 0) return 0;
+  if (refusal == Refusal::kEnemyInEventBattle && index >= kPartyUnits && BattleParams.FieldEncounter == 0)
+    return 0;
   write(*u);
   return 1;
 }

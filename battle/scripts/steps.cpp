@@ -45,8 +45,8 @@ int32_t FacingOf(const BattleUnit& u) { return u.Facing & 3; }
 
 }  // namespace
 
-const ScriptCallSet kBattleScriptCalls = {SetPose, FaceTarget, Spawn, Play, StrikeBlow, ApplyHp, CallEnd, StartMovie,
-                                           RunCall};
+const ScriptCallSet kBattleScriptCalls = {SetPose, FaceTarget, Spawn,      Play,   StrikeBlow,
+                                          ApplyHp, CallEnd,    StartMovie, RunCall};
 ScriptCallSet ScriptCalls = kBattleScriptCalls;
 
 BattleUnit* ScriptTarget(const BattleUnit* actor) {

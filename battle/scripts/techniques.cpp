@@ -224,25 +224,35 @@ void EndStepOf(BattleUnit* attacker, BattleUnit*) { EndTechnique(attacker); }
 
 constexpr EffectSet Four(const char* stem1, const char* stem2, const char* stem3, const char* stem4,
                          std::array<int16_t, 4> dx, std::array<int16_t, 4> dy) {
-  return {{stem1, stem2, stem3, stem4}, {dx[0], dx[1], dx[2], dx[3]}, {dy[0], dy[1], dy[2], dy[3]},
-          FxChoice::kFour, FxPlace::kActor};
+  return {{stem1, stem2, stem3, stem4},
+          {dx[0], dx[1], dx[2], dx[3]},
+          {dy[0], dy[1], dy[2], dy[3]},
+          FxChoice::kFour,
+          FxPlace::kActor};
 }
 constexpr EffectSet One(const char* name, std::array<int16_t, 4> dx, std::array<int16_t, 4> dy) {
-  return {{name, name, name, name}, {dx[0], dx[1], dx[2], dx[3]}, {dy[0], dy[1], dy[2], dy[3]}, FxChoice::kOne,
+  return {{name, name, name, name},
+          {dx[0], dx[1], dx[2], dx[3]},
+          {dy[0], dy[1], dy[2], dy[3]},
+          FxChoice::kOne,
           FxPlace::kActor};
 }
 constexpr EffectSet AtTarget(const char* name) {
   return {{name, name, name, name}, {}, {}, FxChoice::kOne, FxPlace::kTarget};
 }
 
-constexpr EffectSet kFxJin = Four("E1JIN_S1", "E1JIN_S2", "E1JIN_S3", "E1JIN_S4", {6, 13, -10, -14}, {-28, -10, -5, -7});
+constexpr EffectSet kFxJin =
+    Four("E1JIN_S1", "E1JIN_S2", "E1JIN_S3", "E1JIN_S4", {6, 13, -10, -14}, {-28, -10, -5, -7});
 constexpr EffectSet kFxEms7Of2 =
     Four("EMS7_1", "EMS7_2", "EMS7_3", "EMS7_4", {25, 18, -63, -65}, {-39, -19, -33, -31});
-constexpr EffectSet kFxEms8Of2 = Four("EMS8_1", "EMS8_2", "EMS8_3", "EMS8_4", {-2, 17, -18, -18}, {-32, -33, -29, -33});
-constexpr EffectSet kFxEms7Of7 = Four("EMS7_1", "EMS7_2", "EMS7_3", "EMS7_4", {33, 24, -24, -16}, {-52, -36, -34, -4});
+constexpr EffectSet kFxEms8Of2 =
+    Four("EMS8_1", "EMS8_2", "EMS8_3", "EMS8_4", {-2, 17, -18, -18}, {-32, -33, -29, -33});
+constexpr EffectSet kFxEms7Of7 =
+    Four("EMS7_1", "EMS7_2", "EMS7_3", "EMS7_4", {33, 24, -24, -16}, {-52, -36, -34, -4});
 constexpr EffectSet kFxEms8Of7 = Four("EMS8_1", "EMS8_2", "EMS8_3", "EMS8_4", {14, 9, -4, -8}, {-41, -20, 2, -19});
 constexpr EffectSet kFxJun = One("E3JUN_S", {0, 30, 6, -30}, {-40, -10, 0, -10});
-constexpr EffectSet kFxSun = Four("E4SUN_S1", "E4SUN_S2", "E4SUN_S3", "E4SUN_S4", {15, 11, 0, -74}, {-16, -24, -12, -17});
+constexpr EffectSet kFxSun =
+    Four("E4SUN_S1", "E4SUN_S2", "E4SUN_S3", "E4SUN_S4", {15, 11, 0, -74}, {-16, -24, -12, -17});
 constexpr EffectSet kFxEms8Of15 =
     Four("EMS8_1", "EMS8_2", "EMS8_3", "EMS8_4", {19, 20, -32, -18}, {-18, -32, 0, -44});
 constexpr EffectSet kFxWol = AtTarget("E4WOL_S");
@@ -252,10 +262,14 @@ constexpr EffectSet kFxZziOf18 =
 constexpr EffectSet kFxZziOf21 =
     Four("E6ZZI_S1", "E6ZZI_S2", "E6ZZI_S3", "E6ZZI_S4", {-1, -12, 3, 14}, {-10, -40, -37, -30});
 constexpr EffectSet kFxBomb = One("E7BOMB_S", {}, {});
-constexpr EffectSet kFxPun8 = Four("E8PUN_S1", "E8PUN_S2", "E8PUN_S3", "E8PUN_S4", {-49, 15, 50, -16}, {-19, -18, -22, -21});
-constexpr EffectSet kFxChu8 = Four("E8CHU_S1", "E8CHU_S2", "E8CHU_S3", "E8CHU_S4", {-36, 0, 29, 13}, {-43, -43, -12, 0});
-constexpr EffectSet kFxPun9 = Four("E9PUN_S1", "E9PUN_S2", "E9PUN_S3", "E9PUN_S4", {6, 0, -5, 0}, {-39, -19, -35, -19});
-constexpr EffectSet kFxGun = Four("EGUNFI21", "EGUNFI22", "EGUNFI23", "EGUNFI24", {6, 62, -9, -62}, {-71, -40, 5, -40});
+constexpr EffectSet kFxPun8 =
+    Four("E8PUN_S1", "E8PUN_S2", "E8PUN_S3", "E8PUN_S4", {-49, 15, 50, -16}, {-19, -18, -22, -21});
+constexpr EffectSet kFxChu8 =
+    Four("E8CHU_S1", "E8CHU_S2", "E8CHU_S3", "E8CHU_S4", {-36, 0, 29, 13}, {-43, -43, -12, 0});
+constexpr EffectSet kFxPun9 =
+    Four("E9PUN_S1", "E9PUN_S2", "E9PUN_S3", "E9PUN_S4", {6, 0, -5, 0}, {-39, -19, -35, -19});
+constexpr EffectSet kFxGun =
+    Four("EGUNFI21", "EGUNFI22", "EGUNFI23", "EGUNFI24", {6, 62, -9, -62}, {-71, -40, 5, -40});
 
 // The labels of the steps the enemy side replaces (the twins find the steps by them).
 constexpr const char* kLock = "LockTargetOnCell";
@@ -280,7 +294,8 @@ constexpr std::array<ScriptStep, sizeof...(S)> Seq(S... steps) {
   return {steps...};
 }
 template <size_t N, size_t M>
-constexpr std::array<ScriptStep, N + M> Join(const std::array<ScriptStep, N>& a, const std::array<ScriptStep, M>& b) {
+constexpr std::array<ScriptStep, N + M> Join(const std::array<ScriptStep, N>& a,
+                                             const std::array<ScriptStep, M>& b) {
   std::array<ScriptStep, N + M> out{};
   for (size_t i = 0; i < N; ++i) out[i] = a[i];
   for (size_t i = 0; i < M; ++i) out[N + i] = b[i];
@@ -316,7 +331,9 @@ constexpr ScriptStep DoubledHits(int16_t frame, int16_t delay) {
 constexpr ScriptStep FacingTwoPose(int16_t frame, const char* pose, int16_t mode = kOnce) {
   return Call(frame, "pose facing 2", PoseDown, mode, 0, pose);
 }
-constexpr ScriptStep Explosion(int16_t frame, const char* name) { return Call(frame, "explosion", Explode, 0, 0, name); }
+constexpr ScriptStep Explosion(int16_t frame, const char* name) {
+  return Call(frame, "explosion", Explode, 0, 0, name);
+}
 // The end frame: each kept damage applied and finished, then the end step.
 constexpr std::array<ScriptStep, 2> Close(int16_t end) {
   return Seq(Call(end, kHpFinish, HpAndFinishEach<P>), End(end));
@@ -329,10 +346,9 @@ constexpr auto MultiHit(const char* pose, int16_t divisor, const std::array<Scri
                         const std::array<int16_t, B>& blows, int16_t power, int16_t numberAt,
                         const std::array<int16_t, G>& grows, int16_t age) {
   return Join(Seq(Lock, Call(1, kDivide, StartMultiHit<P>, divisor), Pose(15, pose)), effects,
-              At(blows, Call(0, kMultiBlow, MultiBlow<P>, power)),
-              Seq(Call(numberAt, kNumber, FirstNumber<P>)), At(grows, Call(0, kGrown, GrowNumber<P>, age)),
-              Seq(Call(56, kSumHp, MultiHitHp<P>),
-                  Call(71, kFinishFirst, FinishFirst<P>), EndFrom(71)));
+              At(blows, Call(0, kMultiBlow, MultiBlow<P>, power)), Seq(Call(numberAt, kNumber, FirstNumber<P>)),
+              At(grows, Call(0, kGrown, GrowNumber<P>, age)),
+              Seq(Call(56, kSumHp, MultiHitHp<P>), Call(71, kFinishFirst, FinishFirst<P>), EndFrom(71)));
 }
 // The random blows of techniques 2 and 7.
 constexpr auto RandomBlows(const char* pose, const EffectSet& first, const EffectSet& second) {
@@ -355,20 +371,23 @@ constexpr auto MovieTemplate(const char* movie, int16_t delay) {
 
 // ---- the party's techniques ----
 
-constexpr auto kT0 = MultiHit("真攻守ライン", 8, Seq(Effect(30, kFxJin)), Frames(25, 28, 31, 34, 37, 40, 43, 46), 75, 27,
-                              Frames(29, 33, 36, 39, 42, 45, 48), 5);
+constexpr auto kT0 = MultiHit("真攻守ライン", 8, Seq(Effect(30, kFxJin)), Frames(25, 28, 31, 34, 37, 40, 43, 46),
+                              75, 27, Frames(29, 33, 36, 39, 42, 45, 48), 5);
 constexpr auto kT2 = RandomBlows("疾風馬影斬", kFxEms7Of2, kFxEms8Of2);
 constexpr auto kT5 = MultiHit("真攻守ライン", 6, Seq(Effect(30, kFxJin)), Frames(25, 29, 33, 37, 41, 45), 75, 27,
                               Frames(31, 35, 39, 43, 47), 4);
 constexpr auto kT7 = RandomBlows("疾風馬影斬", kFxEms7Of7, kFxEms8Of7);
 constexpr auto kT10 = Join(Seq(Collect, Pose(15, "雷撃斬"), Effect(19, kFxJun), Blows(20, 50)), Close(100));
 constexpr auto kT11 = Join(Seq(Lock, Pose(15, "落日刀"), Movie(30, "E3NAK_S"), Blows(45, 50)), Close(130));
-constexpr auto kT12 = Join(Seq(Lock, Pose(15, "雷電爆裂剣"), Movie(30, "E3NOI_S"), DoubledHits(45, 80)), Close(160));
-constexpr auto kT13 = Join(Seq(Collect, Call(15, "facing 2", TurnDown), Call(15, "pose or 弱攻撃", PoseOrWeak, 0, 0, "塵霧天地"),
-                               Movie(30, "E3JIN_S"), Blows(45, 120)),
-                           Close(200));
-constexpr auto kT14 = MultiHit("旋風熱斬", 10, Seq(Effect(16, kFxSun)), Frames(19, 22, 25, 28, 31, 34, 37, 40, 43, 46), 75,
-                               21, Frames(24, 29, 30, 33, 36, 39, 42, 45, 48), 5);
+constexpr auto kT12 =
+    Join(Seq(Lock, Pose(15, "雷電爆裂剣"), Movie(30, "E3NOI_S"), DoubledHits(45, 80)), Close(160));
+constexpr auto kT13 =
+    Join(Seq(Collect, Call(15, "facing 2", TurnDown), Call(15, "pose or 弱攻撃", PoseOrWeak, 0, 0, "塵霧天地"),
+             Movie(30, "E3JIN_S"), Blows(45, 120)),
+         Close(200));
+constexpr auto kT14 =
+    MultiHit("旋風熱斬", 10, Seq(Effect(16, kFxSun)), Frames(19, 22, 25, 28, 31, 34, 37, 40, 43, 46), 75, 21,
+             Frames(24, 29, 30, 33, 36, 39, 42, 45, 48), 5);
 constexpr auto kT15 =
     Join(Seq(Lock, Pose(15, "月影印"), Effect(19, kFxEms8Of15), Effect(25, kFxWol), Blows(25, 20)), Close(75));
 constexpr auto kT17 = Join(Seq(Collect, FacingTwoPose(15, "円円殺法", kLoop), Effect(16, kFxWon), Blows(20, 50),
@@ -380,7 +399,8 @@ constexpr auto kT21 = MultiHit("天人影極", 5, At(Frames(16, 21, 26, 31, 36),
                                Frames(19, 27, 33, 39, 45), 75, 23, Frames(29, 35, 41, 47), 5);
 constexpr auto kT24 =
     Join(Seq(Collect, Call(1, "ammunition and power", LoadSupportFire), Pose(15, "支援射撃"), Effect(20, kFxBomb)),
-         At(Frames(50, 70, 90, 110, 130), Explosion(0, "EEXPO3")), At(Frames(60, 75, 91, 105, 120), Explosion(0, "EEXPO1")),
+         At(Frames(50, 70, 90, 110, 130), Explosion(0, "EEXPO3")),
+         At(Frames(60, 75, 91, 105, 120), Explosion(0, "EEXPO1")),
          Seq(Blows(55, 105), Call(200, kHpFinish, HpAndFinishEach<P>),
              Call(200, "power restored", RestoreSecondPower), End(200)));
 constexpr auto kT32 = AreaMovie("アシュラ", "E0ASU_S", 60, 120);
@@ -397,11 +417,11 @@ constexpr auto Single(const char* pose, int16_t fxFrame, const EffectSet& fx) {
 constexpr auto kOwn26 = Single("風月斬", 22, kFxPun8);
 constexpr auto kOwn27 = Single("千波万人撃", 30, kFxChu8);
 constexpr auto kOwn28 = Single("風児熱攻斬", 22, kFxPun9);
-constexpr auto kOwn29 = Join(Seq(Collect, Call(15, "facing 2", TurnDown), Pose(15, "落花無魂剣"), Movie(50, "E9NAK_S"),
-                                 Blows(55, 60)),
-                             Close(160));
-constexpr auto kOwn37 = MultiHit("強攻撃", 3, At(Frames(21, 29, 37), Effect(0, kFxGun)), Frames(25, 33, 41), 100, 27,
-                                 Frames(35, 43), 5);
+constexpr auto kOwn29 =
+    Join(Seq(Collect, Call(15, "facing 2", TurnDown), Pose(15, "落花無魂剣"), Movie(50, "E9NAK_S"), Blows(55, 60)),
+         Close(160));
+constexpr auto kOwn37 = MultiHit("強攻撃", 3, At(Frames(21, 29, 37), Effect(0, kFxGun)), Frames(25, 33, 41), 100,
+                                 27, Frames(35, 43), 5);
 constexpr auto kOwn41 = MovieTemplate("EBSPC50", 160);
 constexpr auto kOwn44 = MovieTemplate("EBSPC53", 130);
 constexpr auto kOwn47 = MovieTemplate("EBSPC56", 110);
@@ -693,7 +713,8 @@ void PickRandomEnemyTargets(int32_t unit, int32_t n) {
   BattleParams.TargetCount = 0;
   if (c == 0) return;
   if (n > kTargetListSize) n = kTargetListSize;
-  for (int32_t k = 0; k < n; ++k) BattleParams.TargetList[BattleParams.TargetCount++] = candidates[BattleRand.Next() % c];
+  for (int32_t k = 0; k < n; ++k)
+    BattleParams.TargetList[BattleParams.TargetCount++] = candidates[BattleRand.Next() % c];
 }
 
 void LockOnTargetUnit(int32_t unit) {

@@ -5,7 +5,6 @@
 // The output belongs to the backend (Backend::OpenAudioOutput): it pulls frames from the mixer (MixAudio), as
 // an SDL callback does, or as a virtual clock's step does for exactly the frames the time it passed holds.
 #include "platform/audio.h"
-#include "platform/frametimes.h"
 
 #include <algorithm>
 #include <atomic>
@@ -15,6 +14,7 @@
 #include <vector>
 
 #include "platform/backend.h"
+#include "platform/frametimes.h"
 #include "platform/system.h"
 
 namespace plat {
@@ -30,8 +30,8 @@ struct SoundBuffer {
   uint32_t lockOffset = 0;
   uint32_t lockBytes = 0;
   std::vector<uint8_t> staging;
-  uint32_t frame = 0;   // the next source frame the mixer reads
-  uint32_t phase = 0;   // fraction of a source frame, 1/65536
+  uint32_t frame = 0;     // the next source frame the mixer reads
+  uint32_t phase = 0;     // fraction of a source frame, 1/65536
   uint32_t step = 65536;  // source frames per output frame, 1/65536
   int32_t volume = 0;
   int32_t pan = 0;
@@ -219,9 +219,10 @@ SoundBuffer* CreateSoundBuffer(const WaveFormat& f, uint32_t bytes) {
   std::lock_guard<std::mutex> guard(a.lock);
   if (!a.open) return nullptr;
   if (detail::Current().AudioFault(detail::AudioOp::CreateBuffer)) return nullptr;
-  if (f.formatTag != 1 || (f.channels != 1 && f.channels != 2) || (f.bitsPerSample != 8 && f.bitsPerSample != 16) ||
-      f.blockAlign != f.channels * f.bitsPerSample / 8 || f.samplesPerSec < kFrequencyMin ||
-      f.samplesPerSec > kFrequencyMax || bytes < f.blockAlign || bytes > (1u << 28)) {
+  if (f.formatTag != 1 || (f.channels != 1 && f.channels != 2) ||
+      (f.bitsPerSample != 8 && f.bitsPerSample != 16) || f.blockAlign != f.channels * f.bitsPerSample / 8 ||
+      f.samplesPerSec < kFrequencyMin || f.samplesPerSec > kFrequencyMax || bytes < f.blockAlign ||
+      bytes > (1u << 28)) {
     return nullptr;
   }
   auto* b = new SoundBuffer;

@@ -1,8 +1,9 @@
 // The dialog service: modal message boxes (the backend shows or answers them) and their trace line.
+#include "platform/dialog.h"
+
 #include <string>
 
 #include "platform/backend.h"
-#include "platform/dialog.h"
 #include "platform/system.h"
 #include "platform/text.h"
 
@@ -16,7 +17,10 @@ void TraceMessageBox(const std::string& caption, const std::string& text, BoxIco
   int index = static_cast<int>(answer);
   std::string flat;
   for (char c : text) {
-    if (c == '\n') flat += "\\n"; else flat += c;
+    if (c == '\n')
+      flat += "\\n";
+    else
+      flat += c;
   }
   const char* shown = icon == BoxIcon::Stop ? " [stop]" : icon == BoxIcon::Information ? " [information]" : "";
   Trace("msgbox %s | %s -> %s%s%s", caption.c_str(), flat.c_str(), index >= 0 && index < 8 ? kNames[index] : "?",

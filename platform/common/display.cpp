@@ -1,5 +1,7 @@
 // The display's surfaces: plain 16-bit pixel memory shared by both backends. The primary surface is the
 // screen image; every write to it is handed to the backend to show.
+#include "platform/display.h"
+
 #include <sys/mman.h>
 
 #include <algorithm>
@@ -11,7 +13,6 @@
 
 #include "platform/backend.h"
 #include "platform/frametimes.h"
-#include "platform/display.h"
 
 namespace plat {
 namespace {

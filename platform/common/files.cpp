@@ -2,7 +2,6 @@
 // folders, with the faults a backend injects (Backend::FileFault and FileWriteLimit: a file that cannot be
 // opened, a file whose writes fail at once or after some bytes, as on a full disk, a rename that fails).
 #include "platform/files.h"
-#include "platform/frametimes.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -22,6 +21,7 @@
 
 #include "platform/backend.h"
 #include "platform/common/services.h"
+#include "platform/frametimes.h"
 #include "platform/system.h"
 
 namespace plat {

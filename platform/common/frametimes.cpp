@@ -12,7 +12,8 @@ namespace plat {
 
 namespace {
 
-constexpr const char* kZoneNames[kZoneCount] = {"game", "draw", "files", "images", "fonts", "movie", "audio", "present"};
+constexpr const char* kZoneNames[kZoneCount] = {"game",  "draw",  "files", "images",
+                                                "fonts", "movie", "audio", "present"};
 
 struct FrameTimes {
   std::mutex lock;
@@ -93,7 +94,8 @@ void NoteFrameShown(uint32_t frame) {
   int n = std::snprintf(line, sizeof line, "%u %u %lld", frame, ms,
                         static_cast<long long>((now - s.frameStart) / 1000));
   for (int z = 0; z < kZoneCount; ++z) {
-    n += std::snprintf(line + n, sizeof line - n, " %s=%lld", kZoneNames[z], static_cast<long long>(s.zones[z] / 1000));
+    n += std::snprintf(line + n, sizeof line - n, " %s=%lld", kZoneNames[z],
+                       static_cast<long long>(s.zones[z] / 1000));
     s.zones[z] = 0;
   }
   std::snprintf(line + n, sizeof line - n, " opens=%u\n", s.opens);

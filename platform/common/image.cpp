@@ -1,9 +1,10 @@
 #include "platform/image.h"
-#include "platform/frametimes.h"
 
 #include <png.h>
 
 #include <cstring>
+
+#include "platform/frametimes.h"
 
 namespace plat {
 namespace {

@@ -1,11 +1,12 @@
 // The input service: key and button states and the cursor (position, visibility, clip rectangle), fed by the
 // backend and read live by the game.
+#include "platform/input.h"
+
 #include <array>
 #include <atomic>
 
 #include "platform/backend.h"
 #include "platform/common/services.h"
-#include "platform/input.h"
 #include "platform/window.h"
 
 namespace plat {

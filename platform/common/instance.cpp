@@ -2,7 +2,6 @@
 // answered; a socket left by a crashed run is recognised (nobody accepts on it) and replaced. Requests are
 // served side by side, so an idle client cannot keep the others waiting.
 #include <fcntl.h>
-#include <time.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/file.h>
@@ -10,6 +9,7 @@
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/un.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <atomic>

@@ -221,12 +221,17 @@ bool ConvertPicture(Movie* m) {
   const AVPixelFormat from = static_cast<AVPixelFormat>(f->format);
   int across = 0, down = 0;
   bool full = false;
-  enum { kFromRgb, kFromBgr, kFrom555, kFromYuv, kOther } source =
-      from == AV_PIX_FMT_RGB24 ? kFromRgb
-      : from == AV_PIX_FMT_BGR24 ? kFromBgr
-      : from == AV_PIX_FMT_RGB555LE ? kFrom555
-      : PlanarYuv(f, &across, &down, &full) ? kFromYuv
-                                    : kOther;
+  enum {
+    kFromRgb,
+    kFromBgr,
+    kFrom555,
+    kFromYuv,
+    kOther
+  } source = from == AV_PIX_FMT_RGB24              ? kFromRgb
+             : from == AV_PIX_FMT_BGR24            ? kFromBgr
+             : from == AV_PIX_FMT_RGB555LE         ? kFrom555
+             : PlanarYuv(f, &across, &down, &full) ? kFromYuv
+                                                   : kOther;
   const uint8_t* rows = f->data[0];
   int rowPitch = f->linesize[0];
   if (m->pixels == MoviePixels::kRgb24 || source == kOther) {
@@ -261,8 +266,8 @@ bool ConvertPicture(Movie* m) {
       moviepixels::FromRgb24(row, out, f->width, source == kFromBgr, k555);
     }
   }
-  m->picture = MovieFrame{reinterpret_cast<const uint8_t*>(m->words.data()), f->width, f->height, f->width * 2,
-                          m->pixels};
+  m->picture =
+      MovieFrame{reinterpret_cast<const uint8_t*>(m->words.data()), f->width, f->height, f->width * 2, m->pixels};
   return true;
 }
 
@@ -645,9 +650,9 @@ StreamUpdate EngineUpdate(Movie* m, MovieFrame* out) {
   return StreamUpdate::Frame;
 }
 
-const detail::MovieEngine kEngine = {EngineOpen,       EngineRelease,    EngineInfo,       EngineSetPixels,
-                                     EngineFrame,   EngineRun,  EngineStop,    EngineRunning,
-                                     EngineSeek, EngineTime, EngineUpdate};
+const detail::MovieEngine kEngine = {EngineOpen,  EngineRelease, EngineInfo,  EngineSetPixels,
+                                     EngineFrame, EngineRun,     EngineStop,  EngineRunning,
+                                     EngineSeek,  EngineTime,    EngineUpdate};
 
 }  // namespace
 }  // namespace plat

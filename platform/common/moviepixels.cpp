@@ -21,7 +21,9 @@ inline uint16_t Truncate(uint32_t r, uint32_t g, uint32_t b, bool k555) {
 
 // 5-5-5 to 5-6-5: red and green move up a bit; the new low green bit is the top one of the 5-bit green (the
 // 8-bit widening (g5 << 3 | g5 >> 2), truncated to 6 bits, is g5 << 1 | g5 >> 4).
-inline uint16_t Widen(uint32_t v) { return static_cast<uint16_t>(((v & 0x7FE0) << 1) | ((v >> 4) & 0x20) | (v & 0x1F)); }
+inline uint16_t Widen(uint32_t v) {
+  return static_cast<uint16_t>(((v & 0x7FE0) << 1) | ((v >> 4) & 0x20) | (v & 0x1F));
+}
 
 #if defined(VYK_MOVIE_AVX2)
 const bool g_hasAvx2 = __builtin_cpu_supports("avx2");
@@ -41,10 +43,10 @@ __attribute__((target("avx2"))) inline __m256i EightFromRgb24(const uint8_t* p, 
 // Sixteen pixels at a time; the last group of a step reads 4 bytes past its 48, so the loop stops while 52 bytes
 // are left. Returns how many pixels were done.
 __attribute__((target("avx2"))) int FromRgb24Avx2(const uint8_t* src, uint16_t* dst, int n, bool bgr, bool k555) {
-  const __m256i order = bgr ? _mm256_setr_epi8(2, 1, 0, -1, 5, 4, 3, -1, 8, 7, 6, -1, 11, 10, 9, -1, 2, 1, 0, -1, 5,
-                                                4, 3, -1, 8, 7, 6, -1, 11, 10, 9, -1)
-                            : _mm256_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1, 0, 1, 2, -1, 3,
-                                                4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1);
+  const __m256i order = bgr ? _mm256_setr_epi8(2, 1, 0, -1, 5, 4, 3, -1, 8, 7, 6, -1, 11, 10, 9, -1, 2, 1, 0, -1,
+                                               5, 4, 3, -1, 8, 7, 6, -1, 11, 10, 9, -1)
+                            : _mm256_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1, 0, 1, 2, -1,
+                                               3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1);
   int i = 0;
   for (; i + 16 <= n && (n - i) * 3 >= 52; i += 16) {
     const uint8_t* p = src + i * 3;
@@ -142,8 +144,9 @@ void FromYuvPlain(const uint8_t* y, const uint8_t* u, const uint8_t* v, int chro
                   bool fullRange, bool k555) {
   for (int i = 0; i < n; ++i) {
     const int c = i >> chromaShift;
-    dst[i] = fullRange ? (k555 ? YuvPixel<true, true>(y[i], u[c], v[c]) : YuvPixel<true, false>(y[i], u[c], v[c]))
-                       : (k555 ? YuvPixel<false, true>(y[i], u[c], v[c]) : YuvPixel<false, false>(y[i], u[c], v[c]));
+    dst[i] = fullRange
+                 ? (k555 ? YuvPixel<true, true>(y[i], u[c], v[c]) : YuvPixel<true, false>(y[i], u[c], v[c]))
+                 : (k555 ? YuvPixel<false, true>(y[i], u[c], v[c]) : YuvPixel<false, false>(y[i], u[c], v[c]));
   }
 }
 
@@ -167,7 +170,9 @@ void FromYuv(const uint8_t* y, const uint8_t* u, const uint8_t* v, int chromaShi
     stretch(y + i, us, vs, dst + i, m);
     i += m;
   }
-  if (i < n) FromYuvPlain(y + i, u + (i >> chromaShift), v + (i >> chromaShift), chromaShift, dst + i, n - i, fullRange, k555);
+  if (i < n)
+    FromYuvPlain(y + i, u + (i >> chromaShift), v + (i >> chromaShift), chromaShift, dst + i, n - i, fullRange,
+                 k555);
 }
 
 void FromRgb24Plain(const uint8_t* src, uint16_t* dst, int n, bool bgr, bool k555) {

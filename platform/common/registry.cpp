@@ -91,9 +91,9 @@ struct FileCache {
   Store store;
 };
 FileCache g_cache;
-bool g_lockGaveUp = false;     // the last change found the lock held: the next ones
-                               // do not wait again
-std::set<std::string> g_said;  // the problems already told (each once a run)
+bool g_lockGaveUp = false;       // the last change found the lock held: the next ones
+                                 // do not wait again
+std::set<std::string> g_said;    // the problems already told (each once a run)
 std::set<std::string> g_tidied;  // the files whose stale temporary files this run has removed
 
 bool IsLead(unsigned char b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
@@ -223,7 +223,8 @@ std::string Serialise(const Store& store) {
 
 // A line without the blanks around it (and a carriage return at its end).
 std::string_view Trimmed(std::string_view line) {
-  while (!line.empty() && (line.back() == '\r' || line.back() == ' ' || line.back() == '\t')) line.remove_suffix(1);
+  while (!line.empty() && (line.back() == '\r' || line.back() == ' ' || line.back() == '\t'))
+    line.remove_suffix(1);
   size_t b = line.find_first_not_of(" \t");
   return b == std::string_view::npos ? std::string_view() : line.substr(b);
 }
@@ -848,7 +849,8 @@ bool RegSetValues(RegKey key, const RegValue* values, uint32_t count) {
   for (uint32_t i = 0; i < count; ++i) {
     const RegValue& v = values[i];
     if (!v.name || (!v.data && v.length)) return false;
-    Value value{v.name, v.type, v.length ? std::string(static_cast<const char*>(v.data), v.length) : std::string()};
+    Value value{v.name, v.type,
+                v.length ? std::string(static_cast<const char*>(v.data), v.length) : std::string()};
     std::string line;
     if (!ValueLine(value, &line)) return false;
     set.push_back(std::move(value));

@@ -1,5 +1,7 @@
 // The system service: start-up of the platform layer (installing a backend), the clock and sleeping (the
 // backend's), and leaving the process.
+#include "platform/system.h"
+
 #include <malloc.h>
 
 #include <cstdlib>
@@ -10,7 +12,6 @@
 #include "platform/backend.h"
 #include "platform/common/services.h"
 #include "platform/display.h"
-#include "platform/system.h"
 
 namespace plat {
 namespace {

@@ -1,11 +1,11 @@
 // Code page 932 to and from UTF-8 through iconv. The game's texts use characters (such as U+FF5E) that
 // strict Shift_JIS lacks, so the converter is CP932.
+#include "platform/text.h"
+
 #include <iconv.h>
 
 #include <cerrno>
 #include <mutex>
-
-#include "platform/text.h"
 
 namespace plat {
 namespace {

@@ -1,4 +1,6 @@
 // The window service: the one main window (through the backend) and its event queue.
+#include "platform/window.h"
+
 #include <atomic>
 #include <deque>
 #include <mutex>
@@ -9,7 +11,6 @@
 #include "platform/common/services.h"
 #include "platform/system.h"
 #include "platform/text.h"
-#include "platform/window.h"
 
 namespace plat {
 namespace {

@@ -2,6 +2,8 @@
 // answers from a script (script.cpp), injected faults (faults.cpp), a virtual audio output (audio_output.cpp),
 // and a trace of what the program showed. This file is the backend the shared code calls: its start-up from
 // the environment, the state it keeps (the trace, the presents, the screen's masks) and every hook.
+#include "platform/backend.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
@@ -11,7 +13,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/backend.h"
 #include "platform/headless/control.h"
 #include "platform/headless/internal.h"
 #include "platform/image.h"
@@ -82,17 +83,22 @@ class HeadlessBackend : public detail::Backend {
     using detail::DisplayOp;
     if (Take(Fault::SurfaceLost)) detail::NoteSurfacesLost();
     switch (op) {
-      case DisplayOp::Open: return Has(Fault::DisplayOpen) ? kDisplayGeneric : kDisplayOk;
-      case DisplayOp::TakeScreen: return Has(Fault::DisplayExclusive) ? kDisplayGeneric : kDisplayOk;
-      case DisplayOp::CreatePrimary: return Has(Fault::DisplayPrimary) ? kDisplayGeneric : kDisplayOk;
-      case DisplayOp::CreateSurface: return Has(Fault::DisplaySurface) ? kDisplayOutOfMemory : kDisplayOk;
+      case DisplayOp::Open:
+        return Has(Fault::DisplayOpen) ? kDisplayGeneric : kDisplayOk;
+      case DisplayOp::TakeScreen:
+        return Has(Fault::DisplayExclusive) ? kDisplayGeneric : kDisplayOk;
+      case DisplayOp::CreatePrimary:
+        return Has(Fault::DisplayPrimary) ? kDisplayGeneric : kDisplayOk;
+      case DisplayOp::CreateSurface:
+        return Has(Fault::DisplaySurface) ? kDisplayOutOfMemory : kDisplayOk;
       case DisplayOp::Lock:
         if (Has(Fault::DisplayLock)) return kDisplayGeneric;
         return Take(Fault::StillDrawing) ? kDisplayStillDrawing : kDisplayOk;
       case DisplayOp::Blit:
         return Take(Fault::StillDrawing) ? kDisplayStillDrawing : kDisplayOk;
       case DisplayOp::Fill:
-      case DisplayOp::Check: return kDisplayOk;
+      case DisplayOp::Check:
+        return kDisplayOk;
     }
     return kDisplayOk;
   }
@@ -118,9 +124,12 @@ class HeadlessBackend : public detail::Backend {
 
   bool AudioFault(detail::AudioOp op) override {
     switch (op) {
-      case detail::AudioOp::OpenDevice: return Has(Fault::AudioDevice);
-      case detail::AudioOp::CreateBuffer: return Has(Fault::AudioBuffer);
-      case detail::AudioOp::Mixer: return Has(Fault::AudioMixer);
+      case detail::AudioOp::OpenDevice:
+        return Has(Fault::AudioDevice);
+      case detail::AudioOp::CreateBuffer:
+        return Has(Fault::AudioBuffer);
+      case detail::AudioOp::Mixer:
+        return Has(Fault::AudioMixer);
     }
     return false;
   }
@@ -157,8 +166,9 @@ class HeadlessBackend : public detail::Backend {
       if (queued) {
         s.unansweredInARow = 0;
       } else {
-        answer = buttons == BoxButtons::Ok ? BoxAnswer::Ok
-                 : buttons == BoxButtons::YesNo ? BoxAnswer::Yes : BoxAnswer::Retry;
+        answer = buttons == BoxButtons::Ok      ? BoxAnswer::Ok
+                 : buttons == BoxButtons::YesNo ? BoxAnswer::Yes
+                                                : BoxAnswer::Retry;
         ++s.unansweredInARow;
       }
       unanswered = s.unansweredInARow;

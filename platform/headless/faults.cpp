@@ -81,9 +81,12 @@ const FaultKind& Kind(Fault fault) { return kFaults[static_cast<size_t>(fault)];
 // The fault as written: NAME, NAME:PATH or NAME:N:PATH.
 std::string Written(const FaultKind& k) {
   switch (k.argument) {
-    case Argument::None: return k.name;
-    case Argument::Path: return std::string(k.name) + ":PATH";
-    case Argument::CountAndPath: return std::string(k.name) + ":N:PATH";
+    case Argument::None:
+      return k.name;
+    case Argument::Path:
+      return std::string(k.name) + ":PATH";
+    case Argument::CountAndPath:
+      return std::string(k.name) + ":N:PATH";
   }
   return k.name;
 }

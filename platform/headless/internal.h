@@ -21,10 +21,28 @@ namespace plat::headless {
 
 // Every fault of the table, in its order.
 enum class Fault : uint8_t {
-  AudioDevice, AudioBuffer, AudioMixer, Window,
-  DisplayOpen, DisplayExclusive, DisplayPrimary, DisplayMode, DisplayMode640, DisplaySurface, DisplayLock,
-  StillDrawing, SurfaceLost, Vblank, Pixels555, PixelsOther, Depth24,
-  Open, Write, WriteAfter, Rename, MovieEngine,
+  AudioDevice,
+  AudioBuffer,
+  AudioMixer,
+  Window,
+  DisplayOpen,
+  DisplayExclusive,
+  DisplayPrimary,
+  DisplayMode,
+  DisplayMode640,
+  DisplaySurface,
+  DisplayLock,
+  StillDrawing,
+  SurfaceLost,
+  Vblank,
+  Pixels555,
+  PixelsOther,
+  Depth24,
+  Open,
+  Write,
+  WriteAfter,
+  Rename,
+  MovieEngine,
   Count,
 };
 // True while a fault that takes no argument is injected.

@@ -41,9 +41,14 @@ Script& S() {
 }
 
 bool ParseAnswer(const std::string& word, BoxAnswer* out) {
-  static const struct { const char* name; BoxAnswer a; } kAnswers[] = {
-      {"ok", BoxAnswer::Ok}, {"cancel", BoxAnswer::Cancel}, {"retry", BoxAnswer::Retry},
-      {"yes", BoxAnswer::Yes}, {"no", BoxAnswer::No}};
+  static const struct {
+    const char* name;
+    BoxAnswer a;
+  } kAnswers[] = {{"ok", BoxAnswer::Ok},
+                  {"cancel", BoxAnswer::Cancel},
+                  {"retry", BoxAnswer::Retry},
+                  {"yes", BoxAnswer::Yes},
+                  {"no", BoxAnswer::No}};
   for (const auto& a : kAnswers) {
     if (word == a.name) {
       *out = a.a;
@@ -58,13 +63,13 @@ struct KeyName {
   int code;
 };
 const KeyName kKeyNames[] = {
-    {"ESCAPE", kKeyEscape}, {"ESC", kKeyEscape}, {"RETURN", kKeyReturn}, {"ENTER", kKeyReturn},
-    {"SPACE", kKeySpace}, {"TAB", kKeyTab}, {"BACK", kKeyBack}, {"SHIFT", kKeyShift}, {"CONTROL", kKeyControl},
-    {"CTRL", kKeyControl}, {"UP", kKeyUp}, {"DOWN", kKeyDown}, {"LEFT", kKeyLeft}, {"RIGHT", kKeyRight},
-    {"PAGEUP", kKeyPageUp}, {"PRIOR", kKeyPageUp}, {"PAGEDOWN", kKeyPageDown}, {"NEXT", kKeyPageDown},
-    {"HOME", kKeyHome}, {"END", kKeyEnd}, {"INSERT", kKeyInsert}, {"DELETE", kKeyDelete},
-    {"NUMLOCK", kKeyNumLock}, {"MULTIPLY", kKeyMultiply}, {"ADD", kKeyAdd}, {"SUBTRACT", kKeySubtract},
-    {"DECIMAL", kKeyDecimal}, {"DIVIDE", kKeyDivide},
+    {"ESCAPE", kKeyEscape},     {"ESC", kKeyEscape},        {"RETURN", kKeyReturn},   {"ENTER", kKeyReturn},
+    {"SPACE", kKeySpace},       {"TAB", kKeyTab},           {"BACK", kKeyBack},       {"SHIFT", kKeyShift},
+    {"CONTROL", kKeyControl},   {"CTRL", kKeyControl},      {"UP", kKeyUp},           {"DOWN", kKeyDown},
+    {"LEFT", kKeyLeft},         {"RIGHT", kKeyRight},       {"PAGEUP", kKeyPageUp},   {"PRIOR", kKeyPageUp},
+    {"PAGEDOWN", kKeyPageDown}, {"NEXT", kKeyPageDown},     {"HOME", kKeyHome},       {"END", kKeyEnd},
+    {"INSERT", kKeyInsert},     {"DELETE", kKeyDelete},     {"NUMLOCK", kKeyNumLock}, {"MULTIPLY", kKeyMultiply},
+    {"ADD", kKeyAdd},           {"SUBTRACT", kKeySubtract}, {"DECIMAL", kKeyDecimal}, {"DIVIDE", kKeyDivide},
 };
 
 bool ParseKey(std::string name, int* code) {

@@ -64,42 +64,69 @@ int KeyForScancode(int scancode, bool numLock) {
   if (scancode >= SDL_SCANCODE_KP_1 && scancode <= SDL_SCANCODE_KP_9) {
     int digit = 1 + (scancode - SDL_SCANCODE_KP_1);
     if (numLock) return kKeyNumpad0 + digit;
-    static const int kMoves[10] = {kKeyInsert, kKeyEnd,  kKeyDown,  kKeyPageDown, kKeyLeft,
+    static const int kMoves[10] = {kKeyInsert, kKeyEnd,   kKeyDown, kKeyPageDown, kKeyLeft,
                                    kKeyClear,  kKeyRight, kKeyHome, kKeyUp,       kKeyPageUp};
     return kMoves[digit];
   }
   switch (scancode) {
-    case SDL_SCANCODE_0: return kKey0;
+    case SDL_SCANCODE_0:
+      return kKey0;
     case SDL_SCANCODE_RETURN:
-    case SDL_SCANCODE_KP_ENTER: return kKeyReturn;
-    case SDL_SCANCODE_ESCAPE: return kKeyEscape;
-    case SDL_SCANCODE_BACKSPACE: return kKeyBack;
-    case SDL_SCANCODE_TAB: return kKeyTab;
-    case SDL_SCANCODE_SPACE: return kKeySpace;
+    case SDL_SCANCODE_KP_ENTER:
+      return kKeyReturn;
+    case SDL_SCANCODE_ESCAPE:
+      return kKeyEscape;
+    case SDL_SCANCODE_BACKSPACE:
+      return kKeyBack;
+    case SDL_SCANCODE_TAB:
+      return kKeyTab;
+    case SDL_SCANCODE_SPACE:
+      return kKeySpace;
     case SDL_SCANCODE_LSHIFT:
-    case SDL_SCANCODE_RSHIFT: return kKeyShift;
+    case SDL_SCANCODE_RSHIFT:
+      return kKeyShift;
     case SDL_SCANCODE_LCTRL:
-    case SDL_SCANCODE_RCTRL: return kKeyControl;
+    case SDL_SCANCODE_RCTRL:
+      return kKeyControl;
     case SDL_SCANCODE_LALT:
-    case SDL_SCANCODE_RALT: return kKeyAlt;
-    case SDL_SCANCODE_PAGEUP: return kKeyPageUp;
-    case SDL_SCANCODE_PAGEDOWN: return kKeyPageDown;
-    case SDL_SCANCODE_END: return kKeyEnd;
-    case SDL_SCANCODE_HOME: return kKeyHome;
-    case SDL_SCANCODE_LEFT: return kKeyLeft;
-    case SDL_SCANCODE_UP: return kKeyUp;
-    case SDL_SCANCODE_RIGHT: return kKeyRight;
-    case SDL_SCANCODE_DOWN: return kKeyDown;
-    case SDL_SCANCODE_INSERT: return kKeyInsert;
-    case SDL_SCANCODE_DELETE: return kKeyDelete;
-    case SDL_SCANCODE_NUMLOCKCLEAR: return kKeyNumLock;
-    case SDL_SCANCODE_KP_0: return numLock ? kKeyNumpad0 : kKeyInsert;
-    case SDL_SCANCODE_KP_PERIOD: return numLock ? kKeyDecimal : kKeyDelete;
-    case SDL_SCANCODE_KP_MULTIPLY: return kKeyMultiply;
-    case SDL_SCANCODE_KP_PLUS: return kKeyAdd;
-    case SDL_SCANCODE_KP_MINUS: return kKeySubtract;
-    case SDL_SCANCODE_KP_DIVIDE: return kKeyDivide;
-    default: return 0;
+    case SDL_SCANCODE_RALT:
+      return kKeyAlt;
+    case SDL_SCANCODE_PAGEUP:
+      return kKeyPageUp;
+    case SDL_SCANCODE_PAGEDOWN:
+      return kKeyPageDown;
+    case SDL_SCANCODE_END:
+      return kKeyEnd;
+    case SDL_SCANCODE_HOME:
+      return kKeyHome;
+    case SDL_SCANCODE_LEFT:
+      return kKeyLeft;
+    case SDL_SCANCODE_UP:
+      return kKeyUp;
+    case SDL_SCANCODE_RIGHT:
+      return kKeyRight;
+    case SDL_SCANCODE_DOWN:
+      return kKeyDown;
+    case SDL_SCANCODE_INSERT:
+      return kKeyInsert;
+    case SDL_SCANCODE_DELETE:
+      return kKeyDelete;
+    case SDL_SCANCODE_NUMLOCKCLEAR:
+      return kKeyNumLock;
+    case SDL_SCANCODE_KP_0:
+      return numLock ? kKeyNumpad0 : kKeyInsert;
+    case SDL_SCANCODE_KP_PERIOD:
+      return numLock ? kKeyDecimal : kKeyDelete;
+    case SDL_SCANCODE_KP_MULTIPLY:
+      return kKeyMultiply;
+    case SDL_SCANCODE_KP_PLUS:
+      return kKeyAdd;
+    case SDL_SCANCODE_KP_MINUS:
+      return kKeySubtract;
+    case SDL_SCANCODE_KP_DIVIDE:
+      return kKeyDivide;
+    default:
+      return 0;
   }
 }
 

@@ -107,7 +107,9 @@ class SdlBackend final : public detail::Backend {
     Call([&] { made = OpenWindow(title, windowed); });
     return made;
   }
-  void DestroyWindow() override { Call([this] { CloseWindow(); }); }
+  void DestroyWindow() override {
+    Call([this] { CloseWindow(); });
+  }
   // A full-screen window gives up the screen by iconifying; a window in windowed mode stays where it is, beside
   // the program that took the focus (the game stops all the same).
   void Minimise() override {
@@ -216,9 +218,12 @@ class SdlBackend final : public detail::Backend {
   static BoxAnswer FallbackAnswer(BoxButtons buttons) {
     // A box that cannot be shown takes the answer that goes no further.
     switch (buttons) {
-      case BoxButtons::Ok: return BoxAnswer::Ok;
-      case BoxButtons::YesNo: return BoxAnswer::No;
-      case BoxButtons::RetryCancel: return BoxAnswer::Cancel;
+      case BoxButtons::Ok:
+        return BoxAnswer::Ok;
+      case BoxButtons::YesNo:
+        return BoxAnswer::No;
+      case BoxButtons::RetryCancel:
+        return BoxAnswer::Cancel;
     }
     return BoxAnswer::Ok;
   }
@@ -332,8 +337,9 @@ class SdlBackend final : public detail::Backend {
         break;
       case SDL_MOUSEBUTTONDOWN:
       case SDL_MOUSEBUTTONUP: {
-        int key = e.button.button == SDL_BUTTON_LEFT ? kKeyLButton
-                  : e.button.button == SDL_BUTTON_RIGHT ? kKeyRButton : 0;
+        int key = e.button.button == SDL_BUTTON_LEFT    ? kKeyLButton
+                  : e.button.button == SDL_BUTTON_RIGHT ? kKeyRButton
+                                                        : 0;
         if (!key) break;
         int x = 0, y = 0;
         CursorFromWindow(e.button.x, e.button.y, &x, &y);
@@ -375,7 +381,8 @@ class SdlBackend final : public detail::Backend {
         focused_ = true;
         // A window in windowed mode given up by the game is back once it has the focus again (it was never
         // iconified, so no restore comes for it); a first focus that comes late is no return.
-        if (focusLost_ && !(SDL_GetWindowFlags(window_) & SDL_WINDOW_MINIMIZED)) detail::NoteWindowMinimised(false);
+        if (focusLost_ && !(SDL_GetWindowFlags(window_) & SDL_WINDOW_MINIMIZED))
+          detail::NoteWindowMinimised(false);
         focusLost_ = false;
         ApplyClip();
         PostEvent(Event{EventType::NcActivate, 1});
@@ -539,7 +546,9 @@ class SdlBackend final : public detail::Backend {
     framed_ = false;
     if (windowed) SDL_SetWindowMinimumSize(window_, kPictureWidth / 2, kPictureHeight / 2);
     SDL_RendererInfo info;
-    const char* name = !renderer_ ? "window-surface" : SDL_GetRendererInfo(renderer_, &info) == 0 ? info.name : "?";
+    const char* name = !renderer_                                   ? "window-surface"
+                       : SDL_GetRendererInfo(renderer_, &info) == 0 ? info.name
+                                                                    : "?";
     int winW, winH, outW, outH;
     Sizes(&winW, &winH, &outW, &outH);
     Trace("sdl-window %dx%d %s %s", outW, outH, windowed ? "windowed" : "fullscreen", name);
@@ -670,8 +679,7 @@ class SdlBackend final : public detail::Backend {
     Uint32 flags = (icon == BoxIcon::Stop ? SDL_MESSAGEBOX_ERROR : SDL_MESSAGEBOX_INFORMATION) |
                    SDL_MESSAGEBOX_BUTTONS_LEFT_TO_RIGHT;
     bool owned = window_ && (SDL_GetWindowFlags(window_) & SDL_WINDOW_SHOWN);
-    SDL_MessageBoxData data{flags, owned ? window_ : nullptr, caption.c_str(), text.c_str(), count, list,
-                            nullptr};
+    SDL_MessageBoxData data{flags, owned ? window_ : nullptr, caption.c_str(), text.c_str(), count, list, nullptr};
     // The box needs the pointer: a confined one is freed while it stands.
     if (window_) SDL_SetWindowMouseRect(window_, nullptr);
     int hit = -1;
@@ -715,7 +723,8 @@ class SdlBackend final : public detail::Backend {
                 static_cast<size_t>(changed.bottom - changed.top) * kPictureWidth * sizeof(uint16_t));
     shown565_ = incoming565_;
     haveScreen_ = true;
-    band_ = band_.Empty() ? changed : Band{std::min(band_.top, changed.top), std::max(band_.bottom, changed.bottom)};
+    band_ =
+        band_.Empty() ? changed : Band{std::min(band_.top, changed.top), std::max(band_.bottom, changed.bottom)};
     redraw_ = true;
   }
 
@@ -736,8 +745,8 @@ class SdlBackend final : public detail::Backend {
         texture_ = nullptr;
       }
       if (!texture_) {
-        texture_ = SDL_CreateTexture(renderer_, format, SDL_TEXTUREACCESS_STREAMING, kPictureWidth,
-                                     kPictureHeight);
+        texture_ =
+            SDL_CreateTexture(renderer_, format, SDL_TEXTUREACCESS_STREAMING, kPictureWidth, kPictureHeight);
         if (texture_) SDL_SetTextureScaleMode(texture_, SDL_ScaleModeNearest);
         textureFormat_ = format;
         band_ = {0, kPictureHeight};
@@ -816,8 +825,8 @@ class SdlBackend final : public detail::Backend {
       staging_ = SDL_CreateRGBSurfaceWithFormat(0, kPictureWidth, kPictureHeight, 32, s->format->format);
     }
     if (!staging_) return;
-    ScalePictureRows(shown_.data(), shown565_, 0, kPictureHeight, 1, layout, static_cast<uint8_t*>(staging_->pixels),
-                     staging_->pitch);
+    ScalePictureRows(shown_.data(), shown565_, 0, kPictureHeight, 1, layout,
+                     static_cast<uint8_t*>(staging_->pixels), staging_->pitch);
     SDL_Rect dst{v.x, v.y, v.w, v.h};
     SDL_BlitScaled(staging_, nullptr, s, &dst);
   }
@@ -894,7 +903,7 @@ class SdlBackend final : public detail::Backend {
   SDL_Texture* texture_ = nullptr;
   Uint32 textureFormat_ = 0;
   PresentPath path_ = PresentPath::Renderer;
-  bool pathChosen_ = false;        // measured (or set) once, at the first show
+  bool pathChosen_ = false;         // measured (or set) once, at the first show
   SDL_Surface* surface_ = nullptr;  // the window surface last drawn on, and its size
   int surfaceW_ = 0, surfaceH_ = 0;
   SDL_Surface* staging_ = nullptr;  // the picture at its own size, for a window smaller than it
@@ -945,4 +954,3 @@ std::unique_ptr<Backend> MakeSdlBackend() {
 }
 
 }  // namespace plat::detail
-

@@ -158,7 +158,7 @@ TEST_F(RetryTest, LinesAreCentredAndCutToTheScreen) {
 }
 
 TEST_F(RetryTest, APathInBracketsKeepsItsFileNameWholeAndGivesUpTheFolder) {
-  EXPECT_EQ(std::string(kRetryCutMark), "\x81\x63");  // "…" in CP932
+  EXPECT_EQ(std::string(kRetryCutMark), "\x81\x63");    // "…" in CP932
   const std::string open = "ファイル[", close = "]の";  // 9 and 3 bytes
   const std::string a = std::string(80, 'a'), b = std::string(80, 'b'), n = std::string(80, 'n');
   std::string wide;  // 40 double-byte characters

@@ -1,11 +1,11 @@
+#include "app/winmain.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
-
 #include <string>
 #include <thread>
 
-#include "app/winmain.h"
 #include "base/files.h"
 #include "base/memory.h"
 #include "gfx/display.h"
@@ -40,8 +40,8 @@ TEST_F(WinMainTest, SafeSwitch) {
   struct Case {
     const char* line;
     bool safe;
-  } cases[] = {{"/SAFE", true}, {"-x /SAFE -y", true}, {"x/SAFEy", true}, {"/safe", false},
-               {"/Safe", false}, {"", false},          {nullptr, false}, {"/SAF", false}};
+  } cases[] = {{"/SAFE", true},  {"-x /SAFE -y", true}, {"x/SAFEy", true}, {"/safe", false},
+               {"/Safe", false}, {"", false},           {nullptr, false},  {"/SAF", false}};
   for (const Case& c : cases) {
     SafeMode = 0;
     SoundEnabled = 1;
@@ -145,8 +145,8 @@ TEST_F(WinMainTest, OnlyAPaintOrAnActivationEndsTheMinimisedState) {
 }
 
 TEST_F(WinMainTest, NumLockReleasesTheDirections) {
-  const int held[] = {plat::kKeyUp, plat::kKeyRight, plat::kKeyLeft, plat::kKeyDown, plat::kKeyNumpad8,
-                      plat::kKeyNumpad6, plat::kKeyNumpad4, plat::kKeyNumpad2};
+  const int held[] = {plat::kKeyUp,      plat::kKeyRight,   plat::kKeyLeft,    plat::kKeyDown,
+                      plat::kKeyNumpad8, plat::kKeyNumpad6, plat::kKeyNumpad4, plat::kKeyNumpad2};
   for (const char* k : {"UP", "RIGHT", "LEFT", "DOWN", "NUMPAD8", "NUMPAD6", "NUMPAD4", "NUMPAD2", "SPACE"}) {
     plat::headless::Apply(std::string("key ") + k + " down", nullptr);
   }
@@ -189,10 +189,12 @@ TEST_F(WinMainTest, EachWayOutEndsWithItsStatus) {
   } cases[] = {
       {"the player's way out", [] { QuitProgram(); }, 0, ""},
       {"the way out of an error", [] { QuitProgramWithError(); }, 1, ""},
-      {"memory that ran out", [] { MemAlloc(0xFFFFFFFFu); }, 1, "msgbox ラノヴァを終了します。 | メモリが足りません。"},
+      {"memory that ran out", [] { MemAlloc(0xFFFFFFFFu); }, 1,
+       "msgbox ラノヴァを終了します。 | メモリが足りません。"},
       {"a retry screen given up",
        [] {
-         plat::headless::LoadScript("at ms " + std::to_string(plat::Millis() + 20) + " button right down\n", nullptr);
+         plat::headless::LoadScript("at ms " + std::to_string(plat::Millis() + 20) + " button right down\n",
+                                    nullptr);
          OpenForRead("no-such-file.dat");
        },
        1, "retry-screen-answer give-up"},

@@ -1,7 +1,6 @@
 // Data archives in the program folder: finding entries, loading them into the
 // work block, and the errors.
 #include "base/archive.h"
-#include "base/arjload.h"
 
 #include <gtest/gtest.h>
 
@@ -9,6 +8,7 @@
 #include <vector>
 
 #include "base/arj.h"
+#include "base/arjload.h"
 #include "base/memory.h"
 #include "tests/support/headless_fixture.h"
 #include "tools/writers/archive.h"

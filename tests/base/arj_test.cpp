@@ -1,12 +1,12 @@
 // The ARJ tile-set reader against archives made by Debian's arj and by our writer, and broken copies.
 #include "base/arj.h"
-#include "base/arjload.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "base/arjload.h"
 #include "base/memory.h"
 #include "tests/support/support.h"
 #include "tools/writers/arj.h"

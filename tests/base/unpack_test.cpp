@@ -360,12 +360,18 @@ struct Plain {
         }
       }
       uint32_t len = 0;
-      if (Bit()) len = 2;
-      else if (Bit()) len = 3;
-      else if (Bit()) len = 4;
-      else if (Bit()) len = 5;
-      else if (Bit()) len = Bits(3) + 6;
-      else len = Byte() + 14;
+      if (Bit())
+        len = 2;
+      else if (Bit())
+        len = 3;
+      else if (Bit())
+        len = 4;
+      else if (Bit())
+        len = 5;
+      else if (Bit())
+        len = Bits(3) + 6;
+      else
+        len = Byte() + 14;
       if (ok) Copy(off, len);
     }
     return false;
@@ -530,7 +536,8 @@ TEST(ArchiveUnpack, DecodesAsThePlainReaderOnVariedStreams) {
       ExpectSameAsPlain(Bytes(stored.begin(), stored.begin() + cut), room, "cut " + std::to_string(cut));
   }
   for (auto how : {writers::Pack::kMethodA, writers::Pack::kMethodB}) {
-    for (const Bytes& data : {writers::SampleText(150000), writers::SampleSprites(150000), writers::SampleNoise(5000)})
+    for (const Bytes& data :
+         {writers::SampleText(150000), writers::SampleSprites(150000), writers::SampleNoise(5000)})
       ExpectSameAsPlain(writers::PackEntry(data, how), data.size() + 64, "sample");
   }
 }

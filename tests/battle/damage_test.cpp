@@ -1,10 +1,11 @@
 // The damage rules: blows and spells as tables of (attacker, target, random values) -> result, then the
 // equipment they wear out, their reactions, and the knock-outs they cause.
+#include "battle/damage.h"
+
 #include <cstring>
 #include <string>
 #include <vector>
 
-#include "battle/damage.h"
 #include "battle/skills.h"
 #include "tests/battle/rules_fixture.h"
 
@@ -71,75 +72,190 @@ void Strength(BattleUnit& a, BattleUnit&, AttackRecord&, int32_t&) {
 const BlowCase kBlows[] = {
     {"plain blow, low spread", Nothing, {0, 0, 0}, 0, 0, 141, 3, 1, 1},
     {"plain blow, high spread", Nothing, {0, 0, 13}, 0, 0, 154, 3, 1, 1},
-    {"power 75", [](BattleUnit&, BattleUnit&, AttackRecord&, int32_t& p) { p = 75; }, {0, 0, 0}, 0, 0, 106, 3, 1, 1},
+    {"power 75",
+     [](BattleUnit&, BattleUnit&, AttackRecord&, int32_t& p) { p = 75; },
+     {0, 0, 0},
+     0,
+     0,
+     106,
+     3,
+     1,
+     1},
     {"no weapon with the second entry in use deals nothing",
      [](BattleUnit& a, BattleUnit&, AttackRecord&, int32_t&) {
        SetUseCounter(&a, 0, 0);
        a.Sheet.weaponKind = 2;
      },
-     {}, 0, 0, 0, 0, 0, 0},
+     {},
+     0,
+     0,
+     0,
+     0,
+     0,
+     0},
     {"no weapon: (STR + power) x 2",
-     [](BattleUnit& a, BattleUnit&, AttackRecord&, int32_t&) { a.EquipRows[0].id[0] = 0; }, {0, 0}, 0, 0, 19, 2, 1,
+     [](BattleUnit& a, BattleUnit&, AttackRecord&, int32_t&) { a.EquipRows[0].id[0] = 0; },
+     {0, 0},
+     0,
+     0,
+     19,
+     2,
+     1,
      1},
-    {"a gauge of 60 adds 30 %", [](BattleUnit& a, BattleUnit&, AttackRecord&, int32_t&) { a.Sheet.gauge = 60; },
-     {0, 0, 9}, 0, 0, 192, 3, 61, 1},
+    {"a gauge of 60 adds 30 %",
+     [](BattleUnit& a, BattleUnit&, AttackRecord&, int32_t&) { a.Sheet.gauge = 60; },
+     {0, 0, 9},
+     0,
+     0,
+     192,
+     3,
+     61,
+     1},
     {"a gauge above 100 adds 50 % and stays",
-     [](BattleUnit& a, BattleUnit&, AttackRecord&, int32_t&) { a.Sheet.gauge = 150; }, {0, 0, 11}, 0, 0, 222, 3, 150,
+     [](BattleUnit& a, BattleUnit&, AttackRecord&, int32_t&) { a.Sheet.gauge = 150; },
+     {0, 0, 11},
+     0,
+     0,
+     222,
+     3,
+     150,
      1},
     {"an enemy's blow is halved",
      [](BattleUnit& a, BattleUnit&, AttackRecord&, int32_t&) { std::snprintf(a.Id, sizeof a.Id, "MON00"); },
-     {0, 0, 3}, 0, 0, 74, 3, 1, 1},
+     {0, 0, 3},
+     0,
+     0,
+     74,
+     3,
+     1,
+     1},
     {"a critical at 9 of 10 %",
-     [](BattleUnit& a, BattleUnit&, AttackRecord&, int32_t&) { a.EquipRows[0].critical = 10; }, {0, 9, 14}, 1, 0,
-     296, 3, 1, 1},
+     [](BattleUnit& a, BattleUnit&, AttackRecord&, int32_t&) { a.EquipRows[0].critical = 10; },
+     {0, 9, 14},
+     1,
+     0,
+     296,
+     3,
+     1,
+     1},
     {"no critical at 10 of 10 %",
-     [](BattleUnit& a, BattleUnit&, AttackRecord&, int32_t&) { a.EquipRows[0].critical = 10; }, {0, 10, 0}, 0, 0, 141,
-     3, 1, 1},
+     [](BattleUnit& a, BattleUnit&, AttackRecord&, int32_t&) { a.EquipRows[0].critical = 10; },
+     {0, 10, 0},
+     0,
+     0,
+     141,
+     3,
+     1,
+     1},
     {"the last element struck counts",
      [](BattleUnit& a, BattleUnit& t, AttackRecord&, int32_t&) {
        a.EquipRows[0].elements[0] = a.EquipRows[0].elements[3] = -1;
        t.Sheet.elements[0] = 0;
        t.Sheet.elements[3] = 2;
      },
-     {0, 0, 14}, 0, 0, 296, 3, 1, 1},
+     {0, 0, 14},
+     0,
+     0,
+     296,
+     3,
+     1,
+     1},
     {"an element the target absorbs heals",
      [](BattleUnit& a, BattleUnit& t, AttackRecord&, int32_t&) {
        a.EquipRows[0].elements[3] = -1;
        t.Sheet.elements[3] = -1;
      },
-     {0, 0, 0}, 0, 0, -140, 3, 1, 1},
-    {"defence 50", [](BattleUnit&, BattleUnit& t, AttackRecord&, int32_t&) { t.Sheet.ac = 50; }, {0, 0, 3}, 0, 0, 74,
-     3, 1, 1},
-    {"defence 99", [](BattleUnit&, BattleUnit& t, AttackRecord&, int32_t&) { t.Sheet.ac = 99; }, {0, 0}, 0, 0, 1, 2,
-     1, 1},
+     {0, 0, 0},
+     0,
+     0,
+     -140,
+     3,
+     1,
+     1},
+    {"defence 50",
+     [](BattleUnit&, BattleUnit& t, AttackRecord&, int32_t&) { t.Sheet.ac = 50; },
+     {0, 0, 3},
+     0,
+     0,
+     74,
+     3,
+     1,
+     1},
+    {"defence 99",
+     [](BattleUnit&, BattleUnit& t, AttackRecord&, int32_t&) { t.Sheet.ac = 99; },
+     {0, 0},
+     0,
+     0,
+     1,
+     2,
+     1,
+     1},
     {"defence 100 stops the blow, gauges stay",
-     [](BattleUnit&, BattleUnit& t, AttackRecord&, int32_t&) { t.Sheet.ac = 100; }, {0, 0}, 0, 0, 0, 2, 0, 0},
+     [](BattleUnit&, BattleUnit& t, AttackRecord&, int32_t&) { t.Sheet.ac = 100; },
+     {0, 0},
+     0,
+     0,
+     0,
+     2,
+     0,
+     0},
     {"defence 101 stops the blow and heals nothing",
-     [](BattleUnit&, BattleUnit& t, AttackRecord&, int32_t&) { t.Sheet.ac = 101; }, {0, 0}, 0, 0, 0, 2, 0, 0},
+     [](BattleUnit&, BattleUnit& t, AttackRecord&, int32_t&) { t.Sheet.ac = 101; },
+     {0, 0},
+     0,
+     0,
+     0,
+     2,
+     0,
+     0},
     {"defence-up stops at 100",
      [](BattleUnit&, BattleUnit& t, AttackRecord&, int32_t&) {
        t.Sheet.ac = 90;
        t.DefenceUpTimer = 5;
      },
-     {0, 0}, 0, 0, 0, 2, 0, 0},
+     {0, 0},
+     0,
+     0,
+     0,
+     2,
+     0,
+     0},
     {"defence-down takes 20",
      [](BattleUnit&, BattleUnit& t, AttackRecord&, int32_t&) {
        t.Sheet.ac = 30;
        t.DefenceDownTimer = 5;
      },
-     {0, 0, 6}, 0, 0, 133, 3, 1, 1},
+     {0, 0, 6},
+     0,
+     0,
+     133,
+     3,
+     1,
+     1},
     {"an evaluated 1000 is a hit of 1",
      [](BattleUnit& a, BattleUnit& t, AttackRecord& k, int32_t& p) {
        Strength<5>(a, t, k, p);
        t.Sheet.ac = 95;
      },
-     {0, 0}, 0, 0, 1, 2, 1, 1},
+     {0, 0},
+     0,
+     0,
+     1,
+     2,
+     1,
+     1},
     {"an evaluated 900 is no hit, gauges stay",
      [](BattleUnit& a, BattleUnit& t, AttackRecord& k, int32_t& p) {
        Strength<5>(a, t, k, p);
        t.Sheet.ac = 96;
      },
-     {0, 0}, 0, 0, 0, 2, 0, 0},
+     {0, 0},
+     0,
+     0,
+     0,
+     2,
+     0,
+     0},
     {"damage 20 has no spread", Strength<30>, {0, 0}, 0, 0, 20, 2, 1, 1},
     {"damage 21 spreads by rand % 2 - 1 (0)", Strength<33>, {0, 0, 0}, 0, 0, 20, 3, 1, 1},
     {"damage 21 spreads by rand % 2 - 1 (1)", Strength<33>, {0, 0, 1}, 0, 0, 21, 3, 1, 1},
@@ -149,7 +265,13 @@ const BlowCase kBlows[] = {
        t.Sheet.dex = 2550;
        t.Guarding = 1;
      },
-     {0, 0}, 0, 0, 141, 2, 1, 1},
+     {0, 0},
+     0,
+     0,
+     141,
+     2,
+     1,
+     1},
     {"face to face: chance 750, 749 guards", Guards, {749, 0, 3}, 0, 1, 74, 3, 1, 1},
     {"face to face: 750 does not", Guards, {750, 0, 0}, 0, 0, 141, 3, 1, 1},
     {"from behind: chance 250",
@@ -157,82 +279,160 @@ const BlowCase kBlows[] = {
        Guards(a, t, k, p);
        a.Facing = t.Facing = 1;
      },
-     {249, 0, 3}, 0, 1, 74, 3, 1, 1},
+     {249, 0, 3},
+     0,
+     1,
+     74,
+     3,
+     1,
+     1},
     {"from behind: 250 does not guard",
      [](BattleUnit& a, BattleUnit& t, AttackRecord& k, int32_t& p) {
        Guards(a, t, k, p);
        a.Facing = t.Facing = 1;
      },
-     {250, 0, 0}, 0, 0, 141, 3, 1, 1},
+     {250, 0, 0},
+     0,
+     0,
+     141,
+     3,
+     1,
+     1},
     {"from the side: chance 500",
      [](BattleUnit& a, BattleUnit& t, AttackRecord& k, int32_t& p) {
        Guards(a, t, k, p);
        t.Facing = 1;
      },
-     {499, 0, 3}, 0, 1, 74, 3, 1, 1},
+     {499, 0, 3},
+     0,
+     1,
+     74,
+     3,
+     1,
+     1},
     {"from the side: 500 does not guard",
      [](BattleUnit& a, BattleUnit& t, AttackRecord& k, int32_t& p) {
        Guards(a, t, k, p);
        t.Facing = 1;
      },
-     {500, 0, 0}, 0, 0, 141, 3, 1, 1},
+     {500, 0, 0},
+     0,
+     0,
+     141,
+     3,
+     1,
+     1},
     {"the guard command doubles the evasion: chance 1500, no draw",
      [](BattleUnit& a, BattleUnit& t, AttackRecord& k, int32_t& p) {
        Guards(a, t, k, p);
        t.Guarding = 1;
      },
-     {0, 3}, 0, 1, 74, 2, 1, 1},
+     {0, 3},
+     0,
+     1,
+     74,
+     2,
+     1,
+     1},
     {"chance exactly 1000 guards without a draw", ChanceOf1000, {0, 3}, 0, 1, 74, 2, 1, 1},
     {"chance 999 draws",
      [](BattleUnit& a, BattleUnit& t, AttackRecord& k, int32_t& p) {
        ChanceOf1000(a, t, k, p);
        t.EquipRows[0].guardBonus = 1333;
      },
-     {999, 0, 0}, 0, 0, 141, 3, 1, 1},
+     {999, 0, 0},
+     0,
+     0,
+     141,
+     3,
+     1,
+     1},
     {"a party target with a used-up weapon never guards, the roll still drawn",
      [](BattleUnit& a, BattleUnit& t, AttackRecord& k, int32_t& p) {
        Guards(a, t, k, p);
        t.Id[1] = '0';
        SetUseCounter(&t, 0, 0);
      },
-     {0, 0, 0}, 0, 0, 141, 3, 1, 1},
+     {0, 0, 0},
+     0,
+     0,
+     141,
+     3,
+     1,
+     1},
     {"a guard absorbing all of it ends the blow",
      [](BattleUnit& a, BattleUnit& t, AttackRecord& k, int32_t& p) {
        Guards(a, t, k, p);
        t.EquipRows[0].guardAbsorb = 74;
      },
-     {0, 0}, 0, 1, 0, 2, 0, 0},
+     {0, 0},
+     0,
+     1,
+     0,
+     2,
+     0,
+     0},
     {"a guard absorbing all but 1000",
      [](BattleUnit& a, BattleUnit& t, AttackRecord& k, int32_t& p) {
        Guards(a, t, k, p);
        t.EquipRows[0].guardAbsorb = 73;
      },
-     {0, 0}, 0, 1, 1, 2, 1, 1},
+     {0, 0},
+     0,
+     1,
+     1,
+     2,
+     1,
+     1},
     {"a guard cutting 100 % ends the blow",
      [](BattleUnit& a, BattleUnit& t, AttackRecord& k, int32_t& p) {
        Guards(a, t, k, p);
        t.EquipRows[0].guardCut = 100;
      },
-     {0, 0}, 0, 1, 0, 2, 0, 0},
+     {0, 0},
+     0,
+     1,
+     0,
+     2,
+     0,
+     0},
     {"a guarding weapon of element value 0 stops that element",
      [](BattleUnit& a, BattleUnit& t, AttackRecord& k, int32_t& p) {
        Guards(a, t, k, p);
        a.EquipRows[0].elements[1] = -1;
        t.EquipRows[0].elements[1] = 0;
      },
-     {0, 0}, 0, 1, 0, 2, 0, 0},
+     {0, 0},
+     0,
+     1,
+     0,
+     2,
+     0,
+     0},
     {"guarded with defence 99",
      [](BattleUnit& a, BattleUnit& t, AttackRecord& k, int32_t& p) {
        Guards(a, t, k, p);
        t.Sheet.ac = 99;
      },
-     {0, 0}, 0, 1, 1, 2, 1, 1},
+     {0, 0},
+     0,
+     1,
+     1,
+     2,
+     1,
+     1},
     {"guarded with defence 100",
      [](BattleUnit& a, BattleUnit& t, AttackRecord& k, int32_t& p) {
        Guards(a, t, k, p);
        t.Sheet.ac = 100;
      },
-     {0, 0}, 0, 1, 0, 2, 0, 0},
+     {0, 0},
+     0,
+     1,
+     0,
+     2,
+     0,
+     0},
     {"a gun: (STR / 10 + power) x the ammunition's attack, the power percent left out",
      [](BattleUnit& a, BattleUnit&, AttackRecord&, int32_t& p) {
        a.EquipRows[0].id[0] = '2';
@@ -240,13 +440,25 @@ const BlowCase kBlows[] = {
        SetUseCounter(&a, 1, 5);
        p = 75;
      },
-     {0, 0, 7}, 0, 0, 150, 3, 1, 1},
+     {0, 0, 7},
+     0,
+     0,
+     150,
+     3,
+     1,
+     1},
     {"a party gun without shots deals nothing",
      [](BattleUnit& a, BattleUnit&, AttackRecord&, int32_t&) {
        a.EquipRows[0].id[0] = '2';
        a.EquipRows[1].attack = 50;
      },
-     {}, 0, 0, 0, 0, 0, 0},
+     {},
+     0,
+     0,
+     0,
+     0,
+     0,
+     0},
     // (10 - 11) x 10209 = -10209, shifted: -5105 (halved: -5104) -> -510 (-509) -> -485 (-484).
     {"an enemy gun without shots still fires, halved by a shift",
      [](BattleUnit& a, BattleUnit&, AttackRecord& k, int32_t&) {
@@ -255,7 +467,13 @@ const BlowCase kBlows[] = {
        a.EquipRows[1].attack = 10209;
        k.power = -11;
      },
-     {0, 0, 0}, 0, 0, -485, 3, 1, 1},
+     {0, 0, 0},
+     0,
+     0,
+     -485,
+     3,
+     1,
+     1},
 };
 
 TEST_F(DamageTest, PhysicalBlows) {
@@ -299,13 +517,38 @@ void AllFactors2(BattleUnit&, BattleUnit& t, MagicRecord&) {
 const SpellCase kSpells[] = {
     {"a roll equal to the hit percent hits", Plain, {50, 4}, 0, 80, 2, 1, 1},
     {"a roll above it misses, nothing changes", Plain, {51}, 1, 0, 1, 0, 0},
-    {"hit 0 hits on a roll of 0", [](BattleUnit&, BattleUnit&, MagicRecord& m) { m.hitPercent = 0; }, {0, 4}, 0, 80,
-     2, 1, 1},
-    {"hit 0 misses on a roll of 1", [](BattleUnit&, BattleUnit&, MagicRecord& m) { m.hitPercent = 0; }, {1}, 1, 0, 1,
-     0, 0},
-    {"hit 99 always hits", [](BattleUnit&, BattleUnit&, MagicRecord& m) { m.hitPercent = 99; }, {99, 4}, 0, 80, 2, 1,
+    {"hit 0 hits on a roll of 0",
+     [](BattleUnit&, BattleUnit&, MagicRecord& m) { m.hitPercent = 0; },
+     {0, 4},
+     0,
+     80,
+     2,
+     1,
      1},
-    {"a barrier stops it", [](BattleUnit&, BattleUnit& t, MagicRecord&) { t.BarrierTimer = 3; }, {0}, 0, 0, 1, 0, 0},
+    {"hit 0 misses on a roll of 1",
+     [](BattleUnit&, BattleUnit&, MagicRecord& m) { m.hitPercent = 0; },
+     {1},
+     1,
+     0,
+     1,
+     0,
+     0},
+    {"hit 99 always hits",
+     [](BattleUnit&, BattleUnit&, MagicRecord& m) { m.hitPercent = 99; },
+     {99, 4},
+     0,
+     80,
+     2,
+     1,
+     1},
+    {"a barrier stops it",
+     [](BattleUnit&, BattleUnit& t, MagicRecord&) { t.BarrierTimer = 3; },
+     {0},
+     0,
+     0,
+     1,
+     0,
+     0},
     {"magic defence 99", [](BattleUnit&, BattleUnit& t, MagicRecord&) { t.Sheet.mr = 99; }, {0}, 0, 1, 1, 1, 1},
     {"magic defence 100", [](BattleUnit&, BattleUnit& t, MagicRecord&) { t.Sheet.mr = 100; }, {0}, 0, 0, 1, 0, 0},
     {"defence-up to 100",
@@ -313,36 +556,73 @@ const SpellCase kSpells[] = {
        t.Sheet.mr = 80;
        t.DefenceUpTimer = 1;
      },
-     {0}, 0, 0, 1, 0, 0},
+     {0},
+     0,
+     0,
+     1,
+     0,
+     0},
     {"element byte 0 is fire",
      [](BattleUnit&, BattleUnit& t, MagicRecord& m) {
        m.school = 0;
        t.Sheet.elements[0] = 2;
      },
-     {0, 8}, 0, 160, 2, 1, 1},
+     {0, 8},
+     0,
+     160,
+     2,
+     1,
+     1},
     {"element byte 4 is light, the fourth factor",
      [](BattleUnit&, BattleUnit& t, MagicRecord& m) {
        m.school = 4;
        t.Sheet.elements[3] = 2;
      },
-     {0, 8}, 0, 160, 2, 1, 1},
+     {0, 8},
+     0,
+     160,
+     2,
+     1,
+     1},
     {"element byte 5 is dark",
      [](BattleUnit&, BattleUnit& t, MagicRecord& m) {
        m.school = 5;
        t.Sheet.elements[4] = 2;
      },
-     {0, 8}, 0, 160, 2, 1, 1},
+     {0, 8},
+     0,
+     160,
+     2,
+     1,
+     1},
     {"element byte 3 is none", AllFactors2, {0, 4}, 0, 80, 2, 1, 1},
     {"element byte 6 is none",
      [](BattleUnit& c, BattleUnit& t, MagicRecord& m) {
        AllFactors2(c, t, m);
        m.school = 6;
      },
-     {0, 4}, 0, 80, 2, 1, 1},
-    {"a gauge above 100 counts as 100", [](BattleUnit& c, BattleUnit&, MagicRecord&) { c.Sheet.gauge = 150; }, {0, 8},
-     0, 160, 2, 150, 1},
-    {"a gauge of 99 ends at 100", [](BattleUnit& c, BattleUnit&, MagicRecord&) { c.Sheet.gauge = 99; }, {0, 7}, 0,
-     159, 2, 100, 1},
+     {0, 4},
+     0,
+     80,
+     2,
+     1,
+     1},
+    {"a gauge above 100 counts as 100",
+     [](BattleUnit& c, BattleUnit&, MagicRecord&) { c.Sheet.gauge = 150; },
+     {0, 8},
+     0,
+     160,
+     2,
+     150,
+     1},
+    {"a gauge of 99 ends at 100",
+     [](BattleUnit& c, BattleUnit&, MagicRecord&) { c.Sheet.gauge = 99; },
+     {0, 7},
+     0,
+     159,
+     2,
+     100,
+     1},
 };
 
 TEST_F(DamageTest, SpellHits) {

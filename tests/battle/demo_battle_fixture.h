@@ -66,9 +66,9 @@ inline void AttackFirstEnemyOrLeave(int32_t actor, int16_t power, bool leave) {
 class DemoBattleTest : public BattleTest {
  protected:
   struct Setting {
-    const char* folder;         // the temporary folder's name
-    TurnRoutineSet turns;       // the party's and the enemies' turns
-    bool tables = false;        // the master tables loaded (and freed after the test)
+    const char* folder;           // the temporary folder's name
+    TurnRoutineSet turns;         // the party's and the enemies' turns
+    bool tables = false;          // the master tables loaded (and freed after the test)
     const char* movie = nullptr;  // an "Objs" file name that gets the project's movie fixture
   };
   void EnterDemoTown(const Setting& s) {

@@ -72,7 +72,8 @@ class EffectsTest : public BattleUnitsTest {
 // frames a step; the sound is heard in the fourth update; the definition lives until its last part ended and
 // its slot is taken again at once.
 TEST_F(EffectsTest, ATimelineFrameByFrame) {
-  Data({{"EFX._OB", writers::WriteFxDefinitionFile({{0, "OPART", 0, 4, -2}, {1, "hit", 3}, {0, "OPART", 5, -4, 2}})},
+  Data({{"EFX._OB",
+         writers::WriteFxDefinitionFile({{0, "OPART", 0, 4, -2}, {1, "hit", 3}, {0, "OPART", 5, -4, 2}})},
         {"OPART._OB", Part()}});
   ASSERT_EQ(SpawnEffect("EFX", 100, 200), 0);
   const FxDefinition& d = FxDefinitions[0];
@@ -143,8 +144,10 @@ TEST_F(EffectsTest, FullTables) {
 
 // A frame period of 0 counts as 1; an empty sequence ends its part at once, so its timeline ends too.
 TEST_F(EffectsTest, PartsWithoutFramesPerStepOrSequence) {
-  Data({{"ZERO._OB", writers::WriteFxDefinitionFile({{0, "OZERO", 0}})}, {"OZERO._OB", Part(0)},
-        {"NONE._OB", writers::WriteFxDefinitionFile({{0, "ONONE", 0}})}, {"ONONE._OB", Part(2, {})}});
+  Data({{"ZERO._OB", writers::WriteFxDefinitionFile({{0, "OZERO", 0}})},
+        {"OZERO._OB", Part(0)},
+        {"NONE._OB", writers::WriteFxDefinitionFile({{0, "ONONE", 0}})},
+        {"ONONE._OB", Part(2, {})}});
   ASSERT_EQ(SpawnEffect("ZERO", 0, 100), 0);
   std::vector<std::string> shown;
   for (int k = 0; k < 5; ++k) shown.push_back(Frame());
@@ -194,7 +197,8 @@ TEST_F(EffectsTest, BrokenDefinitionsAreRefused) {
       {"a row cut short", cut, "too short for its rows"},
       {"a count of 4 billion", huge, "too short for its rows"},
       {"no count", {1, 0}, "too short for its row count"},
-      {"a name of 10 bytes", writers::WriteFxDefinitionFile({{1, "hit"}, {1, "ABCDEFGHIJ"}}), "row 1 name has no end"},
+      {"a name of 10 bytes", writers::WriteFxDefinitionFile({{1, "hit"}, {1, "ABCDEFGHIJ"}}),
+       "row 1 name has no end"},
   };
   const std::string folder = folder_;
   for (const auto& c : cases) {
@@ -239,8 +243,13 @@ TEST_F(EffectsTest, NumberDigits) {
     std::vector<Queued> queued;  // at age 20, plain
   } cases[] = {
       {kFxNumber, 0, {{4, 0, 65, 295, 200, 0}}},
-      {kFxNumber, 12345, {{4, 0, 66, 275, 200, 0}, {4, 0, 67, 285, 200, 0}, {4, 0, 68, 295, 200, 0},
-                          {4, 0, 69, 305, 200, 0}, {4, 0, 70, 315, 200, 0}}},
+      {kFxNumber,
+       12345,
+       {{4, 0, 66, 275, 200, 0},
+        {4, 0, 67, 285, 200, 0},
+        {4, 0, 68, 295, 200, 0},
+        {4, 0, 69, 305, 200, 0},
+        {4, 0, 70, 315, 200, 0}}},
       {kFxNumber, -7, {{4, 0, 82, 295, 200, 0}}},
       {kFxItemNumber, 30, {{4, 0, 88, 290, 200, 0}, {4, 0, 85, 300, 200, 0}}},
   };

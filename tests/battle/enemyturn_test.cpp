@@ -81,8 +81,8 @@ TEST_F(EnemyTurnTest, KindsAndFlyingOffsets) {
     const char* id;
     int32_t kind, offsetY;
   } cases[] = {
-      {"02EG01", 0, 0},     {"04E_RHI", 111, 0}, {"03BAT01", 65, -15}, {"03CTP2", 75, -15},
-      {"03CTP01", 55, 0},   {"03TEL01", 68, 0},  {"02EG0", 999, 0},    {"END", 999, 0},
+      {"02EG01", 0, 0},   {"04E_RHI", 111, 0}, {"03BAT01", 65, -15}, {"03CTP2", 75, -15},
+      {"03CTP01", 55, 0}, {"03TEL01", 68, 0},  {"02EG0", 999, 0},    {"END", 999, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.id);
@@ -127,10 +127,20 @@ TEST_F(EnemyTurnTest, MovePlan) {
   } cases[] = {
       {"the nearer member", 2, {{0, {7, 14}}, {1, {11, 8}}, {4, {7, 8}}}, {}, 0, 1, "9,8"},
       {"equal distance: the lower slot", 2, {{0, {11, 8}}, {1, {3, 8}}, {4, {7, 8}}}, {}, 0, 0, "9,8"},
-      {"nobody reachable: slot 4, which is the mover itself, so it stays", 2, {{0, {1, 1}}, {4, {7, 8}}},
-       {"2,1", "1,2", "2,2"}, 0, 4, "7,8"},
-      {"nobody reachable: toward slot 4", 2, {{0, {1, 1}}, {4, {7, 13}}, {5, {7, 8}}}, {"2,1", "1,2", "2,2"}, 0,
-       4, "7,10"},
+      {"nobody reachable: slot 4, which is the mover itself, so it stays",
+       2,
+       {{0, {1, 1}}, {4, {7, 8}}},
+       {"2,1", "1,2", "2,2"},
+       0,
+       4,
+       "7,8"},
+      {"nobody reachable: toward slot 4",
+       2,
+       {{0, {1, 1}}, {4, {7, 13}}, {5, {7, 8}}},
+       {"2,1", "1,2", "2,2"},
+       0,
+       4,
+       "7,10"},
       // Toward (1, 1) from (12, 12) with 4 points: five cells of the range are 18 steps away; the scan stops
       // at the fourth, so a draw of 4 takes the first, never the fifth (8, 12).
       {"four candidates at most, in row order", 4, {{0, {1, 1}}, {4, {12, 12}}}, {}, 4, 0, "12,8"},
@@ -169,8 +179,14 @@ TEST_F(EnemyTurnTest, AttackTarget) {
       {"range 2 over an empty cell", {"ATT_LONG"}, {{0, {9, 8}}}, nullptr, {0}, 1, 0, 1},
       {"range 2, an enemy between", {"ATT_LONG"}, {{0, {9, 8}}, {5, {8, 8}}}, nullptr, {}, 0, -1, 0},
       {"range 2, a block between", {"ATT_LONG"}, {{0, {9, 8}}}, "8,8", {}, 0, -1, 0},
-      {"range 2, a fallen member between is passed", {"ATT_LONG"}, {{0, {7, 6}}, {-2, {7, 7}}}, nullptr, {0}, 1,
-       0, 0},
+      {"range 2, a fallen member between is passed",
+       {"ATT_LONG"},
+       {{0, {7, 6}}, {-2, {7, 7}}},
+       nullptr,
+       {0},
+       1,
+       0,
+       0},
       {"two lines: the draw picks the second", {"ATT_LONG"}, {{0, {5, 8}}, {1, {7, 10}}}, nullptr, {7}, 1, 1, 2},
       {"a spell entry never attacks", {"M00"}, {{0, {7, 9}}}, nullptr, {}, 0, -1, 0},
   };
@@ -253,13 +269,13 @@ TEST_F(EnemyTurnTest, SpellAims) {
   // The caster (4) at (7, 8); member 0 two cells down, member 1 a knight's move away (3 steps); enemy 5 beside
   // the caster.
   const Case cases[] = {
-      {{0, 10, 19}, 1, "7,10"},                        // the lines: member 1 is off them
-      {{2, 12, 21}, 1, "7,10"},                        // the cross cells: marks the empty line cells too
-      {{3, 13, 22, 42, 45, 46, 47}, 1, "7,10"},        // party in range 2: only member 0
-      {{4, 14, 23, 44}, 1, "7,10"},                    // the cells without an enemy
-      {{6, 16, 25}, 0, "-1,-1"},                       // the neighbours: no member beside
-      {{28}, 1, "7,10"},                               // every cell in range, the pick on the party
-      {{30, 32, 33}, 1, "7,10"},                       // the units in range, the pick on the party
+      {{0, 10, 19}, 1, "7,10"},                         // the lines: member 1 is off them
+      {{2, 12, 21}, 1, "7,10"},                         // the cross cells: marks the empty line cells too
+      {{3, 13, 22, 42, 45, 46, 47}, 1, "7,10"},         // party in range 2: only member 0
+      {{4, 14, 23, 44}, 1, "7,10"},                     // the cells without an enemy
+      {{6, 16, 25}, 0, "-1,-1"},                        // the neighbours: no member beside
+      {{28}, 1, "7,10"},                                // every cell in range, the pick on the party
+      {{30, 32, 33}, 1, "7,10"},                        // the units in range, the pick on the party
       {{1, 11, 20, 31, 34, 35, 37, 38, 43}, 1, "8,8"},  // units in range, on the caster's side
       {{29, 36}, 1, "8,8"},
       {{5, 7, 8, 9, 15, 17, 18, 24, 26, 27, 39, 41, 48}, 9999, "7,8"},
@@ -288,9 +304,7 @@ TEST_F(EnemyTurnTest, SpellAims) {
     }
   }
   // The cells markers count the cells in range, the unit markers the units, the party markers the members.
-  const struct {
-    int index, count;
-  } counts[] = {{0, 1}, {2, 8}, {3, 1}, {4, 11}, {28, 13}, {30, 3}};
+  const struct { int index, count; } counts[] = {{0, 1}, {2, 8}, {3, 1}, {4, 11}, {28, 13}, {30, 3}};
   for (const auto& k : counts) {
     SCOPED_TRACE(k.index);
     CurrentMagic = spells_[k.index];
@@ -488,8 +502,8 @@ TEST_F(EnemyWholeTurnTest, HoppersAndTheTeleporterByKind) {
     int kind;
     std::vector<Move> moves;
   } cases[] = {
-      {42, walk},  {43, hops(5, 12)}, {44, hops(5, 12)}, {45, hops(5, 12)}, {46, walk},     {54, walk},
-      {55, hops(3, 10)}, {56, walk},  {67, walk},        {68, teleport},     {69, walk},    {999, walk},
+      {42, walk},        {43, hops(5, 12)}, {44, hops(5, 12)}, {45, hops(5, 12)}, {46, walk}, {54, walk},
+      {55, hops(3, 10)}, {56, walk},        {67, walk},        {68, teleport},    {69, walk}, {999, walk},
   };
   EnemyScripts = {NoScript, NoScript, NoScript, [](int32_t) { return true; }};
   for (const auto& c : cases) {

@@ -44,8 +44,8 @@ inline uint16_t FieldTileAt(int x, int y) { return static_cast<uint16_t>((y % 8)
 inline std::string ClicksNowAndThen(uint32_t from) {
   std::string script;
   for (uint32_t t = from; t < from + 600000; t += 1700) {
-    script += "at ms " + std::to_string(t) + " button left down\nat ms " + std::to_string(t + 34) +
-              " button left up\n";
+    script +=
+        "at ms " + std::to_string(t) + " button left down\nat ms " + std::to_string(t + 34) + " button left up\n";
   }
   return script;
 }
@@ -197,7 +197,8 @@ class BattleTest : public FieldTest {
         const char c = rows[y][x];
         m.terrain.push_back(c == '#' ? 1 : c == 'n' ? 8 : 0);
         set.ground.push_back(FieldTileAt(x, y));
-        for (int d = 0; d < kOverlayDepths; ++d) set.overlay.push_back(d == 0 ? FieldTileAt(x, y) : kNoOverlayTile);
+        for (int d = 0; d < kOverlayDepths; ++d)
+          set.overlay.push_back(d == 0 ? FieldTileAt(x, y) : kNoOverlayTile);
       }
     }
     ASSERT_TRUE(writers::SaveFile(disc_ + "/maps/" + writers::MapChipFileName(m.groundTileSet),

@@ -20,7 +20,8 @@ namespace {
 std::vector<uint16_t> Grid(const std::vector<std::string>& rows) {
   std::vector<uint16_t> cells;
   for (const std::string& r : rows) {
-    for (char c : r) cells.push_back(c == '#' ? kCellBlocked : c == 'o' ? kCellOccupied : c == 'n' ? kCellNoWalk : 0);
+    for (char c : r)
+      cells.push_back(c == '#' ? kCellBlocked : c == 'o' ? kCellOccupied : c == 'n' ? kCellNoWalk : 0);
   }
   return cells;
 }
@@ -30,7 +31,7 @@ struct PathCase {
   std::vector<std::string> rows;
   int fx, fy, tx, ty;
   int reachable;
-  int units, blocked, special;           // PathStepCountUnits, PathStepCount, PathStepCountSpecial
+  int units, blocked, special;             // PathStepCountUnits, PathStepCount, PathStepCountSpecial
   int facingUnits, facing, facingSpecial;  // PathFirstFacingUnits, PathFirstFacing, PathFirstFacingSpecial
 };
 
@@ -57,7 +58,17 @@ const PathCase kPathCases[] = {
     // Greedy: the search follows the straight line into a pocket and walks 13 steps where 9 would do.
     {"greedy detour",
      {".......", ".#.#..#", "..##...", "#...##.", "..#....", "...#..."},
-     6, 2, 1, 4, 1, 13, 13, 13, 3, 3, 3},
+     6,
+     2,
+     1,
+     4,
+     1,
+     13,
+     13,
+     13,
+     3,
+     3,
+     3},
     // The removal moves the last open entry into the taken one's place: a list that kept its order would
     // leave by the right (facing 1) on a path of the same length.
     {"swap removal", {"......", ".#....", "#..##.", "..#.#.", "......"}, 3, 4, 3, 1, 1, 7, 7, 7, 3, 3, 3},
@@ -66,7 +77,8 @@ const PathCase kPathCases[] = {
 TEST(BattlePathTest, EachGridGivesItsExactPathsAndFacings) {
   for (const PathCase& c : kPathCases) {
     std::vector<uint16_t> cells = Grid(c.rows);
-    BindGridPathSearchTo(cells.data(), static_cast<int32_t>(c.rows[0].size()), static_cast<int32_t>(c.rows.size()));
+    BindGridPathSearchTo(cells.data(), static_cast<int32_t>(c.rows[0].size()),
+                         static_cast<int32_t>(c.rows.size()));
     SCOPED_TRACE(c.what);
     EXPECT_EQ(PathReachable(c.fx, c.fy, c.tx, c.ty), c.reachable);
     EXPECT_EQ(PathStepCountUnits(c.fx, c.fy, c.tx, c.ty), c.units);
@@ -139,9 +151,9 @@ class BattleGridTest : public vyktest::BattleTest {};
 // A 16 x 20 map seen from tile (2, 1): the screen shows map columns 2..14 and rows 1..15.
 TEST_F(BattleGridTest, TheGridIsTheScreenOfTheFieldMap) {
   std::vector<std::string> rows(20, std::string(16, '.'));
-  rows[5][6] = '#';   // screen (4, 4): cell (5, 5)
-  rows[7][8] = 'n';   // screen (6, 6): cell (7, 7), no-walk
-  rows[1][3] = '.';   // the top screen row: blocked whatever the terrain
+  rows[5][6] = '#';    // screen (4, 4): cell (5, 5)
+  rows[7][8] = 'n';    // screen (6, 6): cell (7, 7), no-walk
+  rows[1][3] = '.';    // the top screen row: blocked whatever the terrain
   rows[15][14] = '#';  // screen (12, 14): cell (13, 15)
   WriteData();
   Field(rows, 2, 1, 9, 9);
@@ -245,12 +257,14 @@ TEST_F(BattleGridTest, NoBattleWhereThePartyOrTheFrontEnemiesHaveNoRoom) {
   {
     std::vector<std::string> rows = Open(15, 17);
     for (int c = 0; c < kGridCells; ++c) {
-      if (EnemyPlacementMap(0)[c] == 3) rows[c / 15][c % 15] = '#';  // seen from (1, 1), cell (x, y) is tile (x, y)
+      if (EnemyPlacementMap(0)[c] == 3)
+        rows[c / 15][c % 15] = '#';  // seen from (1, 1), cell (x, y) is tile (x, y)
     }
     Field(rows, 1, 1, 7, 9);
     EXPECT_EQ(Prepare(0, "G"), 0);
     int rearFree = 0;
-    for (int c = 0; c < kGridCells; ++c) rearFree += EnemyPlacementMap(0)[c] == 4 && !(BattleParams.Cells[c] & kCellBlocked);
+    for (int c = 0; c < kGridCells; ++c)
+      rearFree += EnemyPlacementMap(0)[c] == 4 && !(BattleParams.Cells[c] & kCellBlocked);
     EXPECT_EQ(rearFree, 10);
   }
 }
@@ -268,8 +282,8 @@ TEST_F(BattleGridTest, OccupancyFollowsTheUnitsAndMarksClear) {
   BattleParams.Cells[3 * 15 + 3] |= kCellMarks;
   BattleParams.OverlayKind = 7;
   OverlayWaveCounter = 9;
-  Unit(5).Sheet.hp = 0;                 // knocked down: not standing
-  Unit(1).UnitState = kUnitOutOfPlay;   // escaped
+  Unit(5).Sheet.hp = 0;                // knocked down: not standing
+  Unit(1).UnitState = kUnitOutOfPlay;  // escaped
   Unit(1).CellX = 1;
   Unit(1).CellY = 2;
   RefreshOccupancy();

@@ -1,10 +1,11 @@
 // Battle items: each item's effect on its target, what it shows and consumes and when it ends; the revival
 // item's range; the two-step items with one piece left.
+#include "battle/items.h"
+
 #include <cstring>
 #include <string>
 #include <vector>
 
-#include "battle/items.h"
 #include "data/inventory.h"
 #include "data/master.h"
 #include "tests/battle/rules_fixture.h"

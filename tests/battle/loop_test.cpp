@@ -66,8 +66,8 @@ TEST_F(BattleLoopTest, TurnsGoByWaitsLowestSlotFirstWithRandsDrawsInOrder) {
     if (turns_.size() == 6) BattleParams.BattleState = kBattleEscaped;
   };
   RunBattleLoop();
-  EXPECT_EQ(turns_, (std::vector<Turn>{{0, 45, 90}, {1, 46, 90}, {4, 47, 72}, {4, 119, 83}, {0, 135, 90},
-                                       {1, 136, 90}}));
+  EXPECT_EQ(turns_,
+            (std::vector<Turn>{{0, 45, 90}, {1, 46, 90}, {4, 47, 72}, {4, 119, 83}, {0, 135, 90}, {1, 136, 90}}));
   EXPECT_EQ(BattleParams.BattleState, kBattleEscaped);
   EXPECT_EQ(units_[5].UnitState, kUnitKnockedOut);
   EXPECT_EQ(units_[5].FadeCount, kKnockOutFadeFrames);
@@ -82,8 +82,8 @@ TEST_F(BattleLoopTest, RefillsByWaitBase) {
     uint32_t seed;  // first rand value % 50: seed 1 -> 41, 19 -> 0, 34 -> 49
     int32_t refill;
   } cases[] = {
-      {true, 90, 1, 90}, {true, 0, 1, 0}, {false, 75, 19, 50}, {false, 75, 34, 99}, {false, 75, 1, 91},
-      {false, 100, 19, 66}, {false, 100, 34, 132},
+      {true, 90, 1, 90},  {true, 0, 1, 0},      {false, 75, 19, 50},   {false, 75, 34, 99},
+      {false, 75, 1, 91}, {false, 100, 19, 66}, {false, 100, 34, 132},
   };
   for (const Case& c : cases) {
     GameSrand(c.seed);
@@ -115,8 +115,8 @@ struct Step {
 };
 std::vector<Step> g_steps;
 void RecordingScript(int32_t slot) {
-  g_seen.push_back({BattleParams.ActionPhase, BattleParams.ActionFrame, BattleParams.BattleFrame,
-                    BattleParams.BattleState});
+  g_seen.push_back(
+      {BattleParams.ActionPhase, BattleParams.ActionFrame, BattleParams.BattleFrame, BattleParams.BattleState});
   if (BattleParams.ActionPhase == 0 && BattleParams.BattleState != kBattleActing) {
     if (IsPartyUnit(BattleParams.Units[slot])) {
       StartPartyTurn(slot);
@@ -325,7 +325,8 @@ TEST_F(BattleLoopTest, TheCamera) {
   }
   struct Edge {
     int32_t scroll, cursorY, after;
-  } edges[] = {{32, 0, 32}, {64, 7, 32}, {64, 8, 64}, {128, 7, 96}, {96, 471, 96}, {96, 472, 128}, {128, 479, 128}};
+  } edges[] = {{32, 0, 32},   {64, 7, 32},    {64, 8, 64},    {128, 7, 96},
+               {96, 471, 96}, {96, 472, 128}, {128, 479, 128}};
   for (const Edge& e : edges) {
     BattleGround.scrollY = e.scroll;
     InputState.y = e.cursorY;

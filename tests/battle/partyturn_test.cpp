@@ -352,9 +352,7 @@ TEST_F(PartyTurnTest, HoveringAUnitStopsAtThePanel) {
   Member(4, 8);
   Foe(4, 7, 11);  // on the screen rows 352 to 383
   Occupy();
-  const struct {
-    int y, hovered;
-  } cases[] = {{352, 4}, {367, 4}, {368, -1}, {383, -1}};
+  const struct { int y, hovered; } cases[] = {{352, 4}, {367, 4}, {368, -1}, {383, -1}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.y);
     ClearDrawQueue();

@@ -1,5 +1,7 @@
 // The results: the victory's EXP, ELD, drops and level-ups with their log lines, what was learned, what a
 // defeat and an escape keep, and the log's cut.
+#include "battle/results.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -9,7 +11,6 @@
 #include "base/rand.h"
 #include "battle/enemygroup.h"
 #include "battle/log.h"
-#include "battle/results.h"
 #include "battle/state.h"
 #include "battle/units.h"
 #include "battle/view.h"
@@ -66,7 +67,9 @@ class BattleResultsTest : public vyktest::BattleTest {
 
 TEST_F(BattleResultsTest, AVictoryGivesTheKnockedOutEnemiesEXPAndELDAndLevelsUp) {
   EnemyGroupContent g;
-  g.enemies = {{.id = "E1", .exp = 25, .eld = 30}, {.id = "E1", .exp = 15, .eld = 30}, {.id = "E1", .exp = 1000, .eld = 1000}};
+  g.enemies = {{.id = "E1", .exp = 25, .eld = 30},
+               {.id = "E1", .exp = 15, .eld = 30},
+               {.id = "E1", .exp = 1000, .eld = 1000}};
   Battle(g);
   Unit(6).UnitState = kUnitActive;  // still standing: gives nothing
   PartyMoney = 5;
@@ -85,7 +88,7 @@ TEST_F(BattleResultsTest, AVictoryGivesTheKnockedOutEnemiesEXPAndELDAndLevelsUp)
 
   ReturnFromVictory();
   EXPECT_EQ(BattleLog.count, 0);
-  EXPECT_EQ(GameState.records[0].hp, 1);  // back on the field with 1 HP
+  EXPECT_EQ(GameState.records[0].hp, 1);     // back on the field with 1 HP
   EXPECT_EQ(GameState.records[0].gauge, 0);  // 100 ends at 0
   EXPECT_EQ(GameState.records[0].level, 1);
   EXPECT_EQ(GameState.records[1].gauge, 99);
@@ -196,11 +199,11 @@ TEST(BattleLogTest, ALineIsCutAt79BytesWithoutSplittingACharacter) {
   } cases[] = {
       {std::string(100, 'a'), a79},
       {a79, a79},
-      {a77 + "あ", a77 + "あ"},   // ends at byte 79
-      {a78 + "あ", a78},          // would end at byte 80
-      {a78 + "能", a78},          // its trail byte is a backslash: never left behind alone
+      {a77 + "あ", a77 + "あ"},  // ends at byte 79
+      {a78 + "あ", a78},         // would end at byte 80
+      {a78 + "能", a78},         // its trail byte is a backslash: never left behind alone
       {a77 + "能b", a77 + "能"},
-      {a78 + "ｱｲ", a78 + "ｱ"},     // half-width katakana are one byte
+      {a78 + "ｱｲ", a78 + "ｱ"},  // half-width katakana are one byte
       {"", ""},
   };
   CreateBattleLog();

@@ -46,8 +46,9 @@ inline void WriteRuleEffects(const std::function<void(const std::vector<writers:
     items.emplace_back(std::string(name) + "._OB", writers::WriteFxDefinitionFile({{1, name, 0}}));
   }
   // And those of the fire spells 0 to 5, which the party turn's tests cast.
-  for (const char* name : {"ECHAR_R", "EFIRE1_1", "EFIRE1_2", "EFIRE1_3", "EFIRE1_4", "EHIT_FIR", "EFIRE2",
-                           "EFIRE3_1", "EFIRE3_2", "EFIRE3_3", "EFIRE3_4", "EEXPO3", "EFIRE4", "EFIRE5", "EFIRE6"}) {
+  for (const char* name :
+       {"ECHAR_R", "EFIRE1_1", "EFIRE1_2", "EFIRE1_3", "EFIRE1_4", "EHIT_FIR", "EFIRE2", "EFIRE3_1", "EFIRE3_2",
+        "EFIRE3_3", "EFIRE3_4", "EEXPO3", "EFIRE4", "EFIRE5", "EFIRE6"}) {
     items.emplace_back(std::string(name) + "._OB", writers::WriteFxDefinitionFile({{1, name, 0}}));
   }
   archive(items);
@@ -70,11 +71,20 @@ inline std::vector<std::string> ShownEffects(const std::string& prefix) {
         line = f.layer ? "ShowNumberDelayed " + std::to_string(f.value) + " " + std::to_string(f.layer)
                        : "ShowNumber " + std::to_string(f.value);
         break;
-      case kFxItemNumber: line = "ShowItemNumber " + std::to_string(f.value); break;
-      case kFxHitFlash: line = "ShowHitFlash"; break;
-      case kFxMiss: line = "ShowMissMark " + std::to_string(f.layer); break;
-      case kFxBreak: line = "ShowBreakMark " + std::to_string(f.layer); break;
-      default: continue;
+      case kFxItemNumber:
+        line = "ShowItemNumber " + std::to_string(f.value);
+        break;
+      case kFxHitFlash:
+        line = "ShowHitFlash";
+        break;
+      case kFxMiss:
+        line = "ShowMissMark " + std::to_string(f.layer);
+        break;
+      case kFxBreak:
+        line = "ShowBreakMark " + std::to_string(f.layer);
+        break;
+      default:
+        continue;
     }
     if (line.compare(0, prefix.size(), prefix) == 0) out.push_back(line);
   }

@@ -1,5 +1,7 @@
 // The battle's set-up: kinds and music, the enemy group with its placement in rand's order, the stats of a
 // level, the party, the shared and the dropped graphics, the teardown, and each broken file or name.
+#include "battle/setup.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -11,7 +13,6 @@
 #include "battle/grid.h"
 #include "battle/help.h"
 #include "battle/results.h"
-#include "battle/setup.h"
 #include "battle/state.h"
 #include "data/mapstate.h"
 #include "field/loop.h"
@@ -48,9 +49,9 @@ TEST_F(BattleSetupTest, KindsSpecialFlagsAndTracksByEntryAndName) {
     const char* name;
     int kind, special, track;
   } cases[] = {
-      {0, "21BIG05", 16, 1, 5}, {1, "21BIG05", 0, 0, 14},  {0, "ANY", 1, 0, 14},     {0, "17INFEBO", 2, 0, 24},
-      {0, "21BIG01", 3, 1, 19}, {0, "21BIG02", 5, 1, 3},   {0, "2108LUB", 6, 0, 3},   {0, "21BIG06", 17, 1, 20},
-      {0, "21BIG09", 20, 1, 33}, {0, "21MEDI", 15, 0, 24}, {0, "21BIG0", 1, 0, 14},   {0, "21BIG055", 1, 0, 14},
+      {0, "21BIG05", 16, 1, 5},  {1, "21BIG05", 0, 0, 14}, {0, "ANY", 1, 0, 14},    {0, "17INFEBO", 2, 0, 24},
+      {0, "21BIG01", 3, 1, 19},  {0, "21BIG02", 5, 1, 3},  {0, "2108LUB", 6, 0, 3}, {0, "21BIG06", 17, 1, 20},
+      {0, "21BIG09", 20, 1, 33}, {0, "21MEDI", 15, 0, 24}, {0, "21BIG0", 1, 0, 14}, {0, "21BIG055", 1, 0, 14},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -81,7 +82,8 @@ TEST_F(BattleSetupTest, EnemiesTakeTheirCellsInRandsOrder) {
   ASSERT_EQ(BattleParams.UnitCount, 8);
   struct Expect {
     int x, y;
-  } cells[] = {{7, 7}, {5, 4}, {4, 5}, {7, 5}};  // 51 % 27 = 24; 17945 % 10 = 5; 27159 % 27 = 24 again, 386 % 27 = 8
+  } cells[] = {
+      {7, 7}, {5, 4}, {4, 5}, {7, 5}};  // 51 % 27 = 24; 17945 % 10 = 5; 27159 % 27 = 24 again, 386 % 27 = 8
   for (int i = 0; i < 4; ++i) {
     const BattleUnit& u = Unit(4 + i);
     SCOPED_TRACE(i);
@@ -112,18 +114,18 @@ TEST_F(BattleSetupTest, ALevelScalesTheSheet) {
   AddCharacter("E1", Sheet(30, 7, 4));
   AddCharacter("BIG", Sheet(150000, 7, 10));
   EnemyGroupContent g;
-  g.enemies = {{.id = "E1", .level = 1}, {.id = "E1", .level = 3}, {.id = "E1", .level = -5},
-               {.id = "BIG", .level = 2}};
+  g.enemies = {
+      {.id = "E1", .level = 1}, {.id = "E1", .level = 3}, {.id = "E1", .level = -5}, {.id = "BIG", .level = 2}};
   LooseGroup("G", g);
   OpenField();
   LoadUnits(0, "G");
   struct Case {
     int unit, level, maxHp, hp, maxMp, str;
   } cases[] = {
-      {4, 1, 30, 30, 20, 7},              // level 1 keeps the sheet as read
-      {5, 3, 38, 38, 28, 78},             // 7 x 10 + 4 x 2
-      {6, 1, 30, 30, 20, 7},              // below 1 counts as 1
-      {7, 2, 100009, 100009, 30, 80},     // HP cut to 99,999 first, then the growth
+      {4, 1, 30, 30, 20, 7},           // level 1 keeps the sheet as read
+      {5, 3, 38, 38, 28, 78},          // 7 x 10 + 4 x 2
+      {6, 1, 30, 30, 20, 7},           // below 1 counts as 1
+      {7, 2, 100009, 100009, 30, 80},  // HP cut to 99,999 first, then the growth
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.unit);
@@ -420,10 +422,9 @@ TEST_F(BattleSetupTest, AnEncounterNameMustBeAPlainFileName) {
     const char* name;
     bool valid;
   } cases[] = {
-      {"E0001", true},     {"21BIG05", true},  {"12345678901", true}, {"123456789012", false}, {"", false},
-      {"..", false},       {".", false},       {"..\\objs", false},   {"a/b", false},          {"c:x", false},
-      {"a\\b", false},     {"x\ty", false},    {"a..b", true},
-      {"\x95\x5C", true},
+      {"E0001", true}, {"21BIG05", true}, {"12345678901", true}, {"123456789012", false}, {"", false},
+      {"..", false},   {".", false},      {"..\\objs", false},   {"a/b", false},          {"c:x", false},
+      {"a\\b", false}, {"x\ty", false},   {"a..b", true},        {"\x95\x5C", true},
   };
   for (const Case& c : cases) EXPECT_EQ(ValidEncounterName(c.name), c.valid) << c.name;
   // Refused before anything is built or read.
@@ -448,7 +449,8 @@ TEST_F(BattleSetupTest, ABrokenGroupIsTheFatalErrorNamingIt) {
   shortGroup.enemies = {{.id = "E1"}};
   shortGroup.count = 2;
   Pack({{"SHORT", shortGroup}});
-  ASSERT_TRUE(writers::SaveFile(folder_ + "/Chars/TINY.Enc", writers::Scramble({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11})));
+  ASSERT_TRUE(
+      writers::SaveFile(folder_ + "/Chars/TINY.Enc", writers::Scramble({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11})));
   AddCharacter("BAD");
   characters_.back().bytes.resize(500);  // a cut character file
   EnemyGroupContent bad;

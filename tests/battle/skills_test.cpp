@@ -1,11 +1,12 @@
 // Personal skills: which can be used, the gauge-up, the party heal's eight outcomes, the agility-up, and the
 // transformation with its two ends.
+#include "battle/skills.h"
+
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "battle/damage.h"
-#include "battle/skills.h"
 #include "data/master.h"
 #include "gfx/sprite.h"
 #include "tests/battle/fixture.h"
@@ -45,9 +46,9 @@ TEST_F(SkillsTest, WhichSkillsCanBeUsed) {
     int32_t range;
   };
   const Case cases[] = {
-      {0, 0, 0, true, 9999},   {1, 100, 0, true, 9999}, {1, 99, 0, false, 9999}, {1, 150, 1, false, 9999},
-      {2, 0, 0, true, 9999},   {3, 0, 0, false, 9999},  {4, 0, 0, false, 9999},  {5, 0, 0, false, 0},
-      {6, 0, 0, true, 9999},   {7, 0, 0, false, 0},
+      {0, 0, 0, true, 9999}, {1, 100, 0, true, 9999}, {1, 99, 0, false, 9999}, {1, 150, 1, false, 9999},
+      {2, 0, 0, true, 9999}, {3, 0, 0, false, 9999},  {4, 0, 0, false, 9999},  {5, 0, 0, false, 0},
+      {6, 0, 0, true, 9999}, {7, 0, 0, false, 0},
   };
   for (const Case& c : cases) {
     CurrentSkill = c.skill;
@@ -90,7 +91,8 @@ TEST_F(SkillsTest, PartyHealOutcomes) {
     EXPECT_EQ(RunSkill(0), 100);
     EXPECT_EQ(rand.used, 1u);
     const std::vector<int32_t> hp = {U(0).Sheet.hp, U(1).Sheet.hp, U(2).Sheet.hp, U(4).Sheet.hp};
-    const std::vector<std::vector<int32_t>> expected = {{100, 900, 0, 50}, {600, 1000, 0, 50}, {1000, 1000, 0, 50}};
+    const std::vector<std::vector<int32_t>> expected = {
+        {100, 900, 0, 50}, {600, 1000, 0, 50}, {1000, 1000, 0, 50}};
     EXPECT_EQ(hp, expected[kOutcome[r]]);
     const std::vector<std::vector<std::string>> shown = {
         {}, {"ShowNumber -500", "ShowNumber -500"}, {"ShowNumber -900", "ShowNumber -100"}};
@@ -171,8 +173,9 @@ TEST_F(TransformTest, TransformEndAndTransformAgain) {
   EXPECT_STREQ(GameState.records[0].equipment[0], "0ASURA");  // the stats come from the transformed weapon
   EXPECT_EQ(Spare().SpriteSlot, own);
   EXPECT_FALSE(CanUseSkill(0));
-  EXPECT_EQ(ShownEffects("SpawnEffect"), std::vector<std::string>{"SpawnEffect EASURAA " + std::to_string(u.PixelX) +
-                                                                  " " + std::to_string(u.PixelY - 208)});
+  EXPECT_EQ(ShownEffects("SpawnEffect"),
+            std::vector<std::string>{"SpawnEffect EASURAA " + std::to_string(u.PixelX) + " " +
+                                     std::to_string(u.PixelY - 208)});
 
   flash.clear();
   EXPECT_EQ(RunSkill(0, EndTransformationTurn, &flash), 50);

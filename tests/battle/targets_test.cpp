@@ -1,9 +1,10 @@
 // Targeting on drawn grids: the markers' cells, counts and lists, the magic range table, the area, random and
 // strip collectors, the single-cell pickers, and the list's 20 entries.
+#include "battle/targets.h"
+
 #include <string>
 #include <vector>
 
-#include "battle/targets.h"
 #include "tests/battle/rules_fixture.h"
 
 namespace vyktest {
@@ -36,18 +37,25 @@ struct RangeCase {
 
 int32_t Neighbours(int32_t unit, int32_t, int32_t countOnly) { return MarkNeighbourCells(unit, countOnly); }
 
-const std::vector<std::string> kInReach = {"6,7", "8,7", "5,8", "6,8", "7,8", "8,8", "9,8",
-                                           "6,9", "7,9", "8,9", "7,10"};
+const std::vector<std::string> kInReach = {"6,7", "8,7", "5,8", "6,8", "7,8", "8,8",
+                                           "9,8", "6,9", "7,9", "8,9", "7,10"};
 
 const RangeCase kRanges[] = {
     {"every cell within 2 steps", MarkCellsInRange, 11, kInReach, {}},
     {"the living units", MarkUnitsInRange, 4, {"6,7", "7,8", "8,8", "9,8"}, {4, 0, 1, 7}},
     {"the living enemies", MarkEnemiesInRange, 2, {"6,7", "9,8"}, {4, 7}},
-    {"the cells without a living member", MarkNonPartyCellsInRange, 9,
-     {"6,7", "8,7", "5,8", "6,8", "9,8", "6,9", "7,9", "8,9", "7,10"}, {}},
+    {"the cells without a living member",
+     MarkNonPartyCellsInRange,
+     9,
+     {"6,7", "8,7", "5,8", "6,8", "9,8", "6,9", "7,9", "8,9", "7,10"},
+     {}},
     {"the fallen members", MarkFallenPartyInRange, 1, {"6,9"}, {2}},
     {"the fallen members nearby", MarkFallenPartyNearby, 1, {"6,9"}, {2}},
-    {"the straight lines, stopped by the block", MarkCrossCells, 6, {"5,8", "6,8", "8,8", "9,8", "7,9", "7,10"}, {}},
+    {"the straight lines, stopped by the block",
+     MarkCrossCells,
+     6,
+     {"5,8", "6,8", "8,8", "9,8", "7,9", "7,10"},
+     {}},
     {"the open neighbours", Neighbours, 3, {"6,8", "8,8", "7,9"}, {}},
 };
 
@@ -177,7 +185,7 @@ TEST_F(TargetsTest, AreaCollectors) {
     std::vector<int> listed;
   };
   const Case cases[] = {
-      {CollectUnitsInArea, 1, {1}},  // distance 0 only
+      {CollectUnitsInArea, 1, {1}},        // distance 0 only
       {CollectUnitsInArea, 3, {0, 1, 7}},  // the two enemies 3 steps away are not below 3
       {CollectUnitsInArea, 4, {5, 4, 0, 1, 7}},
       {CollectOthersInArea, 4, {5, 4, 1, 7}},

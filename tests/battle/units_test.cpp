@@ -202,8 +202,9 @@ TEST_F(BattleUnitDrawingTest, TheKnockOutFade) {
     EXPECT_EQ(q[0].sprite, 3);
     modes.push_back(q[0].mode);
   }
-  EXPECT_EQ(modes, (std::vector<int>{27, 27, 28, 28, 27, 27, 18, 18, 18, 18, 17, 17, 17, 17, 16, 16, 16, 16, 15, 15,
-                                     15, 15, 14, 14, 14, 14, 13, 13, 13, 13, 12, 12, 12, 12, 11, 11, 11, 11, 10, 10}));
+  EXPECT_EQ(modes,
+            (std::vector<int>{27, 27, 28, 28, 27, 27, 18, 18, 18, 18, 17, 17, 17, 17, 16, 16, 16, 16, 15, 15,
+                              15, 15, 14, 14, 14, 14, 13, 13, 13, 13, 12, 12, 12, 12, 11, 11, 11, 11, 10, 10}));
   EXPECT_EQ(u.UnitState, kUnitKnockedOut);
   EXPECT_EQ(u.FadeCount, 40);
   StepEnemyUnit(4, 1);
@@ -270,8 +271,11 @@ TEST_F(BattleUnitDrawingTest, StatusIconsTakeTurns) {
   struct Case {
     uint32_t quarter, frames;
     int icon, y;
-  } cases[] = {{0, 0, 187, 250 - 4 - 6 - 48}, {7, 2, 187, 250 - 4 - 5 - 48}, {8, 9, 193, 250 - 4 + 0 - 48},
-               {16, 16, 195, 250 - 4 + 6 - 48}, {24, 31, 187, 250 - 4 - 5 - 48}};
+  } cases[] = {{0, 0, 187, 250 - 4 - 6 - 48},
+               {7, 2, 187, 250 - 4 - 5 - 48},
+               {8, 9, 193, 250 - 4 + 0 - 48},
+               {16, 16, 195, 250 - 4 + 6 - 48},
+               {24, 31, 187, 250 - 4 - 5 - 48}};
   for (const Case& c : cases) {
     QuarterFrameCounter = c.quarter;
     FrameCounter = c.frames;
@@ -282,7 +286,8 @@ TEST_F(BattleUnitDrawingTest, StatusIconsTakeTurns) {
   BattleUnit& all = Enemy(5);
   all.HasteTimer = all.SlowTimer = all.DefenceUpTimer = all.DefenceDownTimer = all.BarrierTimer =
       all.SpeedUpTimer = all.SilenceTimer = 1;
-  for (int k = 0; k < 5; ++k) std::memcpy(reinterpret_cast<uint8_t*>(&all.EquipRows[k % 2]) + 84 + 2 * k, &broken, 2);
+  for (int k = 0; k < 5; ++k)
+    std::memcpy(reinterpret_cast<uint8_t*>(&all.EquipRows[k % 2]) + 84 + 2 * k, &broken, 2);
   std::vector<int> icons;
   for (uint32_t q = 0; q < 12 * 8; q += 8) {
     QuarterFrameCounter = q;

@@ -75,8 +75,8 @@ TEST_F(BattleViewTest, TintCellInBothLayouts) {
     int x, y;  // within the cell
     Channels before, after;
   } cases[] = {
-      {kTintTargetRange, 0, 0, 0, {1, 2, 3, 1}, {15, 8, 9, 1}},     // the rim: +6 each, red +8 more
-      {kTintMoveRange, 12, 0, 0, {1, 2, 3, 0}, {7, 8, 23, 0}},      // blue + 8 + pulse / 2
+      {kTintTargetRange, 0, 0, 0, {1, 2, 3, 1}, {15, 8, 9, 1}},      // the rim: +6 each, red +8 more
+      {kTintMoveRange, 12, 0, 0, {1, 2, 3, 0}, {7, 8, 23, 0}},       // blue + 8 + pulse / 2
       {kTintEffectArea, 0, 0, 0, {30, 30, 30, 1}, {31, 31, 31, 1}},  // capped at 31
       // Inside the cell (no rim), where the wave is -3 (x + y = 24): the green sum goes below 0 and stops there.
       {kTintTargetRange, 0, 12, 12, {0, 1, 0, 1}, {5, 0, 0, 1}},
@@ -114,8 +114,8 @@ TEST_F(BattleViewTest, TintCellIsThePlainRuleInBothLayouts) {
       for (int pulse : {0, 7, 12, -300, 1000}) {
         for (int step = 0; step < 28; step += pulse == 7 ? 1 : 9) {
           OverlayWaveCounter = step;
-          SCOPED_TRACE(testing::Message() << (five ? "5-5-5" : "5-6-5") << " colour " << colour << " pulse " << pulse
-                                          << " step " << step);
+          SCOPED_TRACE(testing::Message() << (five ? "5-5-5" : "5-6-5") << " colour " << colour << " pulse "
+                                          << pulse << " step " << step);
           pixels_ = noise;
           for (const auto& c : cells) TintCellPlain(c.column, c.row, pulse, colour);
           expected = pixels_;
@@ -142,7 +142,8 @@ TEST_F(BattleViewTest, OverlayPassesAndTheirWave) {
     uint8_t selector;
     int raised;
     bool red, green;
-  } cases[] = {{0, 0, false, false}, {4, 2, true, false}, {2, 2, false, true}, {6, 2, true, true}, {1, 2, false, false}};
+  } cases[] = {
+      {0, 0, false, false}, {4, 2, true, false}, {2, 2, false, true}, {6, 2, true, true}, {1, 2, false, false}};
   PixelFormat = 16;
   for (const Case& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.selector));
@@ -288,8 +289,8 @@ TEST_F(BattleViewTest, LogLinesAndTheirDismissal) {
   struct Step {
     uint32_t left;
     int32_t shown;
-  } steps[] = {{kButtonUp, 0}, {kButtonHeld, 0}, {kButtonReleased, 1}, {kButtonUp, 1}, {kButtonPressed, 1},
-               {kButtonReleased, -1}, {kButtonUp, -1}};
+  } steps[] = {{kButtonUp, 0},      {kButtonHeld, 0},      {kButtonReleased, 1}, {kButtonUp, 1},
+               {kButtonPressed, 1}, {kButtonReleased, -1}, {kButtonUp, -1}};
   for (const Step& s : steps) {
     InputState.left = s.left;
     EXPECT_EQ(ShowBattleLog(), s.shown);
@@ -339,7 +340,6 @@ TEST_F(BattleViewTest, FrameLayersOnTheScreen) {
   EXPECT_EQ(bar[1], 255) << "the gauge bar over the ground";
   BattleParams.Cells = nullptr;
 }
-
 
 // A panel library whose frames are 4 x 4 squares, each in a colour of its own.
 class BattlePanelTest : public BattleViewTest {
@@ -521,7 +521,7 @@ TEST_F(BattleViewTest, BigEnemyMarksAndTheHoverPlate) {
     std::vector<Queued> queued;
   } cases[] = {
       {"21BIG02", 10, 0, {{4, slot, 183, 274, 182, 14}, {4, slot, 183, 322, 182, 14}}},
-      {"21BIG02", 0, 7, {{4, slot, 186, 274, 182, 14}}},  // (7 / 2) & 3; unit 5 at 0 HP has none
+      {"21BIG02", 0, 7, {{4, slot, 186, 274, 182, 14}}},   // (7 / 2) & 3; unit 5 at 0 HP has none
       {"21BIG01", 10, 9, {{4, slot, 183, 274, 182, 14}}},  // (9 / 2) & 3 = 0
       {"11ABC01", 10, 0, {}},
   };

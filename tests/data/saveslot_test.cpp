@@ -302,7 +302,8 @@ TEST_F(SaveSlotTest, TwoProgramsSavingOneSlotTakeTurns) {
   }
   EXPECT_EQ(VerifySaveSlot(3, nullptr), SlotCheck::kPassed);
   EXPECT_EQ(VerifySaveSlot(kBackupSlot, nullptr), SlotCheck::kPassed);
-  EXPECT_EQ(SaveFolderNames(), (std::vector<std::string>{"Vykran03.lck", "Vykran03.sav", "Vykran11.lck", "Vykran11.sav"}));
+  EXPECT_EQ(SaveFolderNames(),
+            (std::vector<std::string>{"Vykran03.lck", "Vykran03.sav", "Vykran11.lck", "Vykran11.sav"}));
 }
 
 // A save killed half way leaves its temporary file, or the copy a backup was writing. The next save of that
@@ -318,9 +319,8 @@ TEST_F(SaveSlotTest, ASaveRemovesWhatAKilledSaveOfItsSlotLeft) {
   ASSERT_EQ(symlink(Path("victim.dat").c_str(), Path("save/Vykran03.tmp-l1nk3d").c_str()), 0);
   WriteGood(3, 3);
   EXPECT_EQ(SaveFolderNames(),
-            (std::vector<std::string>{".Vykran04.sav.copy-Qq1234", "Vykran03.lck", "Vykran03.sav",
-                                      "Vykran04.lck", "Vykran04.sav", "Vykran04.tmp-w0rk1n", "Vykran11.lck",
-                                      "Vykran11.sav"}));
+            (std::vector<std::string>{".Vykran04.sav.copy-Qq1234", "Vykran03.lck", "Vykran03.sav", "Vykran04.lck",
+                                      "Vykran04.sav", "Vykran04.tmp-w0rk1n", "Vykran11.lck", "Vykran11.sav"}));
   EXPECT_EQ(VerifySaveSlot(3, nullptr), SlotCheck::kPassed);
   EXPECT_EQ(VerifySaveSlot(kBackupSlot, nullptr), SlotCheck::kPassed);
 }
@@ -631,10 +631,10 @@ TEST_F(SaveSlotTest, NameRules) {
     bool zone, plain;
   };
   const Case cases[] = {
-      {"00", true, true},     {"26", true, true},    {"27", false, true},       {"7", false, true},
-      {"007", false, true},   {"", false, true},     {"fl04_s02", false, true}, {"..", false, false},
-      {"a\\b", false, false}, {"a/b", false, false}, {"Title", false, true},    {"\x93\xFA", false, true},
-      {"fl-04.b", false, true}, {".", false, false},  {"\x95\x5C", false, true},
+      {"00", true, true},       {"26", true, true},    {"27", false, true},       {"7", false, true},
+      {"007", false, true},     {"", false, true},     {"fl04_s02", false, true}, {"..", false, false},
+      {"a\\b", false, false},   {"a/b", false, false}, {"Title", false, true},    {"\x93\xFA", false, true},
+      {"fl-04.b", false, true}, {".", false, false},   {"\x95\x5C", false, true},
   };
   for (const Case& c : cases) {
     char field[12] = {};

@@ -180,10 +180,10 @@ TEST_F(InstanceTest, IdleClientsDoNotKeepTheNextStartFromItsAnswer) {
 TEST_F(InstanceTest, AnUnusableSocketFolderFallsBackToAPrivateOne) {
   struct Case {
     const char* name;
-    bool xdg;        // XDG_RUNTIME_DIR names the sandbox's folder "xdg"
+    bool xdg;  // XDG_RUNTIME_DIR names the sandbox's folder "xdg"
     void (*make)(const std::string& xdg, const std::string& usual);  // spoils the folders
-    const char* expected;  // the folder used, under $TMPDIR
-    int needs;             // 0: any user; 1: root (to hand a folder to another user); 2: not root
+    const char* expected;                                            // the folder used, under $TMPDIR
+    int needs;  // 0: any user; 1: root (to hand a folder to another user); 2: not root
   };
   const std::string uid = std::to_string(geteuid());
   const Case cases[] = {

@@ -86,13 +86,17 @@ TEST_F(RetryRun, AClickWithinOneFrameAnswers) {
     std::string b = c.button;
     vyktest::RunResult r = Probe("retrying", "objs\\later.dat",
                                  "at ms 2000 clear-fault open:objs/later.dat\n"
-                                 "at ms 2100 button " + b + " down\n"
-                                 "at ms 2100 button " + b + " up\n",
+                                 "at ms 2100 button " +
+                                     b +
+                                     " down\n"
+                                     "at ms 2100 button " +
+                                     b + " up\n",
                                  {{"VYKRAN_FAULTS", "open:objs/later.dat"}});
     EXPECT_EQ(r.exitCode, 0) << c.button << r.stderrText;
     int shown = vyktest::FindLine(r.trace, "retry-screen ");
     ASSERT_GE(shown, 0) << c.button;
-    EXPECT_GT(vyktest::FindLine(r.trace, std::string("retry-screen-answer ") + c.answer, shown), shown) << c.button;
+    EXPECT_GT(vyktest::FindLine(r.trace, std::string("retry-screen-answer ") + c.answer, shown), shown)
+        << c.button;
     EXPECT_EQ(vyktest::FindLine(r.trace, "probe opened 5") > shown, c.opened) << c.button;
     EXPECT_LT(vyktest::FindLine(r.trace, "headless-limit"), 0) << c.button;
   }

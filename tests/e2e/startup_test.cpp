@@ -17,7 +17,8 @@ using vyktest::Sandbox;
 
 std::string U(const char* cp932) { return plat::Cp932ToUtf8(cp932); }
 
-const std::string kInsertDisc = "msgbox " + U("ラノヴァからのお知らせ") + " | " + U("ラノヴァのＣＤを入れてください。");
+const std::string kInsertDisc =
+    "msgbox " + U("ラノヴァからのお知らせ") + " | " + U("ラノヴァのＣＤを入れてください。");
 
 class StartupTest : public ::testing::Test {
  protected:
@@ -44,14 +45,16 @@ TEST_F(StartupTest, WithoutADisplayTheGameSaysSoAndEndsUnlessHeadlessIsAskedFor)
     const char* display;
     const char* says;
   } cases[] = {
-      {"", "", "Vykran: no display (DISPLAY and WAYLAND_DISPLAY are unset); VYKRAN_PLATFORM=headless runs "
-               "without one\n"},
+      {"", "",
+       "Vykran: no display (DISPLAY and WAYLAND_DISPLAY are unset); VYKRAN_PLATFORM=headless runs "
+       "without one\n"},
       {"", ":9999", "Vykran: no window can be opened; VYKRAN_PLATFORM=headless runs without one\n"},
       {"sdl", ":9999", "Vykran: no window can be opened; VYKRAN_PLATFORM=headless runs without one\n"},
   };
   for (const Case& c : cases) {
-    auto r = RunGame(box, "", {}, {{"VYKRAN_PLATFORM", c.platform}, {"DISPLAY", c.display},
-                                   {"SDL_VIDEODRIVER", *c.display ? "x11" : ""}});
+    auto r = RunGame(
+        box, "", {},
+        {{"VYKRAN_PLATFORM", c.platform}, {"DISPLAY", c.display}, {"SDL_VIDEODRIVER", *c.display ? "x11" : ""}});
     EXPECT_EQ(r.exitCode, 1) << c.platform << " " << c.display;
     EXPECT_NE(r.stderrText.find(c.says), std::string::npos) << r.stderrText;
     EXPECT_EQ(FindLine(r.trace, "window-created"), -1);
@@ -63,9 +66,9 @@ TEST_F(StartupTest, WithoutADisplayTheGameSaysSoAndEndsUnlessHeadlessIsAskedFor)
 TEST_F(StartupTest, AHeadlessRunWithoutAScriptEndsAtItsIdleLimit) {
   vyktest::WriteFile(box.disc + "/vyk_win.cd1", "1");
   std::string trace = box.root + "/noscript.txt";
-  int pid = vyktest::StartProgram(VYK_PROBE_BINARY, box, "", trace, {},
-                                  {{"VYKRAN_SCRIPT", ""}, {"VYKPROBE_HOW", "retrying"},
-                                   {"VYKPROBE_FILE", "objs\\missing.dat"}});
+  int pid = vyktest::StartProgram(
+      VYK_PROBE_BINARY, box, "", trace, {},
+      {{"VYKRAN_SCRIPT", ""}, {"VYKPROBE_HOW", "retrying"}, {"VYKPROBE_FILE", "objs\\missing.dat"}});
   EXPECT_EQ(vyktest::WaitGame(pid), 124);
   std::vector<std::string> lines = vyktest::ReadTrace(trace);
   EXPECT_GE(FindLine(lines, "retry-screen "), 0);
@@ -134,7 +137,8 @@ TEST_F(StartupTest, SoundFailureAsksAndNoEndsWithoutShutdown) {
   Disc();
   auto r = RunGame(box, "answer no\n", {}, {{"VYKRAN_FAULTS", "audio-device"}});
   EXPECT_EQ(r.exitCode, 0);
-  int asked = FindLine(r.trace, "msgbox " + U("ヴォルネからのお知らせ") + " | " + U("Wave演奏処理の初期化に失敗しました。"));
+  int asked = FindLine(
+      r.trace, "msgbox " + U("ヴォルネからのお知らせ") + " | " + U("Wave演奏処理の初期化に失敗しました。"));
   ASSERT_GE(asked, 0);
   ASSERT_EQ(static_cast<int>(r.trace.size()), asked + 2);  // nothing runs between the answer and the exit
   EXPECT_EQ(r.trace.back(), "exit 0");
@@ -177,7 +181,8 @@ TEST_F(StartupTest, AltTabMinimisesUntilTheWindowIsShownAgain) {
 TEST_F(StartupTest, NoFrameIsPresentedAfterAFocusLossUntilTheWindowIsActiveAgain) {
   Disc();
   for (const char* leave : {"focus lost", "key alt+TAB down"}) {
-    auto r = RunGame(box, std::string("at ms 3000 ") + leave + "\nat ms 60000 focus gained\nat ms 61000 key alt+F4 down\n");
+    auto r = RunGame(
+        box, std::string("at ms 3000 ") + leave + "\nat ms 60000 focus gained\nat ms 61000 key alt+F4 down\n");
     EXPECT_EQ(r.exitCode, 0) << leave;
     int title = FindLine(r.trace, "title saves");
     int minimised = FindLine(r.trace, "minimise");

@@ -221,7 +221,8 @@ TEST_F(ActorCommandTest, PeopleFaceWarpAndStep) {
     // It stays where it was put, and a saved game holds it there and takes it back.
     Frames(30);
     EXPECT_EQ(Person(1)->tileX, c.x);
-    const std::vector<uint8_t> plain = SavedPlain("npc.sav", [](int32_t file) { return SaveNpc(Person(1), file); });
+    const std::vector<uint8_t> plain =
+        SavedPlain("npc.sav", [](int32_t file) { return SaveNpc(Person(1), file); });
     EXPECT_EQ(Get(plain, 0), c.x);
     EXPECT_EQ(Get(plain, 4), c.y);
     Person(1)->tileX = 12;

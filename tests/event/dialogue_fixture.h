@@ -113,13 +113,15 @@ class DialogueTest : public FieldTest {
       items.push_back({std::string(name) + "._iv", HalfMask()});
     }
     items.push_back({"other._iv", std::vector<uint8_t>(640 * kFaceHeight, 255)});
-    std::vector<writers::SpriteImage> buttons(6, writers::SpriteImage{60, 20, 0, 0, std::vector<uint16_t>(1200, 1), {}});
+    std::vector<writers::SpriteImage> buttons(
+        6, writers::SpriteImage{60, 20, 0, 0, std::vector<uint16_t>(1200, 1), {}});
     items.push_back({"tbtn._sp", writers::WriteSpriteFile(buttons, 1)});
     items.push_back({"tbtn._pa", writers::WritePaletteFile({})});
     Archive(0, items);
     // The characters: the sheet's short name is the display name.
     std::vector<writers::ArchiveItem> chars;
-    const char* const files[][2] = {{"00cyra1f", "Cy1"}, {"00merc1f", "Merc"}, {"00o_is1f", "Isc"}, {"00cyra2f", "Cy2"}};
+    const char* const files[][2] = {
+        {"00cyra1f", "Cy1"}, {"00merc1f", "Merc"}, {"00o_is1f", "Isc"}, {"00cyra2f", "Cy2"}};
     for (const auto& f : files) {
       writers::CharacterSheet sheet;
       sheet.shortName = f[1];
@@ -134,8 +136,8 @@ class DialogueTest : public FieldTest {
   // The face's pixel as the screen shows it.
   static uint16_t Shown(const std::string& name) { return ConvertDirectPixel(Pixel(name)); }
   static std::vector<uint8_t> Face(uint16_t pixel) {
-    writers::SpriteImage face{kFaceWidth, kFaceHeight, 0, 0,
-                              std::vector<uint16_t>(kFaceWidth * kFaceHeight, pixel), {}};
+    writers::SpriteImage face{
+        kFaceWidth, kFaceHeight, 0, 0, std::vector<uint16_t>(kFaceWidth * kFaceHeight, pixel), {}};
     return writers::WriteSpriteFile({face}, 2);
   }
   static std::vector<uint8_t> HalfMask() {

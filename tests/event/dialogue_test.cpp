@@ -1,5 +1,7 @@
 // The talk, narration and question commands: each to its window and back, the balloon rule, portraits and
 // their masks, full window tables, people out of view, answers into flags, and broken message indexes.
+#include "event/dialogue.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -7,7 +9,6 @@
 #include <vector>
 
 #include "base/archive.h"
-#include "event/dialogue.h"
 #include "tests/event/dialogue_fixture.h"
 
 namespace {
@@ -83,7 +84,8 @@ TEST_F(TalkTest, EachCommandOpensItsWindowWaitsForItAndComesBack) {
       if (c.params.size() == 2) w.CmdN(c.opcode, {c.params[0], c.params[1]});
       if (c.params.size() == 3) w.CmdN(c.opcode, {c.params[0], c.params[1], c.params[2]});
       if (c.params.size() == 4) w.CmdN(c.opcode, {c.params[0], c.params[1], c.params[2], c.params[3]});
-      if (c.params.size() == 5) w.CmdN(c.opcode, {c.params[0], c.params[1], c.params[2], c.params[3], c.params[4]});
+      if (c.params.size() == 5)
+        w.CmdN(c.opcode, {c.params[0], c.params[1], c.params[2], c.params[3], c.params[4]});
       if (c.params.size() == 6) {
         w.CmdN(c.opcode, {c.params[0], c.params[1], c.params[2], c.params[3], c.params[4], c.params[5]});
       }
@@ -91,8 +93,9 @@ TEST_F(TalkTest, EachCommandOpensItsWindowWaitsForItAndComesBack) {
     Frame();
     const MessageWindow* w = MessageWindowTable[0];
     ASSERT_NE(w, nullptr);
-    EXPECT_EQ((std::vector<int32_t>{w->speakerX - 8, w->speakerY, w->boxX - 8, w->boxY, w->boxWidth, w->boxHeight}),
-              (std::vector<int32_t>{c.at.speakerX, c.at.speakerY, c.at.left, c.at.top, c.at.width, c.at.height}));
+    EXPECT_EQ(
+        (std::vector<int32_t>{w->speakerX - 8, w->speakerY, w->boxX - 8, w->boxY, w->boxWidth, w->boxHeight}),
+        (std::vector<int32_t>{c.at.speakerX, c.at.speakerY, c.at.left, c.at.top, c.at.width, c.at.height}));
     EXPECT_EQ(w->waitForClick, c.click);
     EXPECT_EQ(w->holdFrames, c.hold);
     EXPECT_EQ(w->tail, c.tail ? 1 : 0);
@@ -115,13 +118,14 @@ TEST_F(TalkTest, TheBalloonRule) {
   const struct {
     int32_t sx, sy, width, height, left, top;
   } cases[] = {
-      {399, 300, 116, 64, 423, 164}, {400, 300, 116, 64, 260, 164}, {100, 300, 116, 64, 124, 164},
-      {428, 300, 400, 64, 5, 164},   // 428 - 400 - 24 = 4: held at 5
+      {399, 300, 116, 64, 423, 164}, {400, 300, 116, 64, 260, 164},
+      {100, 300, 116, 64, 124, 164}, {428, 300, 400, 64, 5, 164},  // 428 - 400 - 24 = 4: held at 5
       {430, 300, 400, 64, 6, 164},   {480, 300, 500, 64, 5, 164},
       {390, 300, 220, 64, 400, 164},  // 414 > 619 - 220: pulled back to 620 - 220
       {390, 300, 206, 64, 414, 164},  // 414 > 413: pulled back to 620 - 206, the same place
       {390, 300, 205, 64, 414, 164},  // 414 = 619 - 205: stays
-      {200, 136, 100, 64, 224, 0},   {200, 135, 100, 64, 224, 0}, {200, 137, 100, 64, 224, 1},
+      {200, 136, 100, 64, 224, 0},   {200, 135, 100, 64, 224, 0},
+      {200, 137, 100, 64, 224, 1},
   };
   for (const auto& c : cases) {
     int32_t left = -1, top = -1;
@@ -160,7 +164,7 @@ TEST_F(TalkTest, PortraitNamesByZone) {
     int32_t zone;
     const char* name;
   } cases[] = {
-      {true, "CYRA", 1, "lcyray"}, {true, "MERC", 1, "lcyray"}, {true, "CYRA", 0, "lCYRA"},
+      {true, "CYRA", 1, "lcyray"}, {true, "MERC", 1, "lcyray"},  {true, "CYRA", 0, "lCYRA"},
       {true, "CYRA", 2, "lCYRA"},  {false, "CYRA", 0, "lcyraj"}, {false, "CYRA", 1, "lcyray"},
       {false, "CYRA", 2, "lCYRA"}, {false, "MERC", 1, "lmercy"}, {false, "MERC", 0, "lMERC"},
       {false, "O_IS", 1, "liscy"}, {false, "O_IS", 2, "lO_IS"},  {false, "KANA", 1, "lKANA"},
@@ -187,8 +191,10 @@ TEST_F(TalkTest, PortraitNamesByZone) {
     std::strcpy(MapState.zone, r.zone);
     // Person 1 stands at screen (20, 8), person 2 at (212, 104): both in view.
     Run([&](EventBlockWriter& w) {
-      if (r.opcode == 403) w.CmdN(403, {0});
-      else w.CmdN(413, {r.person, 0});
+      if (r.opcode == 403)
+        w.CmdN(403, {0});
+      else
+        w.CmdN(413, {r.person, 0});
     });
     plat::headless::ClearTrace();
     Frame();
@@ -248,9 +254,21 @@ TEST_F(TalkTest, AFullWindowTableMakesTheCommandWaitWithoutLoading) {
     int portraits;
   } cases[] = {
       {"portrait talk", [](EventBlockWriter& w) { w.CmdN(403, {0}); }, 1},
-      {"a balloon", [](EventBlockWriter& w) { w.CmdN(411, {0, 0}); }, 0},
-      {"narration", [](EventBlockWriter& w) { w.CmdN(456, {0, 10, 100, 300, 150, 5}); }, 0},
-      {"a question", [](EventBlockWriter& w) { w.CmdN(481, {0, 1, 2, 40}); }, 0},
+      {"a balloon",
+       [](EventBlockWriter& w) {
+         w.CmdN(411, {0, 0});
+       },
+       0},
+      {"narration",
+       [](EventBlockWriter& w) {
+         w.CmdN(456, {0, 10, 100, 300, 150, 5});
+       },
+       0},
+      {"a question",
+       [](EventBlockWriter& w) {
+         w.CmdN(481, {0, 1, 2, 40});
+       },
+       0},
   };
   const int baseline = TakenSpriteSlots();
   for (const auto& c : cases) {
@@ -287,8 +305,8 @@ TEST_F(TalkTest, APersonOutOfViewIsWarnedAboutAndTheCommandEnds) {
     int32_t person, sx, sy;
     bool opens;
   } cases[] = {
-      {1, 0, 0, true},      {1, 623, 479, true},  {1, 624, 200, false}, {1, -1, 200, false},
-      {1, 200, 480, false}, {1, 200, -1, false},  {7, 0, 0, false},  // person 7: the map has three
+      {1, 0, 0, true},      {1, 623, 479, true}, {1, 624, 200, false}, {1, -1, 200, false},
+      {1, 200, 480, false}, {1, 200, -1, false}, {7, 0, 0, false},  // person 7: the map has three
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.person) + " at " + std::to_string(c.sx) + "," + std::to_string(c.sy));
@@ -337,12 +355,27 @@ TEST_F(TalkTest, AMessageIndexOutsideTheTableIsFatal) {
     const char* name;
   } cases[] = {
       {[](EventBlockWriter& w) { w.CmdN(401, {4}); }, "MPCTALK"},
-      {[](EventBlockWriter& w) { w.CmdN(404, {-1, 0, 5}); }, "MPCTALKF2"},
-      {[](EventBlockWriter& w) { w.CmdN(414, {0, 4, 0, 5}); }, "NPCTALKF2"},
+      {[](EventBlockWriter& w) {
+         w.CmdN(404, {-1, 0, 5});
+       },
+       "MPCTALKF2"},
+      {[](EventBlockWriter& w) {
+         w.CmdN(414, {0, 4, 0, 5});
+       },
+       "NPCTALKF2"},
       {[](EventBlockWriter& w) { w.CmdN(453, {4}); }, "MSGBTM"},
-      {[](EventBlockWriter& w) { w.CmdN(456, {9, 10, 100, 300, 150, 5}); }, "MSGMID2"},
-      {[](EventBlockWriter& w) { w.CmdN(482, {0, 1, 2, 4, 30}); }, "ASK3"},
-      {[](EventBlockWriter& w) { w.CmdN(483, {4, 0, 1, 2, 3, 30}); }, "ASK4"},
+      {[](EventBlockWriter& w) {
+         w.CmdN(456, {9, 10, 100, 300, 150, 5});
+       },
+       "MSGMID2"},
+      {[](EventBlockWriter& w) {
+         w.CmdN(482, {0, 1, 2, 4, 30});
+       },
+       "ASK3"},
+      {[](EventBlockWriter& w) {
+         w.CmdN(483, {4, 0, 1, 2, 3, 30});
+       },
+       "ASK4"},
   };
   for (const auto& c : cases) ExpectMessageError(c.command, c.name);
 }
@@ -361,7 +394,10 @@ TEST_F(TalkTest, AMessageOffsetPastTheTextIsFatalWhenShown) {
     const char* name;
   } cases[] = {
       {[](EventBlockWriter& w) { w.CmdN(401, {0}); }, "MPCTALK"},
-      {[](EventBlockWriter& w) { w.CmdN(411, {0, 2}); }, "NPCTALK"},
+      {[](EventBlockWriter& w) {
+         w.CmdN(411, {0, 2});
+       },
+       "NPCTALK"},
       {[](EventBlockWriter& w) { w.CmdN(451, {2}); }, "MSGTOP"},
   };
   for (const auto& c : cases) ExpectMessageError(c.command, c.name);
@@ -393,7 +429,8 @@ TEST_F(QuestionTest, AnswersGoIntoFlagsByMouseAndKeys) {
     *GeneralFlagByte(c.flag) = 0x55;
     Run([&](EventBlockWriter& w) {
       if (c.params.size() == 4) w.CmdN(c.opcode, {c.params[0], c.params[1], c.params[2], c.params[3]});
-      if (c.params.size() == 5) w.CmdN(c.opcode, {c.params[0], c.params[1], c.params[2], c.params[3], c.params[4]});
+      if (c.params.size() == 5)
+        w.CmdN(c.opcode, {c.params[0], c.params[1], c.params[2], c.params[3], c.params[4]});
       if (c.params.size() == 6) {
         w.CmdN(c.opcode, {c.params[0], c.params[1], c.params[2], c.params[3], c.params[4], c.params[5]});
       }
@@ -401,8 +438,9 @@ TEST_F(QuestionTest, AnswersGoIntoFlagsByMouseAndKeys) {
     Frame();
     auto* q = static_cast<ChoiceWindow*>(MessageWindowTable[0]);
     ASSERT_NE(q, nullptr);
-    EXPECT_EQ((std::vector<int32_t>{q->speakerX - 8, q->speakerY, q->boxX - 8, q->boxY, q->boxWidth, q->boxHeight}),
-              (std::vector<int32_t>{312, 240, 87, c.top, 450, c.height}));
+    EXPECT_EQ(
+        (std::vector<int32_t>{q->speakerX - 8, q->speakerY, q->boxX - 8, q->boxY, q->boxWidth, q->boxHeight}),
+        (std::vector<int32_t>{312, 240, 87, c.top, 450, c.height}));
     const int answers = c.opcode - 479;
     ASSERT_EQ(q->choiceCount, answers);
     for (int i = 0; i < answers; ++i) {

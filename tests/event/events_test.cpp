@@ -40,18 +40,35 @@ TEST_F(RunnerTest, FrameTimingOfEveryRunnerCommand) {
        }(),
        3, "0:1@0 0:2@1 1:3@1", "001"},
       {"a run whose last command still holds its slot finishes in the frame after the slot is freed",
-       Auto(1, [](EventBlockWriter& w) { w.CmdN(kHold, {3, 1}); }), 5, "0:1@0", "00011"},
+       Auto(1,
+            [](EventBlockWriter& w) {
+              w.CmdN(kHold, {3, 1});
+            }),
+       5, "0:1@0", "00011"},
       {"WAIT 1 goes on in the next frame",
-       Auto(1, [](EventBlockWriter& w) { w.CmdN(kHold, {1, 1}).CmdN(kOpWait, {1}).CmdN(kHold, {1, 2}); }), 3,
-       "0:1@0 1:2@0", "001"},
+       Auto(1,
+            [](EventBlockWriter& w) {
+              w.CmdN(kHold, {1, 1}).CmdN(kOpWait, {1}).CmdN(kHold, {1, 2});
+            }),
+       3, "0:1@0 1:2@0", "001"},
       {"WAIT 3 goes on in the third frame after the one that loaded it",
-       Auto(1, [](EventBlockWriter& w) { w.CmdN(kHold, {1, 1}).CmdN(kOpWait, {3}).CmdN(kHold, {1, 2}); }), 5,
-       "0:1@0 3:2@0", "00001"},
+       Auto(1,
+            [](EventBlockWriter& w) {
+              w.CmdN(kHold, {1, 1}).CmdN(kOpWait, {3}).CmdN(kHold, {1, 2});
+            }),
+       5, "0:1@0 3:2@0", "00001"},
       {"WAIT 0 never goes on",
-       Auto(1, [](EventBlockWriter& w) { w.CmdN(kOpWait, {0}).CmdN(kHold, {1, 2}); }), 6, "", "000000"},
+       Auto(1,
+            [](EventBlockWriter& w) {
+              w.CmdN(kOpWait, {0}).CmdN(kHold, {1, 2});
+            }),
+       6, "", "000000"},
       {"SYNC holds the event until its 3-frame command has left its slot",
-       Auto(1, [](EventBlockWriter& w) { w.CmdN(kHold, {3, 1}).CmdN(kOpSync).CmdN(kHold, {1, 2}); }), 5,
-       "0:1@0 3:2@0", "00001"},
+       Auto(1,
+            [](EventBlockWriter& w) {
+              w.CmdN(kHold, {3, 1}).CmdN(kOpSync).CmdN(kHold, {1, 2});
+            }),
+       5, "0:1@0 3:2@0", "00001"},
       {"CALL runs the called event at once and stops the caller for the frame",
        [] {
          EventBlockWriter w = Auto(1, [](EventBlockWriter& w) {
@@ -62,17 +79,22 @@ TEST_F(RunnerTest, FrameTimingOfEveryRunnerCommand) {
        }(),
        3, "0:1@0 0:3@1 1:2@0", "001"},
       {"END frees the slot its event still holds and finishes the run at once",
-       Auto(1, [](EventBlockWriter& w) {
-         w.CmdN(kHold, {5, 1}).CmdN(kOpWait, {2}).CmdN(kOpEnd).CmdN(kHold, {1, 2});
-       }),
+       Auto(1,
+            [](EventBlockWriter& w) {
+              w.CmdN(kHold, {5, 1}).CmdN(kOpWait, {2}).CmdN(kOpEnd).CmdN(kHold, {1, 2});
+            }),
        4, "0:1@0", "0011"},
       {"BATTLE stops the runner's walk for the frame",
-       Auto(1, [](EventBlockWriter& w) { w.CmdN(kOpBattle, {1, 1}).CmdN(kHold, {1, 2}); }), 3, "0:1@0 1:2@0",
-       "001"},
+       Auto(1,
+            [](EventBlockWriter& w) {
+              w.CmdN(kOpBattle, {1, 1}).CmdN(kHold, {1, 2});
+            }),
+       3, "0:1@0 1:2@0", "001"},
       {"opcode 0 is passed over; an opcode of no command, or of a family not built, is dropped at its first run",
-       Auto(1, [](EventBlockWriter& w) {
-         w.CmdN(0).CmdN(276).CmdN(1).CmdN(kOpSync).CmdN(kHold, {1, 2});
-       }),
+       Auto(1,
+            [](EventBlockWriter& w) {
+              w.CmdN(0).CmdN(276).CmdN(1).CmdN(kOpSync).CmdN(kHold, {1, 2});
+            }),
        3, "1:2@0", "001"},
   };
   for (const auto& c : cases) {
@@ -148,9 +170,7 @@ TEST_F(RunnerTest, CallingARunningEventRestartsIt) {
 
 // Max runs against the runs an event completes while its condition holds: 0 or less never, 1000 without end.
 TEST_F(RunnerTest, MaxRunsLimitTheStartsByCondition) {
-  const struct {
-    int32_t maxRuns, runs;
-  } cases[] = {{-1, 0}, {0, 0}, {1, 1}, {2, 2}, {999, 4}, {1000, 4}};
+  const struct { int32_t maxRuns, runs; } cases[] = {{-1, 0}, {0, 0}, {1, 1}, {2, 2}, {999, 4}, {1000, 4}};
   for (const auto& c : cases) {
     Reset();
     FlagBankA[10] = 1;
@@ -237,16 +257,18 @@ TEST_F(RunnerTest, BrokenScriptDataIsFatal) {
     int32_t call;
     const char* box;
   } cases[] = {
-      {"a call of no event", EventBlockWriter().Event(1, 1).CmdN(kHold), -1, true, 2, "Call_Event : WrongEvent Num"},
+      {"a call of no event", EventBlockWriter().Event(1, 1).CmdN(kHold), -1, true, 2,
+       "Call_Event : WrongEvent Num"},
       {"a call with no events", EventBlockWriter(), -1, true, 0, "Call_Event : WrongEvent Num"},
       {"a CALL of no event", EventBlockWriter().Event(1, 1).CmdN(kOpCall, {9}), -1, true, 1,
        "Call_Event : WrongEvent Num"},
-      {"an event that calls itself before it stops", EventBlockWriter().Event(1, 1).CmdN(kOpCall, {1}), -1, true, 1,
-       "Call_Event : Call Loop"},
+      {"an event that calls itself before it stops", EventBlockWriter().Event(1, 1).CmdN(kOpCall, {1}), -1, true,
+       1, "Call_Event : Call Loop"},
       {"two events that call each other",
        EventBlockWriter().Event(1, 1).CmdN(kOpCall, {2}).Event(2, 1).CmdN(kOpCall, {1}), -1, true, 1,
        "Call_Event : Call Loop"},
-      {"a start event no event has", EventBlockWriter().Event(1, 1).CmdN(kHold), 3, false, 0, "Wrong Start Event Num"},
+      {"a start event no event has", EventBlockWriter().Event(1, 1).CmdN(kHold), 3, false, 0,
+       "Wrong Start Event Num"},
   };
   for (const auto& c : cases) {
     std::vector<std::string> trace = vyktest::TraceOfErrorExit([&] {

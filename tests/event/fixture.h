@@ -68,7 +68,8 @@ class EventTest : public HeadlessTest {
     CommandSlot& s = SlotOf(slot);
     const EventCommand& c = SlotCommand(slot);
     const int32_t tag = CommandParam(c, 2);
-    if (s.step == 0) log_.push_back(std::to_string(frame_) + ":" + std::to_string(tag) + "@" + std::to_string(slot));
+    if (s.step == 0)
+      log_.push_back(std::to_string(frame_) + ":" + std::to_string(tag) + "@" + std::to_string(slot));
     ++calls_[tag];
     if (++s.step >= CommandParam(c, 1)) FreeCommandSlot(slot);
   }

@@ -44,14 +44,46 @@ TEST_F(FlagsTest, EachConditionKind) {
     std::function<void(EventBlockWriter&)> condition;
     bool starts;
   } cases[] = {
-      {"rectangle, one corner", at(2, 3), [](auto& w) { w.Cond(11, {5, 9, 2, 3}); }, true},
-      {"rectangle, the other corner", at(5, 9), [](auto& w) { w.Cond(11, {5, 9, 2, 3}); }, true},
-      {"rectangle, inside", at(4, 4), [](auto& w) { w.Cond(11, {5, 9, 2, 3}); }, true},
-      {"rectangle, one column right", at(6, 4), [](auto& w) { w.Cond(11, {5, 9, 2, 3}); }, false},
-      {"rectangle, one row up", at(4, 2), [](auto& w) { w.Cond(11, {2, 3, 5, 9}); }, false},
-      {"outside the rectangle", at(6, 4), [](auto& w) { w.Cond(12, {5, 9, 2, 3}); }, true},
-      {"not outside", at(4, 4), [](auto& w) { w.Cond(12, {5, 9, 2, 3}); }, false},
-      {"no player: outside every rectangle", none, [](auto& w) { w.Cond(12, {0, 0, 100, 100}); }, true},
+      {"rectangle, one corner", at(2, 3),
+       [](auto& w) {
+         w.Cond(11, {5, 9, 2, 3});
+       },
+       true},
+      {"rectangle, the other corner", at(5, 9),
+       [](auto& w) {
+         w.Cond(11, {5, 9, 2, 3});
+       },
+       true},
+      {"rectangle, inside", at(4, 4),
+       [](auto& w) {
+         w.Cond(11, {5, 9, 2, 3});
+       },
+       true},
+      {"rectangle, one column right", at(6, 4),
+       [](auto& w) {
+         w.Cond(11, {5, 9, 2, 3});
+       },
+       false},
+      {"rectangle, one row up", at(4, 2),
+       [](auto& w) {
+         w.Cond(11, {2, 3, 5, 9});
+       },
+       false},
+      {"outside the rectangle", at(6, 4),
+       [](auto& w) {
+         w.Cond(12, {5, 9, 2, 3});
+       },
+       true},
+      {"not outside", at(4, 4),
+       [](auto& w) {
+         w.Cond(12, {5, 9, 2, 3});
+       },
+       false},
+      {"no player: outside every rectangle", none,
+       [](auto& w) {
+         w.Cond(12, {0, 0, 100, 100});
+       },
+       true},
       {"item held", item("HERB"), [](auto& w) { w.CondText(21, "HERB"); }, true},
       {"item not held", item("HERB"), [](auto& w) { w.CondText(22, "HERB"); }, false},
       {"another item", item("HERB"), [](auto& w) { w.CondText(21, "HERBS"); }, false},
@@ -63,32 +95,95 @@ TEST_F(FlagsTest, EachConditionKind) {
          w.RawCond(raw);
        },
        true},
-      {"flag = (bank A reads 0 to 255)", [] { FlagBankA[10] = 200; }, [](auto& w) { w.Cond(51, {10, 200}); }, true},
-      {"flag !=", [] { FlagBankA[10] = 200; }, [](auto& w) { w.Cond(52, {10, 200}); }, false},
-      {"flag >", [] { FlagBankA[10] = 200; }, [](auto& w) { w.Cond(53, {10, 100}); }, true},
-      {"flag <", [] { FlagBankA[10] = 200; }, [](auto& w) { w.Cond(54, {10, 201}); }, true},
-      {"bank B reads signed: 130 is -126, not > 0", [] { PlaceSets.visitedCells[300 - 136] = 130; },
-       [](auto& w) { w.Cond(53, {300, 0}); }, false},
-      {"bank B: -126 =", [] { PlaceSets.visitedCells[300 - 136] = 130; },
-       [](auto& w) { w.Cond(51, {300, -126}); }, true},
-      {"flag 399 is known-place byte 7", [] { PlaceSets.knownPlaces[7] = 5; }, [](auto& w) { w.Cond(51, {399, 5}); },
+      {"flag = (bank A reads 0 to 255)", [] { FlagBankA[10] = 200; },
+       [](auto& w) {
+         w.Cond(51, {10, 200});
+       },
        true},
-      {"flag 400 has no storage", none, [](auto& w) { w.Cond(52, {400, 1}); }, false},
-      {"flag -1 has no storage", none, [](auto& w) { w.Cond(52, {-1, 1}); }, false},
-      {"bank C =", [] { FlagBankC[5] = 7; }, [](auto& w) { w.Cond(55, {5, 7}); }, true},
-      {"bank C !=", [] { FlagBankC[5] = 7; }, [](auto& w) { w.Cond(56, {5, 7}); }, false},
-      {"bank C >", [] { FlagBankC[255] = 250; }, [](auto& w) { w.Cond(57, {255, 249}); }, true},
-      {"bank C <", [] { FlagBankC[0] = 250; }, [](auto& w) { w.Cond(58, {0, 250}); }, false},
-      {"bank C 256 has no storage", none, [](auto& w) { w.Cond(56, {256, 1}); }, false},
+      {"flag !=", [] { FlagBankA[10] = 200; },
+       [](auto& w) {
+         w.Cond(52, {10, 200});
+       },
+       false},
+      {"flag >", [] { FlagBankA[10] = 200; },
+       [](auto& w) {
+         w.Cond(53, {10, 100});
+       },
+       true},
+      {"flag <", [] { FlagBankA[10] = 200; },
+       [](auto& w) {
+         w.Cond(54, {10, 201});
+       },
+       true},
+      {"bank B reads signed: 130 is -126, not > 0", [] { PlaceSets.visitedCells[300 - 136] = 130; },
+       [](auto& w) {
+         w.Cond(53, {300, 0});
+       },
+       false},
+      {"bank B: -126 =", [] { PlaceSets.visitedCells[300 - 136] = 130; },
+       [](auto& w) {
+         w.Cond(51, {300, -126});
+       },
+       true},
+      {"flag 399 is known-place byte 7", [] { PlaceSets.knownPlaces[7] = 5; },
+       [](auto& w) {
+         w.Cond(51, {399, 5});
+       },
+       true},
+      {"flag 400 has no storage", none,
+       [](auto& w) {
+         w.Cond(52, {400, 1});
+       },
+       false},
+      {"flag -1 has no storage", none,
+       [](auto& w) {
+         w.Cond(52, {-1, 1});
+       },
+       false},
+      {"bank C =", [] { FlagBankC[5] = 7; },
+       [](auto& w) {
+         w.Cond(55, {5, 7});
+       },
+       true},
+      {"bank C !=", [] { FlagBankC[5] = 7; },
+       [](auto& w) {
+         w.Cond(56, {5, 7});
+       },
+       false},
+      {"bank C >", [] { FlagBankC[255] = 250; },
+       [](auto& w) {
+         w.Cond(57, {255, 249});
+       },
+       true},
+      {"bank C <", [] { FlagBankC[0] = 250; },
+       [](auto& w) {
+         w.Cond(58, {0, 250});
+       },
+       false},
+      {"bank C 256 has no storage", none,
+       [](auto& w) {
+         w.Cond(56, {256, 1});
+       },
+       false},
       {"zone equal", [] { std::strcpy(MapState.zone, "03"); }, [](auto& w) { w.CondText(101, "03"); }, true},
       {"zone: a longer text differs", [] { std::strcpy(MapState.zone, "03"); },
        [](auto& w) { w.CondText(101, "030"); }, false},
       {"zone different", [] { std::strcpy(MapState.zone, "03"); }, [](auto& w) { w.CondText(102, "3"); }, true},
       {"every condition must hold", [] { FlagBankA[1] = 1; },
-       [](auto& w) { w.Cond(51, {1, 1}).Cond(51, {2, 1}); }, false},
+       [](auto& w) {
+         w.Cond(51, {1, 1}).Cond(51, {2, 1});
+       },
+       false},
       {"an auto-start condition holds at once, whatever follows", none,
-       [](auto& w) { w.Cond(1).Cond(51, {2, 1}); }, true},
-      {"but only after those before it", none, [](auto& w) { w.Cond(51, {2, 1}).Cond(1); }, false},
+       [](auto& w) {
+         w.Cond(1).Cond(51, {2, 1});
+       },
+       true},
+      {"but only after those before it", none,
+       [](auto& w) {
+         w.Cond(51, {2, 1}).Cond(1);
+       },
+       false},
       {"kind 0", none, [](auto& w) { w.Cond(0); }, false},
       {"a kind of no condition", none, [](auto& w) { w.Cond(103); }, false},
   };
@@ -151,10 +246,13 @@ TEST_F(FlagsTest, FlagCommandsChangeTheirByteAndNothingElse) {
   } cases[] = {
       {"FLAGSET bank A", [] {}, kOpFlagSet, 10, 200, [](State& s) { s.map.flagBankA[10] = 200; }},
       {"only the low byte", [] {}, kOpFlagSet, 255, 0x1234, [](State& s) { s.map.flagBankA[255] = 0x34; }},
-      {"256 is visited-cell byte 120", [] {}, kOpFlagSet, 256, 1, [](State& s) { s.places.visitedCells[120] = 1; }},
-      {"391 is visited-cell byte 255", [] {}, kOpFlagSet, 391, 2, [](State& s) { s.places.visitedCells[255] = 2; }},
+      {"256 is visited-cell byte 120", [] {}, kOpFlagSet, 256, 1,
+       [](State& s) { s.places.visitedCells[120] = 1; }},
+      {"391 is visited-cell byte 255", [] {}, kOpFlagSet, 391, 2,
+       [](State& s) { s.places.visitedCells[255] = 2; }},
       {"392 is known-place byte 0", [] {}, kOpFlagSet, 392, 1, [](State& s) { s.places.knownPlaces[0] = 1; }},
-      {"399 is known-place byte 7", [] {}, kOpFlagSet, 399, 0x80, [](State& s) { s.places.knownPlaces[7] = 0x80; }},
+      {"399 is known-place byte 7", [] {}, kOpFlagSet, 399, 0x80,
+       [](State& s) { s.places.knownPlaces[7] = 0x80; }},
       {"400 has no storage", [] {}, kOpFlagSet, 400, 1, [](State&) {}},
       {"-1 has no storage", [] {}, kOpFlagSet, -1, 1, [](State&) {}},
       {"FLAGADD wraps at 8 bits", [] { FlagBankA[10] = 250; }, kOpFlagAdd, 10, 10,
@@ -165,7 +263,8 @@ TEST_F(FlagsTest, FlagCommandsChangeTheirByteAndNothingElse) {
       {"FLAGCSET", [] {}, kOpFlagCSet, 5, 9, [](State& s) { s.map.flagBankC[5] = 9; }},
       {"FLAGCSET 256 has no storage", [] {}, kOpFlagCSet, 256, 9, [](State&) {}},
       {"FLAGCSET -1 has no storage", [] {}, kOpFlagCSet, -1, 9, [](State&) {}},
-      {"FLAGCADD wraps", [] { FlagBankC[255] = 255; }, kOpFlagCAdd, 255, 2, [](State& s) { s.map.flagBankC[255] = 1; }},
+      {"FLAGCADD wraps", [] { FlagBankC[255] = 255; }, kOpFlagCAdd, 255, 2,
+       [](State& s) { s.map.flagBankC[255] = 1; }},
       {"FLAGCADD 256", [] {}, kOpFlagCAdd, 256, 2, [](State&) {}},
   };
   for (const auto& c : cases) {

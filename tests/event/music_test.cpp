@@ -50,7 +50,9 @@ class SoundCommandTest : public SoundTest {
     std::vector<uint8_t> bytes = w.Bytes();
     LoadEventBlock(bytes.data(), static_cast<uint32_t>(bytes.size()), "TEST._AC");
   }
-  static void Numbers(int32_t opcode, int32_t p1) { Command(EventBlockWriter().Event(1, 1).Cond(1).CmdN(opcode, {p1})); }
+  static void Numbers(int32_t opcode, int32_t p1) {
+    Command(EventBlockWriter().Event(1, 1).Cond(1).CmdN(opcode, {p1}));
+  }
   static void Named(int32_t opcode, const std::string& name) {
     Command(EventBlockWriter().Event(1, 1).Cond(1).CmdS(opcode, name));
   }

@@ -1,5 +1,7 @@
 // The party, character and item commands: which record a command finds, each field command's effect on the
 // record, learning and forgetting by code, the party slots and their limits, the inventory at its limits.
+#include "event/party.h"
+
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -9,7 +11,6 @@
 
 #include "data/inventory.h"
 #include "data/stats.h"
-#include "event/party.h"
 #include "tests/data/fixture.h"
 #include "tests/event/fixture.h"
 
@@ -62,8 +63,8 @@ TEST_F(PartyTest, TheCharacterIsFoundByTheFirstSixCharacters) {
   const struct {
     const char* id;
     int32_t record;  // -1: none
-  } cases[] = {{"00SHARN", 8}, {"00SHAR", 8}, {"00SHARXYZ", 8}, {"00CYRA", 0}, {"00CLAU", 11},
-               {"00SHA", -1},  {"XXCYRA", -1}, {"", -1},        {"00cyra", -1}};
+  } cases[] = {{"00SHARN", 8}, {"00SHAR", 8},  {"00SHARXYZ", 8}, {"00CYRA", 0}, {"00CLAU", 11},
+               {"00SHA", -1},  {"XXCYRA", -1}, {"", -1},         {"00cyra", -1}};
   for (const auto& c : cases) {
     Reset();
     Roster();
@@ -159,8 +160,8 @@ TEST_F(PartyTest, ExperienceRaisesLevelsAndStopsAtTheCap) {
   EXPECT_EQ(r.level, 3);
   const struct {
     int32_t exp, gain, after;
-  } caps[] = {{15999990, 10, kExpCap}, {15999990, 11, kExpCap}, {15999990, 9, 15999999}, {15999990, INT_MAX, kExpCap},
-              {100, -50, 50},          {100, INT_MIN, 0}};
+  } caps[] = {{15999990, 10, kExpCap},      {15999990, 11, kExpCap}, {15999990, 9, 15999999},
+              {15999990, INT_MAX, kExpCap}, {100, -50, 50},          {100, INT_MIN, 0}};
   for (const auto& c : caps) {
     r.exp = c.exp;
     Value(506, "00ESME", c.gain);
@@ -171,7 +172,7 @@ TEST_F(PartyTest, ExperienceRaisesLevelsAndStopsAtTheCap) {
 // CHRLEARN and CHRFORGET by the code's first characters, on record 3 (whose techniques no recomputation
 // rebuilds), with a master table holding one school-0 spell.
 TEST_F(PartyTest, LearningAndForgettingByCode) {
-  auto has = [](char (*slots)[kCodeSize], int n, const char* code) {
+  auto has = [](char(*slots)[kCodeSize], int n, const char* code) {
     if (!code[0]) return false;
     for (int i = 0; i < n; ++i) {
       if (std::strncmp(slots[i], code, kCodeSize) == 0) return true;
@@ -184,9 +185,16 @@ TEST_F(PartyTest, LearningAndForgettingByCode) {
     const char* list;  // "skill", "technique", "magic", "" (nothing learned)
     int32_t school;    // opened, or -1
   } cases[] = {
-      {"A_LUCK", "skill", -1}, {"K_GUARD", "skill", -1}, {"A", "skill", -1},    {"AT_SLASH", "technique", -1},
-      {"S01", "technique", -1}, {"MF_BLAS", "magic", 0}, {"MD_x", "", 5},       {"MX", "", -1},
-      {"Q", "", -1},           {"", "", -1},
+      {"A_LUCK", "skill", -1},
+      {"K_GUARD", "skill", -1},
+      {"A", "skill", -1},
+      {"AT_SLASH", "technique", -1},
+      {"S01", "technique", -1},
+      {"MF_BLAS", "magic", 0},
+      {"MD_x", "", 5},
+      {"MX", "", -1},
+      {"Q", "", -1},
+      {"", "", -1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.code);

@@ -1,7 +1,6 @@
 // The scene, camera and screen commands on a written 20 x 20 map, frame by frame in the field loop's order: the
 // staged entries (MAPIN, MAPINWALK), the walk off the map (EDGEOUT), the scroll back to the player (SCENEEND),
 // the camera and backdrop, the fades, the weather, blocked tiles, the map words and the event battle.
-#include "app/battles.h"
 #include "event/scene.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/battles.h"
 #include "event/party.h"
 #include "gfx/cursor.h"
 #include "gfx/weather.h"

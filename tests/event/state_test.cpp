@@ -103,7 +103,7 @@ TEST_F(StateTest, OccupiedCountsComeFromTheSlots) {
   Load(Scene());
   Frames(1);
   std::vector<uint8_t> saved = Save();
-  saved[12] = 77;                            // event 1's occupied count
+  saved[12] = 77;                                     // event 1's occupied count
   std::memset(saved.data() + 72 + 5 * 24, 0x5A, 24);  // slot 5: free (opcode 0 after the patch below)
   std::memset(saved.data() + 72 + 5 * 24 + 4, 0, 4);
   ASSERT_TRUE(Restore(saved));

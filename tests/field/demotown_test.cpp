@@ -7,9 +7,9 @@
 
 #include "data/inventory.h"
 #include "field/npc.h"
-#include "ui/message.h"
 #include "platform/drives.h"
 #include "tests/field/things_fixture.h"
+#include "ui/message.h"
 
 namespace {
 

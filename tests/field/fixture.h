@@ -20,14 +20,14 @@
 #include "platform/drives.h"
 #include "tests/support/camp_files.h"
 #include "tests/support/headless_fixture.h"
-#include "tests/support/support.h"
 #include "tests/support/sprite_images.h"
+#include "tests/support/support.h"
 #include "tools/writers/archive.h"
-#include "tools/writers/objects.h"
 #include "tools/writers/bytes.h"
 #include "tools/writers/character_sheet.h"
 #include "tools/writers/field_map.h"
 #include "tools/writers/mapchip.h"
+#include "tools/writers/objects.h"
 #include "tools/writers/scrambled.h"
 #include "tools/writers/sprites.h"
 
@@ -133,20 +133,22 @@ class FieldTest : public HeadlessTest {
     Archive(1, {{"00cyra1f._ch", writers::CharacterFile(writers::CharacterSheet{}, walker)}});
     std::strcpy(MapState.partySlots[0], "00CYRA1F");
     std::vector<writers::ArchiveItem> screen = CampMenuFiles({"00CYRA1F"});
-    std::vector<writers::ArchiveItem> fixed = {{"loading._sp", writers::WriteSpriteFile(frames, 1)},
-                {"loading._pa", palette},
-                {"snfont._sp", one},
-                {"snfont._pa", palette},
-                {"tbtn._sp", one},
-                {"tbtn._pa", palette},
-                {"sign._sp", writers::WriteSpriteFile(std::vector<writers::SpriteImage>(7, Box(8, 8, 1)), 1)},
-                {"sign._pa", palette},
-                {"trbox._sp", writers::WriteSpriteFile(std::vector<writers::SpriteImage>(4, Box(8, 8, 1)), 1)},
-                {"trbox._pa", palette}};
+    std::vector<writers::ArchiveItem> fixed = {
+        {"loading._sp", writers::WriteSpriteFile(frames, 1)},
+        {"loading._pa", palette},
+        {"snfont._sp", one},
+        {"snfont._pa", palette},
+        {"tbtn._sp", one},
+        {"tbtn._pa", palette},
+        {"sign._sp", writers::WriteSpriteFile(std::vector<writers::SpriteImage>(7, Box(8, 8, 1)), 1)},
+        {"sign._pa", palette},
+        {"trbox._sp", writers::WriteSpriteFile(std::vector<writers::SpriteImage>(4, Box(8, 8, 1)), 1)},
+        {"trbox._pa", palette}};
     screen.insert(screen.begin(), fixed.begin(), fixed.end());
     Archive(0, screen);
     // The door the busy maps place.
-    Archive(5, {{"D1._OB", writers::WriteObjectSpriteFileNoSequence({1, 1}, writers::WriteSpriteBank({}, {Box(8, 8, 1)}))}});
+    Archive(5, {{"D1._OB",
+                 writers::WriteObjectSpriteFileNoSequence({1, 1}, writers::WriteSpriteBank({}, {Box(8, 8, 1)}))}});
   }
   static writers::Rgb6 LoadingRgb(int n) {
     return {static_cast<uint8_t>(6 * n + 3), static_cast<uint8_t>(60 - 5 * n), static_cast<uint8_t>(32)};

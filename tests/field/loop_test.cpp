@@ -1,7 +1,6 @@
 // The field loop: the order of a frame's steps, the frame wait, the held-back presents, the loading
 // indicator (when it starts, its frames, its stop), map entry and the change to the next map, and the field part
 // of a saved game.
-#include "field/fieldsave.h"
 #include "field/loop.h"
 
 #include <gtest/gtest.h>
@@ -19,6 +18,7 @@
 #include "base/frame.h"
 #include "data/saveslot.h"
 #include "event/events.h"
+#include "field/fieldsave.h"
 #include "field/loading.h"
 #include "field/map.h"
 #include "field/zone.h"
@@ -47,10 +47,11 @@ bool g_playerLeaves = false;
 void Rec(const char* name) { g_calls.push_back(name); }
 FieldFrameCalls Recorders() {
   return {
-      .pollInput = [] {
-        Rec("poll");
-        if (++g_frame == g_lastFrame) FieldControlMode = 2;
-      },
+      .pollInput =
+          [] {
+            Rec("poll");
+            if (++g_frame == g_lastFrame) FieldControlMode = 2;
+          },
       .updatePlayTime = [] { Rec("time"); },
       .runEvents = [] { Rec("events"); },
       .cameraFollow = [] { Rec("camera"); },
@@ -160,7 +161,8 @@ class LoopTest : public vyktest::FieldTest {
 // player's step only while active; a save asked for is written after the actors and before the picture; each
 // way out leaves at its own place in the frame.
 TEST_F(LoopTest, AFrameRunsItsStepsInOrder) {
-  const std::string full = "poll time events camera mouse update player people walkers moves minimised draw wait keys";
+  const std::string full =
+      "poll time events camera mouse update player people walkers moves minimised draw wait keys";
   struct Case {
     const char* what;
     int32_t paused, active, save, restore;
@@ -453,7 +455,8 @@ class FieldStateTest : public LoopTest {
   // A map with two people, one area of two walkers and three objects, entered.
   void EnterBusyMap() {
     MapFileContent m = Town();
-    m.people = {{.name = "p1", .number = 1, .tileX = 2, .tileY = 2}, {.name = "p2", .number = 2, .tileX = 4, .tileY = 4}};
+    m.people = {{.name = "p1", .number = 1, .tileX = 2, .tileY = 2},
+                {.name = "p2", .number = 2, .tileX = 4, .tileY = 4}};
     m.areas = {{.group = "E1", .startX = 9999, .x1 = 1, .y1 = 1, .x2 = 3, .y2 = 3, .walkers = 2}};
     m.objects = {{.name = "BWOOD", .number = 3, .tileX = 1, .tileY = 1},
                  {.name = "T1", .number = 4, .tileX = 2, .tileY = 1},
@@ -519,7 +522,8 @@ class FieldStateTest : public LoopTest {
     std::string bytes = vyktest::ReadFile(Path(from));
     const size_t at = bytes.size() - kSceneBytes + offset;
     for (int i = 0; i < 4; ++i)
-      bytes[at + i] = static_cast<char>(ScrambleByte(static_cast<uint8_t>(static_cast<uint32_t>(value) >> (8 * i))));
+      bytes[at + i] =
+          static_cast<char>(ScrambleByte(static_cast<uint8_t>(static_cast<uint32_t>(value) >> (8 * i))));
     vyktest::WriteFile(Path(to), bytes);
   }
 };
@@ -572,17 +576,25 @@ TEST_F(FieldStateTest, TheLoaderTakesWhatTheGameWritesAndRefusesOnlyWhatItCannot
     int32_t value;
     bool taken;
   } cases[] = {
-      {"control mode 3", 0, 3, true},          {"fade kind 3", 4, 3, true},
+      {"control mode 3", 0, 3, true},
+      {"fade kind 3", 4, 3, true},
       {"fade level -4, after a map entry", 8, -4, true},
       {"fade level 35, after an edge exit", 8, 35, true},
-      {"camera left -1", 12, -1, true},         {"camera right past the map", 20, 14 * 48 + 1, true},
+      {"camera left -1", 12, -1, true},
+      {"camera right past the map", 20, 14 * 48 + 1, true},
       {"camera right left of left", 20, 47, true},
-      {"player active 2", 28, 2, true},        {"paused 2", 32, 2, true},
-      {"divisor x 0", 36, 0, true},             {"divisor y -1", 40, -1, true},
-      {"accumulator x NaN", 52, nanBits, false}, {"accumulator y infinite", 56, infBits, false},
-      {"music track 255", 60, 255, true},      {"music track 256", 60, 256, false},
-      {"music track -1", 60, -1, true},        {"music track -2", 60, -2, false},
-      {"music level 32", 74, 32, true},        {"sound level -1", 78, -1, true},
+      {"player active 2", 28, 2, true},
+      {"paused 2", 32, 2, true},
+      {"divisor x 0", 36, 0, true},
+      {"divisor y -1", 40, -1, true},
+      {"accumulator x NaN", 52, nanBits, false},
+      {"accumulator y infinite", 56, infBits, false},
+      {"music track 255", 60, 255, true},
+      {"music track 256", 60, 256, false},
+      {"music track -1", 60, -1, true},
+      {"music track -2", 60, -2, false},
+      {"music level 32", 74, 32, true},
+      {"sound level -1", 78, -1, true},
   };
   for (const Case& c : cases) {
     PatchScene("good.bin", "bad.bin", c.offset, c.value);
@@ -610,9 +622,9 @@ TEST_F(FieldStateTest, OnlyAPlainAmbientNameIsKept) {
   struct Case {
     const char name[10];
     bool kept;
-  } cases[] = {{"Z101", true},    {"", true},         {"abcdefghi", true},  {"..", false},  {"..\\bgm\\x", false},
-               {"a/b", false},    {"c:x", false},     {"a.b", true},        {"\x93\xFA", true},
-               {"a..b", true},    {"\x95\x5C", true}, {".", false}};
+  } cases[] = {{"Z101", true},        {"", true},     {"abcdefghi", true}, {"..", false},
+               {"..\\bgm\\x", false}, {"a/b", false}, {"c:x", false},      {"a.b", true},
+               {"\x93\xFA", true},    {"a..b", true}, {"\x95\x5C", true},  {".", false}};
   for (const Case& c : cases) {
     std::memcpy(MapContents.ambientSound, c.name, 10);
     Save("ambient.bin");

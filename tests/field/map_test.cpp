@@ -86,13 +86,18 @@ class MapTest : public vyktest::FieldTest {
     header[1] = 1;
     header[2] = 1;
     std::vector<writers::ArchiveItem> items;
-    for (const std::string& n : objects) items.push_back({n + "._OB", writers::WriteObjectSpriteFile(header, {1}, bank)});
-    for (const std::string& n : doors) items.push_back({n + "._OB", writers::WriteObjectSpriteFileNoSequence(header, bank)});
+    for (const std::string& n : objects)
+      items.push_back({n + "._OB", writers::WriteObjectSpriteFile(header, {1}, bank)});
+    for (const std::string& n : doors)
+      items.push_back({n + "._OB", writers::WriteObjectSpriteFileNoSequence(header, bank)});
     for (const std::string& n : effects) items.push_back({n + "._OB", writers::WriteFxDefinitionFile({})});
     Archive(5, items);
-    const std::vector<uint8_t> sprites = writers::WriteSpriteFile(std::vector<writers::SpriteImage>(7, vyktest::Box(4, 4, 1)), 1);
-    Archive(0, {{"sign._sp", sprites}, {"sign._pa", std::vector<uint8_t>(768, 0)},
-                {"trbox._sp", sprites}, {"trbox._pa", std::vector<uint8_t>(768, 0)}});
+    const std::vector<uint8_t> sprites =
+        writers::WriteSpriteFile(std::vector<writers::SpriteImage>(7, vyktest::Box(4, 4, 1)), 1);
+    Archive(0, {{"sign._sp", sprites},
+                {"sign._pa", std::vector<uint8_t>(768, 0)},
+                {"trbox._sp", sprites},
+                {"trbox._pa", std::vector<uint8_t>(768, 0)}});
   }
   // Writes the map as FL01_S01._AC of data archive 3 (disc class 1) and loads it.
   void Load(const MapFileContent& m) {

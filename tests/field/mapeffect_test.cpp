@@ -67,11 +67,12 @@ TEST_F(MapEffectTest, AnObjectPlaysItsSequenceForEver) {
 
 TEST_F(MapEffectTest, TimelinesStopTheFrameAfterTheirLastPartEnds) {
   objects5_.push_back({"OSPARK._OB", ObjectFile(4, 0, {1, 2, 3})});
-  objects5_.push_back({"ESOUND._OB", writers::WriteFxDefinitionFile({{.type = 1, .name = "light1", .startFrame = 0},
-                                                                    {.type = 1, .name = "shine", .startFrame = 3}})});
-  objects5_.push_back({"ETWO._OB", writers::WriteFxDefinitionFile({{.type = 0, .name = "OSPARK", .startFrame = 0},
-                                                                  {.type = 0, .name = "OSPARK", .startFrame = 10,
-                                                                   .dx = 5, .dy = -7}})});
+  objects5_.push_back(
+      {"ESOUND._OB", writers::WriteFxDefinitionFile({{.type = 1, .name = "light1", .startFrame = 0},
+                                                     {.type = 1, .name = "shine", .startFrame = 3}})});
+  objects5_.push_back({"ETWO._OB", writers::WriteFxDefinitionFile(
+                                       {{.type = 0, .name = "OSPARK", .startFrame = 0},
+                                        {.type = 0, .name = "OSPARK", .startFrame = 10, .dx = 5, .dy = -7}})});
   Enter(kRoom, {{.name = "ESOUND", .tileX = 2, .tileY = 2}, {.name = "ETWO", .tileX = 5, .tileY = 2}}, 1, 1);
 
   // Sounds only: each played at its frame (recorded by what the voices play), stopped the frame after the last.
@@ -102,12 +103,13 @@ TEST_F(MapEffectTest, TimelinesStopTheFrameAfterTheirLastPartEnds) {
 // names that are no plain file names of the objs folder are refused as they play (nothing is heard, nothing
 // else opened), and the timeline goes on with the others.
 TEST_F(MapEffectTest, SoundRowsOfNamesThatAreNoFileNamesPlayNothing) {
-  objects5_.push_back({"ENAMES._OB", writers::WriteFxDefinitionFile({{.type = 1, .name = "light1", .startFrame = 0},
-                                                                    {.type = 1, .name = "..\\x", .startFrame = 1},
-                                                                    {.type = 1, .name = "se/x", .startFrame = 1},
-                                                                    {.type = 1, .name = "", .startFrame = 2},
-                                                                    {.type = 1, .name = "x:y", .startFrame = 2},
-                                                                    {.type = 1, .name = "shine", .startFrame = 3}})});
+  objects5_.push_back(
+      {"ENAMES._OB", writers::WriteFxDefinitionFile({{.type = 1, .name = "light1", .startFrame = 0},
+                                                     {.type = 1, .name = "..\\x", .startFrame = 1},
+                                                     {.type = 1, .name = "se/x", .startFrame = 1},
+                                                     {.type = 1, .name = "", .startFrame = 2},
+                                                     {.type = 1, .name = "x:y", .startFrame = 2},
+                                                     {.type = 1, .name = "shine", .startFrame = 3}})});
   Enter(kRoom, {{.name = "ENAMES", .tileX = 2, .tileY = 2}}, 1, 1);
   auto* sounds = Object<MapEffect>(0);
   const std::vector<std::vector<uint32_t>> heard = PlayedUntilStopped(sounds);
@@ -119,8 +121,9 @@ TEST_F(MapEffectTest, SoundRowsOfNamesThatAreNoFileNamesPlayNothing) {
 
 TEST_F(MapEffectTest, PartsWaitWhileTheFieldIsPausedButTheTimelineRuns) {
   objects5_.push_back({"OSPARK._OB", ObjectFile(1, 0, {1, 2})});
-  objects5_.push_back({"EMIX._OB", writers::WriteFxDefinitionFile({{.type = 0, .name = "OSPARK", .startFrame = 0},
-                                                                  {.type = 1, .name = "shine", .startFrame = 2}})});
+  objects5_.push_back(
+      {"EMIX._OB", writers::WriteFxDefinitionFile({{.type = 0, .name = "OSPARK", .startFrame = 0},
+                                                   {.type = 1, .name = "shine", .startFrame = 2}})});
   Enter(kRoom, {{.name = "EMIX", .tileX = 2, .tileY = 2}}, 1, 1);
   auto* e = Object<MapEffect>(0);
   PlayMapEffect(e);
@@ -139,7 +142,8 @@ TEST_F(MapEffectTest, ASolidObjectGivesBackOnlyTheBitItSet) {
   objects5_.push_back({"OMIST._OB", ObjectFile(1, 0, {1, 1})});
   objects5_.push_back({"EMIST._OB", writers::WriteFxDefinitionFile({{.type = 0, .name = "OMIST"}})});
   Enter(kRoom,
-        {{.name = "OROCK", .tileX = 4, .tileY = 2}, {.name = "OROCK", .tileX = 0, .tileY = 2},
+        {{.name = "OROCK", .tileX = 4, .tileY = 2},
+         {.name = "OROCK", .tileX = 0, .tileY = 2},
          {.name = "EMIST", .tileX = 6, .tileY = 2}},
         1, 1);
   EXPECT_EQ(At(4, 2), 0x01);
@@ -175,7 +179,8 @@ TEST_F(MapEffectTest, TheTablesHoldThirtyTwoObjectsAndSixteenEffects) {
     std::vector<writers::MapObject> objects;
     auto add = [&](int i) {
       const std::string name = std::string(1, c.letter) + std::to_string(i);
-      objects5_.push_back({name + "._OB", c.letter == 'O' ? ObjectFile(1, 0, {1}) : writers::WriteFxDefinitionFile({})});
+      objects5_.push_back(
+          {name + "._OB", c.letter == 'O' ? ObjectFile(1, 0, {1}) : writers::WriteFxDefinitionFile({})});
       objects.push_back({.name = name, .tileX = 1 + i % 12, .tileY = 1 + (i / 12) % 3});
     };
     for (int i = 0; i < c.limit; ++i) add(i);
@@ -227,7 +232,8 @@ TEST_F(MapEffectTest, ABrokenEffectFileIsTheFatalErrorNamingIt) {
 }
 
 TEST_F(MapEffectTest, EffectFilesReadAlikeInBothForms) {
-  const std::vector<writers::FxRowContent> rows = {{.type = 0, .name = "OSPARK", .startFrame = 4, .dx = -3, .dy = 9}};
+  const std::vector<writers::FxRowContent> rows = {
+      {.type = 0, .name = "OSPARK", .startFrame = 4, .dx = -3, .dy = 9}};
   // A double-byte name whose trail byte is 0x5C is no separator.
   const std::vector<writers::FxRowContent> sjis = {{.type = 1, .name = "表示"}};
   Archive(5, {{"EGOOD._OB", writers::WriteFxDefinitionFile(sjis)},

@@ -169,7 +169,8 @@ TEST_F(MapObjectTest, BoxesByState) {
       ASSERT_TRUE(Answer(box, c.answer));
       Frame();
       if (c.answer == 1) {
-        EXPECT_EQ(Windows(), std::vector<std::string>{c.state == 3 ? "箱を開くのに失敗しました。" : "薬草 3個を獲得しました。"});
+        EXPECT_EQ(Windows(), std::vector<std::string>{c.state == 3 ? "箱を開くのに失敗しました。"
+                                                                   : "薬草 3個を獲得しました。"});
       }
     }
     CloseWindows();
@@ -238,7 +239,8 @@ TEST_F(MapObjectTest, GiveBoxItemTexts) {
     CloseWindows();
   }
   // With all 20 windows in use nothing is given, and the box tries again.
-  for (int i = 0; i < kMessageWindowSlots; ++i) OpenMessageWindow(0, 0, 0, 0, 10, 10, "x", 1, 30, -1, 0, 0, 0xFFFF);
+  for (int i = 0; i < kMessageWindowSlots; ++i)
+    OpenMessageWindow(0, 0, 0, 0, 10, 10, "x", 1, 30, -1, 0, 0, 0xFFFF);
   GameState.inventoryCount = 0;
   EXPECT_EQ(GiveBoxItem(Object<TreasureBox>(0), 1), -1);
   EXPECT_EQ(CountItem("NOSUCH") + CountItem("POTION"), 0);
@@ -260,7 +262,8 @@ TEST_F(MapObjectTest, ABoxWithoutARecordStandsShutAndGivesNothing) {
 TEST_F(MapObjectTest, ASignShowsItsTextAndTakesNoClickWhileShown) {
   const std::vector<std::string> texts = {"北の森", "村の広場"};
   Enter(kRoom,
-        {{.name = "BWOOD2", .tileX = 6, .tileY = 2, .extra = 1}, {.name = "BSTONE", .tileX = 9, .tileY = 2, .extra = 7}},
+        {{.name = "BWOOD2", .tileX = 6, .tileY = 2, .extra = 1},
+         {.name = "BSTONE", .tileX = 9, .tileY = 2, .extra = 7}},
         2, 4, texts);
   Signboard* sign = Object<Signboard>(0);
   EXPECT_EQ(sign->frame, 5);
@@ -288,7 +291,8 @@ TEST_F(MapObjectTest, ASignShowsItsTextAndTakesNoClickWhileShown) {
 TEST_F(MapObjectTest, ASignWhoseTextLiesPastTheTableSaysNothing) {
   const std::vector<std::string> texts = {"北の森", "村の広場"};  // 7 and 9 bytes with their NULs
   Enter(kRoom,
-        {{.name = "BWOOD2", .tileX = 6, .tileY = 2, .extra = 1}, {.name = "BSTONE", .tileX = 9, .tileY = 2, .extra = 0}},
+        {{.name = "BWOOD2", .tileX = 6, .tileY = 2, .extra = 1},
+         {.name = "BSTONE", .tileX = 9, .tileY = 2, .extra = 0}},
         2, 4, texts, {16, 7});
   ClickTile(9, 2);
   Frames(120);

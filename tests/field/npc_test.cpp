@@ -46,7 +46,8 @@ TEST_F(ActorsTest, APersonIsBuiltFromItsRecord) {
   writers::MapPerson p = Kana(4, 3);
   p.x1 = 6, p.y1 = 5, p.x2 = 2, p.y2 = 1;  // corners in either order
   Enter({.rows = OpenField(),
-         .people = {p, {.name = "kana", .number = 2, .tileX = 40, .tileY = 3},
+         .people = {p,
+                    {.name = "kana", .number = 2, .tileX = 40, .tileY = 3},
                     {.name = "kana", .number = 3, .tileX = 9999, .tileY = 7}},
          .messages = kLines});
   const FieldNpc* n = Person(0);

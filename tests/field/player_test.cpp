@@ -423,14 +423,16 @@ TEST_F(PlayerTest, WithNoReservedCellTheStepTouchesOnlyThePlayersCell) {
 // side (left for up and down, up for left, down for right) wins ties.
 TEST_F(PlayerTest, ASidestepTakesTheSideWithTheLongerWayAroundTheFirstOnTies) {
   struct Case {
-    int32_t dx, dy;      // the blocked move
-    bool wallA, wallB;   // the cell on the first probe's side, the other side
+    int32_t dx, dy;        // the blocked move
+    bool wallA, wallB;     // the cell on the first probe's side, the other side
     int32_t sideX, sideY;  // the sidestep (0, 0: none)
   } cases[] = {
-      {0, -1, false, true, -1, 0},  {0, -1, true, false, 1, 0},  {0, -1, false, false, -1, 0}, {0, -1, true, true, 0, 0},
-      {0, 1, false, true, -1, 0},   {0, 1, true, false, 1, 0},   {0, 1, false, false, -1, 0},  {0, 1, true, true, 0, 0},
-      {-1, 0, false, true, 0, -1},  {-1, 0, true, false, 0, 1},  {-1, 0, false, false, 0, -1}, {-1, 0, true, true, 0, 0},
-      {1, 0, false, true, 0, 1},    {1, 0, true, false, 0, -1},  {1, 0, false, false, 0, 1},   {1, 0, true, true, 0, 0},
+      {0, -1, false, true, -1, 0}, {0, -1, true, false, 1, 0},   {0, -1, false, false, -1, 0},
+      {0, -1, true, true, 0, 0},   {0, 1, false, true, -1, 0},   {0, 1, true, false, 1, 0},
+      {0, 1, false, false, -1, 0}, {0, 1, true, true, 0, 0},     {-1, 0, false, true, 0, -1},
+      {-1, 0, true, false, 0, 1},  {-1, 0, false, false, 0, -1}, {-1, 0, true, true, 0, 0},
+      {1, 0, false, true, 0, 1},   {1, 0, true, false, 0, -1},   {1, 0, false, false, 0, 1},
+      {1, 0, true, true, 0, 0},
   };
   Enter({".......", ".......", ".......", ".......", ".......", ".......", "......."}, 3, 3);
   for (const Case& c : cases) {
@@ -459,12 +461,12 @@ TEST_F(PlayerTest, SidestepProbesCountOnlyTheirPrimaryMovesForFourMovesAtMost) {
     std::vector<std::pair<int, int>> walls;
     int32_t probe, count;
   } cases[] = {
-      {{}, 0, 4},                  // up four times
-      {{{2, 4}}, 0, 3},            // left first (not counted), then up three times
-      {{{2, 4}, {1, 5}}, 0, 0},    // both ways walled
-      {{{2, 2}}, 7, 3},            // up twice, right round the wall (not counted), up once more
-      {{}, 3, 0},                  // down is walled: left twice to the edge, then nowhere to go
-      {{}, 6, 3},                  // right three times to the edge, then up (not counted)
+      {{}, 0, 4},                // up four times
+      {{{2, 4}}, 0, 3},          // left first (not counted), then up three times
+      {{{2, 4}, {1, 5}}, 0, 0},  // both ways walled
+      {{{2, 2}}, 7, 3},          // up twice, right round the wall (not counted), up once more
+      {{}, 3, 0},                // down is walled: left twice to the edge, then nowhere to go
+      {{}, 6, 3},                // right three times to the edge, then up (not counted)
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.probe);
@@ -675,7 +677,8 @@ TEST_F(PlayerTest, TheCameraFollowsWithinTheMapsFourBounds) {
     EXPECT_EQ(FieldGround.scrollX, c.wantX);
     EXPECT_EQ(FieldGround.scrollY, c.wantY);
     const bool vertical = c.facing % 4 == 0 || c.facing % 4 == 2;
-    EXPECT_FLOAT_EQ(vertical ? BackdropParallax.accumulatorY : BackdropParallax.accumulatorX, 0.5f + c.accumulator);
+    EXPECT_FLOAT_EQ(vertical ? BackdropParallax.accumulatorY : BackdropParallax.accumulatorX,
+                    0.5f + c.accumulator);
     EXPECT_EQ(FieldBackdrop.scrollX, 7 + static_cast<int32_t>(BackdropParallax.accumulatorX));
     EXPECT_EQ(FieldBackdrop.scrollY, 9 + static_cast<int32_t>(BackdropParallax.accumulatorY));
   }
@@ -788,9 +791,17 @@ TEST_F(PlayerSaveTest, TheSavedPartIsSixteenNinetySixBytesAndComesBackWhole) {
   EXPECT_EQ(Get(plain, 0), Player->tileX);
   EXPECT_EQ(Get(plain, 8), Player->pixelX);
   EXPECT_EQ(Get(plain, 24), 6) << "the route's destination";
-  const int32_t words[11] = {Player->facing,  Player->step,    Player->walkState, Player->tick,
-                             0,               77,              kPlayerWalkToTile, Player->replan,
-                             6,               1,               Player->currentAnimation};
+  const int32_t words[11] = {Player->facing,
+                             Player->step,
+                             Player->walkState,
+                             Player->tick,
+                             0,
+                             77,
+                             kPlayerWalkToTile,
+                             Player->replan,
+                             6,
+                             1,
+                             Player->currentAnimation};
   for (int i = 0; i < 11; ++i) EXPECT_EQ(Get(plain, kWords + 4 * i), words[i]) << i;
 
   const int32_t pixelX = Player->pixelX, facing = Player->facing, next = Player->route.nextStep;
@@ -817,17 +828,28 @@ TEST_F(PlayerSaveTest, EachLoadedIndexIsCheckedAndABadBlockChangesNothing) {
     int32_t value;
     bool loads;
   } cases[] = {
-      {"facing 11", kWords + 0, 11, true},         {"facing 12", kWords + 0, 12, false},
-      {"facing -1", kWords + 0, -1, false},        {"step 9", kWords + 4, 9, true},
-      {"step 10", kWords + 4, 10, false},          {"state 3", kWords + 8, 3, false},
-      {"command 4", kWords + 24, 4, false},        {"contact pause -1", kWords + 20, -1, false},        {"animation 255", kWords + 40, 255, true},
-      {"animation 256", kWords + 40, 256, false},  {"tile x 13", 0, 13, true},
+      {"facing 11", kWords + 0, 11, true},
+      {"facing 12", kWords + 0, 12, false},
+      {"facing -1", kWords + 0, -1, false},
+      {"step 9", kWords + 4, 9, true},
+      {"step 10", kWords + 4, 10, false},
+      {"state 3", kWords + 8, 3, false},
+      {"command 4", kWords + 24, 4, false},
+      {"contact pause -1", kWords + 20, -1, false},
+      {"animation 255", kWords + 40, 255, true},
+      {"animation 256", kWords + 40, 256, false},
+      {"tile x 13", 0, 13, true},
       // Any tile, as a warp may leave it (only cells of the map are marked).
-      {"tile x 14, off the map", 0, 14, true},     {"tile x 9999 (not placed)", 0, 9999, true},
-      {"tile y 15", 4, 15, true},                  {"tile y 16, off the map", 4, 16, true},
-      {"tile y -1", 4, -1, true},                  {"tile x -1", 0, -1, true},
-      {"target x 14", kWords + 32, 14, false},     {"target y 16", kWords + 36, 16, false},
-      {"target x 9999 (none)", kWords + 32, 9999, true}, {"window state 4", 20, 4, false},
+      {"tile x 14, off the map", 0, 14, true},
+      {"tile x 9999 (not placed)", 0, 9999, true},
+      {"tile y 15", 4, 15, true},
+      {"tile y 16, off the map", 4, 16, true},
+      {"tile y -1", 4, -1, true},
+      {"tile x -1", 0, -1, true},
+      {"target x 14", kWords + 32, 14, false},
+      {"target y 16", kWords + 36, 16, false},
+      {"target x 9999 (none)", kWords + 32, 9999, true},
+      {"window state 4", 20, 4, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

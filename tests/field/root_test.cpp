@@ -12,8 +12,8 @@
 #include "field/map.h"
 #include "field/player.h"
 #include "gfx/cursor.h"
-#include "gfx/spritebank.h"
 #include "gfx/sprite.h"
+#include "gfx/spritebank.h"
 #include "platform/headless/control.h"
 #include "tests/support/headless_fixture.h"
 #include "tests/support/sprite_images.h"
@@ -344,8 +344,8 @@ TEST_F(FieldRootTest, TheWalkingKeysSetTheDirectionALaterKeyWinning) {
     std::vector<const char*> keys;
     int32_t direction;
   } cases[] = {
-      {{"UP"}, 0},          {{"RIGHT"}, 1},          {{"DOWN"}, 2},       {{"LEFT"}, 3},
-      {{"UP", "LEFT"}, 3},  {{"UP", "DOWN"}, 2},     {{"RIGHT", "UP"}, 1}, {{"CONTROL", "UP"}, -1},
+      {{"UP"}, 0},         {{"RIGHT"}, 1},      {{"DOWN"}, 2},        {{"LEFT"}, 3},
+      {{"UP", "LEFT"}, 3}, {{"UP", "DOWN"}, 2}, {{"RIGHT", "UP"}, 1}, {{"CONTROL", "UP"}, -1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.direction);

@@ -106,7 +106,10 @@ TEST_F(RouteTest, PlansTheExactStepsOnEachMap) {
       {"the walker on a blocked cell", {".X.", "...", "..D"}, 200, 1, "1,1 2,2"},
       {"the destination on a blocked cell", {"W..", "...", "..*"}, 200, 0, ""},
       {"a walled-off destination", {"W.#..", "..#..", "###.D"}, 200, 0, ""},
-      {"out of a box open below", {"......", ".####.", ".#W.#.", ".#..#.", "......", "...D.."}, 200, 1,
+      {"out of a box open below",
+       {"......", ".####.", ".#W.#.", ".#..#.", "......", "...D.."},
+       200,
+       1,
        "2,3 2,4 3,5"},
       {"a path of 30 steps", {Corridor(31)}, 200, 1, nullptr},
       {"a path of 31 steps keeps its first 30", {Corridor(32)}, 200, 1, nullptr},
@@ -123,7 +126,8 @@ TEST_F(RouteTest, PlansTheExactStepsOnEachMap) {
       for (int32_t x = 1; x <= 30; ++x) expected += (x > 1 ? " " : "") + std::to_string(x) + ",0";
     }
     EXPECT_EQ(Steps(route), expected);
-    EXPECT_EQ(route.lastStep, c.answer ? static_cast<int32_t>(std::count(expected.begin(), expected.end(), ' ')) : -1);
+    EXPECT_EQ(route.lastStep,
+              c.answer ? static_cast<int32_t>(std::count(expected.begin(), expected.end(), ' ')) : -1);
     EXPECT_EQ(route.destinationX, m.destinationX);
     EXPECT_EQ(route.nextStep, 0);
   }
@@ -336,7 +340,9 @@ struct ReferenceSearch {
 ReferenceSearch SearchByTheRule(const std::vector<uint8_t>& terrain, int32_t w, int32_t h, int32_t sx, int32_t sy,
                                 int32_t tx, int32_t ty, int32_t limit) {
   constexpr int32_t dx8[8] = {0, 1, 0, -1, -1, 1, 1, -1}, dy8[8] = {-1, 0, 1, 0, -1, -1, 1, 1};
-  auto blocked = [&](int32_t x, int32_t y) { return x < 0 || y < 0 || x >= w || y >= h || (terrain[y * w + x] & 1); };
+  auto blocked = [&](int32_t x, int32_t y) {
+    return x < 0 || y < 0 || x >= w || y >= h || (terrain[y * w + x] & 1);
+  };
   auto key = [&](int32_t x, int32_t y) { return (x - tx) * (x - tx) + (y - ty) * (y - ty); };
   ReferenceSearch r;
   r.distance.assign(static_cast<size_t>(w) * h, kPathUnreached);
@@ -413,8 +419,8 @@ TEST_F(RouteTest, TheSearchFollowsTheRuleOnGeneratedMaps) {
     if (round % 11 == 5) tx = pick(-5, w + 5), ty = pick(-5, h + 5);
     if (round % 13 == 6) sx = pick(-2, w + 1);
     const int32_t limit = limits[pick(0, 6)];
-    SCOPED_TRACE("round " + std::to_string(round) + ": " + std::to_string(w) + " x " + std::to_string(h) + " from " +
-                 std::to_string(sx) + "," + std::to_string(sy) + " to " + std::to_string(tx) + "," +
+    SCOPED_TRACE("round " + std::to_string(round) + ": " + std::to_string(w) + " x " + std::to_string(h) +
+                 " from " + std::to_string(sx) + "," + std::to_string(sy) + " to " + std::to_string(tx) + "," +
                  std::to_string(ty) + " limit " + std::to_string(limit));
     const ReferenceSearch want = SearchByTheRule(terrain_, w, h, sx, sy, tx, ty, limit);
     std::fill(PathGrid.distance, PathGrid.distance + w * h, uint16_t{0x1234});
@@ -529,8 +535,13 @@ TEST_F(RouteTest, LoadedStepIndexesAreKeptInTheArray) {
     int32_t last, next;
     int32_t loadedLast, loadedNext;
   };
-  const Case person[] = {{29, 30, 29, 30}, {30, 0, 29, 0}, {-1, 0, -1, 0},      {-2, 0, -1, 0},
-                         {5, 31, 5, 30},   {5, -1, 5, 0},  {INT32_MAX, INT32_MIN, 29, 0}};
+  const Case person[] = {{29, 30, 29, 30},
+                         {30, 0, 29, 0},
+                         {-1, 0, -1, 0},
+                         {-2, 0, -1, 0},
+                         {5, 31, 5, 30},
+                         {5, -1, 5, 0},
+                         {INT32_MAX, INT32_MIN, 29, 0}};
   for (const Case& c : person) {
     SCOPED_TRACE(std::to_string(c.last) + " / " + std::to_string(c.next));
     PersonRoute route;

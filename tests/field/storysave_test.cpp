@@ -141,10 +141,10 @@ struct Input {
 };
 const Input kStory[] = {
     {20, "mouse on the person"}, {21, "button left down"},  {23, "button left up"},    {26, "mouse 600 460"},
-    {140, "button left down"},  {143, "button left up"},   {200, "mouse 174 238"},    {203, "button left down"},
-    {206, "button left up"},    {209, "mouse 600 460"},    {260, "button left down"}, {263, "button left up"},
-    {290, "mouse 272 464"},     {293, "button left down"}, {296, "button left up"},   {299, "mouse 600 460"},
-    {545, "key DOWN down"},     {554, "key DOWN up"},
+    {140, "button left down"},   {143, "button left up"},   {200, "mouse 174 238"},    {203, "button left down"},
+    {206, "button left up"},     {209, "mouse 600 460"},    {260, "button left down"}, {263, "button left up"},
+    {290, "mouse 272 464"},      {293, "button left down"}, {296, "button left up"},   {299, "mouse 600 460"},
+    {545, "key DOWN down"},      {554, "key DOWN up"},
 };
 
 TEST_F(StorySaveTest, SavesAtEveryMomentOfTheStoryLoadAndGoOnAndSaveTheSameBlocks) {
@@ -152,9 +152,9 @@ TEST_F(StorySaveTest, SavesAtEveryMomentOfTheStoryLoadAndGoOnAndSaveTheSameBlock
     int frame;
     const char* moment;
   } moments[] = {
-      {2, "the town's entry fading in"},     {40, "after the town's entry"},  {100, "the person talking"},
-      {215, "the question answered"},       {270, "after the herb"},         {420, "walking to the path"},
-      {560, "leaving the town"},             {600, "the forest's entry"},      {700, "in the forest"},
+      {2, "the town's entry fading in"}, {40, "after the town's entry"}, {100, "the person talking"},
+      {215, "the question answered"},    {270, "after the herb"},        {420, "walking to the path"},
+      {560, "leaving the town"},         {600, "the forest's entry"},    {700, "in the forest"},
   };
   std::strcpy(MapState.destination, "00");
   RunZone([&](int frame) {

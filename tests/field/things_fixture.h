@@ -20,6 +20,7 @@
 #include "field/root.h"
 #include "gfx/drawqueue.h"
 #include "gfx/shadow.h"
+#include "menu/worldmap.h"
 #include "platform/audio.h"
 #include "platform/headless/control.h"
 #include "sound/effects.h"
@@ -33,7 +34,6 @@
 #include "tools/writers/objects.h"
 #include "tools/writers/sprites.h"
 #include "tools/writers/wave.h"
-#include "menu/worldmap.h"
 #include "ui/message.h"
 
 namespace vyktest {
@@ -58,8 +58,10 @@ class ThingsTest : public FieldTest {
     for (int i = 1; i <= 7; ++i) signs.push_back(Box(40, 32, static_cast<uint16_t>(i), -20, -16));
     for (int i = 1; i <= 4; ++i) boxes.push_back(Box(48, 32, static_cast<uint16_t>(i), -24, -16));
     const std::vector<uint8_t> palette(768, 0);
-    library_ = {{"sign._sp", writers::WriteSpriteFile(signs, 1)}, {"sign._pa", palette},
-                {"trbox._sp", writers::WriteSpriteFile(boxes, 1)}, {"trbox._pa", palette}};
+    library_ = {{"sign._sp", writers::WriteSpriteFile(signs, 1)},
+                {"sign._pa", palette},
+                {"trbox._sp", writers::WriteSpriteFile(boxes, 1)},
+                {"trbox._pa", palette}};
     items_ = {};
     items_.usable.emplace_back().id = "POTION";
     items_.usable.back().name = "薬草";

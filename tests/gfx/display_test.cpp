@@ -92,7 +92,7 @@ TEST_F(DisplayTest, MinimisedFrameIsNotLocked) {
 
 TEST_F(DisplayTest, PresentShowsTheBackBufferAndCountsIt) {
   ASSERT_EQ(LockFrame(), 1);
-  BackBufferPixels[0] = 0xF800;              // red
+  BackBufferPixels[0] = 0xF800;                // red
   BackBufferPixels[640 * 479 + 639] = 0x001F;  // blue
   UnlockFrame();
   uint32_t before = plat::headless::Presents();

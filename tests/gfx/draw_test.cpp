@@ -30,7 +30,8 @@ writers::SpriteImage TestSprite(bool direct) {
   for (int y = 0; y < 6; ++y) {
     for (int x = 0; x < 8; ++x) {
       int k = (x + 3 * y) % 16;
-      s.pixels.push_back(direct ? writers::StoredDirectPixel(2 * k, 31 - x * 3, y * 5) : static_cast<uint16_t>(k + 1));
+      s.pixels.push_back(direct ? writers::StoredDirectPixel(2 * k, 31 - x * 3, y * 5)
+                                : static_cast<uint16_t>(k + 1));
       s.covered.push_back((x + y) % 5 != 0);
     }
   }
@@ -103,12 +104,16 @@ TEST_P(DrawTest, EachDrawKindMatchesItsGolden) {
       {"red8", [](int s, int) { DrawSpriteRecordRedTint(20, 20, &SpriteSlot.records[s][0], 8); }},
       {"green3", [](int s, int) { DrawSpriteRecordGreenTint(20, 20, &SpriteSlot.records[s][0], 3); }},
       {"blue5", [](int s, int) { DrawSpriteRecordBlueTint(20, 20, &SpriteSlot.records[s][0], 5); }},
-      {"masked", [](int, int d) {
+      {"masked",
+       [](int, int d) {
          std::vector<uint8_t> alpha(8 * 6);
          for (int i = 0; i < 48; ++i) alpha[i] = static_cast<uint8_t>(i * 255 / 47);
          std::vector<uint8_t> mask = writers::WriteFaceMask(8, 6, alpha);
          CopyFaceMask(mask.data(), static_cast<uint32_t>(mask.size()));
-         if (PixelFormat == 15) DrawMaskedSprite555(20, 20, d, 0); else DrawMaskedSprite565(20, 20, d, 0);
+         if (PixelFormat == 15)
+           DrawMaskedSprite555(20, 20, d, 0);
+         else
+           DrawMaskedSprite565(20, 20, d, 0);
        }},
   };
   for (const Kind& k : kinds) {
@@ -124,10 +129,17 @@ TEST_P(DrawTest, OpaqueDrawMatchesTheModelAtEveryEdge) {
     const char* where;
     int left, top;
   } cases[] = {
-      {"inside", 100, 100},          {"at the left edge", 8, 0},   {"right = 632", 624, 200},
-      {"half off the left", 4, 50},  {"half off the right", 628, 50}, {"above", 30, -3},
-      {"below", 30, 477},            {"wholly right", 632, 40},    {"wholly left", -8, 40},
-      {"bottom-right corner", 630, 478}, {"far above", 30, -6},
+      {"inside", 100, 100},
+      {"at the left edge", 8, 0},
+      {"right = 632", 624, 200},
+      {"half off the left", 4, 50},
+      {"half off the right", 628, 50},
+      {"above", 30, -3},
+      {"below", 30, 477},
+      {"wholly right", 632, 40},
+      {"wholly left", -8, 40},
+      {"bottom-right corner", 630, 478},
+      {"far above", 30, -6},
   };
   for (const Case& c : cases) {
     Clear();
@@ -221,7 +233,7 @@ TEST_P(DrawTest, IndexAtTheCountDrawsNothing) {
   DrawSprite(100, 100, slot, 1);
   DrawDirectSprite(100, 100, directSlot, 1);
   DrawSpriteTranslucent(100, 100, slot, 1, 8);
-  DrawSpriteTranslucent(100, 100, slot, 0, 9);  // no such level
+  DrawSpriteTranslucent(100, 100, slot, 0, 9);   // no such level
   DrawSpriteRecordBlended(100, 100, Rec(), 10);  // no such mode
   DrawMaskedSprite565(100, 100, directSlot, 1);
   EXPECT_TRUE(BufferIs(before));
@@ -247,7 +259,8 @@ TEST_P(DrawTest, FullTints) {
   }
   DrawSpriteRecordRedTint(50, 60, Rec(), 8);
   uint16_t colour = Rec()->palette[s.pixels[1]];
-  uint16_t red = k565() ? static_cast<uint16_t>((colour & 0x07FF) | 0xF800) : static_cast<uint16_t>((colour & 0x03FF) | 0x7C00);
+  uint16_t red = k565() ? static_cast<uint16_t>((colour & 0x07FF) | 0xF800)
+                        : static_cast<uint16_t>((colour & 0x03FF) | 0x7C00);
   EXPECT_EQ(BackBufferPixels[62 * 640 + 52], red);
   // Level 0 leaves the colours.
   DrawSpriteRecordBlueTint(50, 60, Rec(), 0);
@@ -257,10 +270,13 @@ TEST_P(DrawTest, FullTints) {
 TEST_P(DrawTest, TintFormula) {
   // One channel c becomes c + floor((M - c) * level / 8).
   uint16_t palette[256] = {};
-  palette[0] = k565() ? static_cast<uint16_t>((3 << 11) | (10 << 5) | 20) : static_cast<uint16_t>(0x8000 | (3 << 10) | (10 << 5) | 20);
+  palette[0] = k565() ? static_cast<uint16_t>((3 << 11) | (10 << 5) | 20)
+                      : static_cast<uint16_t>(0x8000 | (3 << 10) | (10 << 5) | 20);
   BuildTintPalette(palette, kTintGreen, 3);
-  uint16_t g = k565() ? static_cast<uint16_t>(10 + (63 - 10) * 3 / 8) : static_cast<uint16_t>(10 + (31 - 10) * 3 / 8);
-  uint16_t expected = k565() ? static_cast<uint16_t>((3 << 11) | (g << 5) | 20) : static_cast<uint16_t>((3 << 10) | (g << 5) | 20);
+  uint16_t g =
+      k565() ? static_cast<uint16_t>(10 + (63 - 10) * 3 / 8) : static_cast<uint16_t>(10 + (31 - 10) * 3 / 8);
+  uint16_t expected =
+      k565() ? static_cast<uint16_t>((3 << 11) | (g << 5) | 20) : static_cast<uint16_t>((3 << 10) | (g << 5) | 20);
   EXPECT_EQ(TintPalette[0], expected);  // 5-5-5 loses bit 15
 }
 
@@ -272,7 +288,10 @@ TEST_P(DrawTest, MaskWeightsTheFace) {
   std::vector<uint8_t> mask = writers::WriteFaceMask(8, 6, alpha);
   CopyFaceMask(mask.data(), static_cast<uint32_t>(mask.size()));
   const SpriteRecord* face = &SpriteSlot.records[directSlot][0];
-  if (k565()) DrawMaskedSprite565(50, 60, directSlot, 0); else DrawMaskedSprite555(50, 60, directSlot, 0);
+  if (k565())
+    DrawMaskedSprite565(50, 60, directSlot, 0);
+  else
+    DrawMaskedSprite555(50, 60, directSlot, 0);
   writers::SpriteImage s = TestSprite(true);
   for (int x = 1; x < 8; ++x) {
     if (!s.covered[x]) continue;
@@ -295,7 +314,10 @@ TEST_P(DrawTest, MaskWeightsTheFace) {
   // The mask is a copy: what later fills the file buffer does not change the face.
   mask.assign(mask.size(), 0);
   std::vector<uint16_t> drawn(BackBufferPixels, BackBufferPixels + 640 * 480);
-  if (k565()) DrawMaskedSprite565(50, 60, directSlot, 0); else DrawMaskedSprite555(50, 60, directSlot, 0);
+  if (k565())
+    DrawMaskedSprite565(50, 60, directSlot, 0);
+  else
+    DrawMaskedSprite555(50, 60, directSlot, 0);
   EXPECT_EQ(BackBufferPixels[62 * 640 + 52], drawn[62 * 640 + 52]);
 }
 

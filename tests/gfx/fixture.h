@@ -5,8 +5,8 @@
 #include <string>
 
 #include "app/winmain.h"
-#include "gfx/display.h"
 #include "gfx/cursor.h"
+#include "gfx/display.h"
 #include "gfx/sprite.h"
 #include "platform/headless/control.h"
 #include "platform/image.h"

@@ -52,8 +52,11 @@ TEST_F(InputTest, APressAndReleaseBetweenTwoPollsIsSeenOnce) {
     const char* name;
     bool right;
   };
-  const Case cases[] = {{"button left", false}, {"button right", true}, {"key SPACE", false},
-                        {"key RETURN", false},  {"key ESCAPE", true}};
+  const Case cases[] = {{"button left", false},
+                        {"button right", true},
+                        {"key SPACE", false},
+                        {"key RETURN", false},
+                        {"key ESCAPE", true}};
   for (const Case& c : cases) {
     ResetInput();
     PollInput();

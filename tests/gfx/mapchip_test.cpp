@@ -584,16 +584,18 @@ TEST_F(MapChipLoadTest, ASetThatCannotBeOpenedTakesTheRetryScreenUntilItOpens) {
   // an injected fault) is the retry screen, and the set loads once the file can be opened again.
   ASSERT_TRUE(writers::SaveFile(folder_ + "/maps/held.ark", writers::WriteMapChipArchive(GroundImage(2, 2, 1))));
   std::string error;
-  ASSERT_TRUE(plat::headless::LoadScript("at ms 1100 button left down\nat ms 1150 clear-fault open:maps/held.ark\n"
-                                         "at ms 1200 button left up\nat ms 1300 button left down\n",
-                                         &error))
+  ASSERT_TRUE(
+      plat::headless::LoadScript("at ms 1100 button left down\nat ms 1150 clear-fault open:maps/held.ark\n"
+                                 "at ms 1200 button left up\nat ms 1300 button left down\n",
+                                 &error))
       << error;
   plat::headless::InjectFault("open:maps/held.ark");
   LoadMapChipSet("maps\\held.arj", &set_);
   EXPECT_EQ(set_.state, 1);
   int shown = 0;
   for (const std::string& l : plat::headless::TraceLines()) {
-    if (l.rfind("retry-screen [q:\\maps\\held.ark] | " + Utf8("ファイルのオープンに失敗しました"), 0) == 0) ++shown;
+    if (l.rfind("retry-screen [q:\\maps\\held.ark] | " + Utf8("ファイルのオープンに失敗しました"), 0) == 0)
+      ++shown;
   }
   EXPECT_EQ(shown, 2) << "the first retry comes before the file can be opened; the second finds it";
 }

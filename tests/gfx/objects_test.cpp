@@ -32,7 +32,7 @@ TEST(ObjectNameTest, TwelveNamesAreRawEntriesEveryOtherIsPacked) {
        "a",
        "\x83\x5c"
        "A._OB",
-       false},  // a double-byte character keeps its second byte
+       false},                                              // a double-byte character keeps its second byte
       {"\x80\x61\xFD\x62", "\x80\x61\xFD\x62._OB", false},  // 0x80 and 0xFD lead as in the text drawer
   };
   for (const auto& c : cases) {

@@ -43,7 +43,8 @@ class ShadowTest : public ::testing::Test {
     SpriteSlot.count[kSlot] = 0;
   }
   void Slot(const std::vector<writers::SpriteImage>& sprites) {
-    auto* records = static_cast<SpriteRecord*>(MemAlloc(static_cast<uint32_t>(sprites.size() * sizeof(SpriteRecord))));
+    auto* records =
+        static_cast<SpriteRecord*>(MemAlloc(static_cast<uint32_t>(sprites.size() * sizeof(SpriteRecord))));
     for (size_t i = 0; i < sprites.size(); ++i) records[i] = Record(sprites[i]);
     SpriteSlot.records[kSlot] = records;
     SpriteSlot.count[kSlot] = static_cast<int32_t>(sprites.size());
@@ -260,8 +261,9 @@ TEST(ShadowSquash, KeepsTenthsOfTheRows) {
     int length, kept;
     std::vector<int> rows;
   };
-  for (const Case& c : {Case{10, 10, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}}, Case{5, 5, {0, 2, 4, 6, 8}},
-                        Case{3, 3, {0, 3, 6}}, Case{1, 1, {0}}, Case{0, 1, {0}}, Case{12, 10, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}}}) {
+  for (const Case& c :
+       {Case{10, 10, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}}, Case{5, 5, {0, 2, 4, 6, 8}}, Case{3, 3, {0, 3, 6}},
+        Case{1, 1, {0}}, Case{0, 1, {0}}, Case{12, 10, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}}}) {
     std::vector<uint8_t> p = picture;
     ASSERT_EQ(SquashPicture(2, 10, p.data(), c.length), c.kept) << c.length;
     for (int r = 0; r < 10; ++r) {

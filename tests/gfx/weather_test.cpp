@@ -38,7 +38,10 @@ class WeatherTest : public ::testing::TestWithParam<vyktest::Format> {
   static uint16_t At(int x, int y) { return BackBufferPixels[y * 640 + x]; }
   static bool Is565() { return PixelFormat == 16; }
   // A grey of 5-bit level v in the display's format (green doubled in 5-6-5).
-  static uint16_t Grey(int v) { return Is565() ? static_cast<uint16_t>(v << 11 | (2 * v) << 5 | v) : static_cast<uint16_t>(v << 10 | v << 5 | v); }
+  static uint16_t Grey(int v) {
+    return Is565() ? static_cast<uint16_t>(v << 11 | (2 * v) << 5 | v)
+                   : static_cast<uint16_t>(v << 10 | v << 5 | v);
+  }
   static int Red(uint16_t p) { return Is565() ? p >> 11 : p >> 10; }
 };
 
@@ -123,7 +126,7 @@ TEST_P(WeatherTest, WindDriftAndWrap) {
   struct Case {
     int x, wind, lying, want;
   };
-  const Case cases[] = {{620, -7, 0, 615}, {11, -7, 0, 623}, {300, -2, 0, 300},
+  const Case cases[] = {{620, -7, 0, 615}, {11, -7, 0, 623},  {300, -2, 0, 300},
                         {622, 0, 0, 10},   {300, -7, 3, 300}, {10, -2, 0, 10}};
   for (const Case& c : cases) {
     SnowFlake f{static_cast<int16_t>(c.x), 0, 400, 0, 4, static_cast<uint8_t>(c.lying), 0, 0, 1};

@@ -1,5 +1,7 @@
 // The camp menu: its window tree by zone, map and party size, and the field menu handler's rules through the
 // reports its controls and the field root send.
+#include "menu/campmenu.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -15,7 +17,6 @@
 #include "field/zone.h"
 #include "gfx/input.h"
 #include "gfx/sprite.h"
-#include "menu/campmenu.h"
 #include "menu/savegame.h"
 #include "menu/statuspage.h"
 #include "platform/headless/control.h"
@@ -50,7 +51,8 @@ class CampMenuTest : public HeadlessTest {
     portraits.push_back("00CYRAJ");
     std::vector<writers::ArchiveItem> files = vyktest::CampMenuFiles(portraits);
     // The save window's panel and rows.
-    files.emplace_back("svpn._sp", writers::WriteSpriteFile(std::vector<writers::SpriteImage>(3, vyktest::Box(8, 8, 1)), 1));
+    files.emplace_back("svpn._sp",
+                       writers::WriteSpriteFile(std::vector<writers::SpriteImage>(3, vyktest::Box(8, 8, 1)), 1));
     files.emplace_back("svpn._pa", writers::WritePaletteFile({}));
     ASSERT_TRUE(writers::WriteArchive(folder_, 0, files));
     InputLock = 0;
@@ -112,8 +114,8 @@ TEST_F(CampMenuTest, TheTreeByZoneMapAndParty) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.zone) + " " + c.map + " party " + std::to_string(c.members));
     Build(c.members, c.zone, c.map);
-    for (int32_t id : std::initializer_list<int32_t>{kMainMenuId, kWorldMapId, kStatusWindowId, kItemsWindowId, kSystemWindowId,
-                       kFormationWindowId}) {
+    for (int32_t id : std::initializer_list<int32_t>{kMainMenuId, kWorldMapId, kStatusWindowId, kItemsWindowId,
+                                                     kSystemWindowId, kFormationWindowId}) {
       ASSERT_NE(Top(id), nullptr) << id;
       EXPECT_EQ(Top(id)->state, WindowState::Hidden) << id;
     }
@@ -247,7 +249,8 @@ TEST_F(CampMenuTest, TheSystemWindowOpensBesideThePointerAndAFieldClickClosesIt)
   }
   // With nothing open a click closes nothing (the player walks).
   FieldMenuHandler(0, 2, 0, 0);
-  for (int32_t id : std::initializer_list<int32_t>{kMainMenuId, kStatusWindowId, kSystemWindowId}) EXPECT_EQ(Top(id)->state, WindowState::Hidden);
+  for (int32_t id : std::initializer_list<int32_t>{kMainMenuId, kStatusWindowId, kSystemWindowId})
+    EXPECT_EQ(Top(id)->state, WindowState::Hidden);
 }
 
 TEST_F(CampMenuTest, FormationSwapAndClear) {

@@ -1,4 +1,6 @@
 // The info line: its entries' texts, where they stand in each placement, and the darkened box behind them.
+#include "menu/infoline.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,7 +10,6 @@
 #include "gfx/display.h"
 #include "gfx/input.h"
 #include "gfx/text.h"
-#include "menu/infoline.h"
 #include "menu/worldmap.h"
 #include "tests/support/headless_fixture.h"
 
@@ -97,7 +98,8 @@ TEST_F(InfoLineTest, ThePlacementsPutTheBoxAndBothEntries) {
   Draw(0, kInfoClock, kInfoMoney);
   EXPECT_GE(FirstInk(462, 462), 462);
   EXPECT_LT(FirstInk(462, 462), 470);
-  EXPECT_EQ(FirstInk(462 + 64, 462), FirstInk(566 + 32, 462)) << "nothing between the clock and the money's digits";
+  EXPECT_EQ(FirstInk(462 + 64, 462), FirstInk(566 + 32, 462))
+      << "nothing between the clock and the money's digits";
   EXPECT_LT(FirstInk(566, 462), 566 + 40);
   EXPECT_EQ(Px(446, 479), 0x7BEF);
   EXPECT_EQ(Px(631, 479), 0x7BEF);

@@ -1,5 +1,7 @@
 // The title's rules (picture conversion, background cycle, arming), the save check of the load screen and the
 // insert-disc screen's rescans.
+#include "menu/screens.h"
+
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -14,7 +16,6 @@
 #include "field/loop.h"
 #include "field/zone.h"
 #include "menu/savegame.h"
-#include "menu/screens.h"
 #include "platform/drives.h"
 #include "platform/input.h"
 #include "tests/support/headless_fixture.h"
@@ -34,8 +35,9 @@ TEST(TitlePicture, ThreePixelsBottomRowFirstInBothLayouts) {
     uint16_t rows[3];
   } cases[] = {
       // 5-6-5: (R >> 3) << 11 | (G & 0xFC) << 3 | B >> 3
-      {16, {0xF800, static_cast<uint16_t>((0x88 >> 3) << 11 | (0x86 & 0xFC) << 3 | 0x84 >> 3),
-            static_cast<uint16_t>(0x04 << 3 | 0x1F)}},
+      {16,
+       {0xF800, static_cast<uint16_t>((0x88 >> 3) << 11 | (0x86 & 0xFC) << 3 | 0x84 >> 3),
+        static_cast<uint16_t>(0x04 << 3 | 0x1F)}},
       // 5-5-5: (R & 0xF8) << 7 | (G & 0xF8) << 2 | B >> 3 (green 7 rounds down to 0)
       {15, {0x7C00, static_cast<uint16_t>((0x88 & 0xF8) << 7 | (0x86 & 0xF8) << 2 | 0x84 >> 3), 0x001F}},
   };
@@ -60,9 +62,9 @@ TEST(TitleBackground, OneCycleOfTheRightHalf) {
   // s = 1..18 then 0: picture and first source column of the screen's right half.
   struct Case {
     int s, picture, sourceX;
-  } cases[] = {{1, 1, 0},    {2, 1, 320},  {3, 2, 0},    {4, 2, 320},  {5, 3, 0},    {6, 3, 320},  {7, 3, 320},
-               {8, 3, 320},  {9, 3, 320},  {10, 3, 320}, {11, 3, 0},   {12, 2, 320}, {13, 2, 0},   {14, 1, 320},
-               {15, 1, 0},   {16, 0, 320}, {17, 0, 320}, {18, 0, 320}, {0, 0, 320}};
+  } cases[] = {{1, 1, 0},   {2, 1, 320},  {3, 2, 0},    {4, 2, 320},  {5, 3, 0},    {6, 3, 320}, {7, 3, 320},
+               {8, 3, 320}, {9, 3, 320},  {10, 3, 320}, {11, 3, 0},   {12, 2, 320}, {13, 2, 0},  {14, 1, 320},
+               {15, 1, 0},  {16, 0, 320}, {17, 0, 320}, {18, 0, 320}, {0, 0, 320}};
   for (const Case& c : cases) {
     TitleHalf h = TitleRightHalf(c.s);
     EXPECT_EQ(h.picture, c.picture) << "s " << c.s;
@@ -92,22 +94,27 @@ TEST(TitleArming, PressAndReleaseTable) {
     std::vector<Step> steps;
     TitleItem result;  // of the last step; every earlier step gives none
   } cases[] = {
-      {"New Game pressed and released", {{kButtonPressed, kTitleNewGame}, {kButtonReleased, kTitleNewGame}},
+      {"New Game pressed and released",
+       {{kButtonPressed, kTitleNewGame}, {kButtonReleased, kTitleNewGame}},
        kTitleNewGame},
-      {"Quit pressed and released", {{kButtonPressed, kTitleQuit}, {kButtonHeld, kTitleQuit},
-                                     {kButtonReleased, kTitleQuit}}, kTitleQuit},
-      {"pressed on New Game, released on Quit", {{kButtonPressed, kTitleNewGame}, {kButtonReleased, kTitleQuit}},
+      {"Quit pressed and released",
+       {{kButtonPressed, kTitleQuit}, {kButtonHeld, kTitleQuit}, {kButtonReleased, kTitleQuit}},
+       kTitleQuit},
+      {"pressed on New Game, released on Quit",
+       {{kButtonPressed, kTitleNewGame}, {kButtonReleased, kTitleQuit}},
        kTitleNone},
       {"released outside every item", {{kButtonPressed, kTitleQuit}, {kButtonReleased, kTitleNone}}, kTitleNone},
       {"Load is chosen by the press", {{kButtonPressed, kTitleLoad}}, kTitleLoad},
-      {"pressed outside, released on Quit", {{kButtonPressed, kTitleNone}, {kButtonReleased, kTitleQuit}},
+      {"pressed outside, released on Quit",
+       {{kButtonPressed, kTitleNone}, {kButtonReleased, kTitleQuit}},
        kTitleNone},
       {"a release without a press", {{kButtonReleased, kTitleQuit}}, kTitleNone},
       {"a failed choice disarms: the next release does nothing",
        {{kButtonPressed, kTitleNewGame}, {kButtonReleased, kTitleQuit}, {kButtonReleased, kTitleNewGame}},
        kTitleNone},
-      {"a second press takes over", {{kButtonPressed, kTitleNewGame}, {kButtonPressed, kTitleQuit},
-                                      {kButtonReleased, kTitleQuit}}, kTitleQuit},
+      {"a second press takes over",
+       {{kButtonPressed, kTitleNewGame}, {kButtonPressed, kTitleQuit}, {kButtonReleased, kTitleQuit}},
+       kTitleQuit},
   };
   for (const Case& c : cases) {
     TitleArming arming;
@@ -128,7 +135,7 @@ TEST(InsertDisc, RescanRuleTable) {
     uint8_t before, now;
     bool due;
   } cases[] = {{false, 1, 1, false}, {false, 0, 0, false}, {false, 0, 1, true},
-               {false, 1, 0, false}, {true, 1, 1, true},    {true, 0, 0, true}};
+               {false, 1, 0, false}, {true, 1, 1, true},   {true, 0, 0, true}};
   for (const Case& c : cases) {
     uint8_t before = c.before;
     EXPECT_EQ(DiscRescanDue(c.key, c.now, &before), c.due) << c.key << c.before << c.now;
@@ -215,8 +222,8 @@ TEST_F(ScreenTest, InsertDiscRescansOnlyOnAKeyOrAnArrival) {
   struct Case {
     const char* name;
     const char* trigger;  // at ms 5000, after the disc came in unannounced at 2000
-  } cases[] = {{"a key", "key SPACE down"}, {"a mouse button", "button right down"},
-               {"a media arrival", "device arrival"}};
+  } cases[] = {
+      {"a key", "key SPACE down"}, {"a mouse button", "button right down"}, {"a media arrival", "device arrival"}};
   for (const Case& c : cases) {
     plat::headless::ClearTrace();
     // The disc is in the drive but cannot be seen until 2000; it is found only at the next rescan.
@@ -247,8 +254,9 @@ TEST_F(ScreenTest, AnyDiscAsksForNothing) {
 }
 
 TEST_F(ScreenTest, EndingAndGameOverWaitForAKeyThenGoToTheTitle) {
-  writers::WriteArchive(folder_, 0, {{"ending._bm", writers::PlainPictureFile(0x806030)},
-                                     {"gover._bm", writers::PlainPictureFile(0x400000)}});
+  writers::WriteArchive(
+      folder_, 0,
+      {{"ending._bm", writers::PlainPictureFile(0x806030)}, {"gover._bm", writers::PlainPictureFile(0x400000)}});
   struct Case {
     const char* name;
     void (*job)();

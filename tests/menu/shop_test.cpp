@@ -1,5 +1,7 @@
 // Shops, the quantity box and inns: prices, the stock's limits, buying, selling and repairing at the money and
 // inventory limits, the box's steps, and the inn's stay with its night, all run by event commands on a map.
+#include "menu/shop.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -9,7 +11,6 @@
 #include "data/inventory.h"
 #include "data/master.h"
 #include "menu/campmenu.h"
-#include "menu/shop.h"
 #include "tests/data/fixture.h"
 #include "tests/event/dialogue_fixture.h"
 #include "tests/support/camp_files.h"
@@ -31,8 +32,8 @@ TEST(ShopPrices, RoundToTenAndThePriceTable) {
     uint32_t price;
     int32_t buy, sell, worn, repair;
   } cases[] = {
-      {25, 30, 10, 10, 10},     // 12.5 sells for 10; a quarter (6) is held at 10
-      {15, 20, 10, 10, 10},     // 7 + 5 = 12, cut to 10
+      {25, 30, 10, 10, 10},  // 12.5 sells for 10; a quarter (6) is held at 10
+      {15, 20, 10, 10, 10},  // 7 + 5 = 12, cut to 10
       {1000, 1000, 500, 250, 330},
       {1020, 1020, 510, 260, 340},  // listed at 260 when worn
       {0, 0, 0, 10, 0},
@@ -99,7 +100,8 @@ class ShopTest : public vyktest::DialogueTest {
     items.other.push_back(item("STONE", "石", "", 6, 40));
     vyktest::InstallTables(items);
     std::vector<writers::ArchiveItem> files = vyktest::CampMenuFiles({});
-    std::vector<writers::SpriteImage> buttons(6, writers::SpriteImage{60, 20, 0, 0, std::vector<uint16_t>(1200, 1), {}});
+    std::vector<writers::SpriteImage> buttons(
+        6, writers::SpriteImage{60, 20, 0, 0, std::vector<uint16_t>(1200, 1), {}});
     files.push_back({"tbtn._sp", writers::WriteSpriteFile(buttons, 1)});
     files.push_back({"tbtn._pa", writers::WritePaletteFile({})});
     Archive(0, files);
@@ -129,7 +131,9 @@ class ShopTest : public vyktest::DialogueTest {
     ASSERT_TRUE(ShopPanelOpen());
   }
   ItemList* List() { return static_cast<ItemList*>(WindowRoot->FindChild(kShopPanelId)->FindChild(kGoodsListId)); }
-  ShopWindow* Box() { return static_cast<ShopWindow*>(WindowRoot->FindChild(kShopPanelId)->FindChild(kQuantityBoxId)); }
+  ShopWindow* Box() {
+    return static_cast<ShopWindow*>(WindowRoot->FindChild(kShopPanelId)->FindChild(kQuantityBoxId));
+  }
   // A press on the row, then a second click on it, as the list reports them.
   void Choose(int32_t value, int32_t row) {
     ShopHandler(kGoodsListId, 2, value, row);
@@ -306,7 +310,13 @@ class InnTest : public ShopTest {
  protected:
   void RunInnAt(int32_t price) {
     Run([&](EventBlockWriter& w) {
-      w.CmdN(351).CmdN(352, {kKeeper}).CmdN(353, {0}).CmdN(354, {price}).CmdN(355, {1}).CmdN(356, {2}).CmdN(357, {3});
+      w.CmdN(351)
+          .CmdN(352, {kKeeper})
+          .CmdN(353, {0})
+          .CmdN(354, {price})
+          .CmdN(355, {1})
+          .CmdN(356, {2})
+          .CmdN(357, {3});
       w.CmdN(358);
     });
     Frame();

@@ -1,5 +1,7 @@
 // The staff roll: its frames by count (the fade-in, the pan, the list's scroll, the fade-out and the end over
 // black), the pixels of its first frame, and the direct draws that stop at the buffer's ends.
+#include "menu/staffroll.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -7,13 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "base/program.h"
 #include "base/memory.h"
+#include "base/program.h"
 #include "field/loop.h"
 #include "gfx/display.h"
 #include "gfx/fade.h"
 #include "gfx/sprite.h"
-#include "menu/staffroll.h"
 #include "tests/support/headless_fixture.h"
 #include "tests/support/sprite_images.h"
 #include "tools/writers/archive.h"
@@ -44,9 +45,8 @@ class StaffRollTest : public HeadlessTest {
     g_firstColumn.clear();
     std::array<writers::Rgb6, 256> colours{};
     colours[1] = {63, 63, 63};
-    std::vector<writers::ArchiveItem> files = {
-        {"staff._sp", writers::WriteSpriteFile({vyktest::Box(4, 4, 1)}, 1)},
-        {"staff._pa", writers::WritePaletteFile(colours)}};
+    std::vector<writers::ArchiveItem> files = {{"staff._sp", writers::WriteSpriteFile({vyktest::Box(4, 4, 1)}, 1)},
+                                               {"staff._pa", writers::WritePaletteFile(colours)}};
     // Tiny strips of their own colours; strip 3 is 400 rows high, so that on the first frame (at y -370) its
     // last 30 rows are on the screen.
     const uint16_t stored[4] = {0x001F, 0x03E0, 0x7C00, 0x7FFF};
@@ -83,8 +83,9 @@ TEST_F(StaffRollTest, ThreeThousandTwoHundredSeventyOneFramesThenTheEnding) {
   EXPECT_EQ(first.stripLevel, 30);
   ASSERT_EQ(g_firstColumn.size(), 20u);
   const uint16_t white = ConvertDirectPixel(0x7FFF);
-  const uint16_t faded = static_cast<uint16_t>(ScreenFadeTables.black.red[31][30] | ScreenFadeTables.black.green[31][30] |
-                                               ScreenFadeTables.black.blue[31][30]);
+  const uint16_t faded =
+      static_cast<uint16_t>(ScreenFadeTables.black.red[31][30] | ScreenFadeTables.black.green[31][30] |
+                            ScreenFadeTables.black.blue[31][30]);
   EXPECT_NE(faded, white);
   EXPECT_EQ(g_firstColumn[0], faded) << "strip 3's last rows, faded";
   // The fade-in: levels 30, 28, .. 0 over 16 frames, then the show.

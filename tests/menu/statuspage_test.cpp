@@ -1,6 +1,8 @@
 // The status and equipment page and the field's items and magic: what the lists hold, equipping and
 // unequipping at the inventory's limits, the values the page shows, and items and heal spells used on members
 // through the target pickers.
+#include "menu/statuspage.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -17,7 +19,6 @@
 #include "gfx/sprite.h"
 #include "menu/campmenu.h"
 #include "menu/fielditems.h"
-#include "menu/statuspage.h"
 #include "tests/data/fixture.h"
 #include "tests/support/camp_files.h"
 #include "tests/support/headless_fixture.h"
@@ -125,14 +126,14 @@ class StatusPageTest : public HeadlessTest {
       r.schools[3] = r.schools[4] = 1;
     }
     std::memcpy(FormationSlots, kNewGameFormation, sizeof FormationSlots);
-    std::vector<writers::ArchiveItem> files =
-        vyktest::CampMenuFiles(std::vector<std::string>(kParty, kParty + 4));
+    std::vector<writers::ArchiveItem> files = vyktest::CampMenuFiles(std::vector<std::string>(kParty, kParty + 4));
     files.emplace_back("usp._sp", writers::WriteSpriteFile({vyktest::Box(120, 140, 1)}, 1));
     files.emplace_back("usp._pa", writers::WritePaletteFile({}));
     ASSERT_TRUE(writers::WriteArchive(folder_, 0, files));
     // The use effect: three frames of one update each.
     const std::vector<uint8_t> bank = writers::WriteSpriteBank({}, {vyktest::Box(8, 8, 1)});
-    ASSERT_TRUE(writers::WriteArchive(folder_, 5, {{"OITEM._OB", writers::WriteObjectSpriteFile(1, 0, {0, 0, 0}, bank)}}));
+    ASSERT_TRUE(
+        writers::WriteArchive(folder_, 5, {{"OITEM._OB", writers::WriteObjectSpriteFile(1, 0, {0, 0, 0}, bank)}}));
     vyktest::InstallTables(Items(), Attacks());
     ZoneNumber = 4;
     InputLock = 0;
@@ -216,10 +217,10 @@ TEST_F(StatusPageTest, CanEquipWeaponByKindAndNeeds) {
     int16_t strNeed, intNeed, dexNeed;
     bool fits;
   } cases[] = {
-      {0, 0, 0, 0, 0, true},    {0, 1, 0, 0, 0, false},   {2, 1, 0, 0, 0, true},     {2, 2, 0, 0, 0, false},
-      {3, 4, 0, 0, 0, true},    {3, 2, 0, 0, 0, false},   {4, 4, 0, 0, 0, false},    {-1, 0, 0, 0, 0, false},
-      {0, 0, 120, 0, 0, true},  {0, 0, 121, 0, 0, false}, {0, 0, 0, 120, 0, true},   {0, 0, 0, 121, 0, false},
-      {0, 0, 0, 0, 120, true},  {0, 0, 0, 0, 121, false},
+      {0, 0, 0, 0, 0, true},   {0, 1, 0, 0, 0, false},   {2, 1, 0, 0, 0, true},   {2, 2, 0, 0, 0, false},
+      {3, 4, 0, 0, 0, true},   {3, 2, 0, 0, 0, false},   {4, 4, 0, 0, 0, false},  {-1, 0, 0, 0, 0, false},
+      {0, 0, 120, 0, 0, true}, {0, 0, 121, 0, 0, false}, {0, 0, 0, 120, 0, true}, {0, 0, 0, 121, 0, false},
+      {0, 0, 0, 0, 120, true}, {0, 0, 0, 0, 121, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.weaponKind) + " row " + std::to_string(c.row) + " needs " +
@@ -446,10 +447,10 @@ TEST_F(StatusPageTest, AnItemUsedOnAMember) {
     int32_t hp, mp, gauge;  // before
     int32_t hpAfter, mpAfter, gaugeAfter;
   } cases[] = {
-      {"UPOTION", 30, 0, 0, 80, 0, 0},     {"UPOTION", 70, 0, 0, 100, 0, 0},  {"UETHER", 10, 35, 0, 10, 40, 0},
-      {"UHPPCT", 20, 0, 0, 90, 0, 0},      {"UHPPCT", 50, 0, 0, 100, 0, 0},   {"UMPPCT", 10, 5, 0, 10, 33, 0},
-      {"UXP", 10, 0, 50, 10, 0, 80},       {"UBIGXP", 10, 0, 50, 10, 0, 100}, {"ULOWXP", 10, 0, 50, 10, 0, 0},
-      {"UBOTH", 10, 0, 0, 90, 0, 0},       {"UPOISON", 10, 5, 0, 0, 0, 0},
+      {"UPOTION", 30, 0, 0, 80, 0, 0}, {"UPOTION", 70, 0, 0, 100, 0, 0},  {"UETHER", 10, 35, 0, 10, 40, 0},
+      {"UHPPCT", 20, 0, 0, 90, 0, 0},  {"UHPPCT", 50, 0, 0, 100, 0, 0},   {"UMPPCT", 10, 5, 0, 10, 33, 0},
+      {"UXP", 10, 0, 50, 10, 0, 80},   {"UBIGXP", 10, 0, 50, 10, 0, 100}, {"ULOWXP", 10, 0, 50, 10, 0, 0},
+      {"UBOTH", 10, 0, 0, 90, 0, 0},   {"UPOISON", 10, 5, 0, 0, 0, 0},
   };
   Build({0, 1});
   for (const Case& c : cases) {

@@ -1,19 +1,20 @@
 // The world map window: the places and routes of the whole map, the area view of a place's visited cells, its
 // opening, closing and clicks, the route line's colour walk and the darkeners of both pixel formats.
+#include "menu/worldmap.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstring>
 #include <vector>
 
-#include "data/worldcells.h"
 #include "base/memory.h"
+#include "data/worldcells.h"
 #include "field/loop.h"
 #include "gfx/display.h"
 #include "gfx/fieldmap.h"
 #include "gfx/input.h"
 #include "gfx/sprite.h"
-#include "menu/worldmap.h"
 #include "tests/support/headless_fixture.h"
 #include "tests/support/sprite_images.h"
 #include "tools/writers/archive.h"
@@ -44,7 +45,8 @@ class WorldMapTest : public HeadlessTest {
     // Palette index i + 2 is a colour of its own; the map picture is a 16 x 16 box, each of the 30 icons a 2 x 2
     // box of its own index.
     std::array<writers::Rgb6, 256> colours{};
-    for (int i = 0; i < 40; ++i) colours[static_cast<size_t>(i)] = {static_cast<uint8_t>(i + 10), 20, static_cast<uint8_t>(63 - i)};
+    for (int i = 0; i < 40; ++i)
+      colours[static_cast<size_t>(i)] = {static_cast<uint8_t>(i + 10), 20, static_cast<uint8_t>(63 - i)};
     std::vector<writers::SpriteImage> icons;
     for (int i = 0; i < 30; ++i) icons.push_back(vyktest::Box(2, 2, static_cast<uint16_t>(i + 2)));
     const std::vector<uint8_t> palette = writers::WritePaletteFile(colours);
@@ -119,8 +121,8 @@ TEST_F(WorldMapTest, OnlyKnownPlacesThatAreNotHiddenAreHovered) {
   MarkPlaceKnown(2);
   struct Case {
     int x, y, place;
-  } cases[] = {{28 * 8 - 8, 23 * 8, 9},       {28 * 8 + 15, 23 * 8 + 23, 9}, {28 * 8 + 16, 23 * 8, -1},
-               {28 * 8 - 9, 23 * 8, -1},      {28 * 8, 23 * 8 + 24, -1},     {50 * 8, 44 * 8 + 4, -1}};
+  } cases[] = {{28 * 8 - 8, 23 * 8, 9},  {28 * 8 + 15, 23 * 8 + 23, 9}, {28 * 8 + 16, 23 * 8, -1},
+               {28 * 8 - 9, 23 * 8, -1}, {28 * 8, 23 * 8 + 24, -1},     {50 * 8, 44 * 8 + 4, -1}};
   for (const Case& c : cases) EXPECT_EQ(PlaceAtCursor(c.x, c.y), c.place) << c.x << "," << c.y;
   Show();
   InputState.fieldX = 28 * 8;
@@ -145,7 +147,7 @@ TEST_F(WorldMapTest, TheAreaViewShowsTheVisitedCellsTheirRoutesLabelsAndTheParty
   WorldCellTable[596] = {65534, 3, {kNoWorldCell, kNoWorldCell, kNoWorldCell}, 9};
   WorldCellTable[597] = {1100, 4, {596, kNoWorldCell, kNoWorldCell}, 9};
   for (int cell : {593, 595, 596, 597}) MarkCellVisited(cell);
-  WorldAreaLabels[9][0] = {-1, 9, 1200};   // always
+  WorldAreaLabels[9][0] = {-1, 9, 1200};    // always
   WorldAreaLabels[9][1] = {594, 10, 1210};  // its cell not visited
   WorldAreaLabels[9][2] = {593, -1, 1220};  // no name
   FieldMap.header.worldCell = 593;
@@ -220,7 +222,7 @@ TEST_F(WorldMapTest, OpensOnThePartysPlaceAndRightClicksGoBackThenClose) {
 TEST_F(WorldMapTest, TheRouteColourRunsAlongRowsAndShiftsByFrameAndStaysInTheBuffer) {
   ASSERT_EQ(LockFrame(), 1);
   std::fill(BackBufferPixels, BackBufferPixels + 640 * 480, 0);
-  FrameCounter = 0x305;  // low byte 5
+  FrameCounter = 0x305;           // low byte 5
   DrawRouteLine(10, 20, 10, 24);  // down: k from (5 + 20) mod 16 = 9, one more each row
   for (int y = 20; y <= 24; ++y) EXPECT_EQ(BackBufferPixels[y * 640 + 10], 0xF5C7 + (9 + y - 20) % 16) << y;
   DrawRouteLine(30, 24, 30, 20);  // up: k from (5 + 24) mod 16 = 13, one less each row
@@ -243,9 +245,9 @@ TEST_F(WorldMapTest, TheDarkenersHalveEachFormatKeepingTheirBit) {
   struct Case {
     bool is555;
     uint16_t in, out;
-  } cases[] = {{true, 0xFFFF, 0xBDEF}, {true, 0x7C1F, 0x3C0F}, {true, 0x03E0, 0x01E0}, {true, 0x8421, 0x8000},
-               {false, 0xFFFF, 0x7BEF}, {false, 0xF81F, 0x780F}, {false, 0x07E0, 0x03E0}, {false, 0x0020, 0x0020},
-               {false, 0x0841, 0x0000}};
+  } cases[] = {{true, 0xFFFF, 0xBDEF},  {true, 0x7C1F, 0x3C0F},  {true, 0x03E0, 0x01E0},
+               {true, 0x8421, 0x8000},  {false, 0xFFFF, 0x7BEF}, {false, 0xF81F, 0x780F},
+               {false, 0x07E0, 0x03E0}, {false, 0x0020, 0x0020}, {false, 0x0841, 0x0000}};
   ASSERT_EQ(LockFrame(), 1);
   for (const Case& c : cases) {
     std::fill(BackBufferPixels, BackBufferPixels + 640 * 480, c.in);

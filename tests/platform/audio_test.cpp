@@ -1,5 +1,7 @@
 // The audio service: decibel and pan scales, lock regions, the mixer's conversions, the virtual output and
 // the periodic timer under the virtual clock, and the SDL output through SDL's disk driver.
+#include "platform/audio.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -8,7 +10,6 @@
 #include <thread>
 #include <vector>
 
-#include "platform/audio.h"
 #include "platform/backend.h"
 #include "platform/headless/control.h"
 #include "platform/system.h"
@@ -60,10 +61,9 @@ TEST_F(AudioTest, DecibelAndPanScales) {
   struct Case {
     int32_t volume, pan, left, right;
   } cases[] = {
-      {0, 0, 65536, 65536},         {-600, 0, 32846, 32846},     {-2000, 0, 6554, 6554},
-      {-4000, 0, 655, 655},         {-10000, 0, 0, 0},           {-20000, 0, 0, 0},
-      {0, 10000, 0, 65536},         {0, -10000, 65536, 0},       {0, 600, 32846, 65536},
-      {-600, -600, 32846, 16462},   {100, 0, 65536, 65536},
+      {0, 0, 65536, 65536},   {-600, 0, 32846, 32846},    {-2000, 0, 6554, 6554}, {-4000, 0, 655, 655},
+      {-10000, 0, 0, 0},      {-20000, 0, 0, 0},          {0, 10000, 0, 65536},   {0, -10000, 65536, 0},
+      {0, 600, 32846, 65536}, {-600, -600, 32846, 16462}, {100, 0, 65536, 65536},
   };
   for (const Case& c : cases) {
     int32_t l, r;
@@ -109,9 +109,9 @@ TEST_F(AudioTest, RefusesFormatsItCannotPlay) {
     uint32_t rate, bytes;
     bool ok;
   } cases[] = {
-      {1, 2, 16, 4, 22050, 4, true},   {1, 1, 8, 1, 11025, 1, true},    {1, 2, 16, 4, 22050, 3, false},
-      {2, 2, 16, 4, 22050, 4, false},  {1, 3, 16, 6, 22050, 6, false},  {1, 2, 24, 6, 22050, 6, false},
-      {1, 2, 16, 2, 22050, 4, false},  {1, 1, 16, 2, 99, 2, false},     {1, 1, 16, 2, 100001, 2, false},
+      {1, 2, 16, 4, 22050, 4, true},  {1, 1, 8, 1, 11025, 1, true},   {1, 2, 16, 4, 22050, 3, false},
+      {2, 2, 16, 4, 22050, 4, false}, {1, 3, 16, 6, 22050, 6, false}, {1, 2, 24, 6, 22050, 6, false},
+      {1, 2, 16, 2, 22050, 4, false}, {1, 1, 16, 2, 99, 2, false},    {1, 1, 16, 2, 100001, 2, false},
   };
   for (const Case& c : cases) {
     plat::WaveFormat f{c.tag, c.channels, c.rate, 0, c.align, c.bits};
@@ -201,7 +201,8 @@ TEST_F(AudioTest, VirtualOutputFollowsTheClock) {
 TEST_F(AudioTest, PeriodicTimerTicksAtEachPeriodOfTheVirtualClock) {
   static std::vector<uint32_t> ticks;
   ticks.clear();
-  uint32_t id = plat::StartPeriodicTimer(100, [](void*) { ticks.push_back(plat::Millis()); }, nullptr);
+  uint32_t id = plat::StartPeriodicTimer(
+      100, [](void*) { ticks.push_back(plat::Millis()); }, nullptr);
   ASSERT_NE(id, 0u);
   uint32_t start = plat::Millis();
   plat::headless::AdvanceClock(250);

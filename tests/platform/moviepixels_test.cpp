@@ -115,9 +115,9 @@ TEST(MoviePixels, YuvBlackWhiteAndPrimaries) {
     uint8_t y, u, v;
     bool full;
     uint16_t k565;
-  } cases[] = {{0, 128, 128, true, 0x0000},   {255, 128, 128, true, 0xFFFF},  {16, 128, 128, false, 0x0000},
+  } cases[] = {{0, 128, 128, true, 0x0000},    {255, 128, 128, true, 0xFFFF}, {16, 128, 128, false, 0x0000},
                {235, 128, 128, false, 0xFFFF}, {128, 128, 128, true, 0x8410}, {76, 85, 255, true, 0xF800},
-               {150, 44, 21, true, 0x07E0},   {29, 255, 107, true, 0x001F}};
+               {150, 44, 21, true, 0x07E0},    {29, 255, 107, true, 0x001F}};
   for (const Case& c : cases) {
     uint16_t out = 0;
     FromYuv(&c.y, &c.u, &c.v, 0, &out, 1, c.full, false);

@@ -349,9 +349,8 @@ TEST_F(RegistryFile, ASetOfValuesIsWrittenWholeOrNotAtAll) {
   plat::RegKey key = plat::RegCreateKey("SOFTWARE\\Sorrel\\vyk_win", nullptr);
   ASSERT_NE(key, 0u);
   const uint8_t one = 1, two = 2;
-  const plat::RegValue set[] = {{"A", plat::kRegBinary, &one, 1},
-                                {"B", plat::kRegString, "text", 5},
-                                {"A", plat::kRegBinary, &two, 1}};
+  const plat::RegValue set[] = {
+      {"A", plat::kRegBinary, &one, 1}, {"B", plat::kRegString, "text", 5}, {"A", plat::kRegBinary, &two, 1}};
   plat::headless::ClearTrace();
   ASSERT_TRUE(plat::RegSetValues(key, set, 3));
   int written = 0;
@@ -389,8 +388,8 @@ TEST_F(RegistryFile, AStaleTemporaryFileIsRemovedByTheNextRun) {
   const std::string dir = folder_ + "/vykran";
   vyktest::MakeDirs(dir);
   vyktest::WriteFile(path_, "");
-  const std::set<std::string> kept = {"registry.lock", "registry.Ab12C", "registry.Ab12Cd9", "registry.Ab-2Cd",
-                                      "other.Ab12Cd", "registryAb12Cd"};
+  const std::set<std::string> kept = {"registry.lock",   "registry.Ab12C", "registry.Ab12Cd9",
+                                      "registry.Ab-2Cd", "other.Ab12Cd",   "registryAb12Cd"};
   for (const std::string& name : kept) vyktest::WriteFile(dir + "/" + name, "x");
   vyktest::MakeDirs(dir + "/registry.Zz99Qq");  // a folder is nobody's temporary file
   auto names = [&] {

@@ -75,33 +75,42 @@ TEST_F(ReplayTest, TitleLoadScreenBackThenTheSavedSlotRestoresTheTown) {
       // Escape skips the opening movie.
       "at ms 1500 key ESCAPE down\n"
       "at ms 1600 key ESCAPE up\n"
-      "at ms 3000 " + Snap("1-title.png") + "\n"
+      "at ms 3000 " +
+      Snap("1-title.png") +
+      "\n"
       "at ms 3500 mouse 280 357\n"
-      "at ms 4000 " + Snap("2-title-load.png") + "\n"
+      "at ms 4000 " +
+      Snap("2-title-load.png") +
+      "\n"
       "at ms 4100 button left down\n"
       "at ms 4200 button left up\n"
-      "at ms 5500 " + Snap("3-load-screen.png") + "\n"
+      "at ms 5500 " +
+      Snap("3-load-screen.png") +
+      "\n"
       "at ms 6000 key ESCAPE down\n"
       "at ms 6100 key ESCAPE up\n"
       "at ms 7000 mouse 280 357\n"
-      "at ms 8000 " + Snap("4-title-again.png") + "\n"
+      "at ms 8000 " +
+      Snap("4-title-again.png") +
+      "\n"
       "at ms 8100 button left down\n"
       "at ms 8200 button left up\n"
       // Slot 1's row: the panel at (104, 100), the row's button at (9, 58) inside it, plus the 8-pixel margin.
       "at ms 9600 mouse 200 165\n"
       "at ms 9700 button left down\n"
       "at ms 9800 button left up\n"
-      "at ms 12000 " + Snap("5-restored-town.png") + "\n"
+      "at ms 12000 " +
+      Snap("5-restored-town.png") +
+      "\n"
       "at ms 12500 close\n";
   vyktest::RunResult r = Play(script);
   ASSERT_EQ(r.exitCode, 0) << r.stderrText;
-  EXPECT_THAT(
-      vyktest::StepsOutOfOrder(
-          r.trace, {"archive-load 0 1._bm 921654", "archive-load 0 tmenu._sp", "movie-open", "title saves 1",
-                    "title load", "load-screen", "load-screen back", "title saves 1", "title load", "load-screen",
-                    "load-slot 1", "zone 01 first-map fl00_s01", "map-load FL00_S01._AC", "window-destroyed",
-                    "exit 0"}),
-      ::testing::IsEmpty());
+  EXPECT_THAT(vyktest::StepsOutOfOrder(
+                  r.trace, {"archive-load 0 1._bm 921654", "archive-load 0 tmenu._sp", "movie-open",
+                            "title saves 1", "title load", "load-screen", "load-screen back", "title saves 1",
+                            "title load", "load-screen", "load-slot 1", "zone 01 first-map fl00_s01",
+                            "map-load FL00_S01._AC", "window-destroyed", "exit 0"}),
+              ::testing::IsEmpty());
   EXPECT_EQ(FindLine(r.trace, "load-slot 1 refused"), -1);
   EXPECT_EQ(FindLine(r.trace, "retry-screen"), -1);
   EXPECT_EQ(FindLine(r.trace, "restore-broken"), -1);
@@ -150,18 +159,22 @@ TEST_F(ReplayTest, NewGameEntersTheTownAndWalks) {
       "at ms 3000 mouse 250 290\n"
       "at ms 3100 button left down\n"
       "at ms 3200 button left up\n"
-      "at ms 5500 " + Snap("6-new-game-town.png") + "\n"
+      "at ms 5500 " +
+      Snap("6-new-game-town.png") +
+      "\n"
       "at ms 5600 key LEFT down\n"
       "at ms 5800 key LEFT up\n"
       "at ms 6700 key DOWN down\n"
       "at ms 6900 key DOWN up\n"
-      "at ms 8000 " + Snap("7-town-walked.png") + "\n"
+      "at ms 8000 " +
+      Snap("7-town-walked.png") +
+      "\n"
       "at ms 8500 close\n";
   vyktest::RunResult r = Play(script);
   ASSERT_EQ(r.exitCode, 0) << r.stderrText;
-  EXPECT_THAT(vyktest::StepsOutOfOrder(r.trace, {"title new game", "zone 00 first-map fl00_s01",
-                                                 "archive-load 0 loading._sp", "map-load FL00_S01._AC",
-                                                 "window-destroyed", "exit 0"}),
+  EXPECT_THAT(vyktest::StepsOutOfOrder(
+                  r.trace, {"title new game", "zone 00 first-map fl00_s01", "archive-load 0 loading._sp",
+                            "map-load FL00_S01._AC", "window-destroyed", "exit 0"}),
               ::testing::IsEmpty());
   EXPECT_EQ(FindLine(r.trace, "retry-screen"), -1);
   for (const char* name : {"6-new-game-town.png", "7-town-walked.png"}) ExpectFrame(name);
@@ -170,55 +183,67 @@ TEST_F(ReplayTest, NewGameEntersTheTownAndWalks) {
 // The demo story's script: New Game, the talk, the question answered "yes", the herb, the walk off the town's
 // south edge into the forest path; snap takes the name of a picture and gives the script's line that takes it.
 std::string DemoStoryScript(const std::function<std::string(const std::string&)>& snap) {
-  return
-      "idle-limit 60000\n"
-      "at ms 1500 key ESCAPE down\n"
-      "at ms 1600 key ESCAPE up\n"
-      "at ms 3000 mouse 250 290\n"
-      "at ms 3100 button left down\n"
-      "at ms 3200 button left up\n"
-      "at ms 3300 mouse 600 460\n"
-      // Four frames into the entry: the camera on its way to the leader, the town fading in from black.
-      "at ms 3580 " + snap("8-story-entry.png") + "\n"
-      // The person, standing at (3, 3): the leader walks up and she talks.
-      "at ms 4200 mouse 128 60\n"
-      "at ms 4210 button left down\n"
-      "at ms 4300 button left up\n"
-      "at ms 4400 mouse 600 460\n"
-      "at ms 7500 " + snap("9-story-talk.png") + "\n"
-      "at ms 8000 button left down\n"
-      "at ms 8100 button left up\n"
-      "at ms 9500 " + snap("10-story-question.png") + "\n"
-      // "はい", the first answer.
-      "at ms 10000 mouse 174 238\n"
-      "at ms 10100 button left down\n"
-      "at ms 10200 button left up\n"
-      "at ms 10300 mouse 600 460\n"
-      "at ms 11800 " + snap("11-story-herb.png") + "\n"
-      "at ms 12000 button left down\n"
-      "at ms 12100 button left up\n"
-      // The path's tile (6, 15), then one step south onto its last tile.
-      "at ms 13000 mouse 272 464\n"
-      "at ms 13100 button left down\n"
-      "at ms 13200 button left up\n"
-      "at ms 13300 mouse 600 460\n"
-      "at ms 21500 key DOWN down\n"
-      "at ms 21800 key DOWN up\n"
-      "at ms 22150 " + snap("12-story-leaving.png") + "\n"
-      "at ms 25500 " + snap("13-story-forest.png") + "\n"
-      "at ms 26500 close\n";
+  return "idle-limit 60000\n"
+         "at ms 1500 key ESCAPE down\n"
+         "at ms 1600 key ESCAPE up\n"
+         "at ms 3000 mouse 250 290\n"
+         "at ms 3100 button left down\n"
+         "at ms 3200 button left up\n"
+         "at ms 3300 mouse 600 460\n"
+         // Four frames into the entry: the camera on its way to the leader, the town fading in from black.
+         "at ms 3580 " +
+         snap("8-story-entry.png") +
+         "\n"
+         // The person, standing at (3, 3): the leader walks up and she talks.
+         "at ms 4200 mouse 128 60\n"
+         "at ms 4210 button left down\n"
+         "at ms 4300 button left up\n"
+         "at ms 4400 mouse 600 460\n"
+         "at ms 7500 " +
+         snap("9-story-talk.png") +
+         "\n"
+         "at ms 8000 button left down\n"
+         "at ms 8100 button left up\n"
+         "at ms 9500 " +
+         snap("10-story-question.png") +
+         "\n"
+         // "はい", the first answer.
+         "at ms 10000 mouse 174 238\n"
+         "at ms 10100 button left down\n"
+         "at ms 10200 button left up\n"
+         "at ms 10300 mouse 600 460\n"
+         "at ms 11800 " +
+         snap("11-story-herb.png") +
+         "\n"
+         "at ms 12000 button left down\n"
+         "at ms 12100 button left up\n"
+         // The path's tile (6, 15), then one step south onto its last tile.
+         "at ms 13000 mouse 272 464\n"
+         "at ms 13100 button left down\n"
+         "at ms 13200 button left up\n"
+         "at ms 13300 mouse 600 460\n"
+         "at ms 21500 key DOWN down\n"
+         "at ms 21800 key DOWN up\n"
+         "at ms 22150 " +
+         snap("12-story-leaving.png") +
+         "\n"
+         "at ms 25500 " +
+         snap("13-story-forest.png") +
+         "\n"
+         "at ms 26500 close\n";
 }
 
 // The story's steps in the trace, in their order.
-const std::vector<std::string> kDemoStorySteps = {"title new game", "map-load FL00_S01._AC", "event-start 1",
-                                                  "event-call 2", "event-answer 1 flag 12", "event-start 3",
-                                                  "event-item POTION", "event-start 4", "map-load FL00_S02._AC",
-                                                  "event-start 1", "event-start 2", "window-destroyed", "exit 0"};
+const std::vector<std::string> kDemoStorySteps = {
+    "title new game", "map-load FL00_S01._AC", "event-start 1", "event-call 2",          "event-answer 1 flag 12",
+    "event-start 3",  "event-item POTION",     "event-start 4", "map-load FL00_S02._AC", "event-start 1",
+    "event-start 2",  "window-destroyed",      "exit 0"};
 
 // The demo story, as a new user plays it: the town is entered (MAPIN) with its music; a click on the person
 // sends the leader to her and she talks, then asks whether the party goes to the forest; "yes" makes her give
 // the herb; walking off the south end of the path from the door (EDGEOUT) fades the town out and the party
-// walks into the forest path (MAPINWALK) with its own music, where the line for a party carrying the herb is shown.
+// walks into the forest path (MAPINWALK) with its own music, where the line for a party carrying the herb is
+// shown.
 TEST_F(ReplayTest, TheDemoStoryFromTheTownIntoTheForest) {
   const std::string script = DemoStoryScript([this](const std::string& name) { return Snap(name); });
   vyktest::RunResult r = Play(script);
@@ -299,35 +324,46 @@ TEST_F(ReplayTest, TheDemoStoryEndsOnThePassThroughTheWorldMapAndTheStaffRoll) {
       "at ms 31200 mouse 600 460\n"
       "at ms 42000 key PAGEUP down\n"
       "at ms 42100 key PAGEUP up\n"
-      "at ms 42500 " + Snap("44-pass-info-line.png") + "\n"
+      "at ms 42500 " +
+      Snap("44-pass-info-line.png") +
+      "\n"
       // The camp menu beside the pointer, then its world map button.
       "at ms 43000 mouse 200 100\n"
       "at ms 43050 button right down\n"
       "at ms 43100 button right up\n" +
-      Click(44000, 263, 234) +
-      "at ms 45000 " + Snap("45-world-map-area.png") + "\n" +
-      Click(45500, 500, 400) +
+      Click(44000, 263, 234) + "at ms 45000 " + Snap("45-world-map-area.png") + "\n" + Click(45500, 500, 400) +
       "at ms 46000 mouse 236 196\n"
-      "at ms 46500 " + Snap("46-world-map-whole.png") + "\n"
+      "at ms 46500 " +
+      Snap("46-world-map-whole.png") +
+      "\n"
       "at ms 47000 button right down\n"
       "at ms 47050 button right up\n"
-      "at ms 47600 " + Snap("47-world-map-closed.png") + "\n" +
+      "at ms 47600 " +
+      Snap("47-world-map-closed.png") + "\n" +
       // The shrine, (12, 4).
       Click(48000, 560, 80) +
       "at ms 48200 mouse 600 460\n"
-      "at ms 57300 " + Snap("48-staff-roll-fade-in.png") + "\n"
-      "at ms 180000 " + Snap("49-staff-roll-list.png") + "\n"
-      "at ms 212000 " + Snap("50-staff-roll-thanks.png") + "\n"
-      "at ms 228000 " + Snap("51-ending.png") + "\n"
+      "at ms 57300 " +
+      Snap("48-staff-roll-fade-in.png") +
+      "\n"
+      "at ms 180000 " +
+      Snap("49-staff-roll-list.png") +
+      "\n"
+      "at ms 212000 " +
+      Snap("50-staff-roll-thanks.png") +
+      "\n"
+      "at ms 228000 " +
+      Snap("51-ending.png") +
+      "\n"
       "at ms 228500 close\n";
   vyktest::RunResult r = Play(script);
   ASSERT_EQ(r.exitCode, 0) << r.stderrText;
-  EXPECT_THAT(vyktest::StepsOutOfOrder(
-                  r.trace, {"map-load FL00_S02._AC", "event-start 4", "zone 04 first-map fl04_s01",
-                            "map-load FL04_S01._AC", "camp-menu build zone 4", "event-start 3", "staff-roll 1",
-                            "archive-load 0 ed02_0._sp", "archive-load 0 ed02_3._sp", "staff-roll end",
-                            "archive-load 0 ending._bm", "ending", "exit 0"}),
-              ::testing::IsEmpty());
+  EXPECT_THAT(
+      vyktest::StepsOutOfOrder(r.trace, {"map-load FL00_S02._AC", "event-start 4", "zone 04 first-map fl04_s01",
+                                         "map-load FL04_S01._AC", "camp-menu build zone 4", "event-start 3",
+                                         "staff-roll 1", "archive-load 0 ed02_0._sp", "archive-load 0 ed02_3._sp",
+                                         "staff-roll end", "archive-load 0 ending._bm", "ending", "exit 0"}),
+      ::testing::IsEmpty());
   EXPECT_EQ(FindLine(r.trace, "retry-screen"), -1);
   EXPECT_EQ(FindLine(r.trace, "msgbox"), -1);
   // The roll presents 3,271 frames, 50 ms apart.
@@ -337,9 +373,9 @@ TEST_F(ReplayTest, TheDemoStoryEndsOnThePassThroughTheWorldMapAndTheStaffRoll) {
   int presents = 0;
   for (int i = start; i < end; ++i) presents += r.trace[static_cast<size_t>(i)].rfind("present ", 0) == 0;
   EXPECT_EQ(presents, 3271);
-  for (const char* name : {"44-pass-info-line.png", "45-world-map-area.png", "46-world-map-whole.png",
-                           "47-world-map-closed.png", "48-staff-roll-fade-in.png", "49-staff-roll-list.png",
-                           "50-staff-roll-thanks.png", "51-ending.png"}) {
+  for (const char* name :
+       {"44-pass-info-line.png", "45-world-map-area.png", "46-world-map-whole.png", "47-world-map-closed.png",
+        "48-staff-roll-fade-in.png", "49-staff-roll-list.png", "50-staff-roll-thanks.png", "51-ending.png"}) {
     ExpectFrame(name);
   }
 }
@@ -390,9 +426,9 @@ TEST_F(ReplayTest, TheLeaderGuardsThenWalksAndAttacksWithTheMouseInABattle) {
   script += "at ms 54000 close\n";
   vyktest::RunResult r = Play(script);
   ASSERT_EQ(r.exitCode, 0) << r.stderrText;
-  EXPECT_THAT(vyktest::StepsOutOfOrder(r.trace, {"load-slot 1", "battle-setup E0001 kind 0 enemies 3",
-                                                 "enemy-turn 5", "enemy-turn 4", "enemy-turn 6",
-                                                 "enemy-turn 4", "window-destroyed", "exit 0"}),
+  EXPECT_THAT(vyktest::StepsOutOfOrder(
+                  r.trace, {"load-slot 1", "battle-setup E0001 kind 0 enemies 3", "enemy-turn 5", "enemy-turn 4",
+                            "enemy-turn 6", "enemy-turn 4", "window-destroyed", "exit 0"}),
               ::testing::IsEmpty());
   EXPECT_EQ(FindLine(r.trace, "retry-screen"), -1);
   EXPECT_EQ(FindLine(r.trace, "msgbox"), -1) << "no error box";
@@ -437,10 +473,10 @@ TEST_F(ReplayTest, TheLeaderUsesItsTechniqueWithTheMouseInABattle) {
 // cell again to cast; the caster's glow, then the spell on the target.
 struct SchoolCast {
   const char* school;
-  int scrolls;       // clicks on the list's lower arrow, one row each
-  int row;           // the spell's row among the six shown
-  int x, y;          // the target's cell: the slime below the leader, or the leader itself
-  int effectAfter;   // ms from the casting click to the effect's picture
+  int scrolls;                        // clicks on the list's lower arrow, one row each
+  int row;                            // the spell's row among the six shown
+  int x, y;                           // the target's cell: the slime below the leader, or the leader itself
+  int effectAfter;                    // ms from the casting click to the effect's picture
   std::vector<std::string> pictures;  // targets and effect, or targets, area, glow and effect
 };
 
@@ -449,14 +485,19 @@ void PrintTo(const SchoolCast& c, std::ostream* os) { *os << c.school; }
 class SchoolReplayTest : public ReplayTest, public ::testing::WithParamInterface<SchoolCast> {};
 
 const SchoolCast kSchoolCasts[] = {
-    {"fire", 0, 0, 464, 336, 1800,  // fire 1
+    {"fire",
+     0,
+     0,
+     464,
+     336,
+     1800,  // fire 1
      {"30-battle-magic-targets.png", "31-battle-magic-area.png", "32-battle-magic-glow.png",
       "33-battle-magic-fire.png"}},
-    {"ice", 6, 0, 464, 336, 1800, {"34-battle-magic-ice-targets.png", "35-battle-magic-ice.png"}},          // ice 1
+    {"ice", 6, 0, 464, 336, 1800, {"34-battle-magic-ice-targets.png", "35-battle-magic-ice.png"}},  // ice 1
     {"thunder", 12, 0, 464, 336, 2900, {"36-battle-magic-thunder-targets.png", "37-battle-magic-thunder.png"}},
     {"assist", 22, 0, 464, 336, 1800, {"38-battle-magic-assist-targets.png", "39-battle-magic-assist.png"}},  // 5
     {"light", 24, 0, 464, 304, 3100, {"40-battle-magic-light-targets.png", "41-battle-magic-light.png"}},  // heals
-    {"dark", 30, 3, 464, 336, 3100, {"42-battle-magic-dark-targets.png", "43-battle-magic-dark.png"}},      // dark 4
+    {"dark", 30, 3, 464, 336, 3100, {"42-battle-magic-dark-targets.png", "43-battle-magic-dark.png"}},  // dark 4
 };
 
 TEST_P(SchoolReplayTest, TheLeaderCastsASpellOfTheSchoolWithTheMouseInABattle) {
@@ -494,7 +535,9 @@ TEST_P(SchoolReplayTest, TheLeaderCastsASpellOfTheSchoolWithTheMouseInABattle) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Schools, SchoolReplayTest, ::testing::ValuesIn(kSchoolCasts),
-                         [](const ::testing::TestParamInfo<SchoolCast>& info) { return std::string(info.param.school); });
+                         [](const ::testing::TestParamInfo<SchoolCast>& info) {
+                           return std::string(info.param.school);
+                         });
 
 }  // namespace
 
@@ -521,8 +564,8 @@ TEST_F(ReplayTest, WalkingIntoTheTownsRoamingEnemiesStartsTheirBattle) {
   script += "at ms 55000 close\n";
   vyktest::RunResult r = Play(script);
   ASSERT_EQ(r.exitCode, 0) << r.stderrText;
-  EXPECT_THAT(vyktest::StepsOutOfOrder(r.trace, {"title new game", "map-load FL00_S01._AC",
-                                                 "battle-setup E0001 kind 0 enemies 3"}),
+  EXPECT_THAT(vyktest::StepsOutOfOrder(
+                  r.trace, {"title new game", "map-load FL00_S01._AC", "battle-setup E0001 kind 0 enemies 3"}),
               ::testing::IsEmpty());
   EXPECT_EQ(FindLine(r.trace, "retry-screen"), -1);
 }
@@ -569,11 +612,11 @@ TEST_F(ReplayTest, TheLeaderBeatsTheDemoBattleAndGainsItsEXPELDAndDrop) {
   ASSERT_EQ(r.exitCode, 0) << r.stderrText;
   // The saved game has no money and a leader of level 1 without EXP; the group's three are worth 57 EXP and
   // 105 ELD, and 57 EXP make level 3.
-  EXPECT_THAT(vyktest::StepsOutOfOrder(r.trace, {"load-slot 1", "battle-setup E0001 kind 0 enemies 3",
-                                                 "enemy-turn 6", "victory money 605",
-                                                 "victory member 0 exp 57 level 3", "victory holds UJELLY 1",
-                                                 "window-destroyed", "exit 0"}),
-              ::testing::IsEmpty());
+  EXPECT_THAT(
+      vyktest::StepsOutOfOrder(
+          r.trace, {"load-slot 1", "battle-setup E0001 kind 0 enemies 3", "enemy-turn 6", "victory money 605",
+                    "victory member 0 exp 57 level 3", "victory holds UJELLY 1", "window-destroyed", "exit 0"}),
+      ::testing::IsEmpty());
   EXPECT_EQ(FindLine(r.trace, "retry-screen"), -1);
   EXPECT_EQ(FindLine(r.trace, "msgbox"), -1) << "no error box";
   EXPECT_EQ(FindLine(r.trace, "game-over"), -1);
@@ -594,9 +637,9 @@ TEST_F(ReplayTest, TheLeaderFallsInTheDemoBattleAndTheGameIsOver) {
   script += "at ms 73000 close\n";
   vyktest::RunResult r = Play(script);
   ASSERT_EQ(r.exitCode, 0) << r.stderrText;
-  EXPECT_THAT(vyktest::StepsOutOfOrder(r.trace, {"load-slot 1", "battle-setup E0001 kind 0 enemies 3",
-                                                 "enemy-turn 5", "enemy-turn 4", "enemy-turn 6", "game-over",
-                                                 "title saves 1", "window-destroyed", "exit 0"}),
+  EXPECT_THAT(vyktest::StepsOutOfOrder(
+                  r.trace, {"load-slot 1", "battle-setup E0001 kind 0 enemies 3", "enemy-turn 5", "enemy-turn 4",
+                            "enemy-turn 6", "game-over", "title saves 1", "window-destroyed", "exit 0"}),
               ::testing::IsEmpty());
   EXPECT_EQ(FindLine(r.trace, "victory money"), -1);
   EXPECT_EQ(FindLine(r.trace, "retry-screen"), -1);
@@ -643,11 +686,11 @@ TEST_F(ReplayTest, TheLeaderEquipsTheSwordAndUsesAPotionFromTheCampMenu) {
   script += "at ms 18000 close\n";
   vyktest::RunResult r = Play(script);
   ASSERT_EQ(r.exitCode, 0) << r.stderrText;
-  EXPECT_THAT(vyktest::StepsOutOfOrder(r.trace, {"title new game", "event-item WSWORD1", "event-item UPOTION1",
-                                                 "status equip 0 WSWORD1", "status equip 2 AMAIL1",
-                                                 "picker 600 members 2", "field item UPOTION1 on 0 hp 150 mp 20",
-                                                 "window-destroyed", "exit 0"}),
-              ::testing::IsEmpty());
+  EXPECT_THAT(
+      vyktest::StepsOutOfOrder(r.trace, {"title new game", "event-item WSWORD1", "event-item UPOTION1",
+                                         "status equip 0 WSWORD1", "status equip 2 AMAIL1", "picker 600 members 2",
+                                         "field item UPOTION1 on 0 hp 150 mp 20", "window-destroyed", "exit 0"}),
+      ::testing::IsEmpty());
   EXPECT_EQ(FindLine(r.trace, "msgbox"), -1) << "no error box";
   EXPECT_EQ(FindLine(r.trace, "seam FillStatusList"), -1);
   for (const char* name : {"44-status-weapons.png", "45-status-sword.png", "46-status-mail.png",
@@ -702,7 +745,8 @@ TEST_F(ReplayTest, TheCampMenuSavesToSlotTwoAndLoadingItPutsTheLeaderBackWhereIt
       "at ms 3000 mouse 250 290\n"
       "at ms 3100 button left down\n"
       "at ms 3200 button left up\n"
-      "at ms 5800 " + Snap("44-camp-before-saving.png") + "\n";
+      "at ms 5800 " +
+      Snap("44-camp-before-saving.png") + "\n";
   script += OpenTheSystemWindowAndChoose(6000, false);
   // Slot 2's row of the save window (the panel at (104, 100)).
   script += Click(9000, 200, 187);
@@ -715,12 +759,12 @@ TEST_F(ReplayTest, TheCampMenuSavesToSlotTwoAndLoadingItPutsTheLeaderBackWhereIt
   script += "at ms 18500 close\n";
   vyktest::RunResult r = Play(script);
   ASSERT_EQ(r.exitCode, 0) << r.stderrText;
-  EXPECT_THAT(vyktest::StepsOutOfOrder(r.trace, {"title new game", "map-load FL00_S01._AC", "save-window open",
-                                                 "save-slot 2 written 26415 bytes", "save-window open",
-                                                 "load-window open", "save-slot 2 check passed",
-                                                 "zone 00 first-map fl00_s01", "map-load FL00_S01._AC",
-                                                 "window-destroyed", "exit 0"}),
-              ::testing::IsEmpty());
+  EXPECT_THAT(
+      vyktest::StepsOutOfOrder(r.trace, {"title new game", "map-load FL00_S01._AC", "save-window open",
+                                         "save-slot 2 written 26415 bytes", "save-window open", "load-window open",
+                                         "save-slot 2 check passed", "zone 00 first-map fl00_s01",
+                                         "map-load FL00_S01._AC", "window-destroyed", "exit 0"}),
+      ::testing::IsEmpty());
   EXPECT_EQ(FindLine(r.trace, "retry-screen"), -1);
   EXPECT_EQ(FindLine(r.trace, "restore-broken"), -1);
   EXPECT_EQ(FindLine(r.trace, "field-state refused"), -1);
@@ -749,8 +793,9 @@ TEST_F(ReplayTest, TheCampMenuSavesToSlotTwoAndLoadingItPutsTheLeaderBackWhereIt
 
   vyktest::ToolResult header = vyktest::RunTool(VYK_VYKDATA_BINARY, {"save", demo_ + "/install", "2"});
   ASSERT_EQ(header.exitCode, 0) << header.err;
-  EXPECT_THAT(header.out, ::testing::StartsWith(
-                              "save\\Vykran02.sav: passed, zone 00, leader \"Vykran\", level 1, play time 0:00, saved "));
+  EXPECT_THAT(header.out,
+              ::testing::StartsWith(
+                  "save\\Vykran02.sav: passed, zone 00, leader \"Vykran\", level 1, play time 0:00, saved "));
 }
 
 }  // namespace
@@ -793,7 +838,8 @@ TEST_P(FailedSaveReplayTest, AFailedSaveFromTheCampMenuSaysSoAndKeepsTheOldSlotA
       "at ms 3000 mouse 250 290\n"
       "at ms 3100 button left down\n"
       "at ms 3200 button left up\n"
-      "at ms 5000 fault " + std::string(c.fault) + "\n";
+      "at ms 5000 fault " +
+      std::string(c.fault) + "\n";
   script += OpenTheSystemWindowAndChoose(6000, false);
   script += Click(9000, 200, 165);  // slot 1's row
   script += Click(9600, 250, 280);  // yes: overwrite it
@@ -804,12 +850,13 @@ TEST_P(FailedSaveReplayTest, AFailedSaveFromTheCampMenuSaysSoAndKeepsTheOldSlotA
   vyktest::RunResult r = Play(script);
   ASSERT_EQ(r.exitCode, 0) << r.stderrText;
   const std::string failed = "save-slot 1 failed: " + std::string(c.step);
-  EXPECT_THAT(vyktest::StepsOutOfOrder(
-                  r.trace, {"title new game", "save-window open", "confirm-panel", failed,
-                            U8(u8"retry-screen  セーブデータを保存できませんでした。  | "
-                               u8"以前のセーブデータはそのまま残っています。 |  | 　　何かキーを押してください。　　"),
-                            "retry-screen-answer give-up", "save-window open", "window-destroyed", "exit 0"}),
-              ::testing::IsEmpty());
+  EXPECT_THAT(
+      vyktest::StepsOutOfOrder(
+          r.trace, {"title new game", "save-window open", "confirm-panel", failed,
+                    U8(u8"retry-screen  セーブデータを保存できませんでした。  | "
+                       u8"以前のセーブデータはそのまま残っています。 |  | 　　何かキーを押してください。　　"),
+                    "retry-screen-answer give-up", "save-window open", "window-destroyed", "exit 0"}),
+      ::testing::IsEmpty());
   EXPECT_EQ(FindLine(r.trace, "save-slot 1 written"), -1);
   EXPECT_EQ(vyktest::ReadFile(slot1), before);
   if (c.backupMade) {
@@ -880,19 +927,19 @@ TEST_F(ReplayTest, TheSavedPartyBuysSellsAndSleepsAtTheInn) {
   script += "at ms 42500 close\n";
   vyktest::RunResult r = Play(script);
   ASSERT_EQ(r.exitCode, 0) << r.stderrText;
-  EXPECT_THAT(vyktest::StepsOutOfOrder(r.trace, {"load-slot 1", "event-call 5", "shop-open rows 3 money 500",
-                                                 "shop-buy POTION x2 for 60 money 440",
-                                                 "shop-sell WSHORT for 50 money 490", "shop-closed money 490",
-                                                 "event-call 6", "inn-night", "inn-jingle",
-                                                 "inn-morning money 440 hp 120/120", "window-destroyed", "exit 0"}),
+  EXPECT_THAT(vyktest::StepsOutOfOrder(r.trace,
+                                       {"load-slot 1", "event-call 5", "shop-open rows 3 money 500",
+                                        "shop-buy POTION x2 for 60 money 440", "shop-sell WSHORT for 50 money 490",
+                                        "shop-closed money 490", "event-call 6", "inn-night", "inn-jingle",
+                                        "inn-morning money 440 hp 120/120", "window-destroyed", "exit 0"}),
               ::testing::IsEmpty());
   EXPECT_EQ(FindLine(r.trace, "retry-screen"), -1);
   EXPECT_EQ(FindLine(r.trace, "msgbox"), -1) << "no error box";
   EXPECT_EQ(FindLine(r.trace, "shop-buy-refused"), -1);
-  for (const char* name : {"shop-1-greeting.png", "shop-2-panel.png", "shop-3-quantity.png", "shop-4-confirm.png",
-                           "shop-5-bought.png", "shop-6-sold.png", "shop-7-farewell.png", "shop-8-inn-question.png",
-                           "shop-9-inn-accepted.png", "shop-10-inn-night.png", "shop-11-inn-morning.png",
-                           "shop-12-menu-money.png"}) {
+  for (const char* name :
+       {"shop-1-greeting.png", "shop-2-panel.png", "shop-3-quantity.png", "shop-4-confirm.png",
+        "shop-5-bought.png", "shop-6-sold.png", "shop-7-farewell.png", "shop-8-inn-question.png",
+        "shop-9-inn-accepted.png", "shop-10-inn-night.png", "shop-11-inn-morning.png", "shop-12-menu-money.png"}) {
     ExpectFrame(name);
   }
 }

@@ -18,9 +18,9 @@ TEST(WindowedScale, TwiceThePictureOnlyWhereItFitsWithTheFrame) {
   struct Case {
     int usableW, usableH, frameW, frameH, scale;
   } cases[] = {
-      {1280, 960, 0, 0, 2},    {1280, 960, 0, 25, 1},  {1280, 985, 0, 25, 2},  {1280, 984, 0, 25, 1},
-      {1282, 985, 2, 25, 2},   {1281, 985, 2, 25, 1},  {1920, 1050, 2, 27, 2}, {1366, 728, 0, 28, 1},
-      {640, 480, 0, 0, 1},     {400, 300, 2, 25, 1},   {0, 0, 0, 0, 1},        {3840, 2100, 4, 30, 2},
+      {1280, 960, 0, 0, 2},  {1280, 960, 0, 25, 1}, {1280, 985, 0, 25, 2},  {1280, 984, 0, 25, 1},
+      {1282, 985, 2, 25, 2}, {1281, 985, 2, 25, 1}, {1920, 1050, 2, 27, 2}, {1366, 728, 0, 28, 1},
+      {640, 480, 0, 0, 1},   {400, 300, 2, 25, 1},  {0, 0, 0, 0, 1},        {3840, 2100, 4, 30, 2},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(plat::sdl::WindowedScale(c.usableW, c.usableH, c.frameW, c.frameH), c.scale)
@@ -33,13 +33,19 @@ TEST(FitPicture, WholeMultiplesCentredElseLargestFourByThree) {
     int w, h;
     Viewport want;
   } cases[] = {
-      {640, 480, {0, 0, 640, 480}},        {1280, 960, {0, 0, 1280, 960}},
-      {1920, 1080, {320, 60, 1280, 960}},  {1366, 768, {363, 144, 640, 480}},
-      {3840, 2160, {640, 120, 2560, 1920}}, {2560, 1440, {320, 0, 1920, 1440}},
-      {1024, 768, {192, 144, 640, 480}},   {1280, 1024, {0, 32, 1280, 960}},
+      {640, 480, {0, 0, 640, 480}},
+      {1280, 960, {0, 0, 1280, 960}},
+      {1920, 1080, {320, 60, 1280, 960}},
+      {1366, 768, {363, 144, 640, 480}},
+      {3840, 2160, {640, 120, 2560, 1920}},
+      {2560, 1440, {320, 0, 1920, 1440}},
+      {1024, 768, {192, 144, 640, 480}},
+      {1280, 1024, {0, 32, 1280, 960}},
       // Smaller than the picture: the largest 4:3 rectangle.
-      {320, 240, {0, 0, 320, 240}},         {600, 480, {0, 15, 600, 450}},
-      {640, 400, {53, 0, 533, 400}},        {0, 0, {0, 0, 0, 0}},
+      {320, 240, {0, 0, 320, 240}},
+      {600, 480, {0, 15, 600, 450}},
+      {640, 400, {53, 0, 533, 400}},
+      {0, 0, {0, 0, 0, 0}},
   };
   for (const Case& c : cases) {
     Viewport v = FitPicture(c.w, c.h);
@@ -55,9 +61,8 @@ TEST(OutputToPicture, MapsIntoThePictureAndClampsTheBars) {
   struct Case {
     int ox, oy, px, py;
   } cases[] = {
-      {320, 60, 0, 0},       {321, 61, 0, 0},       {322, 62, 1, 1},     {1599, 1019, 639, 479},
-      {0, 0, 0, 0},          {319, 59, 0, 0},       {1919, 1079, 639, 479}, {960, 540, 320, 240},
-      {-50, 2000, 0, 479},
+      {320, 60, 0, 0}, {321, 61, 0, 0},        {322, 62, 1, 1},      {1599, 1019, 639, 479}, {0, 0, 0, 0},
+      {319, 59, 0, 0}, {1919, 1079, 639, 479}, {960, 540, 320, 240}, {-50, 2000, 0, 479},
   };
   for (const Case& c : cases) {
     int x = -1, y = -1;
@@ -99,26 +104,66 @@ TEST(KeyForScancode, GameKeysFromScancodes) {
     bool numLock;
     int key;
   } cases[] = {
-      {4, false, 'A'},   {29, false, 'Z'},  {30, false, '1'},  {38, false, '9'},  {39, false, '0'},
-      {40, false, plat::kKeyReturn},  {88, false, plat::kKeyReturn},  {41, false, plat::kKeyEscape},
-      {42, false, plat::kKeyBack},    {43, false, plat::kKeyTab},     {44, false, plat::kKeySpace},
-      {58, false, plat::kKeyF1},      {61, false, plat::kKeyF4},      {69, false, plat::kKeyF12},
-      {75, false, plat::kKeyPageUp},  {78, false, plat::kKeyPageDown}, {74, false, plat::kKeyHome},
-      {77, false, plat::kKeyEnd},     {73, false, plat::kKeyInsert},  {76, false, plat::kKeyDelete},
-      {79, false, plat::kKeyRight},   {80, false, plat::kKeyLeft},    {81, false, plat::kKeyDown},
-      {82, false, plat::kKeyUp},      {83, false, plat::kKeyNumLock}, {225, false, plat::kKeyShift},
-      {229, false, plat::kKeyShift},  {224, false, plat::kKeyControl}, {228, false, plat::kKeyControl},
-      {226, false, plat::kKeyAlt},    {230, false, plat::kKeyAlt},    {85, false, plat::kKeyMultiply},
-      {87, false, plat::kKeyAdd},     {86, false, plat::kKeySubtract}, {84, false, plat::kKeyDivide},
+      {4, false, 'A'},
+      {29, false, 'Z'},
+      {30, false, '1'},
+      {38, false, '9'},
+      {39, false, '0'},
+      {40, false, plat::kKeyReturn},
+      {88, false, plat::kKeyReturn},
+      {41, false, plat::kKeyEscape},
+      {42, false, plat::kKeyBack},
+      {43, false, plat::kKeyTab},
+      {44, false, plat::kKeySpace},
+      {58, false, plat::kKeyF1},
+      {61, false, plat::kKeyF4},
+      {69, false, plat::kKeyF12},
+      {75, false, plat::kKeyPageUp},
+      {78, false, plat::kKeyPageDown},
+      {74, false, plat::kKeyHome},
+      {77, false, plat::kKeyEnd},
+      {73, false, plat::kKeyInsert},
+      {76, false, plat::kKeyDelete},
+      {79, false, plat::kKeyRight},
+      {80, false, plat::kKeyLeft},
+      {81, false, plat::kKeyDown},
+      {82, false, plat::kKeyUp},
+      {83, false, plat::kKeyNumLock},
+      {225, false, plat::kKeyShift},
+      {229, false, plat::kKeyShift},
+      {224, false, plat::kKeyControl},
+      {228, false, plat::kKeyControl},
+      {226, false, plat::kKeyAlt},
+      {230, false, plat::kKeyAlt},
+      {85, false, plat::kKeyMultiply},
+      {87, false, plat::kKeyAdd},
+      {86, false, plat::kKeySubtract},
+      {84, false, plat::kKeyDivide},
       // The number pad with NumLock on: digits; off: the movement keys.
-      {96, true, plat::kKeyNumpad8},  {96, false, plat::kKeyUp},      {94, true, plat::kKeyNumpad6},
-      {94, false, plat::kKeyRight},   {92, true, plat::kKeyNumpad4},  {92, false, plat::kKeyLeft},
-      {90, true, plat::kKeyNumpad2},  {90, false, plat::kKeyDown},    {98, true, plat::kKeyNumpad0},
-      {98, false, plat::kKeyInsert},  {99, true, plat::kKeyDecimal},  {99, false, plat::kKeyDelete},
-      {95, false, plat::kKeyHome},    {97, false, plat::kKeyPageUp},  {89, false, plat::kKeyEnd},
-      {91, false, plat::kKeyPageDown}, {93, true, plat::kKeyNumpad5}, {93, false, 0x0C},
+      {96, true, plat::kKeyNumpad8},
+      {96, false, plat::kKeyUp},
+      {94, true, plat::kKeyNumpad6},
+      {94, false, plat::kKeyRight},
+      {92, true, plat::kKeyNumpad4},
+      {92, false, plat::kKeyLeft},
+      {90, true, plat::kKeyNumpad2},
+      {90, false, plat::kKeyDown},
+      {98, true, plat::kKeyNumpad0},
+      {98, false, plat::kKeyInsert},
+      {99, true, plat::kKeyDecimal},
+      {99, false, plat::kKeyDelete},
+      {95, false, plat::kKeyHome},
+      {97, false, plat::kKeyPageUp},
+      {89, false, plat::kKeyEnd},
+      {91, false, plat::kKeyPageDown},
+      {93, true, plat::kKeyNumpad5},
+      {93, false, 0x0C},
       // Keys the game has no use for.
-      {0, false, 0},     {51, false, 0},    {104, false, 0},   {227, false, 0},   {511, false, 0},
+      {0, false, 0},
+      {51, false, 0},
+      {104, false, 0},
+      {227, false, 0},
+      {511, false, 0},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(plat::sdl::KeyForScancode(c.scancode, c.numLock), c.key)

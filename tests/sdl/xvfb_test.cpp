@@ -2,14 +2,13 @@
 // server shows it, and the mouse. Each test starts its own server; without Xvfb (or xdotool, xwd) it is
 // skipped with the reason.
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -91,7 +90,8 @@ class Xvfb {
       return;
     }
     std::string fd = std::to_string(fds[1]);
-    std::vector<std::string> args{"Xvfb", "-displayfd", fd, "-screen", "0", screen, "-nolisten", "tcp", "-noreset"};
+    std::vector<std::string> args{"Xvfb", "-displayfd", fd,    "-screen", "0",
+                                  screen, "-nolisten",  "tcp", "-noreset"};
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
@@ -135,9 +135,9 @@ class Xvfb {
   std::string why_;
 };
 
-#define NEED_XVFB(server)                                          \
+#define NEED_XVFB(server) \
   if (!(server).Up()) GTEST_SKIP() << "skipped: " << (server).Why()
-#define NEED_TOOL(name, package)                                   \
+#define NEED_TOOL(name, package) \
   if (!OnPath(name)) GTEST_SKIP() << "skipped: " name " is not installed (Debian package " package ")"
 
 // The root window's picture through xwd: a 24-bit image, read pixel by pixel.
@@ -173,8 +173,8 @@ bool TakeShot(const std::string& display, Shot* shot) {
   shot->rgb.resize(static_cast<size_t>(width) * height);
   for (uint32_t y = 0; y < height; ++y) {
     for (uint32_t x = 0; x < width; ++x) {
-      const unsigned char* p =
-          reinterpret_cast<const unsigned char*>(data.data()) + pixels + static_cast<size_t>(y) * bytesPerLine + x * 4;
+      const unsigned char* p = reinterpret_cast<const unsigned char*>(data.data()) + pixels +
+                               static_cast<size_t>(y) * bytesPerLine + x * 4;
       uint32_t v = byteOrder == 0 ? (p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24)
                                   : (static_cast<uint32_t>(p[0]) << 24 | p[1] << 16 | p[2] << 8 | p[3]);
       shot->rgb[static_cast<size_t>(y) * width + x] =
@@ -222,8 +222,11 @@ std::string FindWindowNamed(const std::string& display, const std::string& name)
 
 std::map<std::string, std::string> SdlEnv(const std::string& display) {
   // SDL's disk driver plays at a device's pace into nothing: a sound device, without a sound card.
-  return {{"VYKRAN_PLATFORM", "sdl"}, {"DISPLAY", display}, {"SDL_VIDEODRIVER", "x11"},
-          {"SDL_AUDIODRIVER", "disk"}, {"SDL_DISKAUDIOFILE", "/dev/null"}};
+  return {{"VYKRAN_PLATFORM", "sdl"},
+          {"DISPLAY", display},
+          {"SDL_VIDEODRIVER", "x11"},
+          {"SDL_AUDIODRIVER", "disk"},
+          {"SDL_DISKAUDIOFILE", "/dev/null"}};
 }
 
 TEST(SdlGame, AltF4EndsTheGameInOrder) {
@@ -333,8 +336,9 @@ TEST(SdlGame, InsertDiscBoxShowsBeforeTheWindowAndCancelEnds) {
   for (const auto& l : lines) all += l + "\n";
   EXPECT_EQ(found, 0) << "the message box was not found";
   EXPECT_EQ(code, 0) << all;
-  EXPECT_GE(vyktest::FindLine(lines, U8(u8"msgbox ラノヴァからのお知らせ | ラノヴァのＣＤを入れてください。 -> cancel")),
-            0)
+  EXPECT_GE(
+      vyktest::FindLine(lines, U8(u8"msgbox ラノヴァからのお知らせ | ラノヴァのＣＤを入れてください。 -> cancel")),
+      0)
       << all;
   EXPECT_EQ(vyktest::FindLine(lines, "window-created"), -1) << all;
 }
@@ -376,7 +380,8 @@ TEST(SdlSetup, TheNotInstalledBoxIsDrawnAndReturnEndsSetupWithItsStatus) {
   NEED_XVFB(x);
   vyktest::Sandbox box("sdl-setup");
   std::string update = box.root + "/update";
-  for (const char* name : {"Vykran", "VYK_DAT3.HDR", "VYK_DAT3.LIB", "VYK_DAT2.HDR", "VYKRAN.ATC", "VYK_DAT2.LIB"}) {
+  for (const char* name :
+       {"Vykran", "VYK_DAT3.HDR", "VYK_DAT3.LIB", "VYK_DAT2.HDR", "VYKRAN.ATC", "VYK_DAT2.LIB"}) {
     vyktest::WriteFile(update + "/" + name, "new");
   }
   std::string setup = update + "/setup";
@@ -414,7 +419,9 @@ TEST(SdlSetup, TheNotInstalledBoxIsDrawnAndReturnEndsSetupWithItsStatus) {
   EXPECT_GE(colours, 3u) << "the box at " << bx << "," << by << " " << bw << "x" << bh << " was not drawn";
   EXPECT_EQ(answered, 0);
   EXPECT_EQ(code, 1) << all;
-  EXPECT_GE(vyktest::FindLine(lines, U8(u8"msgbox ラノヴァ SETUP | ラノヴァがインストールされていません。 -> ok [stop]")), 0)
+  EXPECT_GE(vyktest::FindLine(lines,
+                              U8(u8"msgbox ラノヴァ SETUP | ラノヴァがインストールされていません。 -> ok [stop]")),
+            0)
       << all;
   ASSERT_FALSE(lines.empty()) << all;
   EXPECT_EQ(lines.back(), "exit 1") << all;

@@ -175,8 +175,8 @@ TEST(Setup, UpdatesTheWholeInstallOrLeavesItAsItWas) {
 // and archive 2's data last. The sources are checked in that order (the first missing one is named), copied
 // in that order (the first copy that fails is named, whichever fail after it), and replaced in that order.
 TEST(Setup, TheSixFilesGoInTheirOrder) {
-  const char* const kOrder[] = {"Vykran", "VYK_DAT3.HDR", "VYK_DAT3.LIB", "VYK_DAT2.HDR", "VYKRAN.ATC",
-                                "VYK_DAT2.LIB"};
+  const char* const kOrder[] = {"Vykran",       "VYK_DAT3.HDR", "VYK_DAT3.LIB",
+                                "VYK_DAT2.HDR", "VYKRAN.ATC",   "VYK_DAT2.LIB"};
   const char* const kTargets[] = {"Vykran",       "vyk_dat3.hdr",    "vyk_dat3.lib",
                                   "Vyk_Dat2.hdr", "Objs/Vykran.Atc", "vyk_dat2.lib"};
   {

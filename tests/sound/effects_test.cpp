@@ -65,8 +65,9 @@ TEST_F(EffectsTest, NamesAreLowerCasedAndAliased) {
     int result;
     uint32_t bytes;  // of the buffer that plays; 0 none
   } cases[] = {
-      {"E_SWORD13", 1, 220 * 4}, {"e_Sword13", 1, 220 * 4}, {"J_CHARGE2", 1, 441 * 4}, {"PLAIN", 1, 661 * 4},
-      {"\nplain", 1, 0},          {"0", 1, 0},               {"missing", 0, 0},
+      {"E_SWORD13", 1, 220 * 4}, {"e_Sword13", 1, 220 * 4}, {"J_CHARGE2", 1, 441 * 4},
+      {"PLAIN", 1, 661 * 4},     {"\nplain", 1, 0},         {"0", 1, 0},
+      {"missing", 0, 0},
   };
   for (const Case& c : cases) {
     StopAllEffects();
@@ -147,7 +148,10 @@ TEST_F(EffectsTest, TheChunkWalkChecksEverySizeAgainstTheImage) {
   } cases[] = {
       {"plain", {}, 0, true},
       {"data before fmt", spec([](auto& s) { s.dataFirst = true; }), 0, true},
-      {"odd chunk before", spec([](auto& s) { s.extraChunks = {{"LIST", {1, 2, 3}}}; }), 0, true},
+      {"odd chunk before", spec([](auto& s) {
+         s.extraChunks = {{"LIST", {1, 2, 3}}};
+       }),
+       0, true},
       {"14-byte fmt", spec([](auto& s) { s.formatSize = 14; }), 0, true},
       {"18-byte fmt", spec([](auto& s) { s.formatSize = 18; }), 0, true},
       {"12-byte fmt", spec([](auto& s) { s.formatSize = 12; }), 0, false},
@@ -186,7 +190,8 @@ TEST_F(EffectsTest, TheChunkWalkChecksEverySizeAgainstTheImage) {
 
 TEST_F(EffectsTest, BadNamesAndOversizedFilesAreRefused) {
   Effect("ok", Tone(10));
-  const char* names[] = {"../ok", "..", "objs\\ok", "a/b", "c:ok", "0123456789012345678901234567890123456789012345678901234567890123"};
+  const char* names[] = {"../ok", "..",   "objs\\ok",
+                         "a/b",   "c:ok", "0123456789012345678901234567890123456789012345678901234567890123"};
   for (const char* name : names) {
     plat::headless::ClearTrace();
     EXPECT_EQ(PlaySoundEffect(name), 0) << name;
@@ -227,20 +232,22 @@ TEST_F(EffectsTest, FilesFromSoxPlay) {
     const char* args;
     uint16_t channels, bits;
     uint32_t rate;
-  } cases[] = {{"-r 11025 -b 8 -c 1", 1, 8, 11025}, {"-r 44100 -b 16 -c 2", 2, 16, 44100},
+  } cases[] = {{"-r 11025 -b 8 -c 1", 1, 8, 11025},
+               {"-r 44100 -b 16 -c 2", 2, 16, 44100},
                {"-r 22050 -b 16 -c 1", 1, 16, 22050}};
   for (const Case& c : cases) {
     vyktest::MakeDirs(folder_ + "/objs");
     std::string path = folder_ + "/objs/sox.sef";
-    std::string cmd = std::string("sox -n ") + c.args + " -e " + (c.bits == 8 ? "unsigned" : "signed") + " -t wav " +
-                      path + " synth 0.1 sine 440 2>/dev/null";
+    std::string cmd = std::string("sox -n ") + c.args + " -e " + (c.bits == 8 ? "unsigned" : "signed") +
+                      " -t wav " + path + " synth 0.1 sine 440 2>/dev/null";
     ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
     StopAllEffects();
     plat::headless::CaptureAudio(true);
     ASSERT_EQ(PlaySoundEffect("sox"), 1) << c.args;
     plat::SoundBuffer* b = EffectVoices.voices[EffectVoices.counter];
     ASSERT_NE(b, nullptr) << c.args;
-    EXPECT_NEAR(plat::SoundBufferSize(b), c.rate / 10 * c.channels * c.bits / 8, c.channels * c.bits / 8) << c.args;
+    EXPECT_NEAR(plat::SoundBufferSize(b), c.rate / 10 * c.channels * c.bits / 8, c.channels * c.bits / 8)
+        << c.args;
     plat::Sleep(200);
     auto out = plat::headless::CapturedAudio();
     // 100 ms of a sine, then silence.

@@ -1,6 +1,7 @@
 // The wave-out volume over the master gain: the applied value, the start value's round trip, no mixer, and
 // sound switched off.
 #include "sound/mixer.h"
+
 #include "tests/sound/fixture.h"
 
 namespace {

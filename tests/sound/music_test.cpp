@@ -49,7 +49,8 @@ TEST_F(MusicTest, LoopStartsInBytes) {
   struct Case {
     int track;
     int32_t bytes;
-  } cases[] = {{14, 17640}, {42, 2556}, {20, 20196}, {41, -1}, {2, 1411200}, {3, 3757052}, {0, 0}, {70, 0}, {-5, 0}};
+  } cases[] = {{14, 17640},  {42, 2556}, {20, 20196}, {41, -1}, {2, 1411200},
+               {3, 3757052}, {0, 0},     {70, 0},     {-5, 0}};
   for (const Case& c : cases) EXPECT_EQ(BgmLoopBytes(c.track), c.bytes) << c.track;
 }
 
@@ -138,7 +139,8 @@ TEST_F(MusicTest, ATrackFromSoxPlaysAsItsDataHoldsIt) {
   if (std::system("command -v sox >/dev/null 2>&1") != 0) GTEST_SKIP() << "sox is not installed";
   vyktest::MakeDirs(folder_ + "/bgm");
   std::string path = folder_ + "/bgm/Z005.wav";
-  ASSERT_EQ(std::system(("sox -n -r 22050 -b 16 -c 2 -t wav " + path + " synth 0.5 sine 300 2>/dev/null").c_str()), 0);
+  ASSERT_EQ(std::system(("sox -n -r 22050 -b 16 -c 2 -t wav " + path + " synth 0.5 sine 300 2>/dev/null").c_str()),
+            0);
   std::string file = vyktest::ReadFile(path);
   plat::WaveFormat f;
   const uint8_t* data;

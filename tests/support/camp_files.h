@@ -1,6 +1,6 @@
 // The pictures of the camp menu for the tests that enter a field map or build the menu: every library the menu
-// loads from data archive 0 (with the shop's and the yes/no panel's), each sprite a box of palette colour 1 (the main menu's panel 120 x 200, the
-// others 8 x 8), and a direct-colour portrait for each character id given.
+// loads from data archive 0 (with the shop's and the yes/no panel's), each sprite a box of palette colour 1 (the
+// main menu's panel 120 x 200, the others 8 x 8), and a direct-colour portrait for each character id given.
 #pragma once
 #include <cctype>
 #include <string>
@@ -20,8 +20,8 @@ inline std::vector<writers::ArchiveItem> CampMenuFiles(const std::vector<std::st
   colours[1] = {40, 40, 40};
   const std::vector<uint8_t> palette = writers::WritePaletteFile(colours);
   std::vector<writers::ArchiveItem> items;
-  for (const char* name : {"menu", "status", "itemp", "sysm", "arrange", "worldmap", "mapicon", "charname", "icon", "btlhelp",
-                           "schar", "shop", "ynp"}) {
+  for (const char* name : {"menu", "status", "itemp", "sysm", "arrange", "worldmap", "mapicon", "charname", "icon",
+                           "btlhelp", "schar", "shop", "ynp"}) {
     items.emplace_back(std::string(name) + "._sp",
                        writers::WriteSpriteFile(std::string(name) == "menu" ? menu : boxes, 1));
     items.emplace_back(std::string(name) + "._pa", palette);

@@ -34,8 +34,8 @@ inline ::testing::AssertionResult MatchesGolden(const std::string& path, const p
   for (size_t i = 0; i < picture.rgba.size(); i += 4) {
     if (std::memcmp(&picture.rgba[i], &expected.rgba[i], 4) != 0) {
       size_t n = i / 4;
-      return ::testing::AssertionFailure() << path << ": first difference at (" << n % picture.width << ", "
-                                           << n / picture.width << ")";
+      return ::testing::AssertionFailure()
+             << path << ": first difference at (" << n % picture.width << ", " << n / picture.width << ")";
     }
   }
   return ::testing::AssertionSuccess();

@@ -1,11 +1,7 @@
 #include "tests/support/support.h"
 
-#include "tools/writers/archive.h"
-#include "tools/writers/wallpaper.h"
-
-#include <gtest/gtest.h>
-
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -13,20 +9,21 @@
 
 #include <atomic>
 #include <csignal>
-#include <thread>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "data/roster.h"
+#include "tools/writers/archive.h"
 #include "tools/writers/character_sheet.h"
 #include "tools/writers/master_tables.h"
-#include "tools/writers/world_cells.h"
 #include "tools/writers/picture.h"
 #include "tools/writers/sprites.h"
-#include "tools/writers/sprites.h"
+#include "tools/writers/wallpaper.h"
+#include "tools/writers/world_cells.h"
 
 extern char** environ;
 
@@ -73,8 +70,8 @@ std::vector<writers::ArchiveItem> ScreenItems() {
   std::vector<uint8_t> digits = writers::WriteSpriteFile(std::vector<writers::SpriteImage>(10, box), 1);
   std::vector<uint8_t> palette(768, 0);
   std::vector<writers::ArchiveItem> items;
-  for (const char* name : {"1._bm", "2._bm", "3._bm", "4._bm", "disk1._bm", "disk2._bm", "disk3._bm",
-                           "ending._bm", "gover._bm"}) {
+  for (const char* name :
+       {"1._bm", "2._bm", "3._bm", "4._bm", "disk1._bm", "disk2._bm", "disk3._bm", "ending._bm", "gover._bm"}) {
     items.emplace_back(name, std::vector<uint8_t>{}, writers::Pack::kAuto, picture);
   }
   items.emplace_back("tmenu._sp", sprites);
@@ -138,8 +135,11 @@ Sandbox::Sandbox(const std::string& tag) {
 void Sandbox::UseVisibleCursor() const { writers::WriteArchive(install, 0, ArchiveZero(true)); }
 
 std::map<std::string, std::string> Sandbox::Env() const {
-  return {{"VYKRAN_PLATFORM", "headless"}, {"VYKRAN_HOME", install},        {"XDG_RUNTIME_DIR", runtime},
-          {"XDG_CONFIG_HOME", config},     {"VYKRAN_DRIVES", "Q=" + disc + ":cdrom"}};
+  return {{"VYKRAN_PLATFORM", "headless"},
+          {"VYKRAN_HOME", install},
+          {"XDG_RUNTIME_DIR", runtime},
+          {"XDG_CONFIG_HOME", config},
+          {"VYKRAN_DRIVES", "Q=" + disc + ":cdrom"}};
 }
 
 std::vector<std::string> ReadTrace(const std::string& path) {

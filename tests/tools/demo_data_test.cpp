@@ -18,8 +18,12 @@ TEST(DemoDataSet, HoldsEveryTrackItsBattlesMapsAndScreensAskFor) {
   const struct {
     int track;
     const char* asker;
-  } tracks[] = {{BattleTrack(0), "the battle"}, {kRollTrack, "the staff roll"}, {36, "the title"},
-                {41, "the ending"},             {1, "the town"},                 {2, "the forest path"},
+  } tracks[] = {{BattleTrack(0), "the battle"},
+                {kRollTrack, "the staff roll"},
+                {36, "the title"},
+                {41, "the ending"},
+                {1, "the town"},
+                {2, "the forest path"},
                 {3, "the pass"}};
   for (const auto& t : tracks) {
     for (const char* folder : {"/disc", "/install"}) {

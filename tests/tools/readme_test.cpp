@@ -7,7 +7,6 @@
 // variable it exports holds for its later commands; there is no display (VYKRAN_PLATFORM=headless), and the
 // settings and the single-instance socket are the folder's own.
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <algorithm>
@@ -159,7 +158,8 @@ bool LineMatches(const std::string& line, const std::string& shown) {
   return line.size() >= at + last.size() && line.compare(line.size() - last.size(), last.size(), last) == 0;
 }
 
-bool OutputMatches(const std::vector<std::string>& lines, size_t i, const std::vector<std::string>& shown, size_t j) {
+bool OutputMatches(const std::vector<std::string>& lines, size_t i, const std::vector<std::string>& shown,
+                   size_t j) {
   if (j == shown.size()) return i == lines.size();
   if (shown[j] == "...") {
     for (size_t k = i; k <= lines.size(); ++k) {
@@ -181,8 +181,10 @@ TEST(Readme, EveryExampleSessionRunsAsWritten) {
   ASSERT_EQ(demo.exitCode, 0) << demo.err;
   vyktest::MakeDirs(root + "/config");
   vyktest::MakeDirs(root + "/runtime");
-  const std::map<std::string, std::string> env{{"VYKRAN_PLATFORM", "headless"}, {"DISPLAY", ""},
-                                               {"WAYLAND_DISPLAY", ""}, {"XDG_CONFIG_HOME", root + "/config"},
+  const std::map<std::string, std::string> env{{"VYKRAN_PLATFORM", "headless"},
+                                               {"DISPLAY", ""},
+                                               {"WAYLAND_DISPLAY", ""},
+                                               {"XDG_CONFIG_HOME", root + "/config"},
                                                {"XDG_RUNTIME_DIR", root + "/runtime"}};
   for (const Session& s : sessions) {
     SCOPED_TRACE("README.md line " + std::to_string(s.line));

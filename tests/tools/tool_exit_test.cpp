@@ -20,16 +20,30 @@ TEST(ToolExit, AFatalErrorOrAGivenUpRetryEndsEachToolWithStatus1) {
     std::vector<std::string> args;
     const char* faults;
     std::string script;
-    std::string shown;  // the start of the trace line of the error
+    std::string shown;   // the start of the trace line of the error
     std::string output;  // a file the tool would have written ("" for none)
   } cases[] = {
-      {"vykdata: the display cannot be made", VYK_VYKDATA_BINARY, {"widgets", box.root + "/widgets.png"},
-       "display-primary", "", plat::Cp932ToUtf8("msgbox 致命的なエラーです。 | GENERIC - "), box.root + "/widgets.png"},
-      {"vykdemo: a saved game cannot be created and the retry is given up", VYK_DEMO_BINARY, {box.root + "/demo"},
-       "open:save/Vykran01.tmp", rightClick, plat::Cp932ToUtf8("retry-screen ファイル[save\\Vykran01.tmp]の"),
+      {"vykdata: the display cannot be made",
+       VYK_VYKDATA_BINARY,
+       {"widgets", box.root + "/widgets.png"},
+       "display-primary",
+       "",
+       plat::Cp932ToUtf8("msgbox 致命的なエラーです。 | GENERIC - "),
+       box.root + "/widgets.png"},
+      {"vykdemo: a saved game cannot be created and the retry is given up",
+       VYK_DEMO_BINARY,
+       {box.root + "/demo"},
+       "open:save/Vykran01.tmp",
+       rightClick,
+       plat::Cp932ToUtf8("retry-screen ファイル[save\\Vykran01.tmp]の"),
        box.root + "/demo/install/save/Vykran01.sav"},
-      {"vykmovie: no movie engine", VYK_MOVIE_BINARY, {box.install + "/none.avi"}, "movie-engine", "",
-       plat::Cp932ToUtf8("msgbox ヴォルネからのお知らせ | ムービーの再生が出来ません。"), ""},
+      {"vykmovie: no movie engine",
+       VYK_MOVIE_BINARY,
+       {box.install + "/none.avi"},
+       "movie-engine",
+       "",
+       plat::Cp932ToUtf8("msgbox ヴォルネからのお知らせ | ムービーの再生が出来ません。"),
+       ""},
   };
   for (const Case& c : cases) {
     vyktest::RunResult r = vyktest::RunProgram(c.binary, box, c.script, c.args, {{"VYKRAN_FAULTS", c.faults}});

@@ -42,14 +42,15 @@ TEST_F(VykdataBattle, DrawsTheDemoGroupOverTheDemoMap) {
   const std::string png = root_ + "/battle.png";
   vyktest::ToolResult r = Battle("E0001", png);
   ASSERT_EQ(r.exitCode, 0) << r.err;
-  EXPECT_EQ(r.out,
-            "FL00_S01._AC (archive 2): area E0001 at (10, 2)-(13, 4); player at (11, 5), approach 0, view from (2, 1)\n"
-            "kind 0, 3 enemies, 2 in the party\n"
-            "unit 0 00CYRA1F at cell (7, 12)\n"
-            "unit 1 00ESME1B at cell (6, 12)\n"
-            "unit 4 03SLIM01 at cell (5, 6)\n"
-            "unit 5 03SLIM01 at cell (6, 6)\n"
-            "unit 6 03SLIM02 at cell (9, 3)\n");
+  EXPECT_EQ(
+      r.out,
+      "FL00_S01._AC (archive 2): area E0001 at (10, 2)-(13, 4); player at (11, 5), approach 0, view from (2, 1)\n"
+      "kind 0, 3 enemies, 2 in the party\n"
+      "unit 0 00CYRA1F at cell (7, 12)\n"
+      "unit 1 00ESME1B at cell (6, 12)\n"
+      "unit 4 03SLIM01 at cell (5, 6)\n"
+      "unit 5 03SLIM01 at cell (6, 6)\n"
+      "unit 6 03SLIM02 at cell (9, 3)\n");
   plat::Picture p;
   ASSERT_TRUE(plat::ReadPng(png, &p));
   ASSERT_EQ(p.width, 640);

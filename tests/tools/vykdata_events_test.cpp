@@ -50,30 +50,29 @@ TEST(VykdataEvents, ListsEachEventsConditionsAndCommandsByName) {
   vyktest::ToolResult r = vyktest::RunTool(VYK_VYKDATA_BINARY, {"events", dir, "fl21_s01"});
   ASSERT_EQ(r.exitCode, 0) << r.err;
   // The expected text is CP932 here, as every literal; the tool writes UTF-8.
-  EXPECT_EQ(r.out, plat::Cp932ToUtf8(
-            "FL21_S01._AC (archive 4): 2 events (1 records without commands dropped)\n"
-            "event 5 (index 0): max runs 1000 (unlimited), spare 3\n"
-            "  if auto start\n"
-            "  if player inside (5, 9)-(2, 3)\n"
-            "  if player outside (0, 0)-(1, 1)\n"
-            "  if person 2 talks\n"
-            "  if item \"HERB\" held\n"
-            "  if item \"薬草\" not held\n"
-            "  if flag 300 > -1\n"
-            "  if flag C4 < 7\n"
-            "  if zone is \"03\"\n"
-            "  if kind 77 (never true)\n"
-            "  0: MAPIN 1 2 3 4\n"
-            "  1: WAIT 30\n"
-            "  2: SYNC\n"
-            "  3: EDGEOUT \"fl01_s02\" 4\n"
-            "  4: CHRTEXT \"00KANA\" \"旅の剣士\"\n"
-            "  5: NPCANIM 1 \"踊りD\" 60\n"
-            "  6: 276 (no command: dropped) 1\n"
-            "  7: 0 (no command: dropped)\n"
-            "event 7 (index 1): max runs 1, spare 0\n"
-            "  if zone is not \"\"\n"
-            "  0: END\n"));
+  EXPECT_EQ(r.out, plat::Cp932ToUtf8("FL21_S01._AC (archive 4): 2 events (1 records without commands dropped)\n"
+                                     "event 5 (index 0): max runs 1000 (unlimited), spare 3\n"
+                                     "  if auto start\n"
+                                     "  if player inside (5, 9)-(2, 3)\n"
+                                     "  if player outside (0, 0)-(1, 1)\n"
+                                     "  if person 2 talks\n"
+                                     "  if item \"HERB\" held\n"
+                                     "  if item \"薬草\" not held\n"
+                                     "  if flag 300 > -1\n"
+                                     "  if flag C4 < 7\n"
+                                     "  if zone is \"03\"\n"
+                                     "  if kind 77 (never true)\n"
+                                     "  0: MAPIN 1 2 3 4\n"
+                                     "  1: WAIT 30\n"
+                                     "  2: SYNC\n"
+                                     "  3: EDGEOUT \"fl01_s02\" 4\n"
+                                     "  4: CHRTEXT \"00KANA\" \"旅の剣士\"\n"
+                                     "  5: NPCANIM 1 \"踊りD\" 60\n"
+                                     "  6: 276 (no command: dropped) 1\n"
+                                     "  7: 0 (no command: dropped)\n"
+                                     "event 7 (index 1): max runs 1, spare 0\n"
+                                     "  if zone is not \"\"\n"
+                                     "  0: END\n"));
 }
 
 TEST(VykdataEvents, ListsTheDemoMapsEvents) {

@@ -55,7 +55,9 @@ const Case kCases[] = {
 
     // Archive 0 in $D holds ok._sp (one sprite), cut._sp (short by its last byte), x._pa and short._pa (700
     // bytes): the game's loaders judge them, and say why in the error line.
-    {{"sprite", "$D", "cut._sp", "x._pa", "0", "$D/o.png"}, kToolFailed, "sprite: cut._sp, x._pa: Broken File : cut._sp"},
+    {{"sprite", "$D", "cut._sp", "x._pa", "0", "$D/o.png"},
+     kToolFailed,
+     "sprite: cut._sp, x._pa: Broken File : cut._sp"},
     {{"sprite", "$D", "ok._sp", "short._pa", "0", "$D/o.png"}, kToolFailed, "LoadPalLib"},
     {{"sprite", "$D", "ok._sp", "x._pa", "1", "$D/o.png"}, kToolFailed, "ok._sp has 1 sprites"},
     {{"sprite", "$D", "missing._sp", "x._pa", "0", "$D/o.png"}, kToolFailed, "missing._sp"},
@@ -97,14 +99,19 @@ const Case kCases[] = {
 
     // Archive 0 in $D holds ok._sp, cut._sp, x._pa, short._pa, a picture short by a byte (cut._bm) and a
     // damaged entry (damaged._bm); maps/ holds no archive.
-    {{"draw", "$D", "565", "$D/o.png", "sprite=cut._sp,x._pa,0,0,0"}, kToolFailed,
+    {{"draw", "$D", "565", "$D/o.png", "sprite=cut._sp,x._pa,0,0,0"},
+     kToolFailed,
      "draw: sprite=cut._sp,x._pa,0,0,0: Broken File : cut._sp"},
     {{"draw", "$D", "555", "$D/o.png", "record=cut._sp,-,0,0,0"}, kToolFailed, "Broken File : cut._sp"},
-    {{"draw", "$D", "565", "$D/o.png", "sprite=ok._sp,short._pa,0,0,0"}, kToolFailed, "short._pa,0,0,0: LoadPalLib"},
+    {{"draw", "$D", "565", "$D/o.png", "sprite=ok._sp,short._pa,0,0,0"},
+     kToolFailed,
+     "short._pa,0,0,0: LoadPalLib"},
     {{"draw", "$D", "565", "$D/o.png", "picture=cut._bm"}, kToolFailed, "cut._bm is not a whole picture"},
-    {{"draw", "$D", "565", "$D/o.png", "picture=damaged._bm"}, kToolFailed,
+    {{"draw", "$D", "565", "$D/o.png", "picture=damaged._bm"},
+     kToolFailed,
      "vyk_dat0.lib: damaged._bm: damaged entry"},
-    {{"draw", "$D", "565", "$D/o.png", "fill=000000", "picture=none._bm"}, kToolFailed,
+    {{"draw", "$D", "565", "$D/o.png", "fill=000000", "picture=none._bm"},
+     kToolFailed,
      // The retry screen's lines, in UTF-8 ("ファイル[none._bm]の ..."), as the reason.
      "picture=none._bm: \xE3\x83\x95\xE3\x82\xA1\xE3\x82\xA4\xE3\x83\xAB[none._bm]"},
     {{"draw", "$D/maps", "565", "$D/o.png", "sprite=ok._sp,x._pa,0,0,0"}, kToolFailed, "[vyk_dat0.hdr]"},
@@ -142,15 +149,15 @@ class VykdataFailures : public ::testing::TestWithParam<Case> {
     ASSERT_TRUE(writers::SaveFile(d + "/maps/noarj.ark", {1, 2, 3}));
     std::vector<uint8_t> picture = writers::PlainPictureFile(0x808080);
     picture.pop_back();
-    ASSERT_TRUE(writers::WriteArchive(
-        d, 0,
-        {{"ok._sp", writers::WriteSpriteFile({vyktest::TwoByTwo()}, 1)},
-         {"cut._sp", lib},
-         {"x._pa", writers::WritePaletteFile(vyktest::RedGreen())},
-         {"short._pa", std::vector<uint8_t>(700)},
-         {"cut._bm", picture},
-         // A back-copy before the start of the output.
-         {"damaged._bm", {}, writers::Pack::kMethodA, {0x04, 0x00, 0x80, 0x05, 0x00}}}));
+    ASSERT_TRUE(
+        writers::WriteArchive(d, 0,
+                              {{"ok._sp", writers::WriteSpriteFile({vyktest::TwoByTwo()}, 1)},
+                               {"cut._sp", lib},
+                               {"x._pa", writers::WritePaletteFile(vyktest::RedGreen())},
+                               {"short._pa", std::vector<uint8_t>(700)},
+                               {"cut._bm", picture},
+                               // A back-copy before the start of the output.
+                               {"damaged._bm", {}, writers::Pack::kMethodA, {0x04, 0x00, 0x80, 0x05, 0x00}}}));
   }
 
   static std::vector<std::string> Arguments(const Case& c) {

@@ -50,7 +50,8 @@ TEST(VykdataSprites, RendersALibraryAPaletteAndACursor) {
     EXPECT_EQ(p.rgba[2], c.blue);
     EXPECT_EQ(p.rgba[3], 255);
     EXPECT_EQ(p.rgba[8 + 3], c.hole);
-    EXPECT_EQ(p.rgba[4 + 1], c.args[2] == "face._sp" ? 0 : 251);  // pixel (1, 0): green 62 of 63 through the palette
+    EXPECT_EQ(p.rgba[4 + 1],
+              c.args[2] == "face._sp" ? 0 : 251);  // pixel (1, 0): green 62 of 63 through the palette
   }
 
   vyktest::ToolResult r = vyktest::RunTool(VYK_VYKDATA_BINARY, {"palette", dir, "hero._pa", dir + "/pal.png"});
@@ -58,7 +59,7 @@ TEST(VykdataSprites, RendersALibraryAPaletteAndACursor) {
   plat::Picture p;
   ASSERT_TRUE(plat::ReadPng(dir + "/pal.png", &p));
   ASSERT_EQ(p.width, 128);
-  EXPECT_EQ(p.rgba[(8 + 0) * 4], 255);      // entry 1: red
+  EXPECT_EQ(p.rgba[(8 + 0) * 4], 255);       // entry 1: red
   EXPECT_EQ(p.rgba[(16 + 0) * 4 + 1], 251);  // entry 2: green (its lowest bit is 0)
 }
 

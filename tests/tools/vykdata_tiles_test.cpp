@@ -9,9 +9,9 @@
 #include "tests/support/support.h"
 #include "tests/tools/samples.h"
 #include "tools/exit_status.h"
+#include "tools/writers/archive.h"
 #include "tools/writers/bytes.h"
 #include "tools/writers/mapchip.h"
-#include "tools/writers/archive.h"
 #include "tools/writers/sprites.h"
 
 namespace {
@@ -54,9 +54,9 @@ TEST(VykdataShadow, DrawsTheSpriteOverItsShadow) {
   ASSERT_EQ(p.width, 56);
   ASSERT_EQ(p.height, 48);
   auto alpha = [&](int x, int y) { return p.rgba[(static_cast<size_t>(y) * 56 + x) * 4 + 3]; };
-  EXPECT_EQ(alpha(0, 47), 255);   // the sprite
+  EXPECT_EQ(alpha(0, 47), 255);  // the sprite
   EXPECT_EQ(p.rgba[(47 * 56) * 4], 255);
-  EXPECT_EQ(alpha(40, 0), 128);   // the shadow's top row, 24 to the right
+  EXPECT_EQ(alpha(40, 0), 128);  // the shadow's top row, 24 to the right
   EXPECT_EQ(alpha(33, 47), 0);
   r = vyktest::RunTool(VYK_VYKDATA_BINARY, {"shadow", dir, "c._sp", "c._pa", "0", "4", "10", dir + "/o.png"});
   EXPECT_EQ(r.exitCode, kToolUsageError);

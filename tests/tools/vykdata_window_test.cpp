@@ -20,8 +20,8 @@ TEST(VykdataWindow, DrawsBothFormats) {
     ASSERT_EQ(picture.width, 640);
     ASSERT_EQ(picture.height, 480);
     auto pixel = [&](int x, int y) { return vyktest::Channels5(picture, x, y); };
-    EXPECT_EQ(pixel(40, 230), "0,0,0") << format;       // the message box's outline
-    EXPECT_EQ(pixel(41, 231), "31,28,21") << format;  // its cream
+    EXPECT_EQ(pixel(40, 230), "0,0,0") << format;          // the message box's outline
+    EXPECT_EQ(pixel(41, 231), "31,28,21") << format;       // its cream
     EXPECT_EQ(pixel(223 + 1, 330), "31,28,21") << format;  // the tail's first row, over the bottom edge
   }
 }

@@ -22,7 +22,8 @@ TEST(VykdataWorldCells, ListsTheCellsAndLabelsOurWriterWrote) {
   vyktest::ToolResult r = vyktest::RunTool(VYK_VYKDATA_BINARY, {"worldcells", dir});
   ASSERT_EQ(r.exitCode, 0) << r.err;
   for (const std::string& want : std::vector<std::string>{
-           "cells 2 labels 1", U8(u8"cell 592 position 1295 (column 19 row 29) icon 0 links 605 place 9 \"ゲイシル町\""),
+           "cells 2 labels 1",
+           U8(u8"cell 592 position 1295 (column 19 row 29) icon 0 links 605 place 9 \"ゲイシル町\""),
            "cell 605 position 1300 (column 24 row 29) icon -1 links place 9",
            U8(u8"label 9.2 cell -1 name 9 \"ゲイシル町\" position 1200")}) {
     EXPECT_NE(r.out.find(want), std::string::npos) << want << "\n" << r.out;

@@ -75,8 +75,7 @@ TEST(VykMovie, PlaysAMovieNamedByARelativePathWithAFolder) {
 // path is longer than a notice line), and status 1: no retry screen, no window.
 TEST(VykMovie, AMissingOrBrokenMovieIsOneErrorLineAndStatus1) {
   vyktest::Sandbox box("vykmovie-bad");
-  const std::string folder =
-      box.install + "/a-program-folder-whose-name-alone-is-longer-than-the-notice-can-show";
+  const std::string folder = box.install + "/a-program-folder-whose-name-alone-is-longer-than-the-notice-can-show";
   vyktest::MakeDirs(folder);
   vyktest::WriteFile(folder + "/text.avi", "not a movie at all\n");
   vyktest::WriteFile(folder + "/empty.avi", "");

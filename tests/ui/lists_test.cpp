@@ -1,3 +1,5 @@
+#include "ui/lists.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -5,7 +7,6 @@
 
 #include "gfx/text.h"
 #include "tests/ui/widget_fixture.h"
-#include "ui/lists.h"
 
 namespace {
 
@@ -60,15 +61,18 @@ struct ScrollCase {
 
 TEST_F(ListTest, ScrollingByTheSlidersCodes) {
   const ScrollCase cases[] = {
-      {10, {1}, 2, 9, true},           // page down from the top
-      {10, {1, 5}, 2, 9, true},        // one step more does nothing
-      {10, {1, 0}, 0, 7, true},        // page up
-      {10, {5}, 1, 8, true},           {10, {5, 5, 5}, 2, 9, true}, {10, {4}, 0, 7, true},
-      {10, {3}, 2, 9, true},           // the horizontal forms alike
-      {10, {7, 6}, 0, 7, true},        {10, {99}, 0, 7, true},      // another code only syncs the slider
+      {10, {1}, 2, 9, true},     // page down from the top
+      {10, {1, 5}, 2, 9, true},  // one step more does nothing
+      {10, {1, 0}, 0, 7, true},  // page up
+      {10, {5}, 1, 8, true},
+      {10, {5, 5, 5}, 2, 9, true},
+      {10, {4}, 0, 7, true},
+      {10, {3}, 2, 9, true},  // the horizontal forms alike
+      {10, {7, 6}, 0, 7, true},
+      {10, {99}, 0, 7, true},  // another code only syncs the slider
       {30, {1, 1, 1, 1, 1, 1}, 22, 29, true},
       {30, {1, 1, 0}, 5, 12, true},
-      {8, {1}, 0, 7, false},           // all rows fit: hidden, codes ignored
+      {8, {1}, 0, 7, false},  // all rows fit: hidden, codes ignored
       {3, {5, 1}, 0, 7, false},
   };
   for (const ScrollCase& c : cases) {
@@ -204,7 +208,7 @@ TEST_F(ListTest, TheRepeatStopsWhenTheButtonIsReleasedWhileHidden) {
   list->state = WindowState::Hidden;  // its window closed while the button is held
   for (int i = 0; i < 10; ++i) Idle(true);
   EXPECT_EQ(list->firstRow, 3);  // it repeats while the button is held
-  Frame({500, 50});               // released somewhere else
+  Frame({500, 50});              // released somewhere else
   for (int i = 0; i < 5; ++i) Idle();
   EXPECT_EQ(list->firstRow, 3);
   list->state = WindowState::Shown;

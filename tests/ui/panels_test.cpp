@@ -1,3 +1,5 @@
+#include "ui/panels.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -6,7 +8,6 @@
 #include "gfx/draw.h"
 #include "menu/camppanels.h"
 #include "tests/ui/widget_fixture.h"
-#include "ui/panels.h"
 #include "ui/slots.h"
 
 namespace {
@@ -69,9 +70,9 @@ TEST_F(PanelTest, ItDrawsItsPictureAtItsPositionScaled) {
   auto* p = new ZoomPanel(WindowRoot, 100, 50, 60, bank, 0);
   p->state = WindowState::Shown;
   std::vector<uint16_t> px = Drawn(0x1234);
-  EXPECT_EQ(px[60 * 640 + 58], Colour(7));         // at the bare (x, y): the offsets move only the hit area
-  EXPECT_EQ(px[60 * 640 + 58 + 150], 0);           // a transparent pixel is black
-  EXPECT_EQ(px[60 * 640 + 58 + 200], 0x1234);      // past the picture
+  EXPECT_EQ(px[60 * 640 + 58], Colour(7));     // at the bare (x, y): the offsets move only the hit area
+  EXPECT_EQ(px[60 * 640 + 58 + 150], 0);       // a transparent pixel is black
+  EXPECT_EQ(px[60 * 640 + 58 + 200], 0x1234);  // past the picture
   EXPECT_EQ(px[(60 + 120) * 640 + 58], 0x1234);
   p->state = WindowState::Opening;
   p->frame = 3;  // half size

@@ -1,3 +1,5 @@
+#include "ui/pictures.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -9,7 +11,6 @@
 #include "tests/ui/widget_fixture.h"
 #include "tools/writers/archive.h"
 #include "ui/panels.h"
-#include "ui/pictures.h"
 #include "ui/slots.h"
 
 namespace {
@@ -106,7 +107,7 @@ TEST_F(AnimationTest, NoFramesOrAPeriodOfZeroCannotBreakIt) {
   auto* parent = new Counter(WindowRoot);
   new AnimationWindow(parent, 10, 10, "OEMPTY");
   EXPECT_EQ(Drawn(0x0841)[10 * 640 + 10], 0x0841);  // nothing to show
-  UpdateWindows();  // no frames: it ends at the first update
+  UpdateWindows();                                  // no frames: it ends at the first update
   EXPECT_EQ(parent->childCount, 0);
   EXPECT_EQ(parent->notifies, 1);
 
@@ -180,8 +181,8 @@ struct GaugeCase {
 
 TEST_F(GaugeTest, GaugesFillToTheNearestPixelAndNeverPastTheirEnd) {
   // right - left = 101: 99 columns make the full gauge.
-  const GaugeCase cases[] = {{0, 100, 0},    {50, 100, 50},  {100, 100, 99}, {150, 100, 99},
-                             {-20, 100, 0},  {1, 100, 1},    {7, 0, 0},      {2147483647, 1, 99}};
+  const GaugeCase cases[] = {{0, 100, 0},   {50, 100, 50}, {100, 100, 99}, {150, 100, 99},
+                             {-20, 100, 0}, {1, 100, 1},   {7, 0, 0},      {2147483647, 1, 99}};
   const uint16_t red = PixelFormat == 16 ? 0xC00A : 0x600A;
   for (const GaugeCase& c : cases) {
     auto* g = new BarGauge(WindowRoot, 5, 100, 200, 201, 210, c.max, c.value, 1);

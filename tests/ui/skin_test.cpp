@@ -67,10 +67,10 @@ TEST_P(SkinTest, FrameOutlinesAndTheTileAtTheInnerCorner) {
   }
   EXPECT_EQ(canvas.At(101, 51), C(kCream));
   EXPECT_EQ(canvas.At(102, 148), C(kCream));
-  EXPECT_EQ(canvas.At(150, 53), C(kLightBevel));    // inset 3, top
-  EXPECT_EQ(canvas.At(297, 100), C(kLightBevel));   // inset 3, right
-  EXPECT_EQ(canvas.At(150, 147), C(kDarkBevel));    // inset 3, bottom
-  EXPECT_EQ(canvas.At(103, 100), C(kDarkBevel));    // inset 3, left
+  EXPECT_EQ(canvas.At(150, 53), C(kLightBevel));   // inset 3, top
+  EXPECT_EQ(canvas.At(297, 100), C(kLightBevel));  // inset 3, right
+  EXPECT_EQ(canvas.At(150, 147), C(kDarkBevel));   // inset 3, bottom
+  EXPECT_EQ(canvas.At(103, 100), C(kDarkBevel));   // inset 3, left
   EXPECT_EQ(canvas.At(150, 54), C(kInnerLightBevel));
   EXPECT_EQ(canvas.At(296, 100), C(kInnerLightBevel));
   EXPECT_EQ(canvas.At(150, 146), C(kInnerDarkBevel));
@@ -195,8 +195,10 @@ TEST_P(SkinTest, EverythingClipsToTheTarget) {
   // (the canvas keeps a guard band around the target inside its pitch).
   const struct {
     int x0, y0, x1, y1, tx, ty;
-  } cases[] = {{-50, -20, 700, 500, -100, 900}, {-30, -30, 20, 20, -100, -100},
-               {40, 30, 90, 60, 200, 70},       {-5, 40, 200, 47, 190, -40}};
+  } cases[] = {{-50, -20, 700, 500, -100, 900},
+               {-30, -30, 20, 20, -100, -100},
+               {40, 30, 90, 60, 200, 70},
+               {-5, 40, 200, 47, 190, -40}};
   for (auto c : cases) {
     SkinCanvas canvas(64, 48);
     TailPoint = {c.tx, c.ty};

@@ -25,8 +25,8 @@ std::vector<uint8_t> MonsterBank(writers::Rgb6 body, writers::Rgb6 eye, int size
   palette[3] = {8, 8, 8};
   std::vector<writers::SpriteImage> frames;
   for (int d = 0; d < 8; ++d) {
-    writers::SpriteImage s{size, size, -size / 2, -size, std::vector<uint16_t>(size * size, 0),
-                           std::vector<uint8_t>(size * size, 0)};
+    writers::SpriteImage s{
+        size, size, -size / 2, -size, std::vector<uint16_t>(size * size, 0), std::vector<uint8_t>(size * size, 0)};
     const int r = size / 2 - 1;
     for (int y = 0; y < size; ++y) {
       for (int x = 0; x < size; ++x) {
@@ -80,12 +80,12 @@ std::vector<writers::CharacterAnimation> MonsterAnimations() {
 // the greyed words, gold, an icon's face, a dim icon's face, a bar's trough, the dark outline, the pop-up
 // numbers (damage, healing, items), red and white.
 constexpr uint32_t kPanel = 0x202430, kPanelFrame = 0x8890B0, kWords = 0xFFF0D0, kGreyWords = 0x686C78,
-                   kGold = 0xE0B040, kFace = 0x2C4468, kDimFace = 0x1C2434, kTrough = 0x0C0E14, kOutline = 0x000001,
-                   kDamage = 0xFFE060, kHealing = 0x60FF90, kItemNumber = 0x80D0FF, kRed = 0xE04030,
-                   kWhite = 0xFFFFFF;
-const std::vector<uint32_t> kBattleColours = {0x000000, kPanel,   kPanelFrame, kWords,       kGreyWords, kGold,
-                                              kFace,    kDimFace, kTrough,     kOutline,     kDamage,    kHealing,
-                                              kItemNumber, kRed,  kWhite};
+                   kGold = 0xE0B040, kFace = 0x2C4468, kDimFace = 0x1C2434, kTrough = 0x0C0E14,
+                   kOutline = 0x000001, kDamage = 0xFFE060, kHealing = 0x60FF90, kItemNumber = 0x80D0FF,
+                   kRed = 0xE04030, kWhite = 0xFFFFFF;
+const std::vector<uint32_t> kBattleColours = {0x000000, kPanel,   kPanelFrame, kWords,  kGreyWords,
+                                              kGold,    kFace,    kDimFace,    kTrough, kOutline,
+                                              kDamage,  kHealing, kItemNumber, kRed,    kWhite};
 
 writers::SpriteImage Sprite(const demo::Canvas& c, int dx = 0, int dy = 0) {
   return demo::SpriteOf(c, demo::kKey, kBattleColours, dx, dy);
@@ -118,8 +118,13 @@ writers::SpriteImage Mark(const char* word, uint32_t colour) {
 struct Command {
   std::vector<const char*> words;
 };
-const Command kCommands[7] = {{{"TECHNIQUE"}}, {{"MAGIC"}}, {{"SKILL"}}, {{"ITEM"}},
-                              {{"EQUIP"}},     {{"GUARD"}}, {{"E", "S", "C", "A", "P", "E"}}};
+const Command kCommands[7] = {{{"TECHNIQUE"}},
+                              {{"MAGIC"}},
+                              {{"SKILL"}},
+                              {{"ITEM"}},
+                              {{"EQUIP"}},
+                              {{"GUARD"}},
+                              {{"E", "S", "C", "A", "P", "E"}}};
 
 // A status row's frame (row r drawn at (16 + 102 r, 375)): "HP" and "MP" before their numbers (each the
 // value over the maximum, printed by the battle at x 30 and y 25, 37, 51 and 63), and the troughs of the two
@@ -139,11 +144,12 @@ writers::SpriteImage StatusFrame() {
 
 // The first battle window library (the battle draws its pictures at their places): 0 the panel's backdrop,
 // drawn at (328, 240), which covers the rows under the battle ground (y 384..479, x 8..631) that the ground is
-// not redrawn over after the battle's first frames (above them a unit on the lowest cells stays in sight); 1..4 the status rows' frames; 5..11 the command icons with
-// their words, 27..33 the same dim (no command open), 34 the equipment icon refused; 18 the panel's second
-// layer and 19..26 the tabs of party units 1..3 (drawn at (328 + 48 n, 240)): the demo's status rows carry
-// each member's frame, so the second layer and a member's lit tab are a pixel of the backdrop and the dim tab
-// marks an empty row; 35 the choice list's frame over the status rows beside the actor's.
+// not redrawn over after the battle's first frames (above them a unit on the lowest cells stays in sight); 1..4
+// the status rows' frames; 5..11 the command icons with their words, 27..33 the same dim (no command open), 34 the
+// equipment icon refused; 18 the panel's second layer and 19..26 the tabs of party units 1..3 (drawn at (328 + 48
+// n, 240)): the demo's status rows carry each member's frame, so the second layer and a member's lit tab are a
+// pixel of the backdrop and the dim tab marks an empty row; 35 the choice list's frame over the status rows beside
+// the actor's.
 std::vector<uint8_t> WindowLibrary(int n) {
   std::vector<writers::SpriteImage> sprites;
   demo::Canvas dot(1, 1, kPanel);
@@ -161,7 +167,8 @@ std::vector<uint8_t> WindowLibrary(int n) {
   for (int i = 0; i < 7; ++i) {
     const int w = i == 6 ? 25 : 81, h = i == 6 ? 104 : 34;
     sprites[static_cast<size_t>(5 + i)] = Sprite(Labelled(w, h, kCommands[i].words, kFace, kGold, kWords));
-    sprites[static_cast<size_t>(27 + i)] = Sprite(Labelled(w, h, kCommands[i].words, kDimFace, kGreyWords, kGreyWords));
+    sprites[static_cast<size_t>(27 + i)] =
+        Sprite(Labelled(w, h, kCommands[i].words, kDimFace, kGreyWords, kGreyWords));
   }
   sprites[34] = Sprite(Labelled(81, 34, {"EQUIP"}, kDimFace, kRed, kGreyWords));
   demo::Canvas list(304, 108, kPanel);
@@ -254,8 +261,8 @@ bool WriteDemoBattle(const std::string& programFolder, std::vector<writers::Arch
   archive0->emplace_back("btlwin2._pa", demo::Palette(kBattleColours));
 
   auto monster = [&](const char* file, writers::CharacterSheet sheet, std::vector<uint8_t> bank) {
-    characters->emplace_back(file, writers::CharacterFile(sheet, {std::move(bank), MonsterAnimations(),
-                                                                  std::vector<uint8_t>(400, 0)}));
+    characters->emplace_back(
+        file, writers::CharacterFile(sheet, {std::move(bank), MonsterAnimations(), std::vector<uint8_t>(400, 0)}));
   };
   // Two slimes of the enemy table (they walk and strike with the plain attack; the purple one's pattern has its
   // technique after it).
@@ -265,7 +272,12 @@ bool WriteDemoBattle(const std::string& programFolder, std::vector<writers::Arch
   writers::EnemyGroupContent group;
   group.enemies = {{.id = "03SLIM01", .level = 1, .placement = 1, .exp = 12, .eld = 20},
                    {.id = "03SLIM01", .level = 2, .placement = 1, .exp = 15, .eld = 25},
-                   {.id = "03SLIM02", .level = 2, .placement = 0, .exp = 30, .eld = 60, .drop1 = kDemoDrop,
+                   {.id = "03SLIM02",
+                    .level = 2,
+                    .placement = 0,
+                    .exp = 30,
+                    .eld = 60,
+                    .drop1 = kDemoDrop,
                     .patterns = {"ATT_MN01", kDemoSlimeTechnique}}};
   return writers::SaveFile(programFolder + "/Objs/Enemy.Enc", writers::EnemyPack({{"E0001", group}}));
 }
@@ -299,10 +311,19 @@ writers::CharacterSheet DemoMemberSheet() {
 writers::AttackMaster DemoBattleAttacks() {
   writers::AttackMaster m;
   // The enemies' pattern names row 0; the leader's menu takes its attack by code.
-  m.attacks.push_back({.code = "ATT_MN01", .name = "体当たり", .description = "敵に体当たりする。",
-                       .recoveryDelay = 10, .power = 100, .hitBonus = 0, .range = 1});
-  m.attacks.push_back({.code = "ATT_NM01", .name = "攻撃", .description = "隣の敵を攻撃する。",
-                       .recoveryDelay = 10, .power = 250, .range = 1});
+  m.attacks.push_back({.code = "ATT_MN01",
+                       .name = "体当たり",
+                       .description = "敵に体当たりする。",
+                       .recoveryDelay = 10,
+                       .power = 100,
+                       .hitBonus = 0,
+                       .range = 1});
+  m.attacks.push_back({.code = "ATT_NM01",
+                       .name = "攻撃",
+                       .description = "隣の敵を攻撃する。",
+                       .recoveryDelay = 10,
+                       .power = 250,
+                       .range = 1});
   AddDemoTechniqueRows(&m);
   m.magic = DemoMagicRows();
   return m;

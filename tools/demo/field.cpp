@@ -208,8 +208,8 @@ writers::MapFileContent Town(writers::MapChipImage* set) {
 
 // The forest path: dark grass among trees, a path down from a gap in the north edge, where the party walks in
 // from the town, crossing one along row 5. On entry (once) the forest's music starts and the party walks in from
-// the north (MAPINWALK); then, with the herb held, a line says so (flag 13 set and the item in the inventory), and without
-// it another.
+// the north (MAPINWALK); then, with the herb held, a line says so (flag 13 set and the item in the inventory), and
+// without it another.
 writers::MapFileContent Forest(writers::MapChipImage* set) {
   set->tiles = {FlatTile(3, 12, 4, 7), FlatTile(18, 14, 8, 0), FlatTile(1, 7, 2, 3), FlatTile(1, 7, 2, 3)};
   set->width = kMapWidth;
@@ -305,11 +305,7 @@ writers::MapFileContent Pass(writers::MapChipImage* set) {
       .CmdN(kFlagSet, {kFlagPass, 1})
       .CmdN(kSync)
       .CmdN(kEnd);
-  events.Event(2, 1)
-      .Cond(kIfFlag, {kFlagPass, 1})
-      .CmdN(kNarrationBottomTimed, {0, 150})
-      .CmdN(kSync)
-      .CmdN(kEnd);
+  events.Event(2, 1).Cond(kIfFlag, {kFlagPass, 1}).CmdN(kNarrationBottomTimed, {0, 150}).CmdN(kSync).CmdN(kEnd);
   events.Event(3, 1000)
       .Cond(kIfPlayerOn, {kDemoShrineX, kDemoShrineY, kDemoShrineX, kDemoShrineY})
       .CmdS(kDestSet, "StaffRoll")
@@ -363,9 +359,10 @@ bool WriteDemoField(const std::string& programFolder, const std::string& discFol
   // The pass's zone has the same party.
   writers::ZoneFileContent passZone = zone;
   passZone.firstMap = kDemoPass;
-  const std::vector<writers::ArchiveItem> zones = {{"00._zr", writers::ZoneFile(zone)},
-                                                   {"01._zr", writers::ZoneFile(zone)},
-                                                   {std::string(kDemoPassZone) + "._zr", writers::ZoneFile(passZone)}};
+  const std::vector<writers::ArchiveItem> zones = {
+      {"00._zr", writers::ZoneFile(zone)},
+      {"01._zr", writers::ZoneFile(zone)},
+      {std::string(kDemoPassZone) + "._zr", writers::ZoneFile(passZone)}};
 
   // The leader, standing 48 pixels high in its own figure. It also fights: it jumps into its formation,
   // stands guard and dashes with its standing and walking sprites of each direction, the strike and the hit show
@@ -375,8 +372,10 @@ bool WriteDemoField(const std::string& programFolder, const std::string& discFol
     const char letter = "URDL"[d];
     const auto pose = [&](const char* name, uint32_t framesPerStep, std::vector<uint32_t> sprites) {
       const uint32_t steps = static_cast<uint32_t>(sprites.size());
-      leader.animations.push_back({.name = std::string(name) + letter, .framesPerStep = framesPerStep,
-                                   .stepCount = steps, .sprites = std::move(sprites)});
+      leader.animations.push_back({.name = std::string(name) + letter,
+                                   .framesPerStep = framesPerStep,
+                                   .stepCount = steps,
+                                   .sprites = std::move(sprites)});
     };
     pose("防御待機", 8, {2 * d});
     pose("ダッシュ", 4, {2 * d, 2 * d + 1});
@@ -404,11 +403,10 @@ bool WriteDemoField(const std::string& programFolder, const std::string& discFol
   std::vector<uint8_t> tiles;
   return PackWithArj(writers::WriteMapChipMember(set), workFolder, &tiles) &&
          writers::WriteArchive(programFolder, 6, zones) &&
-         writers::WriteArchive(
-             programFolder, 2,
-             {{"FL00_S01._AC", writers::MapFile(map)},
-              {"FL00_S02._AC", writers::MapFile(forest)},
-              {"FL04_S01._AC", writers::MapFile(pass)}}) &&
+         writers::WriteArchive(programFolder, 2,
+                               {{"FL00_S01._AC", writers::MapFile(map)},
+                                {"FL00_S02._AC", writers::MapFile(forest)},
+                                {"FL04_S01._AC", writers::MapFile(pass)}}) &&
          writers::SaveFile(discFolder + "/maps/" + writers::MapChipFileName(kGroundSet), tiles) &&
          writers::SaveFile(discFolder + "/maps/" + writers::MapChipFileName(kForestSet),
                            writers::WriteMapChipArchive(forestSet)) &&

@@ -84,8 +84,9 @@ demo::Canvas Figure(const FigureLook& look, int d, int step) {
   for (int y = 0; y < kHeight; ++y) {
     for (int x = 0; x < kWidth; ++x) {
       if (c.At(x, y) != demo::kKey) continue;
-      const bool edge = (x > 0 && c.At(x - 1, y) != demo::kKey) || (x + 1 < kWidth && c.At(x + 1, y) != demo::kKey) ||
-                        (y > 0 && c.At(x, y - 1) != demo::kKey) || (y + 1 < kHeight && c.At(x, y + 1) != demo::kKey);
+      const bool edge =
+          (x > 0 && c.At(x - 1, y) != demo::kKey) || (x + 1 < kWidth && c.At(x + 1, y) != demo::kKey) ||
+          (y > 0 && c.At(x, y - 1) != demo::kKey) || (y + 1 < kHeight && c.At(x, y + 1) != demo::kKey);
       if (edge) out.Put(x, y, kOutline);
     }
   }
@@ -95,7 +96,7 @@ demo::Canvas Figure(const FigureLook& look, int d, int step) {
 }  // namespace
 
 std::vector<uint8_t> FigureBank(const FigureLook& look) {
-  const std::vector<uint32_t> colours = {0x000000, kOutline,  kEye,      look.hair, look.skin,
+  const std::vector<uint32_t> colours = {0x000000,  kOutline,  kEye,      look.hair, look.skin,
                                          look.body, look.trim, look.legs, look.boots};
   std::vector<writers::SpriteImage> frames;
   for (int d = 0; d < 4; ++d) {

@@ -10,7 +10,11 @@ namespace {
 
 // A star of the size: a cross and its diagonals, white at its centre.
 writers::SpriteImage Star(int size) {
-  writers::SpriteImage s{size, size, -size / 2, -size / 2, std::vector<uint16_t>(static_cast<size_t>(size) * size, 0),
+  writers::SpriteImage s{size,
+                         size,
+                         -size / 2,
+                         -size / 2,
+                         std::vector<uint16_t>(static_cast<size_t>(size) * size, 0),
                          std::vector<uint8_t>(static_cast<size_t>(size) * size, 0)};
   const int c = size / 2;
   for (int y = 0; y < size; ++y) {
@@ -51,13 +55,17 @@ void AddDemoGear(writers::ItemMaster* items, writers::AttackMaster* attacks) {
   mail.amounts[0] = 30;
   mail.attributes[1] = "K_GUARD";
   items->armour.push_back(mail);
-  writers::ItemRow potion{.id = kDemoPotion, .name = "傷薬", .line1 = "ＨＰを５０回復する。", .icon = 0,
-                          .price = 20};
+  writers::ItemRow potion{
+      .id = kDemoPotion, .name = "傷薬", .line1 = "ＨＰを５０回復する。", .icon = 0, .price = 20};
   potion.attributes[0] = "HP+";
   potion.amounts[0] = 50;
   items->usable.push_back(potion);
-  attacks->magic.push_back({.code = kDemoHeal, .name = "ヒール", .description = "仲間一人のＨＰを回復する。",
-                            .school = 4, .intNeed = 1, .mpCost = 4});
+  attacks->magic.push_back({.code = kDemoHeal,
+                            .name = "ヒール",
+                            .description = "仲間一人のＨＰを回復する。",
+                            .school = 4,
+                            .intNeed = 1,
+                            .mpCost = 4});
   attacks->skills.push_back({.code = "K_GUARD", .name = "鉄壁", .lines = {"受ける傷を減らす。"}});
 }
 
@@ -68,5 +76,5 @@ writers::ArchiveItem DemoUseEffect() {
   const std::vector<writers::SpriteImage> frames = {Star(12), Star(20), Star(28), Star(20)};
   // Eight pictures of three updates: 24 frames, within the 48 the camp menu waits.
   return {"OITEM._OB", writers::WriteObjectSpriteFile(3, 14, {0, 1, 2, 3, 2, 1, 2, 0},
-                                                     writers::WriteSpriteBank(colours, frames))};
+                                                      writers::WriteSpriteBank(colours, frames))};
 }

@@ -27,7 +27,11 @@ std::array<writers::Rgb6, 256> SpellColours() {
 
 // A disc of the colour with a white core, centred on its base point.
 writers::SpriteImage Disc(int size, uint16_t colour) {
-  writers::SpriteImage s{size, size, -size / 2, -size / 2, std::vector<uint16_t>(size * size, 0),
+  writers::SpriteImage s{size,
+                         size,
+                         -size / 2,
+                         -size / 2,
+                         std::vector<uint16_t>(size * size, 0),
                          std::vector<uint8_t>(size * size, 0)};
   const int r = size / 2;
   for (int y = 0; y < size; ++y) {
@@ -46,8 +50,9 @@ writers::SpriteImage Disc(int size, uint16_t colour) {
 // light, "O" + the school's letters.
 writers::ArchiveItem Orb(const char* name, uint16_t colour) {
   const std::vector<writers::SpriteImage> frames = {Disc(12, colour), Disc(24, colour), Disc(36, colour)};
-  return {std::string(name) + "._OB",
-          writers::WriteObjectSpriteFile(3, 14, {1, 2, 3, 3, 2, 1}, writers::WriteSpriteBank(SpellColours(), frames))};
+  return {
+      std::string(name) + "._OB",
+      writers::WriteObjectSpriteFile(3, 14, {1, 2, 3, 3, 2, 1}, writers::WriteSpriteBank(SpellColours(), frames))};
 }
 
 // An effect of the orb: three parts rising one after another.

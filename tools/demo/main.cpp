@@ -34,8 +34,8 @@
 #include "tools/demo/field.h"
 #include "tools/demo/gear.h"
 #include "tools/demo/magic.h"
-#include "tools/demo/things.h"
 #include "tools/demo/saves.h"
+#include "tools/demo/things.h"
 #include "tools/exit_status.h"
 #include "tools/writers/archive.h"
 #include "tools/writers/bytes.h"
@@ -123,7 +123,6 @@ Canvas Join(const Canvas& left, int leftX, const Canvas& right, int rightX) {
   return c;
 }
 
-
 // The highlight of each item (drawn at (320, 240)): a golden frame and the label in gold.
 std::vector<uint8_t> TitleMenuSprites(std::vector<uint8_t>* palette) {
   std::vector<uint32_t> colours = {0x000000, 0xFFD040, 0x000000};
@@ -195,10 +194,9 @@ std::vector<uint8_t> DigitSprites(std::vector<uint8_t>* palette) {
 
 // The mouse cursor: shape 0 an arrow, white with a black outline.
 std::vector<uint8_t> CursorSet(std::vector<uint8_t>* palette) {
-  static const char* kArrow[] = {"X",          "XX",         "X.X",        "X..X",        "X...X",
-                                 "X....X",     "X.....X",    "X......X",   "X.......X",   "X........X",
-                                 "X.....XXXXX", "X..X..X",   "X.X X..X",   "XX  X..X",    "X    X..X",
-                                 "     X..X",  "      XX"};
+  static const char* kArrow[] = {"X",        "XX",       "X.X",       "X..X",       "X...X",       "X....X",
+                                 "X.....X",  "X......X", "X.......X", "X........X", "X.....XXXXX", "X..X..X",
+                                 "X.X X..X", "XX  X..X", "X    X..X", "     X..X",  "      XX"};
   Canvas c(11, 17, kKey);
   for (int y = 0; y < 17; ++y)
     for (int x = 0; kArrow[y][x]; ++x) {
@@ -240,7 +238,9 @@ std::vector<uint8_t> Tune(const std::vector<double>& notes, double noteSeconds, 
     for (int i = 0; i < n; ++i) {
       double t = static_cast<double>(i) / rate;
       double envelope = std::exp(-3.0 * t / noteSeconds);
-      double v = hz > 0 ? std::sin(2 * std::numbers::pi * hz * t) * 0.7 + std::sin(4 * std::numbers::pi * hz * t) * 0.2 : 0;
+      double v =
+          hz > 0 ? std::sin(2 * std::numbers::pi * hz * t) * 0.7 + std::sin(4 * std::numbers::pi * hz * t) * 0.2
+                 : 0;
       int16_t s = static_cast<int16_t>(v * envelope * volume * 32767);
       b.U16(static_cast<uint16_t>(s));
       b.U16(static_cast<uint16_t>(s));
@@ -293,8 +293,8 @@ std::vector<uint8_t> SkinButtons(std::vector<uint8_t>* palette) {
 enum class Look { kHover, kPressed, kRefused };
 constexpr uint32_t kCampPanel = 0x283850, kCampFrame = 0x90A8D0, kCampGold = 0xE0B040, kCampText = 0xFFF0D0,
                    kCampGrey = 0x707070, kCampPress = 0x506890;
-const std::vector<uint32_t> kCampColours = {0x000000, kCampPanel, kCampFrame, kCampGold,
-                                            kCampText, kCampGrey, kCampPress, 0x000001};
+const std::vector<uint32_t> kCampColours = {0x000000,  kCampPanel, kCampFrame, kCampGold,
+                                            kCampText, kCampGrey,  kCampPress, 0x000001};
 
 // A button's word centred in its box of w x h at (x, y): its lines (split at '\n') one under the other. A sign
 // before a number is drawn small by hand over the number where the whole would be too wide, so that "+10" keeps
@@ -373,12 +373,13 @@ void CampMenuPictures(std::vector<writers::ArchiveItem>* items) {
   // The main menu: sprites 1..8 items, status, system, formation; 9 the refused formation; 10, 11 the world
   // map; 12 the refused world map.
   // The buttons are 40 pixels square: each carries its Japanese word over a short English one, both whole.
-  const std::vector<CampWord> main = {{"道具\nITEM", 12, 27, 40, 40}, {"状態\nSTAT", 56, 27, 40, 40},
-                                      {"設定\nSYS", 12, 73, 40, 40}, {"隊列\nFORM", 56, 73, 40, 40}};
-  std::vector<writers::SpriteImage> mainExtra = {CampButton(40, 40, "隊列\nFORM", Look::kRefused),
-                                                 CampButton(84, 28, "MAP", Look::kHover),
-                                                 CampButton(84, 28, "MAP", Look::kPressed),
-                                                 CampButton(84, 28, "MAP", Look::kRefused)};
+  const std::vector<CampWord> main = {{"道具\nITEM", 12, 27, 40, 40},
+                                      {"状態\nSTAT", 56, 27, 40, 40},
+                                      {"設定\nSYS", 12, 73, 40, 40},
+                                      {"隊列\nFORM", 56, 73, 40, 40}};
+  std::vector<writers::SpriteImage> mainExtra = {
+      CampButton(40, 40, "隊列\nFORM", Look::kRefused), CampButton(84, 28, "MAP", Look::kHover),
+      CampButton(84, 28, "MAP", Look::kPressed), CampButton(84, 28, "MAP", Look::kRefused)};
   // The world map button has no picture of its own until the pointer is on it: the panel carries its word (the
   // refused picture covers it where the map is not allowed).
   std::vector<CampWord> mainPanel = main;
@@ -396,8 +397,11 @@ void CampMenuPictures(std::vector<writers::ArchiveItem>* items) {
     systemExtra.push_back(CampButton(180, 18, w, Look::kPressed));
   }
   add("sysm", CampLibrary(CampPanel(206, 264, "SYSTEM",
-                                    {{"SAVE", 19, 35, 80, 40}, {"LOAD", 107, 35, 80, 40}, {"VOLUME", 39, 78, 130, 18},
-                                     {"TITLE", 14, 221, 180, 18}, {"QUIT", 14, 239, 180, 18}}),
+                                    {{"SAVE", 19, 35, 80, 40},
+                                     {"LOAD", 107, 35, 80, 40},
+                                     {"VOLUME", 39, 78, 130, 18},
+                                     {"TITLE", 14, 221, 180, 18},
+                                     {"QUIT", 14, 239, 180, 18}}),
                           system, systemExtra, &palette));
   // The status window: the member tabs (1, 2), the equipment (3, 4), the list's arrows and thumb (5..7), its
   // bar (8), the list tabs (9..16), the compare pages (17..25) and the sort toggle (26, 27). The member tabs and
@@ -454,8 +458,8 @@ void CampMenuPictures(std::vector<writers::ArchiveItem>* items) {
                            &palette));
   // The formation's positions lie 48 x 32 apart; a position's button fills its cell, and its small portrait is
   // drawn about the cell's middle.
-  add("arrange", CampLibrary(CampPanel(176, 150, "FORMATION", {}), {}, {CampButton(48, 32, "", Look::kPressed)},
-                             &palette));
+  add("arrange",
+      CampLibrary(CampPanel(176, 150, "FORMATION", {}), {}, {CampButton(48, 32, "", Look::kPressed)}, &palette));
   WorldMapPictures(items);
   // No title: the battle draws the chosen entry's name and lines over the panel (at (432, 368), to the play
   // area's right edge); its foot says how the target is chosen.
@@ -477,14 +481,16 @@ void CampMenuPictures(std::vector<writers::ArchiveItem>* items) {
     portraits.push_back(CampButton(24, 24, std::string(r.id + 2, 1).c_str(), Look::kPressed));
     portraits.back().xOffset = portraits.back().yOffset = -12;
   }
-  add("charname", CampLibrary(names[0], {}, std::vector<writers::SpriteImage>(names.begin() + 1, names.end()), &palette));
+  add("charname",
+      CampLibrary(names[0], {}, std::vector<writers::SpriteImage>(names.begin() + 1, names.end()), &palette));
   add("icon", CampLibrary(CampButton(16, 16, "o", Look::kHover), {}, {}, &palette));
   // The shop: the panel, an unused picture, the list's bar, arrows and thumb, the tabs (buy, sell, repair; normal
   // and pressed), the leave button (hover, pressed), the comparison's arrows (better, the same, worse), the
   // quantity box's frame and its +1, -1, +10, -10 and OK spots (each plain and hot).
-  std::vector<writers::SpriteImage> shop = {CampButton(8, 8, "", Look::kHover),     CampButton(258, 20, "", Look::kPressed),
-                                            CampButton(14, 14, "^", Look::kPressed), CampButton(14, 14, "v", Look::kPressed),
-                                            CampButton(14, 14, "=", Look::kHover)};
+  std::vector<writers::SpriteImage> shop = {
+      CampButton(8, 8, "", Look::kHover), CampButton(258, 20, "", Look::kPressed),
+      CampButton(14, 14, "^", Look::kPressed), CampButton(14, 14, "v", Look::kPressed),
+      CampButton(14, 14, "=", Look::kHover)};
   for (const char* w : {"BUY", "SELL", "REPAIR"}) {
     shop.push_back(CampButton(110, 20, w, Look::kHover));
     shop.push_back(CampButton(110, 20, w, Look::kPressed));
@@ -493,8 +499,8 @@ void CampMenuPictures(std::vector<writers::ArchiveItem>* items) {
   shop.push_back(CampButton(110, 24, "LEAVE", Look::kPressed));
   for (const char* w : {"+", "=", "-"}) shop.push_back(CampButton(14, 14, w, Look::kHover));
   shop.push_back(CampPanel(280, 100, "", {}));
-  for (const auto& [w, width, height] : {std::tuple{"+1", 23, 21}, {"-1", 23, 21}, {"+10", 22, 27}, {"-10", 22, 27},
-                                         {"OK", 64, 20}}) {
+  for (const auto& [w, width, height] :
+       {std::tuple{"+1", 23, 21}, {"-1", 23, 21}, {"+10", 22, 27}, {"-10", 22, 27}, {"OK", 64, 20}}) {
     shop.push_back(CampButton(width, height, w, Look::kHover));
     shop.push_back(CampButton(width, height, w, Look::kPressed));
   }
@@ -504,12 +510,12 @@ void CampMenuPictures(std::vector<writers::ArchiveItem>* items) {
   // carries their words; then yes (hover, pressed) and no (hover, pressed).
   const std::vector<CampWord> answers = {{"YES", 64, 77, 96, 24}, {"NO", 200, 77, 96, 24}};
   add("ynp", CampLibrary(CampPanel(360, 110, "", answers), answers, {}, &palette));
-  add("schar", CampLibrary(portraits[0], {}, std::vector<writers::SpriteImage>(portraits.begin() + 1, portraits.end()),
-                           &palette));
+  add("schar", CampLibrary(portraits[0], {},
+                           std::vector<writers::SpriteImage>(portraits.begin() + 1, portraits.end()), &palette));
   // The target pickers' panel (a member's HP and MP at its foot, the face above them).
-  add("usp", CampLibrary(CampPanel(120, 136, "", {{"HP", 8, 84, 18, 16}, {"MP", 8, 103, 18, 16}}), {}, {}, &palette));
+  add("usp",
+      CampLibrary(CampPanel(120, 136, "", {{"HP", 8, 84, 18, 16}, {"MP", 8, 103, 18, 16}}), {}, {}, &palette));
 }
-
 
 // ---- the last chapter: the world map, the staff roll ----
 
@@ -517,10 +523,9 @@ constexpr uint32_t kSea = 0x183868, kSeaLight = 0x285088, kLand = 0x4C7A38, kLan
                    kSnow = 0xE8E8F0, kSand = 0xC8B070, kRoof = 0xB04030, kWall = 0xE0D0B0, kTree = 0x20501C,
                    kPort = 0x3070C0, kCave = 0x302820, kRoute = 0xF0E0A0, kPlate = 0x202838, kFlag = 0xE04040,
                    kPartyBlue = 0x4060E0, kSkin = 0xF0C8A0;
-const std::vector<uint32_t> kWorldColours = {kKey,  0x000000, kSea,  kSeaLight, kLand,   kLandDark, kRock,
-                                             kSnow, kSand,    kRoof, kWall,     kTree,   kPort,     kCave,
-                                             kRoute, kPlate,  kFlag, kPartyBlue, kSkin, kCampFrame, kCampGold,
-                                             kCampText};
+const std::vector<uint32_t> kWorldColours = {
+    kKey,  0x000000, kSea,  kSeaLight, kLand,  kLandDark, kRock,      kSnow, kSand,      kRoof,     kWall,
+    kTree, kPort,    kCave, kRoute,    kPlate, kFlag,     kPartyBlue, kSkin, kCampFrame, kCampGold, kCampText};
 
 // The world map (592 x 432, drawn with its left edge at screen x 8): a sea with one continent along the places
 // of the world map, their marks standing at screen (x * 8, y * 8).
@@ -529,15 +534,16 @@ writers::SpriteImage WorldMapPicture() {
   for (int y = 0; y < 432; y += 6)
     for (int x = (y / 6) % 2 * 9; x < 592; x += 18) c.Put(x, y, kSeaLight);
   // The continent: a disc of land round each place's mark (picture x = screen x - 8), mountains on the west.
-  const int land[][3] = {{60, 23, 40}, {60, 51, 30}, {45, 29, 40}, {27, 19, 56}, {22, 22, 48}, {28, 29, 56},
-                         {24, 37, 44}, {19, 32, 40}, {14, 21, 48}, {38, 11, 48}, {29, 10, 40}, {42, 21, 44},
-                         {40, 36, 36}, {20, 12, 40}, {33, 26, 44}};
+  const int land[][3] = {{60, 23, 40}, {60, 51, 30}, {45, 29, 40}, {27, 19, 56}, {22, 22, 48},
+                         {28, 29, 56}, {24, 37, 44}, {19, 32, 40}, {14, 21, 48}, {38, 11, 48},
+                         {29, 10, 40}, {42, 21, 44}, {40, 36, 36}, {20, 12, 40}, {33, 26, 44}};
   for (const auto& l : land) c.Disc(l[0] * 8 + 4, l[1] * 8 + 12, l[2] + 6, kLandDark);
   for (const auto& l : land) c.Disc(l[0] * 8 + 4, l[1] * 8 + 12, l[2], kLand);
   c.Disc(42 * 8 + 4, 21 * 8 + 12, 30, kSand);  // the desert
   for (int m = 0; m < 9; ++m) {
     const int mx = 100 + m * 22, my = 150 + (m % 3) * 18;
-    for (int row = 0; row < 14; ++row) c.Fill(mx - row, my + row, mx + row + 1, my + row + 1, row < 4 ? kSnow : kRock);
+    for (int row = 0; row < 14; ++row)
+      c.Fill(mx - row, my + row, mx + row + 1, my + row + 1, row < 4 ? kSnow : kRock);
   }
   c.Frame(0, 0, 592, 432, 3, kCampFrame);
   Text(&c, 16, 404, "WORLD MAP", 1.0, 1.0, kCampGold);
@@ -635,12 +641,12 @@ void WorldMapPictures(std::vector<writers::ArchiveItem>* items) {
 writers::WorldCellContent DemoWorldCells() {
   const auto grid = [](int col, int row) { return static_cast<uint16_t>(row * 44 + col); };
   writers::WorldCellContent w;
-  w.cells = {{.index = kDemoTownCell, .position = grid(19, 29), .icon = 0, .place = 9},
-             {.index = 593, .position = grid(23, 31), .icon = 1, .place = 9},
-             {.index = kDemoForestCell, .position = grid(18, 20), .icon = 2, .links = {191, 0xFFFF, 0xFFFF},
-              .place = 10},
-             {.index = 191, .position = grid(24, 22), .icon = 3, .place = 10},
-             {.index = kDemoPassCell, .position = grid(26, 24), .icon = 4, .place = 11}};
+  w.cells = {
+      {.index = kDemoTownCell, .position = grid(19, 29), .icon = 0, .place = 9},
+      {.index = 593, .position = grid(23, 31), .icon = 1, .place = 9},
+      {.index = kDemoForestCell, .position = grid(18, 20), .icon = 2, .links = {191, 0xFFFF, 0xFFFF}, .place = 10},
+      {.index = 191, .position = grid(24, 22), .icon = 3, .place = 10},
+      {.index = kDemoPassCell, .position = grid(26, 24), .icon = 4, .place = 11}};
   w.labels = {{.place = 9, .slot = 0, .cell = -1, .name = 9, .position = grid(19, 26)},
               {.place = 10, .slot = 0, .cell = -1, .name = 10, .position = grid(18, 17)},
               {.place = 11, .slot = 0, .cell = -1, .name = 11, .position = grid(26, 21)}};
@@ -663,24 +669,40 @@ void StaffRollPictures(std::vector<writers::ArchiveItem>* items) {
   c.Disc(470, 420, 46, 0xF8F0D0);
   c.Disc(490, 405, 42, 0x0A1434);
   c.Disc(312, 3400 + 120, 700, 0x402818);
-  for (int row = 0; row < 420; ++row) c.Fill(312 - row * 2 / 3, 2980 + row, 312 + row * 2 / 3 + 1, 2981 + row, 0x5A4A3A);
+  for (int row = 0; row < 420; ++row)
+    c.Fill(312 - row * 2 / 3, 2980 + row, 312 + row * 2 / 3 + 1, 2981 + row, 0x5A4A3A);
   c.Disc(312, 2950, 60, 0xFFE0A0);
   TextCentred(&c, 312, 3300, "THE PASS AT DAWN", 2.0, 2.0, 0xFFF0D0);
   for (int k = 0; k < 4; ++k) {
     Canvas strip(624, kRollStrip);
     std::copy(c.rgb.begin() + static_cast<ptrdiff_t>(k) * 624 * kRollStrip,
               c.rgb.begin() + static_cast<ptrdiff_t>(k + 1) * 624 * kRollStrip, strip.rgb.begin());
-    items->emplace_back("ed02_" + std::to_string(k) + "._sp", writers::WriteSpriteFile({DirectSpriteOf(strip)}, 2));
+    items->emplace_back("ed02_" + std::to_string(k) + "._sp",
+                        writers::WriteSpriteFile({DirectSpriteOf(strip)}, 2));
   }
   // The staff list: lines of text on nothing (the strips show through), 624 x 3,120; its last lines stand in
   // the middle of the screen when it stops.
   Canvas list(624, 3120, kKey);
-  const char* const lines[] = {"VYKRAN",       "",         "a demo of the game's own engine", "",
-                               "STORY",        "the town", "the forest path",                 "the pass",
-                               "",             "PROGRAM",  "the founding engineers",          "",
-                               "PICTURES",     "drawn from plain shapes by vykdemo",          "",
-                               "MUSIC",        "tunes of sine waves",                         "",
-                               "スタッフ",     "ありがとう"};
+  const char* const lines[] = {"VYKRAN",
+                               "",
+                               "a demo of the game's own engine",
+                               "",
+                               "STORY",
+                               "the town",
+                               "the forest path",
+                               "the pass",
+                               "",
+                               "PROGRAM",
+                               "the founding engineers",
+                               "",
+                               "PICTURES",
+                               "drawn from plain shapes by vykdemo",
+                               "",
+                               "MUSIC",
+                               "tunes of sine waves",
+                               "",
+                               "スタッフ",
+                               "ありがとう"};
   int y = 560;
   for (const char* line : lines) {
     if (line[0]) TextCentred(&list, 312, y, line, 2.0, 2.0, kCampText);
@@ -855,7 +877,8 @@ int main(int argc, char** argv) {
   const bool keep = fs::is_directory(saves, ec);
   if (keep) fs::rename(saves, keptSaves, ec);
   if (keep && ec) {
-    std::fprintf(stderr, "vykdemo: cannot set the saved games in %s aside: %s\n", saves.c_str(), ec.message().c_str());
+    std::fprintf(stderr, "vykdemo: cannot set the saved games in %s aside: %s\n", saves.c_str(),
+                 ec.message().c_str());
     return kToolFailed;
   }
   fs::remove_all(install, ec);
@@ -913,8 +936,10 @@ int main(int argc, char** argv) {
     std::snprintf(name, sizeof name, "disk%d._bm", n);
     picture(name, DiscPicture(n));
   }
-  picture("ending._bm", Notice(0x302010, 0x806030, "THE END", "Thank you for playing (Enter, Esc or a click)", 0xFFF0C0));
-  picture("gover._bm", Notice(0x100000, 0x400000, "GAME OVER", "Enter, Esc or a click: back to the title", 0xFF4040));
+  picture("ending._bm",
+          Notice(0x302010, 0x806030, "THE END", "Thank you for playing (Enter, Esc or a click)", 0xFFF0C0));
+  picture("gover._bm",
+          Notice(0x100000, 0x400000, "GAME OVER", "Enter, Esc or a click: back to the title", 0xFF4040));
   std::vector<writers::ArchiveItem> battleCharacters;
   if (!WriteDemoBattle(install, &items, &battleCharacters)) {
     std::fprintf(stderr, "vykdemo: cannot write the enemy pack in %s\n", install.c_str());
@@ -979,7 +1004,7 @@ int main(int argc, char** argv) {
   const struct {
     const char* name;
     std::vector<double> notes;
-  } battleSounds[] = {{"Z111", {196, 262, 392}}, {"TURN2", {660}},   {"BANAGAR2", {110}},
+  } battleSounds[] = {{"Z111", {196, 262, 392}}, {"TURN2", {660}},     {"BANAGAR2", {110}},
                       {"DIE32", {220, 110}},     {"Z103", {392, 523}}, {"Z106", {523, 659, 784}},
                       {"BANAGURD", {784, 1047}}};
   for (const auto& sound : battleSounds) {

@@ -45,19 +45,17 @@ bool WriteDemoSaves(const std::string& programFolder, uint32_t boxes) {
   const struct {
     size_t offset;
     int32_t value;
-  } bases[] = {{offsetof(CharacterRecord, baseMaxHp), leader.maxHp},
-               {offsetof(CharacterRecord, baseMaxMp), leader.maxMp},
-               {offsetof(CharacterRecord, baseStr), leader.str},
-               {offsetof(CharacterRecord, baseDex), leader.dex},
-               {offsetof(CharacterRecord, baseInt), leader.intel},
-               {offsetof(CharacterRecord, baseSp), leader.sp},
-               {offsetof(CharacterRecord, baseAc), leader.ac},
-               {offsetof(CharacterRecord, baseMr), leader.mr}};
+  } bases[] = {
+      {offsetof(CharacterRecord, baseMaxHp), leader.maxHp}, {offsetof(CharacterRecord, baseMaxMp), leader.maxMp},
+      {offsetof(CharacterRecord, baseStr), leader.str},     {offsetof(CharacterRecord, baseDex), leader.dex},
+      {offsetof(CharacterRecord, baseInt), leader.intel},   {offsetof(CharacterRecord, baseSp), leader.sp},
+      {offsetof(CharacterRecord, baseAc), leader.ac},       {offsetof(CharacterRecord, baseMr), leader.mr}};
   for (const auto& b : bases) std::memcpy(state.data() + b.offset, &b.value, sizeof b.value);
   // The leader has learnt every school of magic, so a battle's set-up grants it each school's spells.
   for (size_t school = 0; school < kSchools; ++school) {
     const uint32_t learnt = 1;
-    std::memcpy(state.data() + offsetof(CharacterRecord, schools) + school * sizeof learnt, &learnt, sizeof learnt);
+    std::memcpy(state.data() + offsetof(CharacterRecord, schools) + school * sizeof learnt, &learnt,
+                sizeof learnt);
   }
   // Its play time so far: the clock counts milliseconds, the hours, minutes and seconds follow from them.
   PlayTimeClock played{};

@@ -61,30 +61,42 @@ void AddDemoTechniqueRows(writers::AttackMaster* attacks) {
     attacks->attacks[at] = std::move(r);
   };
   // Family 1, the leader's: the roster grants it to the leader (no stat needs, offered at any gauge).
-  row(10, {.code = kDemoLeaderTechnique, .name = "雷撃斬", .description = "周りの敵を雷で斬る。", .family = 1,
-           .recoveryDelay = 30, .gaugeValue = 0, .power = 10, .hitBonus = 10, .range = 12});
-  row(26, {.code = kDemoSlimeTechnique, .name = "風月斬", .description = "風の刃で斬りつける。", .recoveryDelay = 40,
-           .power = 5, .hitBonus = 5, .range = 4});
+  row(10, {.code = kDemoLeaderTechnique,
+           .name = "雷撃斬",
+           .description = "周りの敵を雷で斬る。",
+           .family = 1,
+           .recoveryDelay = 30,
+           .gaugeValue = 0,
+           .power = 10,
+           .hitBonus = 10,
+           .range = 12});
+  row(26, {.code = kDemoSlimeTechnique,
+           .name = "風月斬",
+           .description = "風の刃で斬りつける。",
+           .recoveryDelay = 40,
+           .power = 5,
+           .hitBonus = 5,
+           .range = 4});
 }
 
 void AddDemoTechniqueEffects(std::vector<writers::ArchiveItem>* archive5) {
   const std::array<writers::Rgb6, 256> colours = Colours();
   // The leader's bolt: three pictures flickering over 12 frames, the part 8 frames later once more (a battle
   // effect's sequence counts its pictures from 0).
-  archive5->emplace_back(
-      "E3JUNP._OB", writers::WriteObjectSpriteFile(2, 0, {0, 1, 2, 1, 0, 1},
-                                                   writers::WriteSpriteBank(colours, {Bolt(20, 60, 1, 2, 0),
-                                                                                      Bolt(24, 72, 1, 2, 1),
-                                                                                      Bolt(20, 60, 2, 1, 0)})));
-  archive5->emplace_back("E3JUN_S._OB", writers::WriteFxDefinitionFile({{.type = 0, .name = "E3JUNP", .startFrame = 0},
-                                                                         {.type = 0, .name = "E3JUNP", .startFrame = 8,
-                                                                          .dx = 12, .dy = 6}}));
+  archive5->emplace_back("E3JUNP._OB",
+                         writers::WriteObjectSpriteFile(
+                             2, 0, {0, 1, 2, 1, 0, 1},
+                             writers::WriteSpriteBank(
+                                 colours, {Bolt(20, 60, 1, 2, 0), Bolt(24, 72, 1, 2, 1), Bolt(20, 60, 2, 1, 0)})));
+  archive5->emplace_back("E3JUN_S._OB", writers::WriteFxDefinitionFile(
+                                            {{.type = 0, .name = "E3JUNP", .startFrame = 0},
+                                             {.type = 0, .name = "E3JUNP", .startFrame = 8, .dx = 12, .dy = 6}}));
   // The slime's cut, one definition per facing over the same part.
-  archive5->emplace_back("E8PUNP._OB",
-                         writers::WriteObjectSpriteFile(3, 0, {0, 1, 2, 2},
-                                                        writers::WriteSpriteBank(colours, {Cut(40, 40, 3, 4, 0),
-                                                                                           Cut(44, 44, 3, 4, 2),
-                                                                                           Cut(48, 48, 4, 3, 4)})));
+  archive5->emplace_back(
+      "E8PUNP._OB",
+      writers::WriteObjectSpriteFile(
+          3, 0, {0, 1, 2, 2},
+          writers::WriteSpriteBank(colours, {Cut(40, 40, 3, 4, 0), Cut(44, 44, 3, 4, 2), Cut(48, 48, 4, 3, 4)})));
   for (int f = 1; f <= 4; ++f) {
     archive5->emplace_back("E8PUN_S" + std::to_string(f) + "._OB",
                            writers::WriteFxDefinitionFile({{.type = 0, .name = "E8PUNP", .startFrame = 0}}));

@@ -131,9 +131,11 @@ bool WriteDemoThings(const std::string& programFolder, std::vector<writers::Arch
   std::vector<writers::SpriteImage> rings = {Block(16, 16, 5, 5), Block(32, 32, 5, 5), Block(48, 48, 5, 5)};
   std::vector<writers::ArchiveItem> objects = {
       {"DGATE._OB", writers::WriteObjectSpriteFileNoSequence(door, writers::WriteSpriteBank(Colours(), leaves))},
-      {"OLIGHT._OB", writers::WriteObjectSpriteFile(glow, {1, 2, 3, 2, 1}, writers::WriteSpriteBank(Colours(), rings))},
-      {"ELIGHT1._OB", writers::WriteFxDefinitionFile({{.type = 0, .name = "OLIGHT", .startFrame = 0},
-                                                      {.type = 0, .name = "OLIGHT", .startFrame = 6, .dy = -12}})}};
+      {"OLIGHT._OB",
+       writers::WriteObjectSpriteFile(glow, {1, 2, 3, 2, 1}, writers::WriteSpriteBank(Colours(), rings))},
+      {"ELIGHT1._OB",
+       writers::WriteFxDefinitionFile({{.type = 0, .name = "OLIGHT", .startFrame = 0},
+                                       {.type = 0, .name = "OLIGHT", .startFrame = 6, .dy = -12}})}};
 
   // "Light1": a rising chime.
   writers::Bytes chime;

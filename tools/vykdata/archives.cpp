@@ -95,7 +95,8 @@ int VykdataUnpack(int, char** argv) {
 
 int VykdataUnarj(int, char** argv) {
   Bytes file;
-  if (!VykdataReadFile(argv[0], &file)) return VykdataFail(kToolFailed, std::string("unarj: cannot read ") + argv[0]);
+  if (!VykdataReadFile(argv[0], &file))
+    return VykdataFail(kToolFailed, std::string("unarj: cannot read ") + argv[0]);
   uint8_t* out = nullptr;
   uint32_t size = 0;
   int result = ArjUnpack(file.data(), file.size(), &out, &size);

@@ -56,7 +56,8 @@ bool FindMap(const std::string& dir, const std::string& group, std::vector<uint8
   for (int number = 2; number <= 4; ++number) {
     std::vector<uint8_t> index;
     if (!VykdataReadFile(dir + "/" + writers::ArchiveIndexName(number), &index)) continue;
-    for (size_t pos = kArchiveIndexHeaderSize; index.size() >= pos + kArchiveRecordSize; pos += kArchiveRecordSize) {
+    for (size_t pos = kArchiveIndexHeaderSize; index.size() >= pos + kArchiveRecordSize;
+         pos += kArchiveRecordSize) {
       char name[kArchiveNameSize + 1] = {};
       std::memcpy(name, index.data() + pos, kArchiveNameSize);
       const size_t n = std::strlen(name);
@@ -96,14 +97,16 @@ void Blend(plat::Picture& p, int x, int y, uint8_t r, uint8_t g, uint8_t b, int 
 int VykdataBattle(int argc, char** argv) {
   const std::string dir = argv[0], group = argv[1], out = VykdataOutputPath(argv[2]);
   const std::string disc = argc > 3 ? VykdataOutputPath(argv[3]) : std::string();
-  if (!ValidEncounterName(group.c_str())) return VykdataFail(kToolUsageError, "battle: " + group + " is no group name");
+  if (!ValidEncounterName(group.c_str()))
+    return VykdataFail(kToolUsageError, "battle: " + group + " is no group name");
   if (int code = VykdataEnterFolder("battle", dir, plat::kMasks565)) return code;
   GameSrand(1);
 
   std::vector<uint8_t> image;
   Found found;
   if (!FindMap(ProgramFolder, group, &image, &found))
-    return VykdataFail(kToolFailed, "battle: no field map in data archives 2 to 4 of " + dir + " has an area of " + group);
+    return VykdataFail(kToolFailed,
+                       "battle: no field map in data archives 2 to 4 of " + dir + " has an area of " + group);
   MapFileView v;
   ParseMapFile(image.data(), static_cast<uint32_t>(image.size()), &v);
   FieldMap = FieldMapRecord{};
@@ -133,7 +136,8 @@ int VykdataBattle(int argc, char** argv) {
     VykdataLoading(path);
     ReadMapChipSet(&ground, member, size, path.c_str());
   } else {
-    const uint16_t shades[2] = {static_cast<uint16_t>(14 << 11 | 40 << 5 | 12), static_cast<uint16_t>(9 << 11 | 18 << 5 | 10)};
+    const uint16_t shades[2] = {static_cast<uint16_t>(14 << 11 | 40 << 5 | 12),
+                                static_cast<uint16_t>(9 << 11 | 18 << 5 | 10)};
     for (int t = 0; t < 2; ++t) {
       for (int p = 0; p < kTilePixels; ++p) {
         const bool edge = p % kTileWidth == 0 || p / kTileWidth == 0;
@@ -168,10 +172,12 @@ int VykdataBattle(int argc, char** argv) {
   const int direction = (static_cast<int>(std::lround(angle / (M_PI / 4))) + 8) % 8;
   // The view centred on the player, kept inside the camera bounds as far as the map allows.
   auto centre = [](int pixel, int half, int low, int high) { return std::max(low, std::min(pixel - half, high)); };
-  ground.scrollX = centre(px * kTileWidth + 24, 312, kTileWidth, std::max(kTileWidth, (w - 1) * kTileWidth - 624)) /
-                   kTileWidth * kTileWidth;
-  ground.scrollY = centre(py * kTileHeight + 16, 240, kTileHeight,
-                          std::max(kTileHeight, (h - 1) * kTileHeight - 480)) / kTileHeight * kTileHeight;
+  ground.scrollX =
+      centre(px * kTileWidth + 24, 312, kTileWidth, std::max(kTileWidth, (w - 1) * kTileWidth - 624)) /
+      kTileWidth * kTileWidth;
+  ground.scrollY =
+      centre(py * kTileHeight + 16, 240, kTileHeight, std::max(kTileHeight, (h - 1) * kTileHeight - 480)) /
+      kTileHeight * kTileHeight;
   if (ground.scrollX > px * kTileWidth) ground.scrollX = px * kTileWidth;
   if (ground.scrollY > py * kTileHeight) ground.scrollY = py * kTileHeight;
   SetCurrentMapChipSet(&ground);
@@ -220,11 +226,13 @@ int VykdataBattle(int argc, char** argv) {
     u.PixelY = BattleParams.PartyDestY[slot];
     u.CellX = u.PixelX / kTileWidth;
     u.CellY = u.PixelY / kTileHeight;
-    u.Facing = PartyFacingTable[direction][FormationSlots[slot] >= 0 && FormationSlots[slot] <= 4 ? FormationSlots[slot] : 0];
+    u.Facing = PartyFacingTable[direction]
+                               [FormationSlots[slot] >= 0 && FormationSlots[slot] <= 4 ? FormationSlots[slot] : 0];
   }
-  std::printf("%s (archive %d): area %s at (%d, %d)-(%d, %d); player at (%d, %d), approach %d, view from (%d, %d)\n",
-              found.entry.c_str(), found.archive, group.c_str(), ax0, ay0, ax1, ay1, px, py, direction,
-              ground.scrollX / kTileWidth, ground.scrollY / kTileHeight);
+  std::printf(
+      "%s (archive %d): area %s at (%d, %d)-(%d, %d); player at (%d, %d), approach %d, view from (%d, %d)\n",
+      found.entry.c_str(), found.archive, group.c_str(), ax0, ay0, ax1, ay1, px, py, direction,
+      ground.scrollX / kTileWidth, ground.scrollY / kTileHeight);
   std::printf("kind %d, %d enemies, %d in the party\n", BattleParams.BattleKind, BattleParams.EnemyCount,
               BattleParams.PartyCount);
   ClearDrawQueue();

@@ -62,8 +62,8 @@ int VykdataChars(int argc, char** argv);
 // The field map NAME (any case) of data archives 2 to 4 in DIR, unscrambled and checked: 0, or kToolFailed
 // with why it is missing or broken.
 struct MapFileView;
-int VykdataLoadMap(const std::string& dir, const std::string& name, std::vector<uint8_t>* image,
-                   MapFileView* view, std::string* entry, int* archive, std::string* why);
+int VykdataLoadMap(const std::string& dir, const std::string& name, std::vector<uint8_t>* image, MapFileView* view,
+                   std::string* entry, int* archive, std::string* why);
 // The events (events.cpp): a field map's events, their conditions and commands by name.
 int VykdataEvents(int argc, char** argv);
 // A battle's set-up (battle.cpp): the ground, the grid and the units placed, as PNG.

@@ -1,12 +1,13 @@
 // vykdata events: a field map's events as the game's table holds them, each with its conditions and its
 // commands by name and operand layout.
+#include "event/events.h"
+
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "base/bytereader.h"
 #include "event/commands.h"
-#include "event/events.h"
 #include "field/map.h"
 #include "platform/text.h"
 #include "tools/vykdata/commands.h"

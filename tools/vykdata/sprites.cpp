@@ -65,7 +65,10 @@ struct SlotSprite {
 };
 void DrawSlotSprite(int x, int y, const void* what) {
   const auto* s = static_cast<const SlotSprite*>(what);
-  if (s->direct) DrawDirectSprite(x, y, s->slot, s->index); else DrawSprite(x, y, s->slot, s->index);
+  if (s->direct)
+    DrawDirectSprite(x, y, s->slot, s->index);
+  else
+    DrawSprite(x, y, s->slot, s->index);
 }
 void DrawRecord(int x, int y, const void* what) { DrawSpriteRecord(x, y, static_cast<const SpriteRecord*>(what)); }
 

@@ -1,10 +1,11 @@
 // vykdata text TEXT OUT.png: the text (UTF-8, turned into the game's code page) drawn outlined in white by
 // the game's own text drawer, over the dark blue of a window, as a PNG picture of the line.
+#include "gfx/text.h"
+
 #include <cstdio>
 #include <string>
 #include <vector>
 
-#include "gfx/text.h"
 #include "platform/image.h"
 #include "platform/text.h"
 #include "tools/vykdata/commands.h"

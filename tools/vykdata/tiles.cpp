@@ -1,5 +1,7 @@
 // vykdata tiles / shadow: a map tile set's tiles in a grid, and a sprite with the shadow or reflection the
 // game builds for it, through the game's own readers.
+#include <strings.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -7,7 +9,6 @@
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <strings.h>
 #include <vector>
 
 #include "base/arj.h"
@@ -62,7 +63,8 @@ int VykdataTiles(int, char** argv) {
     int x0 = (t % 16) * (kTileWidth + 1), y0 = (t / 16) * (kTileHeight + 1);
     for (int r = 0; r < kTileHeight; ++r) {
       for (int c = 0; c < kTileWidth; ++c) {
-        canvas[static_cast<size_t>(y0 + r) * w + x0 + c] = set.tiles[static_cast<size_t>(t) * kTilePixels + r * kTileWidth + c];
+        canvas[static_cast<size_t>(y0 + r) * w + x0 + c] =
+            set.tiles[static_cast<size_t>(t) * kTilePixels + r * kTileWidth + c];
       }
     }
   }

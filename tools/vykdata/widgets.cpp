@@ -75,7 +75,8 @@ writers::SpriteImage Blank(int w, int h, uint16_t ink) {
 void Rect(writers::SpriteImage* s, int x0, int y0, int x1, int y1, uint16_t ink) {
   for (int y = y0; y <= y1; ++y)
     for (int x = x0; x <= x1; ++x)
-      if (x >= 0 && y >= 0 && x < s->width && y < s->height) s->pixels[static_cast<size_t>(y) * s->width + x] = ink;
+      if (x >= 0 && y >= 0 && x < s->width && y < s->height)
+        s->pixels[static_cast<size_t>(y) * s->width + x] = ink;
 }
 // A framed panel: a cream edge, a dark bevel, the fill.
 writers::SpriteImage Panel(int w, int h, uint16_t fill) {
@@ -186,9 +187,9 @@ struct SampleItem {
   char count[8];
 };
 const SampleItem kItems[] = {
-    {"やくそう", "12"},     {"どくけしそう", "3"}, {"まほうのみず", "5"}, {"せいすい", "1"},
-    {"ちからのたね", "2"},  {"けむりだま", "4"},   {"きんのかぎ", "1"},   {"ふしぎなちず", "1"},
-    {"つばさのはね", "7"},  {"いのちのみ", "1"},   {"ほしのかけら", "9"}, {"ふるびたてがみ", "1"},
+    {"やくそう", "12"},    {"どくけしそう", "3"}, {"まほうのみず", "5"}, {"せいすい", "1"},
+    {"ちからのたね", "2"}, {"けむりだま", "4"},   {"きんのかぎ", "1"},   {"ふしぎなちず", "1"},
+    {"つばさのはね", "7"}, {"いのちのみ", "1"},   {"ほしのかけら", "9"}, {"ふるびたてがみ", "1"},
 };
 
 void DrawItemRow(int32_t x, int32_t y, int32_t rightLimit, const char* text) {
@@ -262,10 +263,11 @@ int VykdataWidgets(int argc, char** argv) {
   auto* items = new ZoomPanel(WindowRoot, 400, 16, 20, newBank(), kItemsPanel);
   items->state = WindowState::Shown;
   new TextLabel(items, 402, "どうぐ", 14, 12, gold, 2);
-  auto* list = new ItemList(items, 401, kListX, kListY, kListRows, kListWidth, bank, bank, kHighlight, DrawItemRow);
+  auto* list =
+      new ItemList(items, 401, kListX, kListY, kListRows, kListWidth, bank, bank, kHighlight, DrawItemRow);
   list->AttachSlider(403, kListWidth, 0, 1, kTrackLength, 0, bank, kUpPressed, kThumbSprite, kDownPressed);
-  const int icons[] = {kIconGreen, kIconGreen, kIconBlue, kIconBlue, kIconRed, -1,
-                       kIconRed,   -1,         kIconGreen, kIconRed, kIconBlue, -1};
+  const int icons[] = {kIconGreen, kIconGreen, kIconBlue,  kIconBlue, kIconRed,  -1,
+                       kIconRed,   -1,         kIconGreen, kIconRed,  kIconBlue, -1};
   for (int i = 0; i < 12; ++i) {
     list->AddRow(1001, icons[i], reinterpret_cast<const char*>(&kItems[i]), i == 6 || i == 7 ? 1 : 0);
   }
@@ -273,7 +275,8 @@ int VykdataWidgets(int argc, char** argv) {
   list->slider->SetValue(list->firstRow);
   list->pressedRow = 4;  // the highlighted row
   list->slider->downButton->pressed = 1;
-  new CaptionButton(items, 404, 206, 204, "とじる", white, bank, kSpriteButtonNormal, kSpriteButtonHover, kSpriteButtonPressed);
+  new CaptionButton(items, 404, 206, 204, "とじる", white, bank, kSpriteButtonNormal, kSpriteButtonHover,
+                    kSpriteButtonPressed);
 
   // The item picker: two party members' panels, the first fully open with a use effect playing, the second
   // still zooming open; each with a face, an HP gauge it watches and a gauge set by clicking.

@@ -1,9 +1,10 @@
 // vykdata worldcells DIR: the held world cells and the used area labels of the program folder DIR, through the
 // game's own reader, with the place each belongs to.
+#include "data/worldcells.h"
+
 #include <cstdio>
 #include <string>
 
-#include "data/worldcells.h"
 #include "menu/worldmap.h"
 #include "platform/system.h"
 #include "platform/text.h"

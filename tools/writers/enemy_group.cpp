@@ -36,7 +36,8 @@ std::vector<uint8_t> EnemyGroupPlain(const EnemyGroupContent& group) {
     for (size_t k = 0; k < 8; ++k) r.Fixed(k < e.patterns.size() ? e.patterns[k] : std::string(), 12);
     r.Zeros(kRecordSize - r.size());
     for (const Patch& p : e.extra) {
-      for (size_t k = 0; k < p.bytes.size() && p.offset + k < kRecordSize; ++k) r.data()[p.offset + k] = p.bytes[k];
+      for (size_t k = 0; k < p.bytes.size() && p.offset + k < kRecordSize; ++k)
+        r.data()[p.offset + k] = p.bytes[k];
     }
     out.Raw(r.data().data(), r.size());
   }

@@ -16,7 +16,7 @@ struct EnemyEntry {
   int32_t exp = 0, eld = 0;
   std::string drop1{}, drop2{};  // 10-byte fields, NUL-padded
   int32_t drop1Chance = 0, drop2Chance = 0;
-  std::string equip1{}, equip2{};      // 12-byte fields
+  std::string equip1{}, equip2{};       // 12-byte fields
   std::vector<std::string> patterns{};  // at most 8 codes of 12 bytes
   std::vector<Patch> extra{};           // at record offsets
 };

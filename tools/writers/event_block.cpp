@@ -23,7 +23,8 @@ void PutI32(EventItem& item, size_t offset, int32_t v) {
 // The text at offset with its NUL, in a field of at most `most` characters.
 void PutText(EventItem& item, size_t offset, std::string_view text, size_t most, const char* field) {
   if (text.size() > most) {
-    Misuse(std::string(field) + " \"" + std::string(text) + "\" is longer than " + std::to_string(most) + " bytes");
+    Misuse(std::string(field) + " \"" + std::string(text) + "\" is longer than " + std::to_string(most) +
+           " bytes");
   }
   std::memcpy(item.data() + offset, text.data(), text.size());
 }
@@ -67,7 +68,8 @@ EventBlockWriter& EventBlockWriter::CmdN(int32_t opcode, std::initializer_list<i
   return *this;
 }
 
-EventBlockWriter& EventBlockWriter::CmdS(int32_t opcode, std::string_view name, std::initializer_list<int32_t> values) {
+EventBlockWriter& EventBlockWriter::CmdS(int32_t opcode, std::string_view name,
+                                         std::initializer_list<int32_t> values) {
   if (values.size() > 7) Misuse("a named command with more than 7 values");
   EventItem item{};
   PutI32(item, 0, opcode);

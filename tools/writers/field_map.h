@@ -55,9 +55,9 @@ struct MapFileContent {
   int32_t weather = 0, shadowStyle = 0, shadowLength = 0, worldCell = 0;
   std::vector<MapPerson> people{};
   std::vector<uint8_t> events = EventBlockWriter().Bytes();  // the event block (event_block.h)
-  std::vector<uint8_t> terrain{};       // width * height bytes (shorter: padded with 0)
-  std::vector<uint8_t> backdrop{};      // written only with the backdrop flag set
-  std::vector<std::string> messages{};  // each stored with its NUL, offsets in order
+  std::vector<uint8_t> terrain{};                            // width * height bytes (shorter: padded with 0)
+  std::vector<uint8_t> backdrop{};                           // written only with the backdrop flag set
+  std::vector<std::string> messages{};                       // each stored with its NUL, offsets in order
   std::vector<uint32_t> messageOffsets{};  // stored in place of the first texts' own offsets (to break them)
   std::vector<MapEnemyArea> areas{};
   std::vector<MapObject> objects{};

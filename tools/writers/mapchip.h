@@ -26,8 +26,8 @@ std::vector<uint8_t> WriteMapChipArchive(const MapChipImage& image, const std::s
 // The file name of a tile set on the disc: the set's name with its last character replaced by 'k'.
 std::string MapChipFileName(const std::string& setName);
 
-// A tile whose pixels tell which tile and where: red = tile number % 31 + 1 (never 0), green = column % 32, blue = row;
-// pixel (0, 0) is transparent when transparentCorner.
+// A tile whose pixels tell which tile and where: red = tile number % 31 + 1 (never 0), green = column % 32, blue =
+// row; pixel (0, 0) is transparent when transparentCorner.
 std::vector<uint16_t> NumberedTile(int tile, bool transparentCorner = false);
 uint16_t NumberedPixel(int tile, int column, int row);
 

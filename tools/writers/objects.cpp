@@ -4,7 +4,8 @@
 
 namespace writers {
 
-std::vector<uint8_t> WriteSpriteBank(const std::array<Rgb6, 256>& palette, const std::vector<SpriteImage>& frames) {
+std::vector<uint8_t> WriteSpriteBank(const std::array<Rgb6, 256>& palette,
+                                     const std::vector<SpriteImage>& frames) {
   Bytes out;
   std::vector<uint8_t> colours = WritePaletteFile(palette);
   out.Raw(colours.data(), colours.size());

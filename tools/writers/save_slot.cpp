@@ -6,9 +6,9 @@
 #include <cstring>
 
 #include "base/files.h"
-#include "tools/writers/bytes.h"
 #include "platform/files.h"
 #include "platform/system.h"
+#include "tools/writers/bytes.h"
 
 namespace writers {
 namespace {
@@ -36,9 +36,9 @@ std::vector<uint8_t> FieldPartPlain(const FieldPartContent& f) {
   uint32_t ax, ay;
   std::memcpy(&ax, &f.accumulatorX, 4);
   std::memcpy(&ay, &f.accumulatorY, 4);
-  for (int32_t v : {f.controlMode, f.fadeKind, f.fadeLevel, f.cameraLeft, f.cameraTop, f.cameraRight, f.cameraBottom,
-                    f.playerActive, f.paused, f.divisorX, f.divisorY, f.baseX, f.baseY, static_cast<int32_t>(ax),
-                    static_cast<int32_t>(ay), f.musicTrack})
+  for (int32_t v : {f.controlMode, f.fadeKind, f.fadeLevel, f.cameraLeft, f.cameraTop, f.cameraRight,
+                    f.cameraBottom, f.playerActive, f.paused, f.divisorX, f.divisorY, f.baseX, f.baseY,
+                    static_cast<int32_t>(ax), static_cast<int32_t>(ay), f.musicTrack})
     b.U32(static_cast<uint32_t>(v));
   for (size_t i = 0; i < 10; ++i) b.U8(i < f.ambient.size() ? static_cast<uint8_t>(f.ambient[i]) : 0);
   for (int32_t v : {f.musicLevel, f.soundLevel, f.battle[0], f.battle[1], f.backdropX, f.backdropY})
@@ -77,7 +77,8 @@ std::vector<uint8_t> WalkerPartPlain(const WalkerPartContent& w) {
   Bytes b;
   for (int32_t v : {w.tileX, w.tileY, w.x1, w.y1, w.x2, w.y2, w.pixelX, w.pixelY}) b.U32(static_cast<uint32_t>(v));
   NewRoute(b, w.tileX, w.tileY);
-  for (int32_t v : {w.facing, w.state, w.countdown, w.retries, w.respawnCountdown}) b.U32(static_cast<uint32_t>(v));
+  for (int32_t v : {w.facing, w.state, w.countdown, w.retries, w.respawnCountdown})
+    b.U32(static_cast<uint32_t>(v));
   return b.data();
 }
 

@@ -20,7 +20,10 @@ std::vector<uint8_t> EncodeRle(const SpriteImage& image, int pixelBytes) {
     runs.U8(n / 4);
     runs.U8(n % 4);
     for (uint32_t i = 0; i < n; ++i) {
-      if (pixelBytes == 2) runs.U16(px[i]); else runs.U8(px[i]);
+      if (pixelBytes == 2)
+        runs.U16(px[i]);
+      else
+        runs.U8(px[i]);
     }
     pending = 0;
     ++count;

@@ -27,7 +27,9 @@ std::vector<uint8_t> WaveFile(const std::vector<uint8_t>& samples, const WaveSpe
 std::vector<uint8_t> OffsetSamples(uint32_t bytes);
 // The byte offset a 16-bit stereo frame of OffsetSamples came from.
 inline uint32_t OffsetOfFrame(int16_t left, int16_t right) {
-  return (static_cast<uint32_t>(static_cast<uint16_t>(left)) | static_cast<uint32_t>(static_cast<uint16_t>(right)) << 16) * 4;
+  return (static_cast<uint32_t>(static_cast<uint16_t>(left)) | static_cast<uint32_t>(static_cast<uint16_t>(right))
+                                                                   << 16) *
+         4;
 }
 
 }  // namespace writers

@@ -86,8 +86,12 @@ class AttackScriptTest : public RulesTest {
     BattleParams.ActionFrame = 0;
   }
   // More frames of the running action.
-  static void Party(int32_t frames) { Run(frames, false, [] { RunPartyAttackScript(0); }); }
-  void Enemy(int32_t frames) { Run(frames, held_, [] { RunEnemyAttackScript(4); }); }
+  static void Party(int32_t frames) {
+    Run(frames, false, [] { RunPartyAttackScript(0); });
+  }
+  void Enemy(int32_t frames) {
+    Run(frames, held_, [] { RunEnemyAttackScript(4); });
+  }
   template <class Call>
   static void Run(int32_t frames, bool held, Call call) {
     for (int32_t i = 0; i < frames && BattleParams.ActionPhase != kPhaseDone; ++i) {
@@ -216,8 +220,8 @@ const EnemyCase kEnemyTimelines[] = {
      40,
      30,
      3,
-     {"4.20 sound DOG1", "4.29 -> 5", "5.1 pose 弱攻撃 0", "5.1 face", "5.11 blow 100", "5.20 sound DOG1", "5.31 hp",
-      "5.61 end", "5.61 -> 100"}},
+     {"4.20 sound DOG1", "4.29 -> 5", "5.1 pose 弱攻撃 0", "5.1 face", "5.11 blow 100", "5.20 sound DOG1",
+      "5.31 hp", "5.61 end", "5.61 -> 100"}},
     {"kind 46, its sound in its own timeline too",
      46,
      57,
@@ -275,8 +279,8 @@ TEST_F(AttackScriptTest, APartyEndRepeatsEveryFrameWhileThePhaseStays) {
   Record();
   g_realEnd = false;
   PlayParty(1, 0, 1, 43);
-  EXPECT_EQ(g_log, (std::vector<std::string>{"5.1 pose 弱攻撃 0", "5.16 blow 100", "5.26 hp", "5.41 end", "5.42 end",
-                                             "5.43 end"}));
+  EXPECT_EQ(g_log, (std::vector<std::string>{"5.1 pose 弱攻撃 0", "5.16 blow 100", "5.26 hp", "5.41 end",
+                                             "5.42 end", "5.43 end"}));
 }
 
 TEST_F(AttackScriptTest, TheFastForwardSkipsOnlyARealHold) {

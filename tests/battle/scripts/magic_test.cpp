@@ -28,7 +28,9 @@ const ScriptCallSet kSteps = {
       SetAnimationMode(u, mode);
     },
     [](int32_t) {},
-    [](const char* name, int32_t x, int32_t y) { g_log.push_back(At() + "effect " + name + " " + N(x) + " " + N(y)); },
+    [](const char* name, int32_t x, int32_t y) {
+      g_log.push_back(At() + "effect " + name + " " + N(x) + " " + N(y));
+    },
     [](const char*) {},
     [](BattleUnit*, BattleUnit*, int32_t) {},
     [](BattleUnit*) {},
@@ -44,8 +46,12 @@ const MagicCallSet kRules = {
     },
     [](BattleUnit*, int32_t t) { g_log.push_back(At() + "face " + N(t)); },
     [](int32_t t) { g_log.push_back(At() + "react " + N(t)); },
-    [](BattleUnit* u, int32_t v, int32_t d) { g_log.push_back(At() + "result " + N(Index(u)) + " " + N(v) + " " + N(d)); },
-    [](BattleUnit* u, int32_t v, int32_t d) { g_log.push_back(At() + "number " + N(Index(u)) + " " + N(v) + " " + N(d)); },
+    [](BattleUnit* u, int32_t v, int32_t d) {
+      g_log.push_back(At() + "result " + N(Index(u)) + " " + N(v) + " " + N(d));
+    },
+    [](BattleUnit* u, int32_t v, int32_t d) {
+      g_log.push_back(At() + "number " + N(Index(u)) + " " + N(v) + " " + N(d));
+    },
     [](BattleUnit* u, int32_t d) { g_log.push_back(At() + "miss " + N(Index(u)) + " " + N(d)); },
     [](BattleUnit* c, int32_t t) {
       g_log.push_back(At() + "apply " + N(t) + " " + N(MagicHitResult.Damage));
@@ -262,17 +268,22 @@ TEST_F(MagicScriptTest, EachPartySpellCallsItsStepsAtTheirFrames) {
 // of radius 3 round (5,8) holds the party's 0 only.
 TEST_F(MagicScriptTest, TheEnemyTwinsDifferOnlyWhereTheyShould) {
   const SpellCase cases[] = {
-      {0, {"1 pose 4 魔法 0", "8 effect ECHAR_R 356 240", "40 effect EFIRE1_4 320 260", "45 effect EHIT_FIR 260 266",
-           "45 roll 0", "45 face 0", "45 result 0 10 0", "90 apply 0 10", "90 -> 100"}},
-      {5, {"1 pose 4 魔法 0", "8 effect ECHAR_R 356 240", "40 effect EFIRE6 264 280", "45 roll 0", "45 react 0",
-           "45 result 0 10 30", "80 apply 0 10", "80 end", "80 -> 100"}},
-      {24, {"1 pose 4 魔法 0", "8 effect ECHAR_B 356 240", "50 movie ETHUN6", "55 roll 0", "55 react 0",
-            "55 result 0 10 50", "155 apply 0 10", "155 end", "155 -> 100"}},
+      {0,
+       {"1 pose 4 魔法 0", "8 effect ECHAR_R 356 240", "40 effect EFIRE1_4 320 260", "45 effect EHIT_FIR 260 266",
+        "45 roll 0", "45 face 0", "45 result 0 10 0", "90 apply 0 10", "90 -> 100"}},
+      {5,
+       {"1 pose 4 魔法 0", "8 effect ECHAR_R 356 240", "40 effect EFIRE6 264 280", "45 roll 0", "45 react 0",
+        "45 result 0 10 30", "80 apply 0 10", "80 end", "80 -> 100"}},
+      {24,
+       {"1 pose 4 魔法 0", "8 effect ECHAR_B 356 240", "50 movie ETHUN6", "55 roll 0", "55 react 0",
+        "55 result 0 10 50", "155 apply 0 10", "155 end", "155 -> 100"}},
       // Its own side: itself, its magic 0 healing nothing.
-      {36, {"1 pose 4 魔法 0", "8 effect ECHAR_LG 356 240", "40 effect ELIGHT2 360 280", "75 number 4 0 0",
-            "100 end", "100 -> 100"}},
-      {45, {"1 pose 4 魔法 0", "8 effect ECHAR_M 356 240", "40 effect EDARK4 264 264", "40 roll 0", "40 face 0",
-            "40 result 0 10 0", "90 apply 0 10", "90 -> 100"}},
+      {36,
+       {"1 pose 4 魔法 0", "8 effect ECHAR_LG 356 240", "40 effect ELIGHT2 360 280", "75 number 4 0 0", "100 end",
+        "100 -> 100"}},
+      {45,
+       {"1 pose 4 魔法 0", "8 effect ECHAR_M 356 240", "40 effect EDARK4 264 264", "40 roll 0", "40 face 0",
+        "40 result 0 10 0", "90 apply 0 10", "90 -> 100"}},
   };
   for (const SpellCase& c : cases) {
     Reset();
@@ -355,8 +366,8 @@ TEST_F(MagicScriptTest, ASpellThatFindsNobodyEndsAtItsEndFrameWithoutNumberOrSta
       {8, {"8 effect ECHAR_R 294 240", "50 movie EFIRE9", "240 end", "240 -> 100"}},
       {20, {"8 effect ECHAR_G 294 240", "90 end", "90 -> 100"}},
       // The drain's caster still pays half its HP.
-      {42, {"8 effect ECHAR_M 294 240", "40 effect EDARK1_1 264 260", "110 result 0 50 100", "250 end",
-            "250 -> 100"}},
+      {42,
+       {"8 effect ECHAR_M 294 240", "40 effect EDARK1_1 264 260", "110 result 0 50 100", "250 end", "250 -> 100"}},
   };
   for (const SpellCase& c : cases) {
     Reset();

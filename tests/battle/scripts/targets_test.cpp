@@ -1,10 +1,11 @@
 // Target choice and area marking: the line search and its stops, the facing band's turn, the areas of
 // spells and techniques, the technique gate, and the enemies' technique targets.
+#include "battle/scripts/targets.h"
+
 #include <algorithm>
 #include <string>
 #include <vector>
 
-#include "battle/scripts/targets.h"
 #include "battle/targets.h"
 #include "tests/battle/rules_fixture.h"
 
@@ -31,11 +32,11 @@ class AreaTest : public RulesTest {
 
 TEST_F(AreaTest, LinesStopAtAnAllyAtTheFirstEnemyAndAtTheGridsEdge) {
   Place(0, 7, 8);
-  Place(1, 7, 6);   // an ally up: the enemy behind it is not found
+  Place(1, 7, 6);  // an ally up: the enemy behind it is not found
   Place(4, 7, 5);
   Place(5, 7, 10);  // down: found; the one behind it is not
   Place(6, 7, 11);
-  Place(7, 3, 8);   // left, 4 cells away
+  Place(7, 3, 8);  // left, 4 cells away
   EXPECT_EQ(FindLineTargets(0, 20, 0), 2);
   EXPECT_EQ(Marked(), (std::vector<std::string>{"3,8", "7,10"}));
   EXPECT_EQ(Targets(), (std::vector<int>{5, 7}));
@@ -154,9 +155,9 @@ TEST_F(AreaTest, WhichTechniquesAreOffered) {
     int id, range, shots;
     bool offered;
   } const cases[] = {
-      {0, 3, 0, true},  {0, 2, 0, false}, {21, 3, 0, true}, {2, 1, 0, true},  {7, 1, 0, true},
-      {13, 1, 0, true}, {36, 1, 0, true}, {24, 1, 3, true}, {24, 1, 2, false}, {1, 9, 9, false},
-      {25, 9, 9, false}, {52, 9, 9, false},
+      {0, 3, 0, true},   {0, 2, 0, false}, {21, 3, 0, true},  {2, 1, 0, true},
+      {7, 1, 0, true},   {13, 1, 0, true}, {36, 1, 0, true},  {24, 1, 3, true},
+      {24, 1, 2, false}, {1, 9, 9, false}, {25, 9, 9, false}, {52, 9, 9, false},
   };
   for (const Case& c : cases) {
     Technique(c.id, c.range);
@@ -197,9 +198,16 @@ TEST_F(AreaTest, EnemyTechniqueTargets) {
     int32_t answer;
     bool ownCell;
   } const cases[] = {
-      {10, 0, true},  {20, 0, true},  {11, 0, false}, {37, 0, false},  {13, kNoTargetChoice, true},
-      {29, kNoTargetChoice, true}, {41, kNoTargetChoice, true}, {55, kNoTargetChoice, true},
-      {56, 0, false}, {0, 0, false},
+      {10, 0, true},
+      {20, 0, true},
+      {11, 0, false},
+      {37, 0, false},
+      {13, kNoTargetChoice, true},
+      {29, kNoTargetChoice, true},
+      {41, kNoTargetChoice, true},
+      {55, kNoTargetChoice, true},
+      {56, 0, false},
+      {0, 0, false},
   };
   for (const Case& c : cases) {
     e.TargetCellX = e.TargetCellY = -1;

@@ -23,7 +23,9 @@ std::vector<std::string> g_log;
 
 std::string F() { return std::to_string(BattleParams.ActionFrame) + " "; }
 const ScriptCallSet kRecorder = {
-    [](BattleUnit*, const char* pose, int32_t mode) { g_log.push_back(F() + "pose " + pose + " " + std::to_string(mode)); },
+    [](BattleUnit*, const char* pose, int32_t mode) {
+      g_log.push_back(F() + "pose " + pose + " " + std::to_string(mode));
+    },
     [](int32_t) { g_log.push_back(F() + "face"); },
     [](const char* name, int32_t x, int32_t y) {
       g_log.push_back(F() + "effect " + name + " " + std::to_string(x) + " " + std::to_string(y));
@@ -55,7 +57,8 @@ std::vector<std::string> Split(const std::string& steps) {
   return out;
 }
 // The lines of part that are missing from log in their order.
-std::vector<std::string> MissingInOrder(const std::vector<std::string>& log, const std::vector<std::string>& part) {
+std::vector<std::string> MissingInOrder(const std::vector<std::string>& log,
+                                        const std::vector<std::string>& part) {
   std::vector<std::string> missing;
   size_t at = 0;
   for (const std::string& line : part) {
@@ -118,7 +121,8 @@ constexpr const char* kOpening = "1 sound BANAGURD; 1 pose 基本待機 0; ";
 // Whole timelines, the opening included.
 const TimelineCase kWholeTimelines[] = {
     {0, 0,
-     "1 sound BANAGURD; 1 pose 基本待機 0; 1 LockTargetOnCell(0,0); 1 attack divided(8,0); 15 pose 真攻守ライン 0; "
+     "1 sound BANAGURD; 1 pose 基本待機 0; 1 LockTargetOnCell(0,0); 1 attack divided(8,0); 15 pose 真攻守ライン "
+     "0; "
      "25 multi-hit blow(75,0); 27 number(0,0); 28 multi-hit blow(75,0); 29 number grown(5,0); "
      "30 effect E1JIN_S2 313 190; 31 multi-hit blow(75,0); 33 number grown(5,0); 34 multi-hit blow(75,0); "
      "36 number grown(5,0); 37 multi-hit blow(75,0); 39 number grown(5,0); 40 multi-hit blow(75,0); "
@@ -126,8 +130,10 @@ const TimelineCase kWholeTimelines[] = {
      "48 number grown(5,0); 56 hp of the sum, attack restored(0,0); 71 FinishTechniqueHit(0,0); 71 end"},
     {0, 2,
      "1 sound BANAGURD; 1 pose 基本待機 0; 1 PickRandomEnemyTargets(4,0); 15 pose 疾風馬影斬 0; "
-     "17 effect EMS7_2 318 181; 20 random blow(0,0) E1JIL_S; 23 effect EMS8_2 317 167; 26 random blow(1,0) E1JIL_S; "
-     "29 effect EMS7_2 318 181; 32 random blow(2,0) E1JIL_S; 35 effect EMS8_2 317 167; 38 random blow(3,0) E1JIL_S; "
+     "17 effect EMS7_2 318 181; 20 random blow(0,0) E1JIL_S; 23 effect EMS8_2 317 167; 26 random blow(1,0) "
+     "E1JIL_S; "
+     "29 effect EMS7_2 318 181; 32 random blow(2,0) E1JIL_S; 35 effect EMS8_2 317 167; 38 random blow(3,0) "
+     "E1JIL_S; "
      "70 hp, FinishTechniqueHit(0,0); 70 end"},
     {0, 11,
      "1 sound BANAGURD; 1 pose 基本待機 0; 1 LockTargetOnCell(0,0); 15 pose 落日刀 0; 30 movie E3NAK_S; "
@@ -137,10 +143,12 @@ const TimelineCase kWholeTimelines[] = {
      "45 doubled TechniqueHit(0,80); 160 hp, FinishTechniqueHit(0,0); 160 end"},
     {0, 13,
      "1 sound BANAGURD; 1 pose 基本待機 0; 1 CollectEnemiesInRange(0,0); 15 facing 2(0,0); "
-     "15 pose or 弱攻撃(0,0) 塵霧天地; 30 movie E3JIN_S; 45 blows(100,120); 200 hp, FinishTechniqueHit(0,0); 200 end"},
+     "15 pose or 弱攻撃(0,0) 塵霧天地; 30 movie E3JIN_S; 45 blows(100,120); 200 hp, FinishTechniqueHit(0,0); 200 "
+     "end"},
     {0, 17,
      "1 sound BANAGURD; 1 pose 基本待機 0; 1 CollectEnemiesInRange(0,0); 15 pose facing 2(1,0) 円円殺法; "
-     "16 effect E6WON_S 330 215; 20 blows(100,50); 75 pose stopped(0,0); 100 hp, FinishTechniqueHit(0,0); 100 end"},
+     "16 effect E6WON_S 330 215; 20 blows(100,50); 75 pose stopped(0,0); 100 hp, FinishTechniqueHit(0,0); 100 "
+     "end"},
     {0, 24,
      "1 sound BANAGURD; 1 pose 基本待機 0; 1 CollectEnemiesInRange(0,0); 1 ammunition and power(0,0); "
      "15 pose 支援射撃 0; 20 effect E7BOMB_S 300 200; 50 explosion(0,0) EEXPO3; 55 blows(100,105); "
@@ -177,36 +185,51 @@ TEST_F(TechniqueTest, EachTimelineCallsItsStepsAtTheirFrames) {
 
 // The other members: the steps that tell them apart, in their order (the opening comes first in each).
 const TimelineCase kMemberSteps[] = {
-    {0, 5, "1 attack divided(6,0); 15 pose 真攻守ライン 0; 25 multi-hit blow(75,0); 27 number(0,0); 29 multi-hit blow(75,0); "
-           "30 effect E1JIN_S2 313 190; 31 number grown(4,0); 33 multi-hit blow(75,0); 35 number grown(4,0); "
-           "37 multi-hit blow(75,0); 39 number grown(4,0); 41 multi-hit blow(75,0); 43 number grown(4,0); "
-           "45 multi-hit blow(75,0); 47 number grown(4,0); 56 hp of the sum, attack restored(0,0); 71 end"},
-    {0, 7, "17 effect EMS7_2 324 164; 20 random blow(0,0) E1JIL_S; 23 effect EMS8_2 309 180; 38 random blow(3,0) E1JIL_S; 70 end"},
-    {0, 10, "1 CollectEnemiesInRange(0,0); 15 pose 雷撃斬 0; 19 effect E3JUN_S 330 190; 20 blows(100,50); 100 end"},
-    {0, 14, "1 attack divided(10,0); 15 pose 旋風熱斬 0; 16 effect E4SUN_S2 311 176; 19 multi-hit blow(75,0); "
-            "21 number(0,0); 22 multi-hit blow(75,0); 24 number grown(5,0); 29 number grown(5,0); "
-            "30 number grown(5,0); 46 multi-hit blow(75,0); 48 number grown(5,0); 71 end"},
-    {0, 15, "1 LockTargetOnCell(0,0); 15 pose 月影印 0; 19 effect EMS8_2 320 168; 25 effect E4WOL_S 348 200; "
-            "25 blows(100,20); 75 hp, FinishTechniqueHit(0,0); 75 end"},
-    {0, 18, "1 attack divided(5,0); 15 pose 天人影極 0; 16 effect E6ZZI_S2 278 198; 19 multi-hit blow(75,0); "
-            "21 effect E6ZZI_S2 278 198; 23 number(0,0); 36 effect E6ZZI_S2 278 198; 45 multi-hit blow(75,0); "
-            "47 number grown(5,0); 71 end"},
-    {0, 20, "15 pose facing 2(1,0) 円円殺法; 16 effect E6WON_S 330 215; 20 blows(100,50); 75 pose stopped(0,0); 100 end"},
+    {0, 5,
+     "1 attack divided(6,0); 15 pose 真攻守ライン 0; 25 multi-hit blow(75,0); 27 number(0,0); 29 multi-hit "
+     "blow(75,0); "
+     "30 effect E1JIN_S2 313 190; 31 number grown(4,0); 33 multi-hit blow(75,0); 35 number grown(4,0); "
+     "37 multi-hit blow(75,0); 39 number grown(4,0); 41 multi-hit blow(75,0); 43 number grown(4,0); "
+     "45 multi-hit blow(75,0); 47 number grown(4,0); 56 hp of the sum, attack restored(0,0); 71 end"},
+    {0, 7,
+     "17 effect EMS7_2 324 164; 20 random blow(0,0) E1JIL_S; 23 effect EMS8_2 309 180; 38 random blow(3,0) "
+     "E1JIL_S; 70 end"},
+    {0, 10,
+     "1 CollectEnemiesInRange(0,0); 15 pose 雷撃斬 0; 19 effect E3JUN_S 330 190; 20 blows(100,50); 100 end"},
+    {0, 14,
+     "1 attack divided(10,0); 15 pose 旋風熱斬 0; 16 effect E4SUN_S2 311 176; 19 multi-hit blow(75,0); "
+     "21 number(0,0); 22 multi-hit blow(75,0); 24 number grown(5,0); 29 number grown(5,0); "
+     "30 number grown(5,0); 46 multi-hit blow(75,0); 48 number grown(5,0); 71 end"},
+    {0, 15,
+     "1 LockTargetOnCell(0,0); 15 pose 月影印 0; 19 effect EMS8_2 320 168; 25 effect E4WOL_S 348 200; "
+     "25 blows(100,20); 75 hp, FinishTechniqueHit(0,0); 75 end"},
+    {0, 18,
+     "1 attack divided(5,0); 15 pose 天人影極 0; 16 effect E6ZZI_S2 278 198; 19 multi-hit blow(75,0); "
+     "21 effect E6ZZI_S2 278 198; 23 number(0,0); 36 effect E6ZZI_S2 278 198; 45 multi-hit blow(75,0); "
+     "47 number grown(5,0); 71 end"},
+    {0, 20,
+     "15 pose facing 2(1,0) 円円殺法; 16 effect E6WON_S 330 215; 20 blows(100,50); 75 pose stopped(0,0); 100 end"},
     {0, 21, "16 effect E6ZZI_S2 288 160; 19 multi-hit blow(75,0); 36 effect E6ZZI_S2 288 160; 71 end"},
     {0, 32, "15 pose facing 2(0,0) アシュラ; 30 movie E0ASU_S; 45 blows(100,60); 120 end"},
     {0, 33, "15 pose facing 2(0,0) 真アシュラ; 30 movie E0JIN_S; 45 blows(100,120); 200 end"},
     {0, 34, "15 pose facing 2(0,0) 弱攻撃; 30 movie E0CHU_S; 45 blows(100,60); 140 end"},
     {0, 35, "15 pose facing 2(0,0) 弱攻撃; 30 movie E0MET_S; 45 blows(100,120); 200 end"},
     {0, 36, "15 pose facing 2(0,0) 弱攻撃; 30 movie E0STA_S; 45 blows(100,80); 160 end"},
-    {4, 10, "1 CollectPartyInRange(0,0); 15 pose 雷電斬 0; 19 effect E3JUN_S 330 190; 20 blows(100,50); "
-            "100 hp, FinishEnemyTechniqueHit(0,0); 100 end"},
-    {4, 12, "1 LockOnTargetUnit(0,0); 45 doubled TechniqueHit(0,80); 160 hp, FinishEnemyTechniqueHit(0,0); 160 end"},
-    {4, 13, "1 CollectPartyInRange(0,0); 15 pose or 弱攻撃(0,0) 塵霧天地; 30 movie E3JIN_S; 45 blows(100,120); 200 end"},
-    {4, 14, "1 LockOnTargetUnit(0,0); 1 attack divided(10,0); 19 multi-hit blow(100,0); 46 multi-hit blow(100,0); "
-            "71 FinishEnemyTechniqueHit(0,0); 71 end"},
+    {4, 10,
+     "1 CollectPartyInRange(0,0); 15 pose 雷電斬 0; 19 effect E3JUN_S 330 190; 20 blows(100,50); "
+     "100 hp, FinishEnemyTechniqueHit(0,0); 100 end"},
+    {4, 12,
+     "1 LockOnTargetUnit(0,0); 45 doubled TechniqueHit(0,80); 160 hp, FinishEnemyTechniqueHit(0,0); 160 end"},
+    {4, 13,
+     "1 CollectPartyInRange(0,0); 15 pose or 弱攻撃(0,0) 塵霧天地; 30 movie E3JIN_S; 45 blows(100,120); 200 end"},
+    {4, 14,
+     "1 LockOnTargetUnit(0,0); 1 attack divided(10,0); 19 multi-hit blow(100,0); 46 multi-hit blow(100,0); "
+     "71 FinishEnemyTechniqueHit(0,0); 71 end"},
     {4, 15, "1 LockOnTargetUnit(0,0); 25 effect E4WOL_S 348 200; 25 blows(100,20); 75 end"},
     {4, 20, "1 CollectPartyInRange(0,0); 15 pose facing 2(1,0) 円円殺法; 75 pose stopped(0,0); 100 end"},
-    {4, 21, "1 LockOnTargetUnit(0,0); 16 effect E6ZZI_S2 278 198; 19 multi-hit blow(100,0); 45 multi-hit blow(100,0); 71 end"},
+    {4, 21,
+     "1 LockOnTargetUnit(0,0); 16 effect E6ZZI_S2 278 198; 19 multi-hit blow(100,0); 45 multi-hit blow(100,0); 71 "
+     "end"},
     {4, 27, "15 pose 千波万人撃 0; 30 effect E8CHU_S2 300 157; 45 doubled TechniqueHit(0,30); 100 end"},
     {4, 28, "15 pose 風児熱攻斬 0; 22 effect E9PUN_S2 300 181; 45 doubled TechniqueHit(0,30); 100 end"},
 };
@@ -225,8 +248,10 @@ TEST_F(TechniqueTest, Technique14PlacesItsEffectByFacing) {
   struct Case {
     int32_t facing;
     const char* effect;  // at frame 16, the user at (300, 200)
-  } const cases[] = {{0, "16 effect E4SUN_S1 315 184"}, {1, "16 effect E4SUN_S2 311 176"},
-                     {2, "16 effect E4SUN_S3 300 188"}, {3, "16 effect E4SUN_S4 226 183"}};
+  } const cases[] = {{0, "16 effect E4SUN_S1 315 184"},
+                     {1, "16 effect E4SUN_S2 311 176"},
+                     {2, "16 effect E4SUN_S3 300 188"},
+                     {3, "16 effect E4SUN_S4 226 183"}};
   ScriptCalls = kRecorder;
   for (const Case& c : cases) {
     g_log.clear();
@@ -316,84 +341,146 @@ struct HitCase {
 // the target: agility 0, defence 0. B = 10 + 5, base 60, 100 x 60 = 6000, scaled 6500: 6 damage.
 const HitCase kHitCases[] = {
     {"plain", [](BattleUnit&, BattleUnit&, AttackRecord&, HitResultRecord&) {}, {999}, 6, 0, 1},
-    {"no weapon in use", [](BattleUnit& a, BattleUnit&, AttackRecord&, HitResultRecord&) { SetUseCounter(&a, 0, 0); },
-     {}, 0, 0, 0},
+    {"no weapon in use",
+     [](BattleUnit& a, BattleUnit&, AttackRecord&, HitResultRecord&) { SetUseCounter(&a, 0, 0); },
+     {},
+     0,
+     0,
+     0},
     {"weapon of attack 0: base B",
-     [](BattleUnit& a, BattleUnit&, AttackRecord&, HitResultRecord&) { a.EquipRows[0].attack = 0; }, {999}, 2, 0, 1},
+     [](BattleUnit& a, BattleUnit&, AttackRecord&, HitResultRecord&) { a.EquipRows[0].attack = 0; },
+     {999},
+     2,
+     0,
+     1},
     {"gun without shots",
-     [](BattleUnit& a, BattleUnit&, AttackRecord&, HitResultRecord&) { a.EquipRows[0].id[0] = '2'; }, {}, 0, 0, 0},
+     [](BattleUnit& a, BattleUnit&, AttackRecord&, HitResultRecord&) { a.EquipRows[0].id[0] = '2'; },
+     {},
+     0,
+     0,
+     0},
     {"gun: the second row's power",
      [](BattleUnit& a, BattleUnit&, AttackRecord&, HitResultRecord&) {
        a.EquipRows[0].id[0] = '2';
        SetUseCounter(&a, 1, 5);
        a.EquipRows[1].attack = 8;
      },
-     {999}, 12, 0, 1},
+     {999},
+     12,
+     0,
+     1},
     {"the gauge bonus (capped at 100)",
-     [](BattleUnit& a, BattleUnit&, AttackRecord&, HitResultRecord&) { a.Sheet.gauge = 150; }, {999}, 12, 0, -1},
+     [](BattleUnit& a, BattleUnit&, AttackRecord&, HitResultRecord&) { a.Sheet.gauge = 150; },
+     {999},
+     12,
+     0,
+     -1},
     {"the double flag is kept and doubles",
-     [](BattleUnit&, BattleUnit&, AttackRecord&, HitResultRecord& h) { h.Double = 1; }, {999}, 12, 0, 1},
+     [](BattleUnit&, BattleUnit&, AttackRecord&, HitResultRecord& h) { h.Double = 1; },
+     {999},
+     12,
+     0,
+     1},
     {"ratio 1000 guards without a draw",
-     [](BattleUnit&, BattleUnit& t, AttackRecord&, HitResultRecord&) { t.EquipRows[0].guardBonus = 10; }, {}, 6, 1, 1},
+     [](BattleUnit&, BattleUnit& t, AttackRecord&, HitResultRecord&) { t.EquipRows[0].guardBonus = 10; },
+     {},
+     6,
+     1,
+     1},
     {"ratio 989 rolls: 988 guards",
      [](BattleUnit&, BattleUnit& t, AttackRecord& r, HitResultRecord&) {
        t.Sheet.dex = 989;  // evasion 98 x 1000, accuracy 99: ratio 989
        r.hitBonus = 99;
      },
-     {988}, 6, 1, 1},
+     {988},
+     6,
+     1,
+     1},
     {"ratio 989 rolls: 989 does not guard",
      [](BattleUnit&, BattleUnit& t, AttackRecord& r, HitResultRecord&) {
        t.Sheet.dex = 989;
        r.hitBonus = 99;
      },
-     {989}, 6, 0, 1},
+     {989},
+     6,
+     0,
+     1},
     {"a guarding target doubles the evasion",
      [](BattleUnit&, BattleUnit& t, AttackRecord&, HitResultRecord&) {
        t.EquipRows[0].guardBonus = 5;
        t.Guarding = 1;
      },
-     {}, 6, 1, 1},
+     {},
+     6,
+     1,
+     1},
     {"accuracy 0: no guard and no draw",
      [](BattleUnit&, BattleUnit& t, AttackRecord& r, HitResultRecord&) {
        r.hitBonus = 0;
        t.EquipRows[0].guardBonus = 50;
      },
-     {}, 6, 0, 1},
+     {},
+     6,
+     0,
+     1},
     {"a guard that cuts everything",
      [](BattleUnit&, BattleUnit& t, AttackRecord&, HitResultRecord&) {
        t.EquipRows[0].guardBonus = 10;
        t.EquipRows[0].guardCut = 100;
      },
-     {}, 0, 1, 0},
+     {},
+     0,
+     1,
+     0},
     {"a guard that absorbs everything",
      [](BattleUnit&, BattleUnit& t, AttackRecord&, HitResultRecord&) {
        t.EquipRows[0].guardBonus = 10;
        t.EquipRows[0].guardAbsorb = 60;  // 6000 / 100 x 100 = 6000 - 60000
      },
-     {}, 0, 1, 0},
+     {},
+     0,
+     1,
+     0},
     {"a guard that cuts half",
      [](BattleUnit&, BattleUnit& t, AttackRecord&, HitResultRecord&) {
        t.EquipRows[0].guardBonus = 10;
        t.EquipRows[0].guardCut = 50;  // 60 x 50 = 3000, scaled 30 x 100 + 500 = 3500
      },
-     {}, 3, 1, 1},
+     {},
+     3,
+     1,
+     1},
     {"a party target without its weapon cannot guard",
      [](BattleUnit&, BattleUnit& t, AttackRecord&, HitResultRecord&) {
        std::snprintf(t.Id, sizeof t.Id, "20MEMB");
        t.EquipRows[0].guardBonus = 10;
        t.EquipRows[0].guardCut = 100;
      },
-     {}, 6, 0, 1},
+     {},
+     6,
+     0,
+     1},
     {"below 1000 scaled: no damage, no gauge",
-     [](BattleUnit&, BattleUnit& t, AttackRecord&, HitResultRecord&) { t.Sheet.ac = 95; }, {999}, 0, 0, 0},
+     [](BattleUnit&, BattleUnit& t, AttackRecord&, HitResultRecord&) { t.Sheet.ac = 95; },
+     {999},
+     0,
+     0,
+     0},
     {"a defence of 100: nothing",
-     [](BattleUnit&, BattleUnit& t, AttackRecord&, HitResultRecord&) { t.Sheet.ac = 100; }, {999}, 0, 0, 0},
+     [](BattleUnit&, BattleUnit& t, AttackRecord&, HitResultRecord&) { t.Sheet.ac = 100; },
+     {999},
+     0,
+     0,
+     0},
     {"defence up 80 + 20 = 100: nothing",
      [](BattleUnit&, BattleUnit& t, AttackRecord&, HitResultRecord&) {
        t.Sheet.ac = 80;
        t.DefenceUpTimer = 3;
      },
-     {999}, 0, 0, 0},
+     {999},
+     0,
+     0,
+     0},
     {"the element: the last of the weapon's, by the target's factor",
      [](BattleUnit& a, BattleUnit& t, AttackRecord&, HitResultRecord&) {
        a.EquipRows[0].elements[0] = -1;
@@ -401,19 +488,28 @@ const HitCase kHitCases[] = {
        t.Sheet.elements[0] = 9;
        t.Sheet.elements[2] = 3;  // 3 x 6000 / 100 x 100 + 500 = 18500
      },
-     {999}, 18, 0, 1},
+     {999},
+     18,
+     0,
+     1},
     {"spread above 20: + 4 % 6 - 3",
      [](BattleUnit& a, BattleUnit&, AttackRecord&, HitResultRecord&) {
        a.EquipRows[0].attack = 40;  // 60000 -> 60500: 60
      },
-     {999, 4}, 61, 0, 1},
+     {999, 4},
+     61,
+     0,
+     1},
     {"exactly 20: no spread",
      [](BattleUnit& a, BattleUnit&, AttackRecord& r, HitResultRecord&) {
        a.EquipRows[0].attack = 1;
        a.Sheet.str = 0;
        r.power = 200;  // B 200: 20000 -> 20500: 20
      },
-     {999}, 20, 0, 1},
+     {999},
+     20,
+     0,
+     1},
 };
 
 TEST_F(TechniqueTest, TheTechniqueHitCases) {
@@ -476,7 +572,8 @@ class RealTechniqueTest : public TechniqueTest {
   void SetUp() override {
     TechniqueTest::SetUp();
     std::vector<writers::ArchiveItem> items;
-    for (const char* name : {"E1JIN_S2", "E1JIL_S", "EMS7_2", "EMS8_2", "EEXPO1", "EEXPO3", "E7BOMB_S", "E8PUN_S2"}) {
+    for (const char* name :
+         {"E1JIN_S2", "E1JIL_S", "EMS7_2", "EMS8_2", "EEXPO1", "EEXPO3", "E7BOMB_S", "E8PUN_S2"}) {
       items.emplace_back(std::string(name) + "._OB", writers::WriteFxDefinitionFile({{1, name, 0}}));
     }
     Archive(5, items);
@@ -488,7 +585,7 @@ class RealTechniqueTest : public TechniqueTest {
       U(i).TargetCellX = U(i).CellX;
       U(i).TargetCellY = U(i).CellY;
     }
-    U(0).TargetCellX = 6;  // the member aims at the enemy's cell
+    U(0).TargetCellX = 6;                   // the member aims at the enemy's cell
     LoadedAttacks.records[0].hitBonus = 0;  // accuracy 0: no guard roll
     for (int i : {0, 4}) Cell(U(i).CellX, U(i).CellY) |= kCellOccupied;
     // Movies, effects and sounds recorded; the rest as the battle does it.
@@ -720,11 +817,11 @@ TEST_F(TechniqueTest, FaceTargetCellPrefersTheVertical) {
 TEST_F(TechniqueTest, TheCollectorsTakeTheLivingOfTheirSideBelowTheRangeInRowOrder) {
   // The target cell (5,8); range 3: path steps 0 to 2.
   U(0).TargetCellX = 5, U(0).TargetCellY = 8;
-  U(4).CellX = 7;             // 2 steps
-  Place(5, 5, 6);             // 2 steps, an earlier row
-  Place(6, 8, 8);             // 3 steps: out
-  Place(7, 5, 9, 0);          // no HP
-  Place(1, 4, 8);             // a party member
+  U(4).CellX = 7;     // 2 steps
+  Place(5, 5, 6);     // 2 steps, an earlier row
+  Place(6, 8, 8);     // 3 steps: out
+  Place(7, 5, 9, 0);  // no HP
+  Place(1, 4, 8);     // a party member
   CollectEnemiesInRange(0);
   EXPECT_EQ(Targets(), (std::vector<int>{5, 4}));
   U(4).TargetCellX = 5, U(4).TargetCellY = 8;
