@@ -2,7 +2,7 @@
 # Installs the Debian packages the project builds and runs with, when any is missing.
 set -euo pipefail
 packages=(
-  build-essential cmake ninja-build pkg-config python3
+  build-essential cmake ninja-build pkg-config python3 clang-format
   libgtest-dev libgmock-dev libbenchmark-dev zlib1g-dev
   libsdl2-dev libfreetype-dev libfontconfig-dev fonts-ipafont-gothic libpng-dev
   libavformat-dev libavcodec-dev libswscale-dev libavutil-dev libswresample-dev
