@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <string>
 
-#include "battle/battle.h"
+#include "battle/setup.h"
 #include "menu/staffroll.h"
 #include "tests/support/support.h"
 
