@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "base/sjis.h"
 #include "battle/commands.h"
 #include "battle/grid.h"
 #include "battle/state.h"
@@ -36,13 +37,12 @@ struct HoverCursorRecord {
 };
 HoverCursorRecord HoverCursor = {0, 0, -1};
 
-// The description's lines, split at '@', at x 456 from y.
+// The description's lines, split at the "@" marks, at x 456 from y.
 void DrawDescription(std::string_view text, int32_t y) {
   char line[160];
   size_t start = 0;
   while (start <= text.size()) {
-    size_t end = text.find('@', start);
-    if (end == std::string_view::npos) end = text.size();
+    const size_t end = HelpLineEnd(text, start);
     const size_t n = end - start < sizeof line - 1 ? end - start : sizeof line - 1;
     std::memcpy(line, text.data() + start, n);
     line[n] = 0;
@@ -83,6 +83,15 @@ void ShowBattleHelp(int32_t page) {
 }
 
 void HideBattleHelp() { BattleHelpShown = false; }
+
+size_t HelpLineEnd(std::string_view text, size_t start) {
+  size_t i = start;
+  while (i < text.size() && text[i] != '@') {
+    const bool pair = IsSjisLeadByte(static_cast<uint8_t>(text[i])) && i + 1 < text.size();
+    i += pair ? 2 : 1;
+  }
+  return i < text.size() ? i : text.size();
+}
 
 void DrawBattleHelp() {
   if (!BattleHelpShown) return;

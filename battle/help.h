@@ -1,6 +1,8 @@
 // The battle's help and status panels, and the marks of the big-enemy battles.
 #pragma once
+#include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 // ---- the help panel ----
 
@@ -14,6 +16,9 @@ void HideBattleHelp();
 // CurrentMagic, the technique in attack slot 0, the current skill, the current item), the description split
 // into lines at '@'; the magic page adds the heading "効果範囲".
 void DrawBattleHelp();
+// Where the description line that starts at byte start ends: the next "@" mark (a whole character, never the
+// 0x40 trail byte of a double-byte one such as 法), or the text's end.
+size_t HelpLineEnd(std::string_view text, size_t start);
 extern int32_t BattleHelpSlot;  // the panel's sprite library, -1 before it is loaded
 extern bool BattleHelpShown;
 extern int32_t BattleHelpPageShown;

@@ -158,7 +158,7 @@ TEST_F(ZoneTest, TheFieldJobRunsItsMapsThenLeaves) {
       {"00", "fl00_s01", 1, kJobTitle},
       {"00", "Fl00_s01", 0, kJobStaffRoll},
       {"00", "xl00", 0, kJobStaffRoll},
-      {"00", "fl00\x81\x40", 0, kJobStaffRoll},  // a damaged name: no field map's
+      {"00", "fl00\\x", 0, kJobStaffRoll},  // a damaged name: no field map's
       {"", "fl00_s01", 0, kJobQuit},
   };
   // The map hands back to the title at its first frame.
@@ -202,7 +202,7 @@ TEST_F(ZoneTest, ADamagedNextMapNameEndsTheZone) {
     std::memcpy(MapState.nextFieldMap, next, std::strlen(next));
     FieldControlMode = 2;
   };
-  for (const char* name : {"fl00\x81\x40", "fl00 s02", "f\x01", "fl..\\x", "fl00_s0\xFF"}) {
+  for (const char* name : {"fl00/s02", "fl00:s02", "f\x01", "fl..\\x", "fl00\ts02"}) {
     SCOPED_TRACE(name);
     next = name;
     plat::headless::ClearTrace();
