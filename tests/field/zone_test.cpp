@@ -155,10 +155,8 @@ TEST_F(ZoneTest, TheFieldJobRunsItsMapsThenLeaves) {
     int fieldMaps;  // FieldMain runs
     JobId next;
   } cases[] = {
-      {"00", "fl00_s01", 1, kJobTitle},
-      {"00", "Fl00_s01", 0, kJobStaffRoll},
-      {"00", "xl00", 0, kJobStaffRoll},
-      {"00", "fl00\\x", 0, kJobStaffRoll},  // a damaged name: no field map's
+      {"00", "fl00_s01", 1, kJobTitle}, {"00", "Fl00_s01", 0, kJobStaffRoll},
+      {"00", "xl00", 0, kJobStaffRoll}, {"00", "fl00\\x", 0, kJobStaffRoll},  // a damaged name: no field map's
       {"", "fl00_s01", 0, kJobQuit},
   };
   // The map hands back to the title at its first frame.

@@ -665,8 +665,8 @@ class RootWatch {
 // What reaches the window manager when the game gives up the screen: a full-screen window asks to be iconified
 // (WM_CHANGE_STATE to the root window); a window in windowed mode stays where it is. In windowed mode the window
 // tells the window manager its minimum size, half the picture. The watch is known to listen once it has seen a
-// request of the test's own (to iconify the root window, which nothing acts on), and to have seen the game's
-// request, if any, once it has seen the test's next one.
+// request of the test's own (to iconify the root window, which nothing acts on); a full-screen game's request is
+// then waited for, and a windowed game's absence is taken once the watch has seen the test's next request.
 void GiveUpChecks(const std::string& display, bool windowed) {
   if (windowed) setenv("VYKRAN_WINDOWED", "1", 1);
   ASSERT_TRUE(OpenSdlWindow(display));
@@ -692,8 +692,14 @@ void GiveUpChecks(const std::string& display, bool windowed) {
   };
   ASSERT_TRUE(mark()) << "xev never listened: " << watch.Seen();
   plat::MinimiseMainWindow();
-  ASSERT_TRUE(mark()) << watch.Seen();
-  EXPECT_EQ(watch.Iconifies(gameId) > 0, !windowed) << watch.Seen();
+  if (windowed) {
+    // Nothing is to come: the test's next request, sent after the game's call, bounds the wait.
+    ASSERT_TRUE(mark()) << watch.Seen();
+    EXPECT_EQ(watch.Iconifies(gameId), 0) << watch.Seen();
+  } else {
+    // The game's request leaves with its connection's next flush, which may come after a request of the test's.
+    EXPECT_TRUE(vyktest::WaitUntil([&] { return watch.Iconifies(gameId) > 0; })) << watch.Seen();
+  }
   EXPECT_TRUE(plat::MainWindowMinimised());  // the game stops all the same
 }
 
