@@ -1,5 +1,6 @@
 #include "platform/sdl/present.h"
 
+#include <cstddef>
 #include <cstring>
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -156,7 +157,7 @@ void ScalePictureRows(const uint16_t* picture, bool is565, int top, int bottom, 
   uint32_t widened[kPictureWidth];
   for (int y = top; y < bottom; ++y) {
     const uint16_t* src = picture + static_cast<size_t>(y) * kPictureWidth;
-    uint8_t* first = dst + static_cast<ptrdiff_t>(y) * scale * pitch;
+    uint8_t* first = dst + static_cast<std::ptrdiff_t>(y) * scale * pitch;
     auto* out = reinterpret_cast<uint32_t*>(first);
 #if VYK_PRESENT_X86
     if (scale == 2) {
@@ -171,7 +172,7 @@ void ScalePictureRows(const uint16_t* picture, bool is565, int top, int bottom, 
     for (int x = 0; x < kPictureWidth; ++x) {
       for (int k = 0; k < scale; ++k) out[x * scale + k] = widened[x];
     }
-    for (int k = 1; k < scale; ++k) std::memcpy(first + static_cast<ptrdiff_t>(k) * pitch, first, rowBytes);
+    for (int k = 1; k < scale; ++k) std::memcpy(first + static_cast<std::ptrdiff_t>(k) * pitch, first, rowBytes);
   }
 }
 
