@@ -90,7 +90,7 @@ size_t HelpLineEnd(std::string_view text, size_t start) {
     const bool pair = IsSjisLeadByte(static_cast<uint8_t>(text[i])) && i + 1 < text.size();
     i += pair ? 2 : 1;
   }
-  return i < text.size() ? i : text.size();
+  return i;
 }
 
 void DrawBattleHelp() {
