@@ -1,12 +1,15 @@
 // The docs hold to the tree: every repository path that README.md, docs/*.md and tools/writers/README.md name
-// in backticks exists, and the lists they keep by hand (the fuzz targets, the writers, the inspector's commands)
-// are the tree's own.
+// exists, in backticks or in their prose, and the lists they keep by hand (the fuzz targets, the writers, the
+// inspector's commands) are the tree's own.
 //
 // A backticked word is taken for a repository path when it is made of path characters only and either has a
 // slash and starts with a top-level entry of the repository (or ends in a source extension), or is a bare file
 // name with a source extension (then a file of that name must exist somewhere in the tree). Build outputs
 // (build/..., build*/), placeholders (OUT/install, fuzz/NAME_fuzz.cpp), host paths (/tmp, ~/.config) and
 // quoted or escaped names are not paths of the repository and are left alone; fenced code blocks are not read.
+// In the prose (outside backticks) a word is a path when it has a slash and starts with a top-level entry of the
+// repository (`tests/replay`, `platform/sdl/sdl_backend.cpp:82`, a link's target); the same exclusions hold, and
+// a line number after the path, a trailing "'s" and the punctuation around it are not part of it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -72,6 +75,25 @@ std::vector<Span> Spans(const std::string& markdown) {
     i = end;
   }
   return spans;
+}
+
+// The text outside fenced blocks and backticked spans, its line breaks kept (the spans become blanks).
+std::string Prose(const std::string& markdown) {
+  std::string out;
+  std::istringstream lines(markdown);
+  std::string line;
+  bool fenced = false;
+  while (std::getline(lines, line)) {
+    if (line.rfind("```", 0) == 0) fenced = !fenced;
+    out += fenced || line.rfind("```", 0) == 0 ? std::string() : line;
+    out += '\n';
+  }
+  bool span = false;
+  for (char& c : out) {
+    if (c == '`') span = !span;
+    if ((span || c == '`') && c != '\n') c = ' ';
+  }
+  return out;
 }
 
 std::vector<std::string> Words(const std::string& text) {
@@ -151,6 +173,20 @@ std::string RepositoryPath(std::string word) {
   return "";
 }
 
+// The prose word as a repository path, or "" when it is not one (see the top of this file).
+std::string ProsePath(std::string word) {
+  const size_t link = word.find("](");
+  if (link != std::string::npos) word.erase(0, link + 2);
+  while (!word.empty() && std::string("([*_\"'").find(word.front()) != std::string::npos) word.erase(0, 1);
+  const size_t colon = word.find(':');
+  if (colon != std::string::npos) word.erase(colon);
+  while (!word.empty() && std::string(",;.)]*_\"'").find(word.back()) != std::string::npos) word.pop_back();
+  if (word.size() > 2 && word.compare(word.size() - 2, 2, "'s") == 0) word.erase(word.size() - 2);
+  const size_t slash = word.find('/');
+  if (slash == std::string::npos || slash == 0 || !fs::exists(kRoot / word.substr(0, slash))) return "";
+  return RepositoryPath(word);
+}
+
 // True when the repository has the path (a file, a folder, or for a bare name a file of that name anywhere).
 bool PathExists(const std::string& path) {
   const std::string trimmed = path.back() == '/' ? path.substr(0, path.size() - 1) : path;
@@ -173,6 +209,17 @@ std::vector<std::string> MissingPaths(const std::string& markdown) {
       if (!path.empty() && !PathExists(path)) missing.push_back(std::to_string(span.line) + ": " + path);
     }
   }
+  std::istringstream lines(Prose(markdown));
+  int lineNo = 0;
+  for (std::string line; std::getline(lines, line);) {
+    ++lineNo;
+    for (const std::string& word : Words(line)) {
+      const std::string path = ProsePath(word);
+      if (!path.empty() && !PathExists(path)) missing.push_back(std::to_string(lineNo) + ": " + path);
+    }
+  }
+  std::stable_sort(missing.begin(), missing.end(),
+                   [](const std::string& a, const std::string& b) { return std::stoi(a) < std::stoi(b); });
   return missing;
 }
 
@@ -222,6 +269,17 @@ TEST(DocsTest, ThePathRuleFindsWrongPathsAndLeavesProseAlone) {
       "```\nfenced/not_read.h\n`fenced/not_read_either.h`\n```\n";
   const std::vector<std::string> want = {"1: base/nosuch.h", "1: tool/writers/bytes.h", "1: fuzz/*_nothing.cpp",
                                          "2: nosuch_anywhere.cpp", "4: docs/missing.md"};
+  EXPECT_EQ(MissingPaths(text), want);
+}
+
+// Paths in the prose: a stale one is found wherever the text names it, and prose with slashes is left alone.
+TEST(DocsTest, ThePathRuleReadsTheProseToo) {
+  const std::string text =
+      "The battle (battle/nosuch.h, battle/enemyturn.h's rule) and tests/replay; see [the map](docs/gone.md)\n"
+      "and platform/sdl/nosuch.cpp:82-90. Not 5-6-5/5-5-5, and/or, vyk_play/vyk_app, build/release/x, OUT/x.h,\n"
+      "`base/files.h` or **tests/support/golden.h**; but *tools/nosuch/* is.\n";
+  const std::vector<std::string> want = {"1: battle/nosuch.h", "1: docs/gone.md", "2: platform/sdl/nosuch.cpp",
+                                         "3: tools/nosuch/"};
   EXPECT_EQ(MissingPaths(text), want);
 }
 
