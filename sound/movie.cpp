@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -676,6 +677,10 @@ void PrepareMovie(const char* name) {
   plat::SetMoviePixels(g_prepared.movie, Format() == 15 ? plat::MoviePixels::k555 : plat::MoviePixels::k565);
   plat::MovieFrame first;
   plat::GetMovieFrame(g_prepared.movie, 0, &first);
+  // The picture buffer's pages are brought in here, not by the first frame's copy (a page's first touch costs
+  // more than the copy); what it holds stays as it is.
+  volatile uint16_t* picture = MoviePicture;
+  for (size_t i = 0; i < std::size(MoviePicture); i += 2048) picture[i] = picture[i];
 }
 
 int UpdateMovieFrame(Surface surface, int x, int y) {
