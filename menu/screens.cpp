@@ -27,6 +27,7 @@
 #include "menu/savegame.h"
 #include "menu/worldmap.h"
 #include "platform/input.h"
+#include "platform/movie.h"
 #include "platform/system.h"
 #include "sound/effects.h"
 #include "sound/movie.h"
@@ -149,11 +150,18 @@ void WaitFrame() {
   g_frameEnd = plat::Millis();
 }
 
-void OpeningMovie() {
-  if (SoundEnabled != 1) return;
-  char path[64];
+namespace {
+// The opening movie's file into path; false when the title plays none (no sound, or no movie on the disc).
+bool OpeningMoviePath(char (&path)[64]) {
+  if (SoundEnabled != 1) return false;
   std::snprintf(path, sizeof path, "%smaps\\sorrel.avi", DiscRoot.c_str());
-  if (!FileExists(path)) return;
+  return FileExists(path);
+}
+}  // namespace
+
+void OpeningMovie() {
+  char path[64];
+  if (!OpeningMoviePath(path)) return;
   PlayMovie(path, 0);
   for (;;) {
     if (IsKeyDown(plat::kKeyEscape) || IsKeyDown(plat::kKeyReturn) || IsKeyDown(plat::kKeyLButton) ||
@@ -208,11 +216,17 @@ TitleItem TitleButtonStep(TitleArming* arming, uint32_t left, TitleItem under) {
 
 void TitleJob() {
   DiscRequest(-1);
+  // The movie engine loads while the title's pictures do, and the movie is opened before the screen goes
+  // black, so that its first frame neither waits for the engine nor opens the file.
+  char moviePath[64];
+  const bool movie = !OpeningMoviePlayed && OpeningMoviePath(moviePath);
+  if (movie) plat::PrepareMovieEngine();
   LoadTitleAssets();
   LoadTitlePictures();
   BuildFadeTables();
   int fade = CurrentBgmTrack == kTitleTrack ? 0 : 32;
   HideMouseCursor();
+  if (movie) PrepareMovie(moviePath);
   FillScreenBlack();
   if (!OpeningMoviePlayed) {
     OpeningMovie();

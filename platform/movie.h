@@ -66,6 +66,12 @@ inline constexpr int kMovieMaxSide = 4096;
 // False when movies cannot be played at all (the headless fault "movie-engine").
 bool MovieEngineReady();
 
+// The movie engine is loaded the first time a movie opens, which takes long (it brings many libraries of its
+// own). PrepareMovieEngine starts that load on a worker thread and returns at once; AwaitMovieEngine waits for
+// it (or makes it) and returns when the next open no longer has to. Neither changes what the opens answer.
+void PrepareMovieEngine();
+void AwaitMovieEngine();
+
 // Opens a movie by its game path (through ResolvePath). Null when the file cannot be opened (missing, the
 // fault "open:PATH"), is no movie, holds no video stream, or its video cannot be decoded.
 Movie* OpenMovie(std::string_view gamePath);

@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -134,6 +135,31 @@ int32_t g_viewHeight = 0;        // closes) or the movie bitmap (until the progr
 bool g_frameLocked = false;
 char g_retryText[kMaxFilePath + 32];
 
+// A movie opened ahead of its PlayMovie (PrepareMovie): the path and what its open answered, null when it
+// failed. The next open of that path takes it instead of opening again, so the opens and their failures stay
+// as many as without it.
+struct PreparedMovie {
+  bool held = false;
+  char path[kMaxFilePath] = {};
+  plat::Movie* movie = nullptr;
+};
+PreparedMovie g_prepared;
+
+void DropPreparedMovie() {
+  if (g_prepared.held) plat::ReleaseMovie(g_prepared.movie);
+  g_prepared = PreparedMovie{};
+}
+
+plat::Movie* OpenMovieFile(const char* path) {
+  if (g_prepared.held && std::strcmp(g_prepared.path, path) == 0) {
+    plat::Movie* movie = g_prepared.movie;
+    g_prepared = PreparedMovie{};
+    return movie;
+  }
+  DropPreparedMovie();
+  return plat::OpenMovie(path);
+}
+
 constexpr const char* kRetryLine2 = "再生に失敗しました";
 
 int Format() { return PixelFormat == 15 ? 15 : 16; }
@@ -232,7 +258,7 @@ void ReleaseStream() {
 bool OpenStream(const char* path) {
   plat::ZoneTimer zone(plat::kZoneMovie);
   if (path[0] == 0) return false;
-  g_movie = plat::OpenMovie(path);
+  g_movie = OpenMovieFile(path);
   if (g_movie) plat::SetMoviePixels(g_movie, Format() == 15 ? plat::MoviePixels::k555 : plat::MoviePixels::k565);
   if (!g_movie) return false;
   plat::MovieInfo info = plat::GetMovieInfo(g_movie);
@@ -321,7 +347,7 @@ void PlayAvi(const char* path, int mode) {
     AviMovie.initialised = 1;
   }
   if (path[0] == 0) return;
-  g_movie = plat::OpenMovie(path);
+  g_movie = OpenMovieFile(path);
   if (g_movie) plat::SetMoviePixels(g_movie, Format() == 15 ? plat::MoviePixels::k555 : plat::MoviePixels::k565);
   if (!g_movie) return;
   plat::MovieInfo info = plat::GetMovieInfo(g_movie);
@@ -634,6 +660,27 @@ void PlayMovie(const char* name, int mode) {
     return;
   }
   PlayStream(name, path, mode);
+}
+
+void PrepareMovie(const char* name) {
+  if (!SoundEnabled || !plat::MovieEngineReady()) return;
+  DropPreparedMovie();
+  char path[kMaxFilePath];
+  BuildMoviePath(name, path, sizeof path);
+  if (path[0] == 0) return;
+  plat::AwaitMovieEngine();
+  std::snprintf(g_prepared.path, sizeof g_prepared.path, "%s", path);
+  g_prepared.movie = plat::OpenMovie(path);
+  g_prepared.held = true;
+  if (!g_prepared.movie) return;
+  // Its first picture is decoded once here, readying the decoder; the play starts again from the beginning.
+  plat::SetMoviePixels(g_prepared.movie, Format() == 15 ? plat::MoviePixels::k555 : plat::MoviePixels::k565);
+  plat::MovieFrame first;
+  plat::GetMovieFrame(g_prepared.movie, 0, &first);
+  // The picture buffer's pages are brought in here, not by the first frame's copy (a page's first touch costs
+  // more than the copy); what it holds stays as it is.
+  volatile uint16_t* picture = MoviePicture;
+  for (size_t i = 0; i < std::size(MoviePicture); i += 2048) picture[i] = picture[i];
 }
 
 int UpdateMovieFrame(Surface surface, int x, int y) {

@@ -35,6 +35,10 @@ extern uint8_t MovieMode;
 // Opens and starts a movie. A name whose second character is ':' is used unchanged, any other is taken from
 // the program folder.
 void PlayMovie(const char* name, int mode);
+// Opens the movie the next PlayMovie of that name will play, ahead of it (a load screen's work, so that the
+// movie's first frame does not open its file); that PlayMovie then plays it as though it opened it itself,
+// failures included. Nothing when movies cannot play.
+void PrepareMovie(const char* name);
 // One frame step with drawing onto the surface at (x, y): 2 while frames come; at the end 1 on the stream
 // path, 0 on the frame-by-index path (also when nothing is open there).
 int UpdateMovieFrame(Surface surface, int x, int y);

@@ -523,6 +523,57 @@ TEST_F(MovieTest, FrameByIndexPathFailuresLeaveNothingOpen) {
   }
 }
 
+// A movie opened ahead (PrepareMovie) plays frame for frame as the movie PlayMovie opens itself, on both paths;
+// one prepared under another name is let go and the asked movie opened.
+TEST_F(MovieTest, APreparedMoviePlaysAsItsOwnOpenOnBothPaths) {
+  struct Case {
+    uint8_t streamPath;
+    const char* prepared;  // null: nothing prepared
+  };
+  const Case cases[] = {{1, nullptr}, {1, "movies\\msvideo1.avi"}, {1, "movies\\cinepak.avi"},
+                        {0, nullptr}, {0, "movies\\msvideo1.avi"}, {0, "movies\\cinepak.avi"}};
+  std::vector<uint16_t> shown[2];
+  for (const Case& c : cases) {
+    const std::string label =
+        std::string(c.streamPath ? "stream " : "frame-by-index ") + (c.prepared ? c.prepared : "unprepared");
+    UseDirectShowMovies = c.streamPath;
+    plat::headless::ClearTrace();
+    if (c.prepared) PrepareMovie(c.prepared);
+    PlayMovie("movies\\msvideo1.avi", 0);
+    std::vector<uint16_t> frames;
+    while (UpdateMovieFrame(BackBuffer, 8, 80) == 2 && frames.size() < 100) {
+      frames.push_back(Shown(20, 20));
+      frames.push_back(Shown(200, 20));
+    }
+    CloseMovie();
+    EXPECT_TRUE(Traced("movie-open " + ProgramFolder + "\\movies\\msvideo1.avi 312x184 21 frames")) << label;
+    if (!c.prepared) {
+      shown[c.streamPath] = frames;
+      EXPECT_GE(frames.size(), 2u * 21) << label;
+    } else {
+      EXPECT_EQ(frames, shown[c.streamPath]) << label;
+    }
+  }
+}
+
+// A prepared open that failed is the play's own failed open: the retry screen follows it, without a second try
+// before it.
+TEST_F(MovieTest, APreparedOpenThatFailedIsThePlaysFailure) {
+  auto lines = vyktest::TraceOfErrorExit([&] {
+    SetUp();
+    plat::headless::InjectFault("open:movies/msvideo1.avi");
+    GiveUpRetries();
+    PrepareMovie("movies\\msvideo1.avi");
+    PlayMovie("movies\\msvideo1.avi", 0);
+  });
+  int retry = vyktest::FindLine(lines, plat::Cp932ToUtf8("retry-screen ファイル[movies\\msvideo1.avi]の"));
+  ASSERT_GE(retry, 0);
+  int opens = 0;
+  for (int i = 0; i < retry; ++i) opens += lines[i].rfind("file-fault open", 0) == 0 ? 1 : 0;
+  EXPECT_EQ(opens, 1);
+  EXPECT_EQ(lines.back(), "exit 1");
+}
+
 TEST_F(MovieTest, EntriesDoNothingWithSoundOff) {
   SoundEnabled = 0;
   PlayMovie("movies\\msvideo1.avi", 0);
