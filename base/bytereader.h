@@ -6,8 +6,8 @@
 // later read fails too. A reader therefore reads a run of fields and checks ok() once, where the outcome
 // matters (before it trusts a count, and at the end).
 //
-// LoadU16LE and LoadU32LE are the unchecked loads for the walks over data that was checked when it was loaded
-// (the sprite and shadow run walks, the unpackers' inner loops): no bound, one load.
+// LoadU16LE, LoadU32LE and LoadU64LE are the unchecked loads for the walks over data that was checked when it was
+// loaded (the sprite and shadow run walks, the unpackers' inner loops): no bound, one load.
 //
 // The checks that mean more than "the bytes are there" stay explicit in each reader: counts against table
 // capacities and allocations, sizes against limits, each with its own error text. A checked read compiles to a
@@ -31,6 +31,13 @@ inline uint32_t LoadU32LE(const uint8_t* p) {
   uint32_t v;
   std::memcpy(&v, p, sizeof v);
   if constexpr (std::endian::native == std::endian::big) v = __builtin_bswap32(v);
+  return v;
+}
+
+inline uint64_t LoadU64LE(const uint8_t* p) {
+  uint64_t v;
+  std::memcpy(&v, p, sizeof v);
+  if constexpr (std::endian::native == std::endian::big) v = __builtin_bswap64(v);
   return v;
 }
 

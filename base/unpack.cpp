@@ -188,36 +188,35 @@ inline const uint8_t* UnpackB(const uint8_t* ip, const uint8_t* srcEnd, uint8_t*
     // copy's first byte when the unit ends inside the kind bit (bit 1) or, for a 13-bit offset, the offset's
     // high bits (bits 2..6); else behind that byte. The next unit is then taken from that place and set
     // above the bits left, so that the whole code (at most 15 bits) is in hand. Runs and the end code go bit
-    // by bit below, as does any code when fewer than 6 bytes are left (its bytes may be missing).
-    if (Room(r.ip, srcEnd) >= 6) {
-      // Written without branches on the bits (they are hard to foresee): both possible next units are
-      // loaded and taken or not.
-      const uint8_t* q = r.ip;
+    // by bit below, as does any code when fewer than 8 bytes are left (its bytes may be missing).
+    if (Room(r.ip, srcEnd) >= 8) {
+      // Written without branches on the bits (they are hard to foresee), from one load of the next 8 bytes
+      // (a code takes at most 6): both possible next units are taken from it and used or not, through masks.
+      const uint64_t w = LoadU64LE(r.ip);
       uint32_t f = r.flags, c = r.count;
-      const uint32_t early = LoadU16LE(q);
-      const bool fetchEarly = c < 2 || ((f & 2) && c < 7);
-      f |= fetchEarly ? early << c : 0;
-      c += fetchEarly ? 16 : 0;
-      q += fetchEarly ? 2 : 0;
-      const bool wide = f & 2;
-      const uint32_t first = wide ? 7 : 2;
-      const uint32_t off = ((wide ? kReversed5[(f >> 2) & 31] : 0) << 8) | q[0];
+      const uint32_t fetchEarly = static_cast<uint32_t>(c < 2) | ((f >> 1) & static_cast<uint32_t>(c < 7));
+      f |= (static_cast<uint32_t>(w & 0xFFFF) << c) & (0u - fetchEarly);
+      c += fetchEarly << 4;
+      const uint64_t rest = w >> (fetchEarly << 4);  // from the offset's byte on
+      const uint32_t wide = (f >> 1) & 1;
+      const uint32_t first = 2 + 5 * wide;
+      const uint32_t off = ((kReversed5[(f >> 2) & 31] & (0u - wide)) << 8) | static_cast<uint32_t>(rest & 255);
       if (off > 1 || !wide) {
-        ++q;
         // The length code is read once, from the bits in hand with the next unit set above them: the code's
         // own bits decide where it ends, so it reads the same whether or not it reaches into that unit, and
         // the unit is taken only when it does.
-        const uint64_t withLate = f | static_cast<uint64_t>(LoadU16LE(q)) << c;
+        const uint64_t late = rest >> 8;  // from behind the offset's byte
+        const uint64_t withLate = f | (late & 0xFFFF) << c;
         const LengthCode e = kLengthCodes[(withLate >> first) & 255];
-        const bool fetchLate = first + e.bits > c;
-        f = fetchLate ? static_cast<uint32_t>(withLate) : f;
-        c += fetchLate ? 16 : 0;
-        q += fetchLate ? 2 : 0;
         const uint32_t used = first + e.bits;
-        const uint32_t lenByte = *q;
-        const uint32_t len = e.length ? e.length : lenByte + 14u;
-        q += e.length ? 0 : 1;
-        r.ip = q;
+        const uint32_t fetchLate = (c - used) >> 31;  // the code reaches past the bits in hand
+        const uint32_t lateMask = 0u - fetchLate;
+        f = (f & ~lateMask) | (static_cast<uint32_t>(withLate) & lateMask);
+        c += fetchLate << 4;
+        const uint32_t lenByte = static_cast<uint32_t>(late >> (fetchLate << 4)) & 255;
+        const uint32_t byteLen = e.length == 0;
+        const uint32_t len = e.length + ((lenByte + 14u) & (0u - byteLen));
+        r.ip += 1 + 2 * (fetchEarly + fetchLate) + byteLen;
         r.flags = f >> used;
         r.count = c - used;
         // off - 1 wraps for the offset 0.
@@ -230,7 +229,7 @@ inline const uint8_t* UnpackB(const uint8_t* ip, const uint8_t* srcEnd, uint8_t*
         continue;
       }
       // A run or the end: the unit fetched early (if any) is the one the bit reader would fetch next.
-      r.ip = q;
+      r.ip += 2 * fetchEarly;
       r.flags = f;
       r.count = c;
     }

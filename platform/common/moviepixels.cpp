@@ -97,36 +97,18 @@ inline uint16_t YuvPixel(int32_t y, int32_t u, int32_t v) {
   return Truncate(static_cast<uint32_t>(r), static_cast<uint32_t>(g), static_cast<uint32_t>(b), k555);
 }
 
-// A stretch of pixels whose chroma is already one sample a pixel: the plain rule, which the compiler turns into
-// a vector loop (16 pixels at a time in the AVX2 build, picked at run time; 8 in the baseline SSE2 one).
+// A stretch of pixels whose chroma is already one sample a pixel: the plain rule (the baseline build's
+// compiler turns it into a vector loop, 8 pixels at a time with SSE2).
 template <bool kFull, bool k555>
-inline void YuvStretch(const uint8_t* y, const uint8_t* u, const uint8_t* v, uint16_t* dst, int n) {
+void YuvStretch(const uint8_t* y, const uint8_t* u, const uint8_t* v, uint16_t* dst, int n) {
   for (int i = 0; i < n; ++i) dst[i] = YuvPixel<kFull, k555>(y[i], u[i], v[i]);
 }
 
 using YuvStretchFn = void (*)(const uint8_t*, const uint8_t*, const uint8_t*, uint16_t*, int);
 
-template <bool kFull, bool k555>
-void YuvStretchBase(const uint8_t* y, const uint8_t* u, const uint8_t* v, uint16_t* dst, int n) {
-  YuvStretch<kFull, k555>(y, u, v, dst, n);
-}
-#if defined(VYK_MOVIE_AVX2)
-template <bool kFull, bool k555>
-__attribute__((target("avx2"))) void YuvStretchAvx2(const uint8_t* y, const uint8_t* u, const uint8_t* v,
-                                                    uint16_t* dst, int n) {
-  YuvStretch<kFull, k555>(y, u, v, dst, n);
-}
-#endif
-
 YuvStretchFn PickYuvStretch(bool fullRange, bool k555) {
-#if defined(VYK_MOVIE_AVX2)
-  if (g_hasAvx2) {
-    return fullRange ? (k555 ? YuvStretchAvx2<true, true> : YuvStretchAvx2<true, false>)
-                     : (k555 ? YuvStretchAvx2<false, true> : YuvStretchAvx2<false, false>);
-  }
-#endif
-  return fullRange ? (k555 ? YuvStretchBase<true, true> : YuvStretchBase<true, false>)
-                   : (k555 ? YuvStretchBase<false, true> : YuvStretchBase<false, false>);
+  return fullRange ? (k555 ? YuvStretch<true, true> : YuvStretch<true, false>)
+                   : (k555 ? YuvStretch<false, true> : YuvStretch<false, false>);
 }
 
 // Each of n chroma samples repeated over 1 << shift pixels.
@@ -137,6 +119,85 @@ void Repeat(const uint8_t* from, uint8_t* to, int n, int shift) {
     for (int j = 0; j < n << shift; ++j) to[j] = from[j >> shift];
   }
 }
+
+#if defined(VYK_MOVIE_AVX2)
+// The rule on sixteen pixels with AVX2. Each channel's sum is formed exactly in 32 bits by the 16-bit
+// multiply-adds of word pairs: (Y - offset, Cr) with (kY, kRv) for red, (Y - offset, Cb) with (kY, kBu) for blue,
+// and for green (Y - offset, Cb) with (kY, kGu) plus (Cr, 1) with (kGv, 4096), the rounding half; red and blue
+// add the half after. The pairs' halves of the row go through the products and come back in their order when
+// the 32-bit sums (shifted down 13, as the plain rule's) are packed into words, which are then clamped to
+// 0..255 and truncated. The chroma of 1 << kShift pixels a sample is repeated in the registers.
+template <int kShift>
+__attribute__((target("avx2"))) inline __m256i Chroma16(const uint8_t* c) {
+  __m128i b;
+  if constexpr (kShift == 0) {
+    b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(c));
+  } else if constexpr (kShift == 1) {
+    b = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(c));
+    b = _mm_unpacklo_epi8(b, b);
+  } else {
+    uint32_t w;
+    std::memcpy(&w, c, 4);
+    b = _mm_cvtsi32_si128(static_cast<int>(w));
+    b = _mm_unpacklo_epi8(b, b);
+    b = _mm_unpacklo_epi16(b, b);
+  }
+  return _mm256_sub_epi16(_mm256_cvtepu8_epi16(b), _mm256_set1_epi16(128));
+}
+
+// Two halves of 32-bit sums, shifted down to the 8-bit value and packed into sixteen words in row order,
+// clamped to 0..255.
+__attribute__((target("avx2"))) inline __m256i Level16(__m256i lo, __m256i hi) {
+  const __m256i w = _mm256_packs_epi32(_mm256_srai_epi32(lo, 13), _mm256_srai_epi32(hi, 13));
+  return _mm256_min_epi16(_mm256_max_epi16(w, _mm256_setzero_si256()), _mm256_set1_epi16(255));
+}
+
+template <bool kFull, bool k555, int kShift>
+__attribute__((target("avx2"))) int YuvAvx2(const uint8_t* y, const uint8_t* u, const uint8_t* v, uint16_t* dst,
+                                            int n) {
+  using M = Matrix<kFull>;
+  auto pair = [](int32_t a, int32_t b) {
+    return static_cast<int>(static_cast<uint32_t>(b) << 16 | (static_cast<uint32_t>(a) & 0xFFFF));
+  };
+  const __m256i red = _mm256_set1_epi32(pair(M::kY, M::kRv)), blue = _mm256_set1_epi32(pair(M::kY, M::kBu)),
+                greenU = _mm256_set1_epi32(pair(M::kY, M::kGu)), greenV = _mm256_set1_epi32(pair(M::kGv, 4096)),
+                half = _mm256_set1_epi32(4096), one = _mm256_set1_epi16(1);
+  int i = 0;
+  for (; i + 16 <= n; i += 16) {
+    const __m256i l =
+        _mm256_sub_epi16(_mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(y + i))),
+                         _mm256_set1_epi16(M::kYOffset));
+    const __m256i cb = Chroma16<kShift>(u + (i >> kShift)), cr = Chroma16<kShift>(v + (i >> kShift));
+    const __m256i lrLo = _mm256_unpacklo_epi16(l, cr), lrHi = _mm256_unpackhi_epi16(l, cr);
+    const __m256i lbLo = _mm256_unpacklo_epi16(l, cb), lbHi = _mm256_unpackhi_epi16(l, cb);
+    const __m256i r1Lo = _mm256_unpacklo_epi16(cr, one), r1Hi = _mm256_unpackhi_epi16(cr, one);
+    const __m256i r = Level16(_mm256_add_epi32(_mm256_madd_epi16(lrLo, red), half),
+                              _mm256_add_epi32(_mm256_madd_epi16(lrHi, red), half));
+    const __m256i b = Level16(_mm256_add_epi32(_mm256_madd_epi16(lbLo, blue), half),
+                              _mm256_add_epi32(_mm256_madd_epi16(lbHi, blue), half));
+    const __m256i g = Level16(_mm256_add_epi32(_mm256_madd_epi16(lbLo, greenU), _mm256_madd_epi16(r1Lo, greenV)),
+                              _mm256_add_epi32(_mm256_madd_epi16(lbHi, greenU), _mm256_madd_epi16(r1Hi, greenV)));
+    __m256i w;
+    if constexpr (k555) {
+      w = _mm256_or_si256(_mm256_slli_epi16(_mm256_and_si256(r, _mm256_set1_epi16(0xF8)), 7),
+                          _mm256_slli_epi16(_mm256_and_si256(g, _mm256_set1_epi16(0xF8)), 2));
+    } else {
+      w = _mm256_or_si256(_mm256_slli_epi16(_mm256_and_si256(r, _mm256_set1_epi16(0xF8)), 8),
+                          _mm256_slli_epi16(_mm256_and_si256(g, _mm256_set1_epi16(0xFC)), 3));
+    }
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i), _mm256_or_si256(w, _mm256_srli_epi16(b, 3)));
+  }
+  return i;
+}
+
+using YuvAvx2Fn = int (*)(const uint8_t*, const uint8_t*, const uint8_t*, uint16_t*, int);
+
+template <int kShift>
+YuvAvx2Fn PickYuvAvx2(bool fullRange, bool k555) {
+  return fullRange ? (k555 ? YuvAvx2<true, true, kShift> : YuvAvx2<true, false, kShift>)
+                   : (k555 ? YuvAvx2<false, true, kShift> : YuvAvx2<false, false, kShift>);
+}
+#endif
 
 }  // namespace
 
@@ -152,17 +213,31 @@ void FromYuvPlain(const uint8_t* y, const uint8_t* u, const uint8_t* v, int chro
 
 void FromYuv(const uint8_t* y, const uint8_t* u, const uint8_t* v, int chromaShift, uint16_t* dst, int n,
              bool fullRange, bool k555) {
-  const YuvStretchFn stretch = PickYuvStretch(fullRange, k555);
-  if (chromaShift == 0) {
-    stretch(y, u, v, dst, n);
-    return;
-  }
-  // In stretches of 256 pixels, the chroma repeated into a buffer of its own first; the last stretch's odd
-  // pixels (a row not a multiple of the chroma's width) by the plain rule.
-  constexpr int kStretch = 256;
-  uint8_t us[kStretch], vs[kStretch];
+  // Whole chroma samples only: a row that is not a multiple of the chroma's width ends by the plain rule.
   const int whole = n >> chromaShift << chromaShift;
   int i = 0;
+#if defined(VYK_MOVIE_AVX2)
+  if (g_hasAvx2 && chromaShift <= 2) {
+    const YuvAvx2Fn row = chromaShift == 0   ? PickYuvAvx2<0>(fullRange, k555)
+                          : chromaShift == 1 ? PickYuvAvx2<1>(fullRange, k555)
+                                             : PickYuvAvx2<2>(fullRange, k555);
+    i = row(y, u, v, dst, whole);
+    // The last whole samples' pixels short of sixteen: one more step ending at them, over words already
+    // written (the same words again).
+    if (i < whole && whole >= 16)
+      i = whole - 16 +
+          row(y + whole - 16, u + ((whole - 16) >> chromaShift), v + ((whole - 16) >> chromaShift),
+              dst + whole - 16, 16);
+  }
+#endif
+  if (chromaShift == 0) {
+    PickYuvStretch(fullRange, k555)(y + i, u + i, v + i, dst + i, n - i);
+    return;
+  }
+  // In stretches of 256 pixels, the chroma repeated into a buffer of its own first.
+  const YuvStretchFn stretch = PickYuvStretch(fullRange, k555);
+  constexpr int kStretch = 256;
+  uint8_t us[kStretch], vs[kStretch];
   while (i < whole) {
     const int m = whole - i < kStretch ? whole - i : kStretch;
     Repeat(u + (i >> chromaShift), us, m >> chromaShift, chromaShift);
