@@ -3,12 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "base/archive.h"
 #include "base/errors.h"
-#include "base/memory.h"
-#include "gfx/fieldmap.h"
-#include "gfx/shadow.h"
-#include "gfx/spritebank.h"
 #include "platform/system.h"
 
 CharBaseTable CharBase;
@@ -28,22 +23,11 @@ int32_t LoadCharFile(const char* name) {
   for (char* p = entryName; *p; ++p) {
     if (*p >= 'A' && *p <= 'Z') *p = static_cast<char>(*p - 'A' + 'a');
   }
-  ArchiveFile archive;
-  LoadArchiveEntry(&archive, entryName, 1);
-  CharFileLayout layout;
-  if (const char* why = ParseCharFile(FileBuffer, LoadedEntrySize, &layout)) FatalBrokenFile(entryName, why);
-
   const int32_t index = CharBase.count;
   CharBaseEntry& e = CharBase.entries[index];
   std::memset(&e, 0, sizeof e);
   std::memcpy(e.name, key, sizeof e.name);
-  UnscrambleCopy(e.header, FileBuffer, kCharHeaderSize);
-  const uint8_t* cursor = FileBuffer + layout.bankOffset;
-  e.spriteSlot = ReadSpriteBank(&cursor, layout.bankLength, entryName);
-  const int32_t style = FieldMap.header.shadowStyle;
-  if (style > 0) BuildShadowBank(e.spriteSlot, (style - 1) % 3 + 1, FieldMap.header.shadowLength);
-  CopyCharAnimations(e.animations, FileBuffer, layout);
-  std::memcpy(e.battle, FileBuffer + layout.battleOffset, kCharBattleSize);
+  LoadCharGraphics(entryName, &e);
   CharBase.count = index + 1;
   plat::Trace("char-base %d %s", index, entryName);
   return index;

@@ -7,11 +7,7 @@
 
 inline constexpr int kCharBaseSize = 32;
 
-struct CharBaseEntry {
-  uint8_t header[kCharHeaderSize];  // unscrambled
-  int32_t spriteSlot;
-  CharAnimation animations[kCharAnimations];
-  uint8_t battle[kCharBattleSize];
+struct CharBaseEntry : CharGraphics {
   char name[kCharNameSize];  // as the entry was asked for (NUL-terminated)
 };
 

@@ -2,6 +2,11 @@
 
 #include <cstring>
 
+#include "base/archive.h"
+#include "base/errors.h"
+#include "base/memory.h"
+#include "gfx/fieldmap.h"
+#include "gfx/shadow.h"
 #include "gfx/spritebank.h"
 
 const char* ParseCharFile(const uint8_t* file, uint32_t length, CharFileLayout* layout) {
@@ -24,4 +29,18 @@ void CopyCharAnimations(CharAnimation* rows, const uint8_t* file, const CharFile
     if (a.stepCount < 1) a.stepCount = 1;
     if (a.stepCount > kCharAnimationSteps) a.stepCount = kCharAnimationSteps;
   }
+}
+
+void LoadCharGraphics(const char* entryName, CharGraphics* graphics) {
+  ArchiveFile archive;
+  LoadArchiveEntry(&archive, entryName, 1);
+  CharFileLayout layout;
+  if (const char* why = ParseCharFile(FileBuffer, LoadedEntrySize, &layout)) FatalBrokenFile(entryName, why);
+  UnscrambleCopy(graphics->header, FileBuffer, kCharHeaderSize);
+  const uint8_t* cursor = FileBuffer + layout.bankOffset;
+  graphics->spriteSlot = ReadSpriteBank(&cursor, layout.bankLength, entryName);
+  const int32_t style = FieldMap.header.shadowStyle;
+  if (style > 0) BuildShadowBank(graphics->spriteSlot, (style - 1) % 3 + 1, FieldMap.header.shadowLength);
+  CopyCharAnimations(graphics->animations, FileBuffer, layout);
+  std::memcpy(graphics->battle, FileBuffer + layout.battleOffset, kCharBattleSize);
 }

@@ -43,3 +43,16 @@ const char* ParseCharFile(const uint8_t* file, uint32_t length, CharFileLayout* 
 // The file's kCharAnimations rows into rows, each name ended inside its field and each step count brought
 // into 1..10.
 void CopyCharAnimations(CharAnimation* rows, const uint8_t* file, const CharFileLayout& layout);
+
+// What a loaded character file gives: its header unscrambled, its sprite bank in a sprite slot of its own, its
+// animation rows and its battle block.
+struct CharGraphics {
+  uint8_t header[kCharHeaderSize];
+  int32_t spriteSlot;
+  CharAnimation animations[kCharAnimations];
+  uint8_t battle[kCharBattleSize];
+};
+// Loads the entry (its stored, lower-case name "NAME._ch") of data archive 1 into graphics; a shadow style of
+// the current field map other than 0 builds the bank's shadows. A broken file is the fatal error
+// "Broken File : ENTRY (WHY)".
+void LoadCharGraphics(const char* entryName, CharGraphics* graphics);

@@ -32,7 +32,7 @@ TEST_F(BattleRunTest, TheTurnsRunByWaitsUntilTheBattleEnds) {
   GameState.records[1].waitBase = 150;
   plat::headless::ClearTrace();
   EscapeByMouse();
-  EXPECT_EQ(RunBattleWith(FieldBattleCaller(player_), 0, "G", 1), 1);
+  EXPECT_EQ(RunBattleWith(Caller(), 0, "G", 1), 1);
   std::vector<std::string> turns;
   for (const std::string& line : plat::headless::TraceLines()) {
     if (line.rfind("turn RunPartyTurn", 0) == 0) turns.push_back(line.substr(5));

@@ -1,6 +1,7 @@
-// The battle's tests: the field's headless platform with a written field map on screen, a party on the roster,
-// character files in data archive 1, the battle window libraries in archive 0, and enemy groups written loose
-// or into the pack.
+// The battle's tests: the field's headless platform with a written field map on screen (the field map record and
+// the ground tile set as a battle finds them), a party on the roster, character files in data archive 1, the
+// battle window libraries in archive 0, and enemy groups written loose or into the pack. Nothing of the field,
+// the events or the menus: the test program links the battle and what lies below it.
 #pragma once
 #include <gtest/gtest.h>
 
@@ -8,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app/battles.h"
+#include "base/program.h"
 #include "base/rand.h"
 #include "battle/commands.h"
 #include "battle/grid.h"
@@ -17,14 +18,14 @@
 #include "battle/results.h"
 #include "battle/setup.h"
 #include "battle/state.h"
-#include "field/charbase.h"
-#include "field/map.h"
+#include "gfx/charfile.h"
 #include "gfx/fieldmap.h"
 #include "gfx/mapchip.h"
 #include "gfx/shadow.h"
 #include "gfx/sprite.h"
 #include "platform/headless/control.h"
 #include "platform/system.h"
+#include "sound/music.h"
 #include "tests/field/fixture.h"
 #include "tools/writers/character_sheet.h"
 #include "tools/writers/enemy_group.h"
@@ -49,6 +50,18 @@ inline std::string ClicksNowAndThen(uint32_t from) {
   }
   return script;
 }
+
+// The music driver while it lives: it records the tracks played instead of playing them.
+struct TrackRecorder : SoundDriver {
+  TrackRecorder() : saved(CurrentMusicDriver) { CurrentMusicDriver = this; }
+  ~TrackRecorder() override { CurrentMusicDriver = saved; }
+  bool Play(int32_t track) override {
+    played.push_back(track);
+    return true;
+  }
+  SoundDriver* saved;
+  std::vector<int32_t> played;
+};
 
 class BattleTest : public FieldTest {
  protected:
@@ -83,11 +96,9 @@ class BattleTest : public FieldTest {
   void SetUp() override {
     FieldTest::SetUp();
     root_ = new RootWindow();
-    player_ = new FieldObject(root_);
     FieldMap = FieldMapRecord{};
     InitMapChipSet(&ground_);
     InitMapChipSet(&backdrop_);
-    ClearCharBase();
     ClearShadowBanks();
     BattleParams = BattleParamsBlock{};
     GameSrand(1);
@@ -114,7 +125,7 @@ class BattleTest : public FieldTest {
     if (BattleParams.Units) FreeBattleUnits();
     FreeGridPathSearch();
     FreeBattleGrid();
-    UnloadMap(&FieldMap);
+    LeaveField();
     root_->Destroy(1);
     FreeMapChipSet(&ground_);
     FreeMapChipSet(&backdrop_);
@@ -203,15 +214,41 @@ class BattleTest : public FieldTest {
     }
     ASSERT_TRUE(writers::SaveFile(disc_ + "/maps/" + writers::MapChipFileName(m.groundTileSet),
                                   writers::WriteMapChipArchive(set)));
-    Archive(3, {{"FL01_S01._AC", writers::MapFile(m)}});
-    LoadMap("FL01_S01._AC", 2, &FieldMap, &ground_, &backdrop_, root_);
+    EnterField(m);
     ground_.scrollX = left * kTileWidth;
     ground_.scrollY = top * kTileHeight;
     SetCurrentMapChipSet(&ground_);
-    player_->tileX = px;
-    player_->tileY = py;
-    player_->graphicsIndex = LoadCharFile("00CYRA1F");
+    player_ = FieldPlayer{.placed = true, .tileX = px, .tileY = py};
+    // The leader's field graphics, loaded once as the field's character table keeps them.
+    if (!leaderLoaded_) LoadCharGraphics("00cyra1f._ch", &leader_);
+    leaderLoaded_ = true;
   }
+  // What a map entry leaves for a battle: the map's header in the field map record, its terrain (the low six
+  // bits of each cell) in the first map grid block, and its ground tile set (from the disc's "maps" folder).
+  void EnterField(const writers::MapFileContent& m) {
+    LeaveField();
+    FieldMapHeader& h = FieldMap.header;
+    std::snprintf(h.groundTileSet, sizeof h.groundTileSet, "%s", m.groundTileSet.c_str());
+    h.width = m.width;
+    h.height = m.height;
+    h.weather = m.weather;
+    h.shadowStyle = m.shadowStyle;
+    h.shadowLength = m.shadowLength;
+    h.worldCell = m.worldCell;
+    std::memset(MapGridBlock[0].pointer, 0, kMapGridBlockSize);
+    std::memset(MapGridBlock[1].pointer, 0, kMapGridBlockSize);
+    for (size_t i = 0; i < m.terrain.size(); ++i) MapGridBlock[0].pointer[i] = m.terrain[i] & 63;
+    FieldMap.terrain = MapGridBlock[0].pointer;
+    FieldMap.backdropGrid = MapGridBlock[1].pointer;
+    FieldMap.cameraLeft = TileLeft(1);
+    FieldMap.cameraTop = TileTop(1);
+    FieldMap.cameraRight = TileLeft(m.width - 1);
+    FieldMap.cameraBottom = TileTop(m.height - 1);
+    FieldMap.mapLoaded = 1;
+    LoadMapChipSet(("maps\\" + m.groundTileSet).c_str(), &ground_);
+  }
+  // The field map left: no terrain, no map loaded.
+  static void LeaveField() { FieldMap = FieldMapRecord{}; }
   // An open field of w x h cells with a wall around it.
   static std::vector<std::string> Open(int w, int h) {
     std::vector<std::string> rows(h, std::string(w, '.'));
@@ -229,8 +266,8 @@ class BattleTest : public FieldTest {
     BattleParams.FieldEncounter = fieldEncounter;
     std::snprintf(BattleParams.EncounterName, sizeof BattleParams.EncounterName, "%s", name);
     BattleParams.FieldGround = &ground_;
-    BattleParams.PlayerTileX = player_->tileX;
-    BattleParams.PlayerTileY = player_->tileY;
+    BattleParams.PlayerTileX = player_.tileX;
+    BattleParams.PlayerTileY = player_.tileY;
     LendLeaderGraphics();
     SelectBattleKind();
     BuildBattleGrid();
@@ -245,9 +282,25 @@ class BattleTest : public FieldTest {
     LoadBattleParty();
   }
   BattleUnit& Unit(int i) { return BattleParams.Units[i]; }
+  // What the field lends a battle: the player's tile (none before Field), the leader's field graphics, the
+  // map's music track and the present-skip count of the test's own (music_, presentSkips_).
+  BattleCaller Caller() {
+    BattleCaller caller{};
+    caller.hasPlayer = player_.placed;
+    caller.playerTileX = player_.tileX;
+    caller.playerTileY = player_.tileY;
+    if (leaderLoaded_) {
+      caller.leaderAnimations = leader_.animations;
+      caller.leaderBattleBlock = leader_.battle;
+      caller.leaderSpriteSlot = leader_.spriteSlot;
+    }
+    caller.musicTrack = music_;
+    caller.presentSkipCount = &presentSkips_;
+    return caller;
+  }
   // The player's field graphics lent to the battle as its leader's, as the field's battle hooks lend them.
   void LendLeaderGraphics() {
-    const BattleCaller caller = FieldBattleCaller(player_);
+    const BattleCaller caller = Caller();
     BattleParams.LeaderAnimations = caller.leaderAnimations;
     BattleParams.LeaderBattleBlock = caller.leaderBattleBlock;
     BattleParams.LeaderSpriteSlot = caller.leaderSpriteSlot;
@@ -255,7 +308,16 @@ class BattleTest : public FieldTest {
 
   Window* root_ = nullptr;
   MapChipSet ground_{}, backdrop_{};
-  FieldObject* player_ = nullptr;  // the field's player, under the root
+  // The field's player as a battle sees it.
+  struct FieldPlayer {
+    bool placed = false;
+    int32_t tileX = 0, tileY = 0;
+  };
+  FieldPlayer player_;
+  CharGraphics leader_{};  // the leader's field graphics (00CYRA1F), once Field loaded them
+  bool leaderLoaded_ = false;
+  int32_t music_ = -1;  // the map's music track a field battle plays again
+  int32_t presentSkips_ = 0;
   TurnRoutineSet savedTurns_{};
   std::vector<writers::ArchiveItem> characters_;
   std::vector<writers::CharacterAnimation> poses_;  // added to every character file written by AddCharacter

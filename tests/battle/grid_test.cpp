@@ -251,7 +251,7 @@ TEST_F(BattleGridTest, NoBattleWhereThePartyOrTheFrontEnemiesHaveNoRoom) {
     for (int c = 0; c < kGridCells; ++c) ASSERT_EQ(BattleParams.Cells[c], kCellBlocked) << c;
     FreeGridPathSearch();
     FreeBattleGrid();
-    UnloadMap(&FieldMap);
+    LeaveField();
   }
   // Walls over the front cells of direction 0 (grid rows 3..7, map rows 3..7) leave the rear ones free.
   {

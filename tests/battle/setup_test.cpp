@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "app/battles.h"
 #include "base/rand.h"
 #include "battle/enemygroup.h"
 #include "battle/grid.h"
@@ -15,10 +14,8 @@
 #include "battle/results.h"
 #include "battle/state.h"
 #include "data/mapstate.h"
-#include "field/loop.h"
 #include "gfx/drawqueue.h"
 #include "gfx/sprite.h"
-#include "sound/music.h"
 #include "tests/battle/fixture.h"
 
 namespace {
@@ -165,7 +162,7 @@ TEST_F(BattleSetupTest, RearEnemiesBeyondTheRearCellsAreDroppedUnlessThereAreNon
 
   // With every rear cell walled the rear list is empty from the start: the front list takes them all.
   rows[4] = rows[3];
-  UnloadMap(&FieldMap);
+  LeaveField();
   Field(rows, 1, 1, 7, 10);
   LoadUnits(0, "FIVE");
   for (int i = 4; i < 9; ++i) {
@@ -222,7 +219,7 @@ TEST_F(BattleSetupTest, ThePartyStandsOnTheLeadersCellWithTheRosterSheets) {
   EXPECT_EQ(leader.Kind, 1);  // roster 0, digit 1
   EXPECT_EQ(leader.CellX, 7);
   EXPECT_EQ(leader.CellY, 10);
-  EXPECT_EQ(leader.SpriteSlot, CharBase.entries[player_->graphicsIndex].spriteSlot);  // the field player's
+  EXPECT_EQ(leader.SpriteSlot, leader_.spriteSlot);  // the field player's, lent
   EXPECT_EQ(leader.UnitState, kUnitActive);
   const BattleUnit& second = Unit(1);
   EXPECT_STREQ(second.Id, "01KANA1B");  // its battle graphics
@@ -324,7 +321,7 @@ TEST_F(BattleSetupTest, SetupAndTeardownLeaveTheFieldAsItWas) {
   int after = 0;
   for (int s = 0; s < kSpriteSlotsHandedOut; ++s) after += SpriteSlot.count[s] == 0 && !SpriteSlot.taken[s];
   EXPECT_EQ(after, free);
-  EXPECT_GT(SpriteSlot.count[CharBase.entries[player_->graphicsIndex].spriteSlot], 0);
+  EXPECT_GT(SpriteSlot.count[leader_.spriteSlot], 0);
 }
 
 // The entry after the whitened frames: unit j starts its 17 ticks of entry at frame 4 + 3j (party slots first,
@@ -378,43 +375,31 @@ TEST_F(BattleSetupTest, ABattleWithNoRoomChangesNothing) {
   EXPECT_EQ(BattleParams.Cells, nullptr);
   EXPECT_EQ(BattleParams.Units, nullptr);
   EXPECT_EQ(BattleParams.BattlePicture, nullptr);
-  EXPECT_EQ(RunBattleWith(FieldBattleCaller(player_), 0, "G", 1), 0);
+  EXPECT_EQ(RunBattleWith(Caller(), 0, "G", 1), 0);
 }
 
-// The entry's answer after the battle loop (its party turns escape at once here): 1, and the map's
+// The entry's answer after the battle loop (its party turns escape at once here): 1, and the caller's map
 // track again for a field battle; an event battle leaves the music to its event and holds four presents back.
 TEST_F(BattleSetupTest, TheEntriesAnswerOneAfterAnEscape) {
-  struct Recorder : SoundDriver {
-    std::vector<int32_t> played;
-    bool Play(int32_t track) override {
-      played.push_back(track);
-      return true;
-    }
-  } recorder;
-  SoundDriver* driver = CurrentMusicDriver;
-  CurrentMusicDriver = &recorder;
+  vyktest::TrackRecorder recorder;
   AddCharacter("E1");
   EnemyGroupContent g;
   g.enemies = {{.id = "E1"}};
   LooseGroup("G", g);
   OpenField();
-  MapMusicTrack = 7;
-  PresentSkipCount = 0;
+  music_ = 7;
+  presentSkips_ = 0;
   GameState.records[0].hp = 0;
   EscapeAtOnce();
-  EXPECT_EQ(RunBattleWith(FieldBattleCaller(player_), 0, "G", 1), 1);
+  EXPECT_EQ(RunBattleWith(Caller(), 0, "G", 1), 1);
   EXPECT_EQ(GameState.records[0].hp, 1);  // an escape brings a member at 0 HP back with 1
   EXPECT_EQ(recorder.played, (std::vector<int32_t>{14, 7}));
-  EXPECT_EQ(PresentSkipCount, 0);
+  EXPECT_EQ(presentSkips_, 0);
   EXPECT_EQ(CurrentMapChipSet, &ground_);
   recorder.played.clear();
-  EXPECT_EQ(RunBattleWith(FieldBattleCaller(player_), 0, "G", 0), 1);
+  EXPECT_EQ(RunBattleWith(Caller(), 0, "G", 0), 1);
   EXPECT_EQ(recorder.played, (std::vector<int32_t>{14}));
-  EXPECT_EQ(PresentSkipCount, 4);
-  CurrentMusicDriver = driver;
-  // No player on the field: no battle.
-  EXPECT_EQ(BattleFromField(0, "G"), 0);
-  EXPECT_EQ(BattleFromEvent(0, "G"), 0);
+  EXPECT_EQ(presentSkips_, 4);
 }
 
 TEST_F(BattleSetupTest, AnEncounterNameMustBeAPlainFileName) {
@@ -428,7 +413,7 @@ TEST_F(BattleSetupTest, AnEncounterNameMustBeAPlainFileName) {
   };
   for (const Case& c : cases) EXPECT_EQ(ValidEncounterName(c.name), c.valid) << c.name;
   // Refused before anything is built or read.
-  EXPECT_EQ(RunBattleWith(FieldBattleCaller(player_), 0, "..\\Chars\\G", 1), 0);
+  EXPECT_EQ(RunBattleWith(Caller(), 0, "..\\Chars\\G", 1), 0);
   EXPECT_EQ(BattleParams.Cells, nullptr);
 }
 

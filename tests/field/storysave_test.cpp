@@ -23,7 +23,7 @@
 #include "menu/savegame.h"
 #include "menu/screens.h"
 #include "platform/drives.h"
-#include "tests/battle/demo_battle_fixture.h"
+#include "tests/battle_play/demo_battle_fixture.h"
 #include "tests/field/fixture.h"
 
 namespace {

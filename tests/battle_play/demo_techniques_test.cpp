@@ -20,14 +20,14 @@
 #include "platform/drives.h"
 #include "platform/headless/control.h"
 #include "sound/movie.h"
-#include "tests/battle/demo_battle_fixture.h"
+#include "tests/battle_play/demo_battle_fixture.h"
 #include "tests/support/golden.h"
 #include "tools/demo/techniques.h"
 
 namespace vyktest {
 namespace {
 
-const std::string kGolden = std::string(VYK_SOURCE_DIR) + "/tests/battle/scripts/golden/";
+const std::string kGolden = std::string(VYK_SOURCE_DIR) + "/tests/battle_play/golden/";
 constexpr int32_t kPartyTechniquePhase = 15;
 constexpr int32_t kEnemyTechniquePhase = 8;
 
@@ -123,7 +123,7 @@ void EnemyTurn(int32_t slot) {
 class DemoTechniqueTest : public DemoBattleTest {
  protected:
   void SetUp() override {
-    BattleTest::SetUp();
+    DemoBattleTest::SetUp();
     EnterDemoTown(
         {.folder = "demo-techniques", .turns = {PartyTurn, EnemyTurn}, .tables = true, .movie = "EBSPC59.avi"});
     g_shots = Shots{};
@@ -132,7 +132,7 @@ class DemoTechniqueTest : public DemoBattleTest {
 
 TEST_F(DemoTechniqueTest, TheLeadersAndTheEnemiesTechniquesPlayInTheDemoBattle) {
   GameSrand(3);
-  ASSERT_EQ(RunBattleWith(FieldBattleCaller(player_), 2, "E0001", 1), 1);
+  ASSERT_EQ(RunBattleWith(FieldBattleCaller(fieldPlayer_), 2, "E0001", 1), 1);
   EXPECT_EQ(g_shots.enemyEnd, 100) << "the slime's technique ends at 100";
   EXPECT_LT(g_shots.leaderHpAfter, g_shots.leaderHp) << "its doubled blow hurts the leader";
   EXPECT_TRUE(g_shots.moviePlayed) << "the movie plays over the battle";

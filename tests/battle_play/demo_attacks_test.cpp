@@ -16,13 +16,13 @@
 #include "field/map.h"
 #include "platform/drives.h"
 #include "platform/headless/control.h"
-#include "tests/battle/demo_battle_fixture.h"
+#include "tests/battle_play/demo_battle_fixture.h"
 #include "tests/support/golden.h"
 
 namespace vyktest {
 namespace {
 
-const std::string kGolden = std::string(VYK_SOURCE_DIR) + "/tests/battle/scripts/golden/";
+const std::string kGolden = std::string(VYK_SOURCE_DIR) + "/tests/battle_play/golden/";
 
 struct Shots {
   plat::Picture partyBlow, partyNumber, enemyBlow, enemyNumber;
@@ -78,7 +78,7 @@ void EnemyTurn(int32_t slot) {
 class DemoAttackTest : public DemoBattleTest {
  protected:
   void SetUp() override {
-    BattleTest::SetUp();
+    DemoBattleTest::SetUp();
     EnterDemoTown({.folder = "demo-attacks", .turns = {PartyTurn, EnemyTurn}});
     g_shots = Shots{};
   }
@@ -86,7 +86,7 @@ class DemoAttackTest : public DemoBattleTest {
 
 TEST_F(DemoAttackTest, TheLeadersAndAnEnemysAttacksPlayInTheDemoBattle) {
   GameSrand(3);
-  ASSERT_EQ(RunBattleWith(FieldBattleCaller(player_), 2, "E0001", 1), 1);
+  ASSERT_EQ(RunBattleWith(FieldBattleCaller(fieldPlayer_), 2, "E0001", 1), 1);
   EXPECT_EQ(g_shots.partyEnd, 41) << "the plain attack ends at 41";
   EXPECT_EQ(g_shots.enemyEnd, 61) << "the generic one at 61 of its strike";
   EXPECT_GT(g_shots.partyDamage, 0);

@@ -23,13 +23,13 @@
 #include "field/map.h"
 #include "platform/drives.h"
 #include "platform/headless/control.h"
-#include "tests/battle/demo_battle_fixture.h"
+#include "tests/battle_play/demo_battle_fixture.h"
 #include "tests/support/golden.h"
 
 namespace vyktest {
 namespace {
 
-const std::string kGolden = std::string(VYK_SOURCE_DIR) + "/tests/battle/scripts/golden/";
+const std::string kGolden = std::string(VYK_SOURCE_DIR) + "/tests/battle_play/golden/";
 
 struct Spell {
   const char* code;
@@ -110,7 +110,7 @@ void EnemyTurn(int32_t slot) {
 class DemoMagicTest : public DemoBattleTest {
  protected:
   void SetUp() override {
-    BattleTest::SetUp();
+    DemoBattleTest::SetUp();
     EnterDemoTown({.folder = "demo-magic", .turns = {PartyTurn, EnemyTurn}, .tables = true});
     CharacterRecord& leader = GameState.records[0];
     leader.baseInt = leader.intel = 60;
@@ -123,7 +123,7 @@ class DemoMagicTest : public DemoBattleTest {
 
 TEST_F(DemoMagicTest, TheLeaderCastsASpellOfEachSchoolAndAMovieSpell) {
   GameSrand(3);
-  ASSERT_EQ(RunBattleWith(FieldBattleCaller(player_), 2, "E0001", 1), 1);
+  ASSERT_EQ(RunBattleWith(FieldBattleCaller(fieldPlayer_), 2, "E0001", 1), 1);
   ASSERT_EQ(g_next, kSpellCount);
   const int32_t ends[] = {90, 90, 120, 120, 130, 130, 240};
   for (int k = 0; k < kSpellCount; ++k) {
@@ -260,7 +260,7 @@ void InstallRetryScreen(bool (*screen)(const char*, const char*, const char*, co
 class DemoEverySpellTest : public DemoBattleTest {
  protected:
   void SetUp() override {
-    BattleTest::SetUp();
+    DemoBattleTest::SetUp();
     EnterDemoTown({.folder = "demo-every-spell", .turns = {EverySpellTurn, EnemyTurn}, .tables = true});
     CharacterRecord& leader = GameState.records[0];
     leader.baseInt = leader.intel = 60;
@@ -277,7 +277,7 @@ class DemoEverySpellTest : public DemoBattleTest {
 
 TEST_F(DemoEverySpellTest, EverySpellShowsItsEffectsOrItsMovieToTheEndOfItsScript) {
   GameSrand(3);
-  ASSERT_EQ(RunBattleWith(FieldBattleCaller(player_), 2, "E0001", 1), 1);
+  ASSERT_EQ(RunBattleWith(FieldBattleCaller(fieldPlayer_), 2, "E0001", 1), 1);
   ASSERT_EQ(g_everyNext, kEverySpellCount);
   std::set<std::string> codes;
   for (int k = 0; k < kEverySpellCount; ++k) {

@@ -15,7 +15,7 @@
 #include "field/map.h"
 #include "platform/drives.h"
 #include "sound/movie.h"
-#include "tests/battle/fixture.h"
+#include "tests/battle_play/fixture.h"
 
 namespace vyktest {
 
@@ -63,7 +63,7 @@ inline void AttackFirstEnemyOrLeave(int32_t actor, int16_t power, bool leave) {
   RunPartyAttackScript(actor);
 }
 
-class DemoBattleTest : public BattleTest {
+class DemoBattleTest : public FieldBattleTest {
  protected:
   struct Setting {
     const char* folder;           // the temporary folder's name
@@ -91,9 +91,7 @@ class DemoBattleTest : public BattleTest {
     GameState.records[0].waitBase = 120;
     LoadMap("FL00_S01._AC", 1, &FieldMap, &ground_, &backdrop_, root_);
     SetCurrentMapChipSet(&ground_);
-    player_->tileX = 3;
-    player_->tileY = 6;
-    player_->graphicsIndex = LoadCharFile("00CYRA1F");
+    PlaceFieldPlayer(3, 6);
     saved_ = TurnRoutines;
     TurnRoutines = s.turns;
   }
@@ -102,7 +100,7 @@ class DemoBattleTest : public BattleTest {
     BattleRand = GameRandSource();
     if (MovieOpen) CloseMovie();
     if (tables_) FreeMasterTables();
-    BattleTest::TearDown();
+    FieldBattleTest::TearDown();
   }
 
  private:
