@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "tests/support/support.h"
 
@@ -32,27 +33,41 @@ bool OnPath(const char* program) {
   return false;
 }
 
-int RunTool(const std::string& display, std::vector<std::string> args, std::string* out, int timeoutSeconds) {
-  std::string outPath = vyktest::MakeTempDir("tool") + "/out";
+namespace {
+
+// Starts a program on the display, with this process's environment but for the variables given (DISPLAY among
+// them); its standard input is empty, its standard output goes to outPath. The process id, or -1.
+pid_t SpawnOn(const std::string& display, std::vector<std::string> args, const std::string& outPath,
+              std::map<std::string, std::string> env = {}) {
+  env["DISPLAY"] = display;
   std::vector<std::string> envStrings;
   for (char** e = environ; *e; ++e) {
-    if (std::strncmp(*e, "DISPLAY=", 8) != 0) envStrings.push_back(*e);
+    const char* eq = std::strchr(*e, '=');
+    if (!eq || !env.count(std::string(*e, static_cast<size_t>(eq - *e)))) envStrings.push_back(*e);
   }
-  envStrings.push_back("DISPLAY=" + display);
+  for (const auto& [name, value] : env) envStrings.push_back(name + "=" + value);
   std::vector<char*> envp, argv;
   for (auto& s : envStrings) envp.push_back(s.data());
   envp.push_back(nullptr);
-  args.insert(args.begin(), {"timeout", std::to_string(timeoutSeconds)});
   for (auto& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   pid_t pid = -1;
   int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);
-  if (spawned != 0) return -1;
+  return spawned == 0 ? pid : -1;
+}
+
+}  // namespace
+
+int RunTool(const std::string& display, std::vector<std::string> args, std::string* out, int timeoutSeconds) {
+  std::string outPath = vyktest::MakeTempDir("tool") + "/out";
+  args.insert(args.begin(), {"timeout", std::to_string(timeoutSeconds)});
+  pid_t pid = SpawnOn(display, std::move(args), outPath);
+  if (pid <= 0) return -1;
   int status = 0;
   waitpid(pid, &status, 0);
   if (out) *out = vyktest::ReadFile(outPath);
@@ -114,31 +129,7 @@ WindowManager::WindowManager(const std::string& display) {
   }
   // A home of its own: the window manager reads no settings but its stock ones, and writes nowhere else.
   const std::string home = vyktest::MakeTempDir("openbox");
-  std::vector<std::string> envStrings;
-  for (char** e = environ; *e; ++e) {
-    if (std::strncmp(*e, "DISPLAY=", 8) != 0 && std::strncmp(*e, "HOME=", 5) != 0 &&
-        std::strncmp(*e, "XDG_CONFIG_HOME=", 16) != 0) {
-      envStrings.push_back(*e);
-    }
-  }
-  envStrings.push_back("DISPLAY=" + display);
-  envStrings.push_back("HOME=" + home);
-  envStrings.push_back("XDG_CONFIG_HOME=" + home + "/config");
-  std::vector<char*> envp;
-  for (auto& s : envStrings) envp.push_back(s.data());
-  envp.push_back(nullptr);
-  std::vector<std::string> args{"openbox"};
-  std::vector<char*> argv;
-  for (auto& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  pid_t pid = -1;
-  if (posix_spawnp(&pid, "openbox", &actions, nullptr, argv.data(), envp.data()) == 0) pid_ = pid;
-  posix_spawn_file_actions_destroy(&actions);
+  pid_ = SpawnOn(display, {"openbox"}, "/dev/null", {{"HOME", home}, {"XDG_CONFIG_HOME", home + "/config"}});
   if (pid_ <= 0) {
     why_ = "openbox did not start";
     return;
