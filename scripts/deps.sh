@@ -7,7 +7,7 @@ packages=(
   libsdl2-dev libfreetype-dev libfontconfig-dev fonts-ipafont-gothic libpng-dev
   libavformat-dev libavcodec-dev libswscale-dev libavutil-dev libswresample-dev
   sox arj ffmpeg libpixman-1-dev
-  xvfb xdotool x11-apps x11-utils xfonts-base
+  xvfb xdotool x11-apps x11-utils xfonts-base openbox
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -111,10 +111,12 @@ class SdlBackend final : public detail::Backend {
     Call([this] { CloseWindow(); });
   }
   // A full-screen window gives up the screen by iconifying; a window in windowed mode stays where it is, beside
-  // the program that took the focus (the game stops all the same).
+  // the program that took the focus (the game stops all the same). A window the window manager gave back
+  // between the game's request and its turn here stays shown: the player has just brought it back.
   void Minimise() override {
-    Post([this] {
-      if (window_ && !windowed_) SDL_MinimizeWindow(window_);
+    const uint32_t asked = returns_.load();
+    Post([this, asked] {
+      if (window_ && !windowed_ && returns_.load() == asked) SDL_MinimizeWindow(window_);
     });
   }
   void Show() override {
@@ -373,6 +375,7 @@ class SdlBackend final : public detail::Backend {
         break;
       case SDL_WINDOWEVENT_RESTORED:
       case SDL_WINDOWEVENT_MAXIMIZED:
+        ++returns_;
         detail::NoteWindowMinimised(false);
         redraw_ = true;
         PostEvent(Event{EventType::Paint});
@@ -381,6 +384,7 @@ class SdlBackend final : public detail::Backend {
         focused_ = true;
         // A window in windowed mode given up by the game is back once it has the focus again (it was never
         // iconified, so no restore comes for it); a first focus that comes late is no return.
+        if (focusLost_) ++returns_;
         if (focusLost_ && !(SDL_GetWindowFlags(window_) & SDL_WINDOW_MINIMIZED))
           detail::NoteWindowMinimised(false);
         focusLost_ = false;
@@ -884,6 +888,7 @@ class SdlBackend final : public detail::Backend {
   std::atomic<bool> up_{false};
   std::atomic<bool> stopping_{false};
   std::atomic<bool> wakePending_{false};
+  std::atomic<uint32_t> returns_{0};  // times the window came back (de-iconified, or focused after a loss)
   Uint32 wakeType_ = 0;
 
   std::mutex requestLock_;

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "base/files.h"
 #include "base/memory.h"
@@ -118,6 +119,45 @@ TEST_F(WinMainTest, FocusLossMinimisesOnlyOnceTheGameRuns) {
   plat::headless::Apply("focus gained", nullptr);
   WaitWhileMinimised();
   EXPECT_EQ(WindowMinimised, 0);
+}
+
+// A focus loss the window got over before the game read it (given back by the window manager, or activated
+// again) gives up nothing: the window stays shown, and the trace says no more than the window system did.
+TEST_F(WinMainTest, AFocusLossTheWindowGotOverBeforeTheGameReadItGivesUpNothing) {
+  struct Case {
+    const char* back;
+    std::vector<std::string> trace;  // the minimise and restore lines, in order
+  } cases[] = {
+      {"focus gained", {}},
+      {"the window manager's restore", {"minimise", "restore"}},
+  };
+  for (const Case& c : cases) {
+    WindowMinimised = 0;
+    plat::headless::ClearTrace();
+    const bool byWm = std::string(c.back) != "focus gained";
+    if (byWm) plat::detail::NoteWindowMinimised(true);  // iconified by the window manager
+    ASSERT_TRUE(plat::headless::Apply("focus lost", nullptr));
+    if (byWm) {
+      plat::detail::NoteWindowMinimised(false);  // de-iconified, and drawn again
+      plat::PostEvent(plat::Event{plat::EventType::Paint});
+    } else {
+      ASSERT_TRUE(plat::headless::Apply(c.back, nullptr));
+    }
+    PumpMessages();
+    EXPECT_FALSE(plat::MainWindowMinimised()) << c.back;
+    EXPECT_EQ(WindowMinimised, 0) << c.back;  // the game goes on
+    std::vector<std::string> seen;
+    for (const std::string& line : plat::headless::TraceLines()) {
+      if (line == "minimise" || line == "restore") seen.push_back(line);
+    }
+    EXPECT_EQ(seen, c.trace) << c.back;
+    // Once the game has read the return, a focus loss gives up the screen again.
+    ASSERT_TRUE(plat::headless::Apply("focus lost", nullptr));
+    PumpMessages();
+    EXPECT_TRUE(plat::MainWindowMinimised()) << c.back;
+    EXPECT_EQ(WindowMinimised, 1) << c.back;
+    plat::ShowMainWindow();
+  }
 }
 
 TEST_F(WinMainTest, OnlyAPaintOrAnActivationEndsTheMinimisedState) {
