@@ -255,11 +255,13 @@ class BucketQueue {
       b_.list[place] = moved;
       const uint32_t movedKey = moved >> 15;
       const KeyBuckets::Run& m = b_.run[movedKey];
-      uint32_t* run = b_.slot + b_.start[movedKey];
+      // The moved entry is its run's last; it slides back before the run's entries of later places (none,
+      // most of the time: runs are short, and a new place is mostly later than every other in its run).
+      uint32_t* const first = b_.slot + b_.start[movedKey] + m.first;
+      uint32_t* at = b_.slot + b_.start[movedKey] + m.end - 1;
       const uint32_t entry = place << 16 | (moved & kCellMask);
-      int32_t i = m.end - 1;
-      for (; i > m.first && run[i - 1] > entry; --i) run[i] = run[i - 1];
-      run[i] = entry;
+      for (; at > first && at[-1] > entry; --at) *at = at[-1];
+      *at = entry;
     }
     const int32_t cell = static_cast<int32_t>(taken & 0xFFFF);
     const int32_t y = RowOf(cell);
@@ -318,32 +320,35 @@ class ScanQueue {
 template <class Queue>
 int32_t Expand(Queue& queue, int32_t limit) {
   PathGridRecord& g = PathGrid;
+  uint16_t* const distance = g.distance;
+  const uint8_t* const terrain = g.terrain;
   const int32_t w = g.width, h = g.height, tx = g.targetX, ty = g.targetY;
   // The neighbours' offsets in the grid, for cells whose eight neighbours all lie inside the map.
   const int32_t offsets[8] = {-w, 1, w, -1, -w - 1, -w + 1, w + 1, w - 1};
   for (int32_t expanded = 0;;) {
     const OpenCell taken = queue.Take();
-    const uint16_t next = static_cast<uint16_t>(g.distance[taken.cell] + 1);
+    const uint16_t next = static_cast<uint16_t>(distance[taken.cell] + 1);
     const int32_t dx = taken.x - tx, dy = taken.y - ty;
     if (taken.x > 0 && taken.y > 0 && taken.x < w - 1 && taken.y < h - 1 &&
         (dx < -1 || dx > 1 || dy < -1 || dy > 1)) {
-      // Every neighbour lies inside the map and none is the target. A neighbour's key is the taken key plus
-      // (2 dx + ox) ox + (2 dy + oy) oy.
-      const int32_t k = taken.key, a = 2 * dx, b = 2 * dy;
-      const int32_t keys[8] = {k - b + 1,     k + a + 1,     k + b + 1,     k - a + 1,
-                               k - a - b + 2, k + a - b + 2, k + a + b + 2, k - a + b + 2};
-      for (int n = 0; n < 8; ++n) {
-        const int32_t cell = taken.cell + offsets[n];
-        if (g.distance[cell] == kPathUnreached && (g.terrain[cell] & 0x01) == 0) {
-          g.distance[cell] = next;
-          queue.Push(cell, taken.x + kNeighbourDx[n], taken.y + kNeighbourDy[n], keys[n]);
-        }
+      // Every neighbour lies inside the map and none is the target: the eight are walked unrolled, each
+      // neighbour's key the taken key plus (2 dx + ox) ox + (2 dy + oy) oy.
+      [&]<int... n>(std::integer_sequence<int, n...>) {
+        const auto visit = [&](int32_t offset, int32_t ox, int32_t oy) {
+          const int32_t cell = taken.cell + offset;
+          if (distance[cell] == kPathUnreached && (terrain[cell] & 0x01) == 0) {
+            distance[cell] = next;
+            queue.Push(cell, taken.x + ox, taken.y + oy, taken.key + (2 * dx + ox) * ox + (2 * dy + oy) * oy);
+          }
+        };
+        (visit(offsets[n], kNeighbourDx[n], kNeighbourDy[n]), ...);
       }
+      (std::make_integer_sequence<int, 8>{});
     } else {
       for (int n = 0; n < 8; ++n) {
         const int32_t x = taken.x + kNeighbourDx[n], y = taken.y + kNeighbourDy[n];
-        if (!IsCellBlocked(x, y) && g.distance[CellIndex(x, y)] == kPathUnreached) {
-          g.distance[CellIndex(x, y)] = next;
+        if (!IsCellBlocked(x, y) && distance[CellIndex(x, y)] == kPathUnreached) {
+          distance[CellIndex(x, y)] = next;
           queue.Push(CellIndex(x, y), x, y, KeyOf(x, y));
         }
         if (x == tx && y == ty) return 1;
