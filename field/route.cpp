@@ -160,15 +160,14 @@ static_assert(kMapGridCells <= 1u << 15);
 constexpr uint32_t kCellMask = (1u << 15) - 1;
 
 struct KeyBuckets {
-  // A bucket's run is slot[start[key] + first .. start[key] + end); runs of an older search count as empty.
+  // A bucket's run is slot[start[key] + first .. start[key] + end); an empty run starts again at 0 (every
+  // run is empty between searches).
   struct Run {
-    uint16_t search;
     uint8_t first, end;
   };
   uint32_t start[kKeyBuckets];
   uint32_t slot[kBucketSlots];
   Run run[kKeyBuckets];
-  uint16_t search = 0;  // the current search's number, to tell a run of an earlier one
   uint64_t used0[kKeyBuckets / 64];
   uint64_t used1[kKeyBuckets / 64 / 64];
   uint64_t used2;
@@ -211,11 +210,6 @@ struct OpenCell {
 class BucketQueue {
  public:
   BucketQueue() : b_(Buckets()) {
-    if (++b_.search == 0) {
-      // Numbers wrapped round: no run may pass for the new search's.
-      std::fill(std::begin(b_.run), std::end(b_.run), KeyBuckets::Run{});
-      b_.search = 1;
-    }
     // Turns y * width + x back into y (exact for cells and widths below 2^16).
     reciprocal_ = (uint64_t{1} << 32) / static_cast<uint32_t>(PathGrid.width) + 1;
   }
@@ -228,7 +222,6 @@ class BucketQueue {
     const uint32_t place = count_++;
     b_.list[place] = static_cast<uint32_t>(key) << 15 | static_cast<uint32_t>(cell);
     KeyBuckets::Run& r = b_.run[key];
-    if (r.search != b_.search) r = KeyBuckets::Run{b_.search, 0, 0};
     if (r.first == r.end) {
       b_.used0[key >> 6] |= uint64_t{1} << (key & 63);
       b_.used1[key >> 12] |= uint64_t{1} << ((key >> 6) & 63);
@@ -244,9 +237,12 @@ class BucketQueue {
     const int32_t key = word * 64 + std::countr_zero(b_.used0[word]);
     KeyBuckets::Run& r = b_.run[key];
     const uint32_t taken = b_.slot[b_.start[key] + r.first++];
-    if (r.first == r.end && (b_.used0[word] &= ~(uint64_t{1} << (key & 63))) == 0 &&
-        (b_.used1[top] &= ~(uint64_t{1} << (word & 63))) == 0) {
-      b_.used2 &= ~(uint64_t{1} << top);
+    if (r.first == r.end) {
+      r = KeyBuckets::Run{};
+      if ((b_.used0[word] &= ~(uint64_t{1} << (key & 63))) == 0 &&
+          (b_.used1[top] &= ~(uint64_t{1} << (word & 63))) == 0) {
+        b_.used2 &= ~(uint64_t{1} << top);
+      }
     }
     const uint32_t place = taken >> 16;
     const uint32_t last = --count_;
@@ -268,14 +264,16 @@ class BucketQueue {
     return OpenCell{cell, cell - y * PathGrid.width, y, key};
   }
 
-  // The list by place into the grid record's; the bitmap left empty for the next search.
+  // The list by place into the grid record's; the runs and the bitmap left empty for the next search.
   void Finish() {
     PathGridRecord& g = PathGrid;
     g.openCount = static_cast<int32_t>(count_);
     for (uint32_t place = 0; place < count_; ++place) {
       const uint32_t entry = b_.list[place];
       const int32_t cell = static_cast<int32_t>(entry & kCellMask), y = RowOf(cell);
-      g.open[place] = PathOpenEntry{cell - y * g.width, y, static_cast<int32_t>(entry >> 15)};
+      const int32_t key = static_cast<int32_t>(entry >> 15);
+      g.open[place] = PathOpenEntry{cell - y * g.width, y, key};
+      b_.run[key] = KeyBuckets::Run{};
     }
     for (uint64_t tops = b_.used2; tops; tops &= tops - 1) {
       const int32_t top = std::countr_zero(tops);
