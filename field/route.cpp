@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstdlib>
+#include <utility>
 
 #include "base/files.h"
 #include "base/memory.h"
@@ -130,26 +131,65 @@ bool LoadAnyRoute(FieldRoute<kSteps>* route, int32_t file) {
 // The open list. Its rule: take the entry of the smallest key, the earliest in the list on a tie, and move the
 // list's last entry into the taken one's place. Scanning the whole list for every cell costs milliseconds on
 // a large map once the search runs to its limit, so while every key of the map fits the buckets the list is
-// also kept as one bucket per key under a three-level bitmap of the keys in use. A bucket is a ring of the
-// cells open with its key, in the order of their places in the list: the smallest key is three bit scans
-// away and its earliest cell is the ring's first. A new entry takes the list's last place, so it joins its
-// ring at the end; the entry moved from the last place is the last of its ring and walks back to its new
-// place. A map whose keys do not fit (a long, thin one) scans the list, which such a map keeps short. Both
-// give the same cell, so the same search.
+// kept as one bucket per key under a three-level bitmap of the keys in use, and written out whole when the
+// search ends. A bucket is a run of slots in one block, as many as there are cells (dx, dy) with its key, so
+// it never fills (a cell is added at most once per search); it holds the key's open cells in the order of
+// their places in the list. The smallest key is three bit scans away and its earliest cell is the run's
+// first. A new entry takes the list's last place, so it joins its run at the end; the entry moved from the
+// last place is the last of its run and slides back to its new place's order. A map whose keys do not fit (a
+// long, thin one) scans the list, which such a map keeps short. Both give the same cell, so the same search.
 constexpr int32_t kKeyBuckets = 1 << 17;  // keys 0 .. 131,071: any map up to 256 x 256 cells
 
+// The cells (dx, dy) whose key dx * dx + dy * dy lies below keys: the slots of all the buckets together.
+constexpr int32_t CellsWithKeysBelow(int32_t keys) {
+  int32_t count = 0, y = 0;
+  while ((y + 1) * (y + 1) < keys) ++y;
+  for (int32_t x = 0; x * x < keys; ++x) {
+    while (x * x + y * y >= keys) --y;
+    count += (x == 0 ? 1 : 2) * (2 * y + 1);
+  }
+  return count;
+}
+static_assert(CellsWithKeysBelow(1) == 1 && CellsWithKeysBelow(2) == 5 && CellsWithKeysBelow(26) == 81);
+constexpr int32_t kBucketSlots = CellsWithKeysBelow(kKeyBuckets);
+
+// A list entry packs the cell (below 2^15, as every map has at most 25,600 cells) under its key; a slot packs
+// the place in the list over the cell, so slots compare as their places do.
+static_assert(kMapGridCells <= 1u << 15);
+constexpr uint32_t kCellMask = (1u << 15) - 1;
+
 struct KeyBuckets {
-  int32_t head[kKeyBuckets];  // one more than the first cell of each key's ring; 0 when empty
+  // A bucket's run is slot[start[key] + first .. start[key] + end); an empty run starts again at 0 (every
+  // run is empty between searches).
+  struct Run {
+    uint8_t first, end;
+  };
+  uint32_t start[kKeyBuckets];
+  uint32_t slot[kBucketSlots];
+  Run run[kKeyBuckets];
   uint64_t used0[kKeyBuckets / 64];
   uint64_t used1[kKeyBuckets / 64 / 64];
   uint64_t used2;
-  struct Node {
-    int32_t next, prev;  // the cell's neighbours in its ring
-    int32_t place;       // its index in the open list
-  };
-  Node node[kMapGridCells];  // per open cell
+  uint32_t list[kMapGridCells];  // the open list: key << 15 | cell by place
 };
-KeyBuckets Buckets;
+
+// Made on the first search that uses the buckets: each key's run starts after the runs of all smaller keys.
+KeyBuckets& Buckets() {
+  static KeyBuckets* const buckets = [] {
+    auto* b = new KeyBuckets{};
+    constexpr int32_t kReach = 362;  // 362 * 362 < kKeyBuckets <= 363 * 363
+    for (int32_t y = -kReach; y <= kReach; ++y) {
+      for (int32_t x = -kReach; x <= kReach; ++x) {
+        const int32_t key = x * x + y * y;
+        if (key < kKeyBuckets) ++b->start[key];
+      }
+    }
+    uint32_t at = 0;
+    for (uint32_t& s : b->start) at += std::exchange(s, at);
+    return b;
+  }();
+  return *buckets;
+}
 
 // Every key of the map measured from the target lies below kKeyBuckets.
 bool KeysFitBuckets() {
@@ -161,107 +201,170 @@ bool KeysFitBuckets() {
   return dx * dx + dy * dy < kKeyBuckets;
 }
 
-class OpenQueue {
- public:
-  explicit OpenQueue(bool bucketed) : bucketed_(bucketed) {}
-  // The buckets are left empty for the next search, whatever its end.
-  ~OpenQueue() {
-    if (!bucketed_) return;
-    const PathGridRecord& g = PathGrid;
-    for (int32_t i = 0; i < g.openCount; ++i) {
-      const int32_t key = g.open[i].key;
-      Buckets.head[key] = 0;
-      Buckets.used0[key >> 6] = 0;
-      Buckets.used1[key >> 12] = 0;
-    }
-    Buckets.used2 = 0;
-  }
-  OpenQueue(const OpenQueue&) = delete;
-  OpenQueue& operator=(const OpenQueue&) = delete;
+struct OpenCell {
+  int32_t cell, x, y, key;
+};
 
-  void Push(int32_t x, int32_t y) {
-    PathGridRecord& g = PathGrid;
-    const int32_t key = KeyOf(x, y);
-    const int32_t at = g.openCount++;
-    g.open[at] = PathOpenEntry{x, y, key};
-    if (bucketed_) Insert(CellIndex(x, y), key, at);
+// The open list in buckets (see above). Finish writes it out to the grid record's list.
+class BucketQueue {
+ public:
+  BucketQueue() : b_(Buckets()) {
+    // Turns y * width + x back into y (exact for cells and widths below 2^16).
+    reciprocal_ = (uint64_t{1} << 32) / static_cast<uint32_t>(PathGrid.width) + 1;
+  }
+  BucketQueue(const BucketQueue&) = delete;
+  BucketQueue& operator=(const BucketQueue&) = delete;
+
+  bool Empty() const { return count_ == 0; }
+
+  void Push(int32_t cell, int32_t /*x*/, int32_t /*y*/, int32_t key) {
+    const uint32_t place = count_++;
+    b_.list[place] = static_cast<uint32_t>(key) << 15 | static_cast<uint32_t>(cell);
+    KeyBuckets::Run& r = b_.run[key];
+    if (r.first == r.end) {
+      b_.used0[key >> 6] |= uint64_t{1} << (key & 63);
+      b_.used1[key >> 12] |= uint64_t{1} << ((key >> 6) & 63);
+      b_.used2 |= uint64_t{1} << (key >> 12);
+    }
+    b_.slot[b_.start[key] + r.end++] = place << 16 | static_cast<uint32_t>(cell);
   }
 
   // Takes the entry by the list's rule (the list is not empty).
-  PathOpenEntry Take() {
-    PathGridRecord& g = PathGrid;
-    int32_t best = 0;
-    if (bucketed_) {
-      KeyBuckets& b = Buckets;
-      const int32_t top = std::countr_zero(b.used2);
-      const int32_t word = top * 64 + std::countr_zero(b.used1[top]);
-      const int32_t key = word * 64 + std::countr_zero(b.used0[word]);
-      const int32_t cell = b.head[key] - 1;
-      best = b.node[cell].place;
-      Unlink(cell, key);
-    } else {
-      for (int32_t i = 1; i < g.openCount; ++i) {
-        if (g.open[i].key < g.open[best].key) best = i;
+  OpenCell Take() {
+    const int32_t top = std::countr_zero(b_.used2);
+    const int32_t word = top * 64 + std::countr_zero(b_.used1[top]);
+    const int32_t key = word * 64 + std::countr_zero(b_.used0[word]);
+    KeyBuckets::Run& r = b_.run[key];
+    const uint32_t taken = b_.slot[b_.start[key] + r.first++];
+    if (r.first == r.end) {
+      r = KeyBuckets::Run{};
+      if ((b_.used0[word] &= ~(uint64_t{1} << (key & 63))) == 0 &&
+          (b_.used1[top] &= ~(uint64_t{1} << (word & 63))) == 0) {
+        b_.used2 &= ~(uint64_t{1} << top);
       }
     }
-    const PathOpenEntry taken = g.open[best];
-    const PathOpenEntry moved = g.open[--g.openCount];
-    g.open[best] = moved;
-    if (bucketed_ && best != g.openCount) {
-      const int32_t cell = CellIndex(moved.x, moved.y);
-      Unlink(cell, moved.key);
-      Insert(cell, moved.key, best);
+    const uint32_t place = taken >> 16;
+    const uint32_t last = --count_;
+    if (place != last) {
+      const uint32_t moved = b_.list[last];
+      b_.list[place] = moved;
+      const uint32_t movedKey = moved >> 15;
+      const KeyBuckets::Run& m = b_.run[movedKey];
+      // The moved entry is its run's last; it slides back before the run's entries of later places (none,
+      // most of the time: runs are short, and a new place is mostly later than every other in its run).
+      uint32_t* const first = b_.slot + b_.start[movedKey] + m.first;
+      uint32_t* at = b_.slot + b_.start[movedKey] + m.end - 1;
+      const uint32_t entry = place << 16 | (moved & kCellMask);
+      for (; at > first && at[-1] > entry; --at) *at = at[-1];
+      *at = entry;
     }
-    return taken;
+    const int32_t cell = static_cast<int32_t>(taken & 0xFFFF);
+    const int32_t y = RowOf(cell);
+    return OpenCell{cell, cell - y * PathGrid.width, y, key};
+  }
+
+  // The list by place into the grid record's; the runs and the bitmap left empty for the next search.
+  void Finish() {
+    PathGridRecord& g = PathGrid;
+    g.openCount = static_cast<int32_t>(count_);
+    for (uint32_t place = 0; place < count_; ++place) {
+      const uint32_t entry = b_.list[place];
+      const int32_t cell = static_cast<int32_t>(entry & kCellMask), y = RowOf(cell);
+      const int32_t key = static_cast<int32_t>(entry >> 15);
+      g.open[place] = PathOpenEntry{cell - y * g.width, y, key};
+      b_.run[key] = KeyBuckets::Run{};
+    }
+    for (uint64_t tops = b_.used2; tops; tops &= tops - 1) {
+      const int32_t top = std::countr_zero(tops);
+      for (uint64_t words = b_.used1[top]; words; words &= words - 1)
+        b_.used0[top * 64 + std::countr_zero(words)] = 0;
+      b_.used1[top] = 0;
+    }
+    b_.used2 = 0;
   }
 
  private:
-  // Puts the cell into its key's ring at its place's order.
-  static void Insert(int32_t cell, int32_t key, int32_t place) {
-    KeyBuckets& b = Buckets;
-    KeyBuckets::Node& n = b.node[cell];
-    n.place = place;
-    if (b.head[key] == 0) {
-      n.next = n.prev = cell;
-      b.head[key] = cell + 1;
-      b.used0[key >> 6] |= uint64_t{1} << (key & 63);
-      b.used1[key >> 12] |= uint64_t{1} << ((key >> 6) & 63);
-      b.used2 |= uint64_t{1} << (key >> 12);
-      return;
-    }
-    const int32_t first = b.head[key] - 1;
-    int32_t after = b.node[first].prev;  // the ring's last
-    if (b.node[first].place > place) {
-      b.head[key] = cell + 1;  // the new first: after the last, before the old first
-    } else {
-      while (b.node[after].place > place) after = b.node[after].prev;
-    }
-    const int32_t before = b.node[after].next;
-    n.prev = after;
-    n.next = before;
-    b.node[after].next = cell;
-    b.node[before].prev = cell;
+  int32_t RowOf(int32_t cell) const {
+    return static_cast<int32_t>(static_cast<uint64_t>(cell) * reciprocal_ >> 32);
   }
 
-  static void Unlink(int32_t cell, int32_t key) {
-    KeyBuckets& b = Buckets;
-    const KeyBuckets::Node& n = b.node[cell];
-    if (n.next == cell) {
-      b.head[key] = 0;
-      const int32_t word = key >> 6, top = key >> 12;
-      if ((b.used0[word] &= ~(uint64_t{1} << (key & 63))) == 0 &&
-          (b.used1[top] &= ~(uint64_t{1} << (word & 63))) == 0) {
-        b.used2 &= ~(uint64_t{1} << top);
-      }
-      return;
-    }
-    b.node[n.prev].next = n.next;
-    b.node[n.next].prev = n.prev;
-    if (b.head[key] == cell + 1) b.head[key] = n.next + 1;
-  }
-
-  bool bucketed_;
+  KeyBuckets& b_;
+  uint32_t count_ = 0;
+  uint64_t reciprocal_;
 };
+
+// The open list as a plain array in the grid record, scanned whole for every take.
+class ScanQueue {
+ public:
+  bool Empty() const { return PathGrid.openCount == 0; }
+  void Push(int32_t /*cell*/, int32_t x, int32_t y, int32_t key) {
+    PathGrid.open[PathGrid.openCount++] = PathOpenEntry{x, y, key};
+  }
+  OpenCell Take() {
+    PathGridRecord& g = PathGrid;
+    int32_t best = 0;
+    for (int32_t i = 1; i < g.openCount; ++i) {
+      if (g.open[i].key < g.open[best].key) best = i;
+    }
+    const PathOpenEntry taken = g.open[best];
+    g.open[best] = g.open[--g.openCount];
+    return OpenCell{CellIndex(taken.x, taken.y), taken.x, taken.y, taken.key};
+  }
+  void Finish() {}
+};
+
+// Expands cells from the queue until the target is a neighbour of one or the limit is reached: 1 found, 0 not.
+template <class Queue>
+int32_t Expand(Queue& queue, int32_t limit) {
+  PathGridRecord& g = PathGrid;
+  uint16_t* const distance = g.distance;
+  const uint8_t* const terrain = g.terrain;
+  const int32_t w = g.width, h = g.height, tx = g.targetX, ty = g.targetY;
+  // The neighbours' offsets in the grid, for cells whose eight neighbours all lie inside the map.
+  const int32_t offsets[8] = {-w, 1, w, -1, -w - 1, -w + 1, w + 1, w - 1};
+  for (int32_t expanded = 0;;) {
+    const OpenCell taken = queue.Take();
+    const uint16_t next = static_cast<uint16_t>(distance[taken.cell] + 1);
+    const int32_t dx = taken.x - tx, dy = taken.y - ty;
+    if (taken.x > 0 && taken.y > 0 && taken.x < w - 1 && taken.y < h - 1 &&
+        (dx < -1 || dx > 1 || dy < -1 || dy > 1)) {
+      // Every neighbour lies inside the map and none is the target: the eight are walked unrolled, each
+      // neighbour's key the taken key plus (2 dx + ox) ox + (2 dy + oy) oy.
+      [&]<int... n>(std::integer_sequence<int, n...>) {
+        const auto visit = [&](int32_t offset, int32_t ox, int32_t oy) {
+          const int32_t cell = taken.cell + offset;
+          if (distance[cell] == kPathUnreached && (terrain[cell] & 0x01) == 0) {
+            distance[cell] = next;
+            queue.Push(cell, taken.x + ox, taken.y + oy, taken.key + (2 * dx + ox) * ox + (2 * dy + oy) * oy);
+          }
+        };
+        (visit(offsets[n], kNeighbourDx[n], kNeighbourDy[n]), ...);
+      }
+      (std::make_integer_sequence<int, 8>{});
+    } else {
+      for (int n = 0; n < 8; ++n) {
+        const int32_t x = taken.x + kNeighbourDx[n], y = taken.y + kNeighbourDy[n];
+        if (!IsCellBlocked(x, y) && distance[CellIndex(x, y)] == kPathUnreached) {
+          distance[CellIndex(x, y)] = next;
+          queue.Push(CellIndex(x, y), x, y, KeyOf(x, y));
+        }
+        if (x == tx && y == ty) return 1;
+      }
+    }
+    ++expanded;
+    if (queue.Empty() || expanded >= limit) return 0;
+  }
+}
+
+template <class Queue>
+int32_t RunSearch(int32_t limit) {
+  PathGridRecord& g = PathGrid;
+  Queue queue;
+  queue.Push(CellIndex(g.startX, g.startY), g.startX, g.startY, KeyOf(g.startX, g.startY));
+  const int32_t found = limit < 1 ? 0 : Expand(queue, limit);
+  queue.Finish();
+  return found;
+}
 
 }  // namespace
 
@@ -316,36 +419,11 @@ int32_t SearchPath(int32_t startX, int32_t startY, int32_t targetX, int32_t targ
   g.distance[CellIndex(startX, startY)] = 0;
   g.openCount = 0;
   g.found = 0;
-  OpenQueue queue(KeysFitBuckets());
-  queue.Push(startX, startY);
-  if (limit < 1) return 0;
-  // The neighbours' offsets in the grid, for cells whose eight neighbours all lie inside the map.
-  const int32_t w = g.width;
-  const int32_t offsets[8] = {-w, 1, w, -1, -w - 1, -w + 1, w + 1, w - 1};
-  int32_t expanded = 0;
-  for (;;) {
-    const PathOpenEntry taken = queue.Take();
-    const int32_t at = CellIndex(taken.x, taken.y);
-    const uint16_t next = static_cast<uint16_t>(g.distance[at] + 1);
-    const bool inner = taken.x > 0 && taken.y > 0 && taken.x < w - 1 && taken.y < g.height - 1;
-    for (int n = 0; n < 8; ++n) {
-      const int32_t x = taken.x + kNeighbourDx[n], y = taken.y + kNeighbourDy[n];
-      const int32_t cell = at + offsets[n];
-      const bool open = inner ? (g.terrain[cell] & 0x01) == 0 : !IsCellBlocked(x, y);
-      if (open && g.distance[cell] == kPathUnreached) {
-        g.distance[cell] = next;
-        queue.Push(x, y);
-      }
-      if (x == targetX && y == targetY) {
-        g.found = 1;
-        g.backX = targetX;
-        g.backY = targetY;
-        return 1;
-      }
-    }
-    ++expanded;
-    if (g.openCount == 0 || expanded >= limit) return 0;
-  }
+  if (!(KeysFitBuckets() ? RunSearch<BucketQueue>(limit) : RunSearch<ScanQueue>(limit))) return 0;
+  g.found = 1;
+  g.backX = targetX;
+  g.backY = targetY;
+  return 1;
 }
 
 int32_t PathStepBack(int32_t* outX, int32_t* outY) {
