@@ -26,7 +26,7 @@ int32_t g_writtenEvents = 0;
 
 int32_t WrittenEvents() {
   const int32_t n = g_writtenEvents > EventTable.count ? g_writtenEvents : EventTable.count;
-  return n > kMaxMapEvents ? kMaxMapEvents : n;
+  return n < 0 ? 0 : n > kMaxMapEvents ? kMaxMapEvents : n;
 }
 
 constexpr uint32_t kItemBytes = 44;

@@ -24,7 +24,7 @@ int32_t g_writtenEntries = 0;
 
 void ClearCharBase() {
   int32_t n = g_writtenEntries > CharBase.count ? g_writtenEntries : CharBase.count;
-  if (n > kCharBaseSize) n = kCharBaseSize;
+  n = n < 0 ? 0 : n > kCharBaseSize ? kCharBaseSize : n;
   std::memset(CharBase.entries, 0, static_cast<size_t>(n) * sizeof(CharBaseEntry));
   CharBase.count = 0;
   g_writtenEntries = 0;
