@@ -19,14 +19,52 @@ namespace {
   FatalError(text);
 }
 
-// Reads the found entry's stored bytes into PackedBuffer (the data file is open
-// at the entry) and unpacks them into [destination, destination + capacity).
-uint32_t ReadAndUnpack(ArchiveFile* archive, const char* name, int number, uint8_t* destination,
+// What a session keeps of each archive: its whole index as read, and the data file, open once an entry has
+// been loaded from it.
+struct KeptArchive {
+  MemBlock index;
+  uint32_t indexBytes = 0;
+  bool indexKept = false;
+  FileHandle data;
+};
+KeptArchive g_kept[kArchiveCount];
+int g_sessions = 0;
+
+KeptArchive* Kept(int number) {
+  return g_sessions > 0 && number >= 0 && number < kArchiveCount ? &g_kept[number] : nullptr;
+}
+
+void DropKeptIndex(KeptArchive* kept) {
+  if (!kept) return;
+  if (kept->indexKept) FreeMemBlock(&kept->index);
+  kept->indexKept = false;
+  kept->indexBytes = 0;
+}
+
+// An index larger than this is searched from its file as outside a session, never held whole.
+constexpr uint32_t kMaxKeptIndexBytes = 16u << 20;
+
+// Reads the whole open index into the session's copy; false (nothing kept) when it is too large or cannot be
+// measured.
+bool KeepIndex(KeptArchive* kept, FileHandle* index) {
+  const uint32_t length = GetFileLength(index);
+  if (length > kMaxKeptIndexBytes || !SeekFileHandle(index, 0, 0)) return false;
+  uint8_t* bytes = AllocMemBlock(&kept->index, length ? length : 1);
+  const uint32_t got = length ? ReadFileData(index, bytes, length, length) : 0;
+  kept->indexBytes = got;
+  kept->indexKept = true;
+  return true;
+}
+
+// Reads the found entry's stored bytes from the data file (open at the entry)
+// into PackedBuffer and unpacks them into [destination, destination + capacity).
+uint32_t ReadAndUnpack(ArchiveFile* archive, FileHandle* data, const char* name, int number, uint8_t* destination,
                        uint32_t capacity) {
   if (archive->size == 0) return 0;
   if (archive->size > kWorkHalfSize) EntryError(number, name, "stored entry too large");
-  uint32_t got = ReadFileData(&archive->file, PackedBuffer, archive->size, kWorkHalfSize);
-  CloseFileHandle(&archive->file);
+  uint32_t got = ReadFileData(data, PackedBuffer, archive->size, kWorkHalfSize);
+  // A session's data file stays open for its next entry.
+  if (data == &archive->file) CloseFileHandle(&archive->file);
   if (got != archive->size) EntryError(number, name, "entry cut short");
   const uint8_t* src = PackedBuffer;
   uint8_t* dst = destination;
@@ -64,12 +102,25 @@ bool SearchArchiveIndex(ArchiveFile* archive, FileHandle* index, const char* nam
 void FindArchiveEntry(ArchiveFile* archive, const char* name, int number) {
   char indexName[32];
   std::snprintf(indexName, sizeof indexName, "vyk_dat%d.hdr", number);
+  KeptArchive* kept = Kept(number);
+  if (kept && kept->indexKept) {
+    if (SearchArchiveRecords(kept->index.pointer, kept->indexBytes, name, &archive->offset, &archive->size))
+      return;
+    // An entry the kept index lacks is looked up in the index as it is now, as outside a session.
+    DropKeptIndex(kept);
+  }
   for (;;) {
     FileHandle index;
-    bool opened = OpenFileRetrying(&index, indexName);
-    bool found = opened && SearchArchiveIndex(archive, &index, name);
+    const bool opened = OpenFileRetrying(&index, indexName);
+    bool found = false;
+    if (opened && kept && KeepIndex(kept, &index)) {
+      found = SearchArchiveRecords(kept->index.pointer, kept->indexBytes, name, &archive->offset, &archive->size);
+    } else {
+      found = opened && SearchArchiveIndex(archive, &index, name);
+    }
     if (opened) CloseFileHandle(&index);
     if (found) return;
+    DropKeptIndex(kept);
     char line1[kRetryLineMax + 32];
     std::snprintf(line1, sizeof line1, "ファイル[%.16s]の", name);
     if (!RetryScreen(line1, kRetryOpenFailedLine, "", kRetryClickLine)) QuitProgramWithError();
@@ -87,17 +138,52 @@ void OpenArchiveEntry(ArchiveFile* archive, const char* name, int number) {
     EntryError(number, name, "entry offset outside the data file");
 }
 
+namespace {
+
+// OpenArchiveEntry for a load that reads the whole entry: in a session the data file opened for the archive's
+// first entry is moved to the entry. Returns the file the entry is read from.
+FileHandle* OpenEntryToLoad(ArchiveFile* archive, const char* name, int number) {
+  KeptArchive* kept = Kept(number);
+  if (!kept) {
+    OpenArchiveEntry(archive, name, number);
+    return &archive->file;
+  }
+  if (archive->file.handle != kNoHandle) CloseFileHandle(&archive->file);
+  FindArchiveEntry(archive, name, number);
+  if (archive->size == 0) return &kept->data;
+  if (kept->data.handle == kNoHandle) {
+    char dataName[32];
+    std::snprintf(dataName, sizeof dataName, "vyk_dat%d.lib", number);
+    if (!OpenFileRetrying(&kept->data, dataName)) QuitProgramWithError();
+  }
+  if (archive->offset > 0x7FFFFFFFu || !SeekFileHandle(&kept->data, static_cast<int32_t>(archive->offset), 0))
+    EntryError(number, name, "entry offset outside the data file");
+  return &kept->data;
+}
+
+}  // namespace
+
 int LoadArchiveEntry(ArchiveFile* archive, const char* name, int number) {
-  OpenArchiveEntry(archive, name, number);
-  LoadedEntrySize = ReadAndUnpack(archive, name, number, FileBuffer, kWorkHalfSize);
+  FileHandle* data = OpenEntryToLoad(archive, name, number);
+  LoadedEntrySize = ReadAndUnpack(archive, data, name, number, FileBuffer, kWorkHalfSize);
   TraceLoad(number, name);
   return 1;
 }
 
 int LoadArchiveEntryInto(ArchiveFile* archive, const char* name, uint8_t* destination, uint32_t capacity,
                          int number) {
-  OpenArchiveEntry(archive, name, number);
-  LoadedEntrySize = ReadAndUnpack(archive, name, number, destination, capacity);
+  FileHandle* data = OpenEntryToLoad(archive, name, number);
+  LoadedEntrySize = ReadAndUnpack(archive, data, name, number, destination, capacity);
   TraceLoad(number, name);
   return 1;
+}
+
+ArchiveSession::ArchiveSession() { ++g_sessions; }
+
+ArchiveSession::~ArchiveSession() {
+  if (--g_sessions > 0) return;
+  for (KeptArchive& kept : g_kept) {
+    DropKeptIndex(&kept);
+    CloseFileHandle(&kept.data);
+  }
 }

@@ -54,3 +54,17 @@ int LoadArchiveEntry(ArchiveFile* archive, const char* name, int number);
 // naming it.
 int LoadArchiveEntryInto(ArchiveFile* archive, const char* name, uint8_t* destination, uint32_t capacity,
                          int number);
+
+// While a session lives (they nest; the outermost one counts), each archive's index is read once and searched
+// in memory, and the data file that LoadArchiveEntry and LoadArchiveEntryInto read stays open from the first
+// entry loaded from it: a map's set-up loads dozens of entries, each of which would otherwise open and read the
+// index and open the data file again. What is loaded is the same, and the trace names each entry as before.
+// An entry the kept index lacks reads the index again after the retry screen. The files are closed and the
+// indexes freed when the outermost session ends; nothing may write an archive while one lives.
+class ArchiveSession {
+ public:
+  ArchiveSession();
+  ~ArchiveSession();
+  ArchiveSession(const ArchiveSession&) = delete;
+  ArchiveSession& operator=(const ArchiveSession&) = delete;
+};

@@ -358,13 +358,17 @@ int32_t SetupBattle() {
   PlaySoundEffect("Z111");
   WhitenFieldPicture();
   CaptureBattleGround();
-  LoadEnemyGroup();
-  CountActionPatterns();
-  LoadBattleParty();
-  BattleParams.WindowSlot = LoadSpriteLibrary("btlwin._sp", "btlwin._pa");
-  BattleParams.WindowSlot2 = LoadSpriteLibrary("btlwin2._sp", "btlwin2._pa");
-  CopyUnitEquipmentRows();
-  InitEffects();
+  {
+    // The enemies', the party's and the windows' files come from a few archives, each opened once.
+    ArchiveSession archives;
+    LoadEnemyGroup();
+    CountActionPatterns();
+    LoadBattleParty();
+    BattleParams.WindowSlot = LoadSpriteLibrary("btlwin._sp", "btlwin._pa");
+    BattleParams.WindowSlot2 = LoadSpriteLibrary("btlwin2._sp", "btlwin2._pa");
+    CopyUnitEquipmentRows();
+    InitEffects();
+  }
   ResetInput();
   if (BattleParams.SpecialBattle == 1) PlaceBossFormation();
   const int32_t d = BattleParams.ApproachDirection & 7;

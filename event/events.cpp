@@ -20,6 +20,15 @@ int32_t InputLock = 0;
 
 namespace {
 
+// The events below this one may have been written since the table was last cleared; those above are still
+// zero, so a clear and the freeing of the commands touch only what a map used of the table's 100 kilobytes.
+int32_t g_writtenEvents = 0;
+
+int32_t WrittenEvents() {
+  const int32_t n = g_writtenEvents > EventTable.count ? g_writtenEvents : EventTable.count;
+  return n < 0 ? 0 : n > kMaxMapEvents ? kMaxMapEvents : n;
+}
+
 constexpr uint32_t kItemBytes = 44;
 constexpr int32_t kInputLockFrames = 10;
 constexpr int32_t kAutoStart = 1;
@@ -101,7 +110,9 @@ void EventItemText(const void* item, uint32_t offset, uint32_t size, char* out) 
 
 void ClearEventTable() {
   FreeEventCommands();
-  std::memset(&EventTable, 0, sizeof EventTable);
+  std::memset(EventTable.events, 0, static_cast<size_t>(WrittenEvents()) * sizeof(MapEvent));
+  EventTable.count = 0;
+  g_writtenEvents = 0;
   ClearCommandSlots();
   PendingStartIndex = -1;
 }
@@ -146,6 +157,7 @@ void LoadEventBlock(const uint8_t* block, uint32_t size, const char* mapName) {
       continue;
     }
     MapEvent& e = EventTable.events[k++];
+    if (k > g_writtenEvents) g_writtenEvents = k;
     e = MapEvent{};
     e.number = number;
     e.spare = spare;
@@ -161,7 +173,8 @@ void LoadEventBlock(const uint8_t* block, uint32_t size, const char* mapName) {
 }
 
 void FreeEventCommands() {
-  for (MapEvent& e : EventTable.events) {
+  for (int32_t i = 0, n = WrittenEvents(); i < n; ++i) {
+    MapEvent& e = EventTable.events[i];
     if (e.commands) MemFree(e.commands, static_cast<uint32_t>(e.commandCount) * kItemBytes);
     e.commands = nullptr;
   }

@@ -8,7 +8,22 @@
 
 CharBaseTable CharBase;
 
-void ClearCharBase() { std::memset(&CharBase, 0, sizeof CharBase); }
+namespace {
+
+// The entries below this one may have been written since the table was last cleared; those above are still
+// zero. A clear then touches only what a map used: the table is over half a megabyte, and clearing all of it
+// at each map entry brought every page of it in.
+int32_t g_writtenEntries = 0;
+
+}  // namespace
+
+void ClearCharBase() {
+  int32_t n = g_writtenEntries > CharBase.count ? g_writtenEntries : CharBase.count;
+  n = n < 0 ? 0 : n > kCharBaseSize ? kCharBaseSize : n;
+  std::memset(CharBase.entries, 0, static_cast<size_t>(n) * sizeof(CharBaseEntry));
+  CharBase.count = 0;
+  g_writtenEntries = 0;
+}
 
 int32_t LoadCharFile(const char* name) {
   char key[kCharNameSize] = {};
@@ -24,6 +39,7 @@ int32_t LoadCharFile(const char* name) {
     if (*p >= 'A' && *p <= 'Z') *p = static_cast<char>(*p - 'A' + 'a');
   }
   const int32_t index = CharBase.count;
+  if (index + 1 > g_writtenEntries) g_writtenEntries = index + 1;
   CharBaseEntry& e = CharBase.entries[index];
   std::memset(&e, 0, sizeof e);
   std::memcpy(e.name, key, sizeof e.name);

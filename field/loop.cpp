@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "base/archive.h"
 #include "base/files.h"
 #include "base/frame.h"
 #include "base/names.h"
@@ -213,6 +214,9 @@ void RunFieldFrames() {
 }
 
 bool EnterField() {
+  // The map's files, the people's graphics and the camp menu's pictures come from a few archives, each
+  // opened once.
+  ArchiveSession archives;
   std::memcpy(MapState.fieldMap, MapState.nextFieldMap, sizeof MapState.fieldMap);
   std::memset(MapState.nextFieldMap, 0, sizeof MapState.nextFieldMap);
   ReservedCell = {-1, -1};

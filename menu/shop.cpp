@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "base/archive.h"
 #include "base/errors.h"
 #include "data/inventory.h"
 #include "data/mapstate.h"
@@ -622,6 +623,7 @@ int32_t ShopIconSlot() { return g_iconSlot; }
 void OpenShopPanel() {
   if (!WindowRoot) return;
   ClearCompareArrows();
+  ArchiveSession archives;
   g_shopSlot = LoadSpriteLibrary("Shop._sp", "Shop._pa");
   g_iconSlot = LoadSpriteLibrary("icon._sp", "icon._pa");
   BuildPanel();

@@ -4,12 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "base/arj.h"
 #include "base/arjload.h"
 #include "base/memory.h"
+#include "platform/headless/control.h"
 #include "tests/support/headless_fixture.h"
 #include "tools/writers/archive.h"
 #include "tools/writers/arj.h"
@@ -121,6 +123,77 @@ TEST_F(ArchiveTest, ALeftClickSearchesAgain) {
   auto boxes = ExitBoxes(
       [] {
         ArchiveFile archive;
+        LoadArchiveEntry(&archive, "zone02._zr", 6);
+      },
+      "at ms 1100 button left down\nat ms 1200 button left up\nat ms 1300 "
+      "button right down\n");
+  EXPECT_EQ(boxes.size(), 2u) << "shown again after the retry, given up the second time";
+}
+
+// In a session each archive's index and data file are opened once: once its files can no longer be opened,
+// the session's later loads still give every entry, the data file is left to the session and not to the
+// caller, and the first load after the session opens the files again (and meets the fault).
+TEST_F(ArchiveTest, ASessionOpensEachArchiveOnce) {
+  Bytes text = writers::SampleText(40000), sprites = writers::SampleSprites(9000), raw = writers::SampleNoise(300);
+  Write(
+      3,
+      {{"town._sp", text, Pack::kAuto}, {"town._pa", raw, Pack::kMethodA}, {"icon._sp", sprites, Pack::kMethodB}});
+  Write(4, {{"fire._ch", sprites, Pack::kMethodA}});
+  {
+    ArchiveSession session;
+    ArchiveFile archive;
+    LoadArchiveEntry(&archive, "fire._ch", 4);
+    LoadArchiveEntry(&archive, "town._sp", 3);
+    for (const char *fault : {"open:vyk_dat3.hdr", "open:vyk_dat3.lib", "open:vyk_dat4.hdr", "open:vyk_dat4.lib"})
+      ASSERT_TRUE(plat::headless::InjectFault(fault));
+    struct Case {
+      const char *name;
+      int number;
+      const Bytes *want;
+    };
+    for (Case c : {Case{"town._pa", 3, &raw}, Case{"icon._sp", 3, &sprites}, Case{"town._sp", 3, &text},
+                   Case{"fire._ch", 4, &sprites}}) {
+      SCOPED_TRACE(c.name);
+      LoadArchiveEntry(&archive, c.name, c.number);
+      EXPECT_EQ(Loaded(), *c.want);
+      EXPECT_EQ(archive.file.handle, kNoHandle);
+    }
+    Bytes into(sprites.size());
+    LoadArchiveEntryInto(&archive, "icon._sp", into.data(), static_cast<uint32_t>(into.size()), 3);
+    EXPECT_EQ(into, sprites);
+  }
+  for (const char *fault : {"open:vyk_dat3.hdr", "open:vyk_dat3.lib", "open:vyk_dat4.hdr", "open:vyk_dat4.lib"})
+    plat::headless::ClearFault(fault);
+
+  auto boxes = ExitBoxes(
+      [] {
+        {
+          ArchiveSession session;
+          ArchiveFile archive;
+          LoadArchiveEntry(&archive, "town._sp", 3);
+          plat::headless::InjectFault("open:vyk_dat3.hdr");
+          LoadArchiveEntry(&archive, "icon._sp", 3);
+        }
+        ArchiveFile archive;
+        LoadArchiveEntry(&archive, "town._sp", 3);
+      },
+      "at ms 1100 button right down\n");
+  const auto retries = std::count_if(boxes.begin(), boxes.end(),
+                                     [](const std::string &b) { return b.rfind("retry-screen ", 0) == 0; });
+  EXPECT_EQ(retries, 1) << "only the load after the session meets the fault";
+  ASSERT_FALSE(boxes.empty());
+  EXPECT_NE(boxes.front().find("[vyk_dat3.hdr]"), std::string::npos) << boxes.front();
+}
+
+// An entry missing from the index shows the retry screen in a session as outside one, and the left click
+// searches the index again.
+TEST_F(ArchiveTest, InASessionALeftClickSearchesAgain) {
+  Write(6, {{"zone01._zr", {5, 6, 7}, Pack::kMethodA}});
+  auto boxes = ExitBoxes(
+      [] {
+        ArchiveSession session;
+        ArchiveFile archive;
+        LoadArchiveEntry(&archive, "zone01._zr", 6);
         LoadArchiveEntry(&archive, "zone02._zr", 6);
       },
       "at ms 1100 button left down\nat ms 1200 button left up\nat ms 1300 "

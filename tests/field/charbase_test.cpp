@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -113,6 +114,19 @@ TEST_F(CharBaseTest, NamesAreLoadedOnceAndCaseMatters) {
   ClearCharBase();
   EXPECT_EQ(CharBase.count, 0);
   EXPECT_EQ(LoadCharFile("00kana1f"), 0);
+}
+
+// A clear leaves every byte of the table as a fresh one has them, however many entries the map used.
+TEST_F(CharBaseTest, AClearLeavesTheWholeTableEmpty) {
+  Archive(1, {{"00kana1f._ch", Walker()}, {"00kana2f._ch", Walker()}, {"00kana3f._ch", Walker()}});
+  static const CharBaseTable kFresh{};
+  const char* names[] = {"00kana1f", "00kana2f", "00kana3f"};
+  for (int used : {3, 1, 0, 2}) {
+    SCOPED_TRACE(used);
+    for (int i = 0; i < used; ++i) EXPECT_EQ(LoadCharFile(names[i]), i);
+    ClearCharBase();
+    EXPECT_EQ(std::memcmp(&CharBase, &kFresh, sizeof CharBase), 0);
+  }
 }
 
 TEST_F(CharBaseTest, TheThirtyThirdCharacterIsFatal) {
