@@ -68,12 +68,13 @@ Surface LoadPictureSurface(const char* name) {
   return surface;
 }
 
-void BlitBackground(int s) {
+// True when both halves went in.
+bool BlitBackground(int s) {
   SurfaceRect left{0, 0, 320, kPictureHeight};
-  BlitSurface(TitlePictures[0], &left, BackBuffer, 0, 0);
+  bool whole = BlitSurface(TitlePictures[0], &left, BackBuffer, 0, 0) != 0;
   TitleHalf half = TitleRightHalf(s);
   SurfaceRect right{half.sourceX, 0, half.sourceX + 320, kPictureHeight};
-  BlitSurface(TitlePictures[half.picture], &right, BackBuffer, 320, 0);
+  return BlitSurface(TitlePictures[half.picture], &right, BackBuffer, 320, 0) != 0 && whole;
 }
 
 }  // namespace
@@ -198,6 +199,12 @@ TitleHalf TitleRightHalf(int s) {
   return {v / 2, 320};
 }
 
+TitleFrame TitleFrameAt(int s, bool savesExist) {
+  return TitleFrame{TitleRightHalf(s),      TitleItemAt(InputState.fieldX, InputState.fieldY, savesExist),
+                    MouseCursor.shown != 0, MouseCursor.shape,
+                    InputState.x,           InputState.y};
+}
+
 TitleItem TitleButtonStep(TitleArming* arming, uint32_t left, TitleItem under) {
   if (left == kButtonPressed) {
     if (under == kTitleLoad) return kTitleLoad;
@@ -238,20 +245,33 @@ void TitleJob() {
   int s = 1, t = 0;
   TitleArming arming;
   TitleItem chosen = kTitleNone, fading = kTitleNone;
+  // The back buffer holds `drawn` just as it was drawn (nothing failed, no fade since): a frame that would
+  // draw the same again is not drawn, only shown.
+  bool held = false;
+  TitleFrame drawn{};
   for (;;) {
-    BlitBackground(s);
+    const TitleFrame frame = TitleFrameAt(s, saves);
+    const bool redraw = !held || !(frame == drawn);
+    bool whole = redraw ? BlitBackground(s) : held;
+    if (WindowMinimised) whole = false;
     WaitWhileMinimised();
-    if (LockFrame()) {
-      TitleItem hover = TitleItemAt(InputState.fieldX, InputState.fieldY, saves);
-      if (hover == kTitleNewGame) {
+    if (!redraw) {
+      CheckLostSurfaces();  // as the frame lock would
+      if (WindowMinimised) whole = false;
+    } else if (LockFrame()) {
+      if (frame.hover == kTitleNewGame) {
         DrawSprite(320, 240, TitleMenuSlot, 0);
-      } else if (hover == kTitleQuit) {
+      } else if (frame.hover == kTitleQuit) {
         DrawSprite(320, 240, TitleMenuSlot, 2);
       }
-      if (hover == kTitleLoad) DrawSprite(320, 240, TitleMenuSlot, 1);
+      if (frame.hover == kTitleLoad) DrawSprite(320, 240, TitleMenuSlot, 1);
       DrawMouseCursor();
       UnlockFrame();
+    } else {
+      whole = false;
     }
+    held = whole && fade == 0;
+    drawn = frame;
     if (fade > 0) {
       SurfaceFadeToBlack(BackBuffer, BackBuffer, nullptr, fade);
       fade -= 4;

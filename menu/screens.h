@@ -70,8 +70,21 @@ TitleItem TitleItemAt(int x, int y, bool savesExist);
 struct TitleHalf {
   int picture;
   int sourceX;
+  bool operator==(const TitleHalf&) const = default;
 };
 TitleHalf TitleRightHalf(int s);
+
+// What a frame of the title draws before its fade, at cycle step s: the background, the item lit under the
+// pointer and the cursor (as the input and the cursor state stand now). A frame that draws what the one
+// before drew leaves the back buffer as that one left it.
+struct TitleFrame {
+  TitleHalf half;
+  TitleItem hover;
+  bool cursorShown;
+  int32_t cursorShape, cursorX, cursorY;
+  bool operator==(const TitleFrame&) const = default;
+};
+TitleFrame TitleFrameAt(int s, bool savesExist);
 
 // The press/release arming: a choice needs a press and a release on the same item, except Load, which is
 // chosen by the press.

@@ -176,25 +176,36 @@ void ScalePictureRows(const uint16_t* picture, bool is565, int top, int bottom, 
   }
 }
 
-bool ChangedRows(const uint16_t* before, const uint16_t* after, int* top, int* bottom) {
+bool CopyChangedRows(const uint16_t* picture, uint16_t* copy, uint8_t* changed) {
   const size_t rowBytes = kPictureWidth * sizeof(uint16_t);
-  int t = 0;
-  while (t < kPictureHeight && std::memcmp(before + static_cast<size_t>(t) * kPictureWidth,
-                                           after + static_cast<size_t>(t) * kPictureWidth, rowBytes) == 0) {
-    ++t;
+  bool any = false;
+  for (int y = 0; y < kPictureHeight; ++y) {
+    const size_t at = static_cast<size_t>(y) * kPictureWidth;
+    if (std::memcmp(copy + at, picture + at, rowBytes) == 0) continue;
+    std::memcpy(copy + at, picture + at, rowBytes);
+    changed[y] = 1;
+    any = true;
   }
-  if (t == kPictureHeight) {
-    *top = *bottom = 0;
-    return false;
+  return any;
+}
+
+int MarkedBands(const uint8_t* marked, int gap, RowBand* runs, int most) {
+  int count = 0;
+  for (int y = 0; y < kPictureHeight;) {
+    if (!marked[y]) {
+      ++y;
+      continue;
+    }
+    int end = y + 1;
+    while (end < kPictureHeight && marked[end]) ++end;
+    if (count > 0 && (y - runs[count - 1].bottom < gap || count == most)) {
+      runs[count - 1].bottom = end;
+    } else {
+      runs[count++] = RowBand{y, end};
+    }
+    y = end;
   }
-  int b = kPictureHeight;
-  while (b > t + 1 && std::memcmp(before + static_cast<size_t>(b - 1) * kPictureWidth,
-                                  after + static_cast<size_t>(b - 1) * kPictureWidth, rowBytes) == 0) {
-    --b;
-  }
-  *top = t;
-  *bottom = b;
-  return true;
+  return count;
 }
 
 }  // namespace plat::sdl

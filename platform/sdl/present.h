@@ -23,8 +23,20 @@ bool Layout32FromMasks(uint32_t redMask, uint32_t greenMask, uint32_t blueMask, 
 void ScalePictureRows(const uint16_t* picture, bool is565, int top, int bottom, int scale, const Layout32& layout,
                       uint8_t* dst, int pitch);
 
-// The band of rows [*top, *bottom) outside which two 640 x 480 pictures are equal; false (and an empty band)
-// when they are equal everywhere.
-bool ChangedRows(const uint16_t* before, const uint16_t* after, int* top, int* bottom);
+// Rows [top, bottom) of the picture.
+struct RowBand {
+  int top = 0, bottom = 0;
+  bool Empty() const { return top >= bottom; }
+};
+
+// Copies into `copy` (a 640 x 480 picture) each row of `picture` that differs from it, and marks those rows
+// in `changed` (one flag a row; a row marked before stays marked). False when no row differed: the one
+// compare tells both whether anything changed and where.
+bool CopyChangedRows(const uint16_t* picture, uint16_t* copy, uint8_t* changed);
+
+// The marked rows of `marked` (one flag a row) as bands, top to bottom, into runs (room for `most`, at least
+// 1); two bands fewer than `gap` unmarked rows apart go out as one, and the last band that fits reaches down to
+// the last marked row. Returns how many bands came out (0 when no row is marked).
+int MarkedBands(const uint8_t* marked, int gap, RowBand* runs, int most);
 
 }  // namespace plat::sdl

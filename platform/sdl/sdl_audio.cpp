@@ -28,7 +28,10 @@ bool TryOpen(int rate, int channels, uint32_t* leadFrames) {
   want.freq = rate;
   want.format = AUDIO_S16SYS;
   want.channels = static_cast<Uint8>(channels);
-  want.samples = 512;
+  // 1,024 frames a callback (46 ms at 22,050 Hz): a sound started between two callbacks waits at most that
+  // long, less than two of the game's frames, and the device's thread wakes half as often as at 512 (each wake
+  // costs more than the mix itself).
+  want.samples = 1024;
   want.callback = Callback;
   // SDL converts the mixer's format to the device's own when they differ.
   g_device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);

@@ -85,6 +85,7 @@ const char* PathName(PresentPath path) { return path == PresentPath::Renderer ? 
 
 class SdlBackend final : public detail::Backend {
  public:
+  SdlBackend() { MarkAllUnsent(); }
   ~SdlBackend() override { Stop(); }
 
   bool Start(std::string* why);
@@ -171,13 +172,15 @@ class SdlBackend final : public detail::Backend {
     {
       std::lock_guard<std::mutex> guard(screenLock_);
       bool is565 = masks.green == kMasks565.green;
-      // The same image as the last one changes nothing: the platform thread is not even woken (a still
+      // Only the rows that differ from the last image are taken, and the platform thread learns which they
+      // are. The same image as the last one changes nothing: the platform thread is not even woken (a still
       // screen, the title's among them, is shown again every frame).
-      if (haveIncoming_ && incoming565_ == is565 &&
-          std::memcmp(incoming_.data(), pixels, incoming_.size() * sizeof(uint16_t)) == 0) {
-        return;
+      if (haveIncoming_ && incoming565_ == is565) {
+        if (!CopyChangedRows(pixels, incoming_.data(), incomingRows_)) return;
+      } else {
+        std::memcpy(incoming_.data(), pixels, incoming_.size() * sizeof(uint16_t));
+        std::fill(std::begin(incomingRows_), std::end(incomingRows_), 1);
       }
-      std::memcpy(incoming_.data(), pixels, incoming_.size() * sizeof(uint16_t));
       incoming565_ = is565;
       haveIncoming_ = true;
       incomingNew_ = true;
@@ -211,12 +214,6 @@ class SdlBackend final : public detail::Backend {
     bool on = false;
     int left = 0, top = 0, right = 0, bottom = 0;
   };
-  // Rows [top, bottom) of the picture.
-  struct Band {
-    int top = 0, bottom = 0;
-    bool Empty() const { return top >= bottom; }
-  };
-
   static BoxAnswer FallbackAnswer(BoxButtons buttons) {
     // A box that cannot be shown takes the answer that goes no further.
     switch (buttons) {
@@ -631,7 +628,7 @@ class SdlBackend final : public detail::Backend {
       if (renderer_) path_ = PresentPath::Renderer;
     }
     Trace("sdl-present %s (renderer %.2f ms, surface %.2f ms a picture)", PathName(path_), rendererMs, surfaceMs);
-    band_ = {0, kPictureHeight};
+    MarkAllUnsent();
     paintAll_ = true;
   }
 
@@ -644,7 +641,7 @@ class SdlBackend final : public detail::Backend {
     if (!had) std::fill(shown_.begin(), shown_.end(), 0);
     haveScreen_ = true;
     for (int i = 0; i <= kTries; ++i) {
-      band_ = {0, kPictureHeight};
+      MarkAllUnsent();
       uint64_t start = SDL_GetPerformanceCounter();
       if (!Present()) {
         haveScreen_ = had;
@@ -715,22 +712,22 @@ class SdlBackend final : public detail::Backend {
     }
     if (!incomingNew_) return;
     incomingNew_ = false;
-    // An image like the one on screen changes nothing and is not drawn again; a window event still redraws
-    // what is shown. Of one that differs, only the rows from the first to the last that changed go out.
-    Band changed{0, kPictureHeight};
-    if (haveScreen_ && shown565_ == incoming565_ &&
-        !ChangedRows(shown_.data(), incoming_.data(), &changed.top, &changed.bottom)) {
-      return;
+    // The rows the game changed since the last take (marked as it showed them) are the ones copied and sent
+    // on; a window event still redraws what is shown.
+    const bool whole = !haveScreen_ || shown565_ != incoming565_;
+    for (int y = 0; y < kPictureHeight; ++y) {
+      if (!whole && !incomingRows_[y]) continue;
+      const size_t at = static_cast<size_t>(y) * kPictureWidth;
+      std::memcpy(shown_.data() + at, incoming_.data() + at, kPictureWidth * sizeof(uint16_t));
+      unsent_[y] = 1;
     }
-    const size_t from = static_cast<size_t>(changed.top) * kPictureWidth;
-    std::memcpy(shown_.data() + from, incoming_.data() + from,
-                static_cast<size_t>(changed.bottom - changed.top) * kPictureWidth * sizeof(uint16_t));
+    std::fill(std::begin(incomingRows_), std::end(incomingRows_), 0);
     shown565_ = incoming565_;
     haveScreen_ = true;
-    band_ =
-        band_.Empty() ? changed : Band{std::min(band_.top, changed.top), std::max(band_.bottom, changed.bottom)};
     redraw_ = true;
   }
+
+  void MarkAllUnsent() { std::fill(std::begin(unsent_), std::end(unsent_), 1); }
 
   void Render() {
     redraw_ = false;
@@ -742,7 +739,11 @@ class SdlBackend final : public detail::Backend {
 
   bool PresentWithRenderer() {
     if (!renderer_) return false;
-    if (haveScreen_ && !band_.Empty()) {
+    // The texture takes the rows from the first to the last unsent one.
+    RowBand band;
+    if (MarkedBands(unsent_, kPictureHeight, &band, 1) == 0) band = {};
+    std::fill(std::begin(unsent_), std::end(unsent_), 0);
+    if (haveScreen_ && !band.Empty()) {
       Uint32 format = shown565_ ? SDL_PIXELFORMAT_RGB565 : SDL_PIXELFORMAT_RGB555;
       if (texture_ && textureFormat_ != format) {
         SDL_DestroyTexture(texture_);
@@ -753,19 +754,18 @@ class SdlBackend final : public detail::Backend {
             SDL_CreateTexture(renderer_, format, SDL_TEXTUREACCESS_STREAMING, kPictureWidth, kPictureHeight);
         if (texture_) SDL_SetTextureScaleMode(texture_, SDL_ScaleModeNearest);
         textureFormat_ = format;
-        band_ = {0, kPictureHeight};
+        band = {0, kPictureHeight};
       }
-      SDL_Rect rows{0, band_.top, kPictureWidth, band_.bottom - band_.top};
+      SDL_Rect rows{0, band.top, kPictureWidth, band.bottom - band.top};
       void* dst = nullptr;
       int pitch = 0;
       if (texture_ && SDL_LockTexture(texture_, &rows, &dst, &pitch) == 0) {
-        for (int y = band_.top; y < band_.bottom; ++y) {
-          std::memcpy(static_cast<uint8_t*>(dst) + static_cast<size_t>(y - band_.top) * pitch,
+        for (int y = band.top; y < band.bottom; ++y) {
+          std::memcpy(static_cast<uint8_t*>(dst) + static_cast<size_t>(y - band.top) * pitch,
                       &shown_[static_cast<size_t>(y) * kPictureWidth], kPictureWidth * sizeof(uint16_t));
         }
         SDL_UnlockTexture(texture_);
       }
-      band_ = {};
     }
     int winW, winH, outW, outH;
     Sizes(&winW, &winH, &outW, &outH);
@@ -783,7 +783,8 @@ class SdlBackend final : public detail::Backend {
 
   // The window's own surface, filled by the game: the picture scaled by a whole number where it fits at least
   // once, by SDL's stretch where the window is smaller. A new picture sends only its changed rows to the
-  // window system; a window event sends what the surface holds.
+  // window system, band by band (a few rows apart join into one, so that the requests stay few); a window
+  // event sends what the surface holds.
   bool PresentOnSurface() {
     SDL_Surface* s = SDL_GetWindowSurface(window_);
     Layout32 layout;
@@ -795,27 +796,34 @@ class SdlBackend final : public detail::Backend {
     int scale = v.w / kPictureWidth;
     bool whole = scale >= 1 && v.w == kPictureWidth * scale && v.h == kPictureHeight * scale;
     bool fresh = paintAll_ || s != surface_ || s->w != surfaceW_ || s->h != surfaceH_;
-    Band rows = fresh ? Band{0, kPictureHeight} : band_;
-    band_ = {};
+    RowBand rows[kMostBands];
+    int bands = fresh ? 1 : MarkedBands(unsent_, kBandGap, rows, kMostBands);
+    if (fresh) rows[0] = {0, kPictureHeight};
+    std::fill(std::begin(unsent_), std::end(unsent_), 0);
     paintAll_ = false;
     surface_ = s;
     surfaceW_ = s->w;
     surfaceH_ = s->h;
-    if (!fresh && rows.Empty()) {
+    if (!fresh && bands == 0) {
       SDL_UpdateWindowSurface(window_);
       return true;
     }
     if (SDL_MUSTLOCK(s) && SDL_LockSurface(s) != 0) return false;
     if (fresh) SDL_FillRect(s, nullptr, SDL_MapRGB(s->format, 0, 0, 0));
-    SDL_Rect sent{0, 0, s->w, s->h};
+    SDL_Rect sent[kMostBands] = {SDL_Rect{0, 0, s->w, s->h}};
+    int rects = 1;
     if (haveScreen_ && whole) {
       uint8_t* origin = static_cast<uint8_t*>(s->pixels) + static_cast<ptrdiff_t>(v.y) * s->pitch + v.x * 4;
-      ScalePictureRows(shown_.data(), shown565_, rows.top, rows.bottom, scale, layout, origin, s->pitch);
-      if (!fresh) sent = SDL_Rect{v.x, v.y + rows.top * scale, v.w, (rows.bottom - rows.top) * scale};
+      for (int i = 0; i < bands; ++i) {
+        ScalePictureRows(shown_.data(), shown565_, rows[i].top, rows[i].bottom, scale, layout, origin, s->pitch);
+        if (!fresh)
+          sent[i] = SDL_Rect{v.x, v.y + rows[i].top * scale, v.w, (rows[i].bottom - rows[i].top) * scale};
+      }
+      if (!fresh) rects = bands;
     }
     if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
     if (haveScreen_ && !whole) StretchOnto(s, v, layout);
-    SDL_UpdateWindowSurfaceRects(window_, &sent, 1);
+    SDL_UpdateWindowSurfaceRects(window_, sent, rects);
     return true;
   }
 
@@ -900,7 +908,8 @@ class SdlBackend final : public detail::Backend {
   bool incoming565_ = true;
   bool haveIncoming_ = false;  // incoming_ holds the last image the game showed
   bool incomingNew_ = false;
-  bool incomingCleared_ = false;  // the display was closed: the window goes black
+  bool incomingCleared_ = false;               // the display was closed: the window goes black
+  uint8_t incomingRows_[kPictureHeight] = {};  // the rows of incoming_ changed since the platform thread took it
 
   // Platform thread only.
   SDL_Window* window_ = nullptr;
@@ -916,7 +925,11 @@ class SdlBackend final : public detail::Backend {
   std::vector<uint16_t> shown_ = std::vector<uint16_t>(kPictureWidth * kPictureHeight);
   bool shown565_ = true;
   bool haveScreen_ = false;
-  Band band_{0, kPictureHeight};  // the rows of shown_ not yet out on the present path
+  // The rows of shown_ not yet out on the present path (one flag a row), and how the surface path sends them:
+  // at most kMostBands bands, two fewer than kBandGap rows apart joined.
+  uint8_t unsent_[kPictureHeight] = {};
+  static constexpr int kMostBands = 8;
+  static constexpr int kBandGap = 8;
   bool redraw_ = false;
   bool focused_ = false;
   bool focusLost_ = false;  // the focus went to another program since the window last had it

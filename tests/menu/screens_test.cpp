@@ -15,6 +15,8 @@
 #include "data/saveslot.h"
 #include "field/loop.h"
 #include "field/zone.h"
+#include "gfx/cursor.h"
+#include "gfx/input.h"
 #include "menu/savegame.h"
 #include "platform/drives.h"
 #include "platform/input.h"
@@ -70,6 +72,49 @@ TEST(TitleBackground, OneCycleOfTheRightHalf) {
     EXPECT_EQ(h.picture, c.picture) << "s " << c.s;
     EXPECT_EQ(h.sourceX, c.sourceX) << "s " << c.s;
   }
+}
+
+TEST(TitleBackground, AFrameIsDrawnAgainOnlyWhenWhatItDrawsChanged) {
+  // From a title standing at step 6 with the pointer over nothing: each change, and whether the next frame
+  // draws anything other than what the back buffer holds.
+  struct Case {
+    const char* change;
+    int s;
+    int x, y;  // the pointer, screen pixels (the field is 8 to the left)
+    bool shown;
+    int shape;
+    bool redrawn;
+  } cases[] = {
+      {"nothing", 6, 40, 40, true, 0, false},
+      {"a step with the same right half", 10, 40, 40, true, 0, false},
+      {"a step with another right half", 11, 40, 40, true, 0, true},
+      {"the pointer one pixel on", 6, 41, 40, true, 0, true},
+      {"the pointer over New Game", 6, 161, 280, true, 0, true},
+      {"the cursor hidden", 6, 40, 40, false, 0, true},
+      {"another cursor shape", 6, 40, 40, true, 1, true},
+  };
+  const auto inputBefore = InputState;
+  const uint8_t shownBefore = MouseCursor.shown;
+  const int32_t shapeBefore = MouseCursor.shape;
+  const auto frameWith = [](int s, int x, int y, bool shown, int shape, bool saves) {
+    InputState.x = x;
+    InputState.y = y;
+    InputState.fieldX = x - 8;
+    InputState.fieldY = y;
+    MouseCursor.shown = shown ? 1 : 0;
+    MouseCursor.shape = shape;
+    return TitleFrameAt(s, saves);
+  };
+  const TitleFrame standing = frameWith(6, 40, 40, true, 0, true);
+  for (const Case& c : cases) {
+    EXPECT_EQ(!(frameWith(c.s, c.x, c.y, c.shown, c.shape, true) == standing), c.redrawn) << c.change;
+  }
+  // Load lights only when a save exists.
+  EXPECT_FALSE(frameWith(6, 200, 350, true, 0, false) == frameWith(6, 200, 350, true, 0, true));
+  EXPECT_EQ(frameWith(6, 200, 350, true, 0, true).hover, kTitleLoad);
+  InputState = inputBefore;
+  MouseCursor.shown = shownBefore;
+  MouseCursor.shape = shapeBefore;
 }
 
 TEST(TitleItems, RectanglesIncludeTheirBoundsAndLoadNeedsASave) {

@@ -1,20 +1,23 @@
 // The window surface's present without a display: the picture's colours as the surface holds them, the whole
-// scale, the rows it leaves alone, and the band of rows two pictures differ in.
+// scale, the rows it leaves alone, the rows two pictures differ in and the bands they go out as.
 #include "platform/sdl/present.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
 
 namespace {
 
-using plat::sdl::ChangedRows;
+using plat::sdl::CopyChangedRows;
 using plat::sdl::kPictureHeight;
 using plat::sdl::kPictureWidth;
 using plat::sdl::Layout32;
 using plat::sdl::Layout32FromMasks;
+using plat::sdl::MarkedBands;
+using plat::sdl::RowBand;
 using plat::sdl::ScalePictureRows;
 
 // The 8-bit value a channel of `bits` bits stands for: its share of full brightness, rounded.
@@ -132,20 +135,57 @@ TEST(SurfacePresent, OnlyTheRowsAskedForAreWritten) {
   }
 }
 
-TEST(SurfacePresent, TheChangedBandRunsFromTheFirstToTheLastChangedRow) {
+TEST(SurfacePresent, OneCompareCopiesAndMarksExactlyTheChangedRows) {
   const std::vector<uint16_t> before = EveryValue();
-  struct Change {
-    std::vector<int> rows;
-    int top, bottom;
-  } changes[] = {{{0}, 0, 1}, {{479}, 479, 480}, {{200, 300}, 200, 301}, {{0, 479}, 0, 480}, {{}, 0, 0}};
-  for (const Change& c : changes) {
+  const std::vector<std::vector<int>> changes = {{0}, {479}, {200, 300}, {0, 479}, {}, {7, 8, 9}};
+  for (const std::vector<int>& rows : changes) {
     std::vector<uint16_t> after = before;
-    for (int row : c.rows) after[static_cast<size_t>(row) * kPictureWidth + 639] ^= 1;
-    int top = -1, bottom = -1;
-    EXPECT_EQ(ChangedRows(before.data(), after.data(), &top, &bottom), !c.rows.empty());
-    EXPECT_EQ(top, c.top);
-    EXPECT_EQ(bottom, c.bottom);
+    for (int row : rows) after[static_cast<size_t>(row) * kPictureWidth + 639] ^= 1;
+    std::vector<uint16_t> copy = before;
+    uint8_t marked[kPictureHeight] = {};
+    marked[100] = 1;  // marked by an earlier picture, not yet taken
+    EXPECT_EQ(CopyChangedRows(after.data(), copy.data(), marked), !rows.empty());
+    EXPECT_TRUE(copy == after) << rows.size() << " rows changed";
+    for (int y = 0; y < kPictureHeight; ++y) {
+      bool changed = y == 100 || std::find(rows.begin(), rows.end(), y) != rows.end();
+      EXPECT_EQ(marked[y], changed ? 1 : 0) << "row " << y;
+    }
   }
+}
+
+TEST(SurfacePresent, MarkedRowsGoOutAsFewBands) {
+  struct Case {
+    std::vector<int> rows;
+    int gap, most;
+    std::vector<RowBand> bands;
+  } cases[] = {
+      {{}, 8, 8, {}},
+      {{0}, 8, 8, {{0, 1}}},
+      {{479}, 8, 8, {{479, 480}}},
+      {{0, 479}, 8, 8, {{0, 1}, {479, 480}}},
+      {{10, 11, 12, 20}, 8, 8, {{10, 21}}},            // 7 rows apart: one band
+      {{10, 11, 12, 20}, 7, 8, {{10, 13}, {20, 21}}},  // not fewer than the gap: two
+      {{0, 20, 40, 60, 80, 100}, 8, 3, {{0, 1}, {20, 21}, {40, 101}}},
+      {{0, 20, 40, 60, 80, 100}, 8, 1, {{0, 101}}},
+      {{0, 20, 40, 60, 80, 100}, kPictureHeight, 8, {{0, 101}}},
+  };
+  for (const Case& c : cases) {
+    uint8_t marked[kPictureHeight] = {};
+    for (int row : c.rows) marked[row] = 1;
+    RowBand out[8];
+    int count = MarkedBands(marked, c.gap, out, c.most);
+    ASSERT_EQ(count, static_cast<int>(c.bands.size())) << c.rows.size() << " rows, gap " << c.gap;
+    for (int i = 0; i < count; ++i) {
+      EXPECT_EQ(out[i].top, c.bands[i].top) << "band " << i;
+      EXPECT_EQ(out[i].bottom, c.bands[i].bottom) << "band " << i;
+    }
+  }
+  uint8_t all[kPictureHeight];
+  std::memset(all, 1, sizeof all);
+  RowBand one;
+  ASSERT_EQ(MarkedBands(all, 8, &one, 1), 1);
+  EXPECT_EQ(one.top, 0);
+  EXPECT_EQ(one.bottom, kPictureHeight);
 }
 
 TEST(SurfacePresent, OnlyByteWideChannelsMakeALayout) {

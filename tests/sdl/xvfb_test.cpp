@@ -286,6 +286,15 @@ void ScreenChecks(const std::string& display, const char* path) {
   EXPECT_EQ(shot.At(160, 120 + 2 * 210), 0xFF0000u);
   EXPECT_EQ(shot.At(1439, 120 + 2 * 199 + 1), 0x0000FFu);
   EXPECT_EQ(shot.At(50, 120 + 2 * 205), 0x000000u);  // the bar beside the band
+  // Two bands far apart in one picture (black): both change, the rows between them stay as they were.
+  for (int y : {30, 31, 450}) std::fill_n(banded.begin() + y * 640, 640, uint16_t{0});
+  plat::detail::Current().ShowScreen(banded.data(), 640, 480, plat::kMasks565);
+  ASSERT_TRUE(WaitForPixel(display, 400, 120 + 2 * 450, 0x000000, &shot)) << "the lower band never showed";
+  EXPECT_EQ(shot.At(1439, 120 + 2 * 30), 0x000000u);
+  EXPECT_EQ(shot.At(160, 120 + 2 * 31 + 1), 0x000000u);
+  EXPECT_EQ(shot.At(400, 120 + 2 * 32), 0xFF0000u);
+  EXPECT_EQ(shot.At(1439, 120 + 2 * 449 + 1), 0x0000FFu);
+  EXPECT_EQ(shot.At(400, 120 + 2 * 205), 0xFF00FFu);
   // The 5-5-5 layout: green | white.
   ShowHalves(0x03E0, 0x7FFF, false);
   ASSERT_TRUE(WaitForPixel(display, 161, 121, 0x00FF00, &shot));
