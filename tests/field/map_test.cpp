@@ -13,6 +13,7 @@
 #include "field/mapeffect.h"
 #include "field/mapobject.h"
 #include "gfx/mapchip.h"
+#include "gfx/shadow.h"
 #include "gfx/spritebank.h"
 #include "tests/field/fixture.h"
 #include "tests/support/sprite_images.h"
@@ -67,6 +68,7 @@ class MapTest : public vyktest::FieldTest {
   void TearDown() override {
     UnloadMap(&FieldMap);
     FreeMapObjectTables();
+    FreeAllShadowBanks();  // as the field's exit frees them
     root_->Destroy(1);
     FreeMapChipSet(&ground_);
     FreeMapChipSet(&backdrop_);

@@ -304,30 +304,31 @@ void ScreenChecks(const std::string& display, const char* path) {
 void MouseChecks(const std::string& display) {
   ASSERT_TRUE(OpenSdlWindow(display));
   ShowHalves(0, 0, true);
-  // Moves the pointer; true once the game's cursor reads the expected picture position.
+  // Moves the pointer; true once the game's cursor reads the expected picture position. A loaded server may
+  // take the window's mapping after the first move, which then reaches no window: each later try moves a pixel
+  // off and back, since a move to where the pointer already is makes no event.
   auto moveAndSee = [&](int wx, int wy, int wantX, int wantY) {
-    RunTool(display, {"xdotool", "mousemove", std::to_string(wx), std::to_string(wy)});
-    int px = -1, py = -1;
-    for (int i = 0; i < 100; ++i) {
+    int px = -1, py = -1, tries = 0;
+    const bool seen = vyktest::WaitUntil([&] {
+      if (tries++ % 25 == 0) {
+        if (tries > 1) RunTool(display, {"xdotool", "mousemove", std::to_string(wx + 1), std::to_string(wy)});
+        RunTool(display, {"xdotool", "mousemove", std::to_string(wx), std::to_string(wy)});
+      }
       plat::GetCursorPosition(&px, &py);
-      if (px == wantX && py == wantY) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    ADD_FAILURE() << "pointer at " << wx << "," << wy << " reads " << px << "," << py;
-    return false;
+      return px == wantX && py == wantY;
+    });
+    if (!seen) ADD_FAILURE() << "pointer at " << wx << "," << wy << " reads " << px << "," << py;
+    return seen;
   };
   EXPECT_TRUE(moveAndSee(160 + 2 * 100 + 1, 120 + 2 * 50, 100, 50));
   EXPECT_TRUE(moveAndSee(20, 1190, 0, 479));  // in the bars: the picture's nearest edge
   // The game moves the cursor: the pointer goes to the middle of that picture pixel.
   plat::SetCursorPosition(300, 200);
   std::string where;
-  bool moved = false;
-  for (int i = 0; i < 50 && !moved; ++i) {
+  EXPECT_TRUE(vyktest::WaitUntil([&] {
     RunTool(display, {"xdotool", "getmouselocation", "--shell"}, &where);
-    moved = where.find("X=761\n") != std::string::npos && where.find("Y=521\n") != std::string::npos;
-    if (!moved) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  EXPECT_TRUE(moved) << where;
+    return where.find("X=761\n") != std::string::npos && where.find("Y=521\n") != std::string::npos;
+  })) << where;
   int px = -1, py = -1;
   plat::GetCursorPosition(&px, &py);
   EXPECT_EQ(px, 300);
