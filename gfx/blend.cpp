@@ -231,27 +231,73 @@ inline void TranslucentRun(uint16_t* d, const uint8_t* s, uint32_t n, const uint
 // The table modes computed on sixteen pixels at a time with AVX2, each channel in a 16-bit lane, by the rules
 // the tables are built from (BuildTables below), so the words are the tables' own. a is the destination's
 // channel, b the sprite's; N = 32 or 64, C = N - 1.
-// - dodge min(C, N a / (N - b)): a single-precision quotient on 32-bit halves (of integers below 4,096,
-//   truncated, it is the exact integer quotient).
+// - dodge min(C, N a / (N - b)): for 5-bit channels 32 a / y, y = 32 - b, is the multiply-high of 32 a by
+//   ceil(65,536 / y) (read from a 32-entry table with byte shuffles): the multiplier exceeds 65,536 / y by
+//   less than one, so the product exceeds the quotient by less than 992 / 65,536 < 1 / y and the integer
+//   part is the same; for y = 1 the multiplier is 65,535, which gives 32 a - 1, at least 31 for every a
+//   but 0, and the bound to 31 makes it right. For 6-bit channels a single-precision quotient on 32-bit
+//   halves (of integers below 4,096, truncated, it is the exact integer quotient).
 // - burn min(C, a (N - b)^3 / N^3): (a r) times r^2 in a 16 x 16 multiply-high, r = N - b.
 // - screen hi + (C - hi) lo / C: the integer quotient through a multiply-high (2,115 / 65,536 for 31, exact
 //   below 962; 1,041 / 65,536 for 63, exact below 1,394; (C - hi) lo stays below 1,024). For 5-bit channels
 //   it is the tables' value (with C = 31 a prime the quotient is never a whole number but 0); for 6-bit ones
 //   the tables' double precision comes out one below it at four (hi, lo) pairs, taken from it here.
 // - difference |a - b|.
-// One half of the dodge's quotients: x / y truncated, in 32-bit lanes.
+// One half of the 6-bit dodge's quotients: x / y truncated, in 32-bit lanes.
 __attribute__((target("avx2"))) inline __m256i DodgeHalf(__m256i x, __m256i y) {
   const __m256 xf = _mm256_cvtepi32_ps(x), yf = _mm256_cvtepi32_ps(y);
   return _mm256_cvttps_epi32(_mm256_div_ps(xf, yf));
 }
 
+// The 5-bit dodge's multiplier for the sprite's value b, split into low and high bytes of entries 0-15 and
+// 16-31, each 16-byte table twice (once per 128-bit half, as the byte shuffle reads it).
+struct DodgeMultipliers {
+  alignas(32) uint8_t low[2][32];
+  alignas(32) uint8_t high[2][32];
+};
+constexpr DodgeMultipliers MakeDodgeMultipliers() {
+  DodgeMultipliers m{};
+  for (int b = 0; b < 32; ++b) {
+    const uint32_t r = DodgeMultiplier5(b);
+    for (int half = 0; half < 2; ++half) {
+      m.low[b >> 4][half * 16 + (b & 15)] = static_cast<uint8_t>(r);
+      m.high[b >> 4][half * 16 + (b & 15)] = static_cast<uint8_t>(r >> 8);
+    }
+  }
+  return m;
+}
+constexpr DodgeMultipliers kDodgeMultipliers = MakeDodgeMultipliers();
+
+__attribute__((target("avx2"))) inline __m256i Bytes32(const uint8_t* t) {
+  return _mm256_load_si256(reinterpret_cast<const __m256i*>(t));
+}
+
+// The multiplier of each lane's b (0-31): b in both bytes of the lane; adding 0x70 with saturation keeps
+// entries 0-15 in the low four bits with bit 7 clear, and sets bit 7 (a zero from the shuffle) for 16-31;
+// flipping bit 7 selects the other way round, 16-31 by their low four bits.
+__attribute__((target("avx2"))) inline __m256i DodgeMultiplier16(__m256i b) {
+  const __m256i idx = _mm256_or_si256(b, _mm256_slli_epi16(b, 8));
+  const __m256i idx0 = _mm256_adds_epu8(idx, _mm256_set1_epi8(0x70));
+  const __m256i idx1 = _mm256_xor_si256(idx0, _mm256_set1_epi8(static_cast<char>(0x80)));
+  const __m256i low = _mm256_or_si256(_mm256_shuffle_epi8(Bytes32(kDodgeMultipliers.low[0]), idx0),
+                                      _mm256_shuffle_epi8(Bytes32(kDodgeMultipliers.low[1]), idx1));
+  const __m256i high = _mm256_or_si256(_mm256_shuffle_epi8(Bytes32(kDodgeMultipliers.high[0]), idx0),
+                                       _mm256_shuffle_epi8(Bytes32(kDodgeMultipliers.high[1]), idx1));
+  return _mm256_blendv_epi8(low, high, _mm256_set1_epi16(static_cast<short>(0xFF00)));
+}
+
 template <int kN>
 __attribute__((target("avx2"))) inline __m256i Dodge16(__m256i a, __m256i b) {
-  const __m256i zero = _mm256_setzero_si256();
-  const __m256i x = _mm256_slli_epi16(a, kN == 32 ? 5 : 6), y = _mm256_sub_epi16(_mm256_set1_epi16(kN), b);
-  const __m256i lo = DodgeHalf(_mm256_unpacklo_epi16(x, zero), _mm256_unpacklo_epi16(y, zero));
-  const __m256i hi = DodgeHalf(_mm256_unpackhi_epi16(x, zero), _mm256_unpackhi_epi16(y, zero));
-  return _mm256_min_epu16(_mm256_packus_epi32(lo, hi), _mm256_set1_epi16(kN - 1));
+  if constexpr (kN == 32) {
+    const __m256i q = _mm256_mulhi_epu16(_mm256_slli_epi16(a, 5), DodgeMultiplier16(b));
+    return _mm256_min_epu16(q, _mm256_set1_epi16(31));
+  } else {
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i x = _mm256_slli_epi16(a, 6), y = _mm256_sub_epi16(_mm256_set1_epi16(kN), b);
+    const __m256i lo = DodgeHalf(_mm256_unpacklo_epi16(x, zero), _mm256_unpacklo_epi16(y, zero));
+    const __m256i hi = DodgeHalf(_mm256_unpackhi_epi16(x, zero), _mm256_unpackhi_epi16(y, zero));
+    return _mm256_min_epu16(_mm256_packus_epi32(lo, hi), _mm256_set1_epi16(kN - 1));
+  }
 }
 
 template <int kN>

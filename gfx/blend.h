@@ -22,10 +22,10 @@
 // dodge, screen, the screen of the dodge, burn and difference are computed instead, sixteen pixels at a time with
 // a channel in each 16-bit lane, by the rules the tables are built from (burn and screen through 16 x 16
 // multiply-highs, the 6-bit screen with the four (hi, lo) pairs where the tables' double precision comes out one
-// below the integer quotient taken from it; the dodge as a single-precision quotient on 32-bit halves, exact for
-// these integers), so the words are the tables' own. InitBlendTables runs once after the display starts (the game
-// start-up) and again at every sprite-slot reset. 5-5-5 results always have bit 15 clear, whatever the destination
-// held.
+// below the integer quotient taken from it; the 5-bit dodge as a multiply-high by a reciprocal read with byte
+// shuffles, the 6-bit one as a single-precision quotient on 32-bit halves, both exact for these integers), so the
+// words are the tables' own. InitBlendTables runs once after the display starts (the game start-up) and again at
+// every sprite-slot reset. 5-5-5 results always have bit 15 clear, whatever the destination held.
 #pragma once
 #include <cstdint>
 
@@ -58,6 +58,13 @@ struct BlendLookupTableSet {
   uint16_t dodge6[64][64], burn6[64][64], screen6[64][64], screenOfDodge6[64][64], difference6[64][64];
 };
 extern BlendLookupTableSet BlendLookupTables;
+
+// The AVX2 dodge of a 5-bit channel takes 32 a / (32 - b) as the high half of 32 a times this multiplier,
+// ceil(65,536 / (32 - b)), or 65,535 for b = 31 (where the result is bound to 31 anyway).
+constexpr uint32_t DodgeMultiplier5(int b) {
+  const uint32_t y = static_cast<uint32_t>(32 - b);
+  return y == 1 ? 65535u : (65536u + y - 1) / y;
+}
 
 // Builds the lookup tables and fills BlitterTables for the current PixelFormat.
 void InitBlendTables();

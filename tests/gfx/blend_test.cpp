@@ -352,7 +352,62 @@ TEST_P(BlendTest, EveryVectorPathDrawsThePlainPathsWords) {
   rlewalk::LimitVectorPaths(rlewalk::kVectorsBytePermutes);
 }
 
+// The dodge and the screen of the dodge on every path, over every pair of channel values: the sprite's row y
+// holds value y in each channel, the destination's column x value x (both up to 63, taken modulo the
+// channel's size), in rows of 64 that the vector paths take sixteen pixels at a time.
+TEST_P(BlendTest, TheDodgesMatchTheModelAtEveryPairOfChannelValuesOnEveryPath) {
+  constexpr int kN = 64;
+  const int g = model.GreenValues();
+  auto value = [&](int v) { return model.Join({v & 31, v & (g - 1), v & 31}); };
+  writers::SpriteImage img;
+  img.width = kN;
+  img.height = kN;
+  for (int i = 0; i < kN * kN; ++i) {
+    img.pixels.push_back(static_cast<uint16_t>(i / kN));
+    img.covered.push_back(1);
+  }
+  std::vector<uint8_t> rle = writers::EncodeRle(img, 1);
+  for (int i = 0; i < 256; ++i) palette[i] = value(i);
+  SpriteRecord pic{static_cast<int32_t>(rle.size()), kN, kN, 0, 0, palette, rle.data()};
+  const int widest = rlewalk::LimitVectorPaths(rlewalk::kVectorsBytePermutes);
+  for (int path = rlewalk::kVectorsPlain; path <= widest; ++path) {
+    ASSERT_EQ(rlewalk::LimitVectorPaths(path), path);
+    for (int mode : {kBlendDodge, kBlendScreenOfDodge}) {
+      for (int y = 0; y < kN; ++y) {
+        for (int x = 0; x < kN; ++x) BackBufferPixels[y * 640 + 8 + x] = value(x);
+      }
+      DrawSpriteRecordBlended(8, 0, &pic, mode);
+      int wrong = 0;
+      for (int y = 0; y < kN; ++y) {
+        for (int x = 0; x < kN; ++x) {
+          wrong +=
+              BackBufferPixels[y * 640 + 8 + x] != Expected(model, {Family::kBlend, mode, 0}, value(y), value(x));
+        }
+      }
+      EXPECT_EQ(wrong, 0) << "mode " << mode << " path " << path;
+    }
+  }
+  rlewalk::LimitVectorPaths(rlewalk::kVectorsBytePermutes);
+}
+
 INSTANTIATE_TEST_SUITE_P(Formats, BlendTest, ::testing::ValuesIn(kFormats), FormatName);
+
+// The vector dodge's multiplier gives the integer quotient 32 a / (32 - b) at every pair of 5-bit values but
+// b = 31, where it gives 32 a - 1 and the result is bound to 31 either way.
+TEST(BlendTables, TheDodgeMultiplierGivesTheQuotientAtEveryPair) {
+  for (int b = 0; b < 32; ++b) {
+    ASSERT_LE(DodgeMultiplier5(b), 65535u) << b;
+    for (int a = 0; a < 32; ++a) {
+      const uint32_t x = 32u * static_cast<uint32_t>(a), q = (x * DodgeMultiplier5(b)) >> 16;
+      if (b < 31) {
+        EXPECT_EQ(q, x / static_cast<uint32_t>(32 - b)) << a << ", " << b;
+      } else {
+        EXPECT_EQ(q, a ? x - 1 : 0) << a;
+      }
+      EXPECT_EQ(std::min(q, 31u), static_cast<uint32_t>(DodgeOf(a, b, 32))) << a << ", " << b;
+    }
+  }
+}
 
 TEST(BlendTables, KnownEntries) {
   InitBlendTables();
