@@ -60,6 +60,10 @@ struct RegValue {
 // killed write leaves whole as it was): all of them are stored, or none (false). A later value of the same
 // name wins.
 bool RegSetValues(RegKey key, const RegValue* values, uint32_t count);
+// As RegCreateKey, and a key that is new is created holding the set (as RegSetValues stores it), in the same
+// change of the store: one rewrite of the file. An existing key is opened as it is. 0 (nothing created) when a
+// value of the set cannot be written.
+RegKey RegCreateKeyWith(const char* path, const RegValue* values, uint32_t count, bool* created);
 void RegCloseKey(RegKey key);
 
 // Chooses the store for the rest of the run. UseRegistryFile("") returns to the default file.
