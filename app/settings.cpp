@@ -49,6 +49,10 @@ class SettingsSet {
   }
   // False (nothing written) when the set overflowed its room or the store refused it.
   bool Write() const { return !overflow_ && plat::RegSetValues(SettingsKey, values_, count_); }
+  // Opens the key, a missing key created holding the set: one rewrite of the settings file.
+  plat::RegKey CreateKey(const char* path, bool* created) const {
+    return plat::RegCreateKeyWith(path, values_, overflow_ ? 0 : count_, created);
+  }
 
  private:
   void Add(const char* name, uint32_t type, const void* data, uint32_t length) {
@@ -108,9 +112,10 @@ void WriteDisplayName() {
   SetStringSetting("DisplayName", kDisplayName, static_cast<int32_t>(std::strlen(kDisplayName)));
 }
 
-void WriteDefaultSettings() {
-  // The defaults go to the store as one set, one rewrite of the settings file.
-  SettingsSet set;
+namespace {
+
+// The defaults as one set, written to the store as one rewrite of the settings file.
+void AddDefaults(SettingsSet& set) {
   set.Text("DisplayName", kDisplayName, static_cast<int32_t>(std::strlen(kDisplayName)));
   set.Text(kSettingsMarkerName, kSettingsMarker);
   set.Byte("_Kabegami", 1);
@@ -142,17 +147,26 @@ void WriteDefaultSettings() {
     set.Text("Install", text);
   }
   set.Text("Install_", "ここはいじらないでね(マジで)");
+}
+
+}  // namespace
+
+void WriteDefaultSettings() {
+  SettingsSet set;
+  AddDefaults(set);
   set.Write();
 }
 
 void OpenSettingsKey() {
   g_settingsRead = false;
+  // A first start creates the key with the defaults in it, in one rewrite of the settings file (no key is open
+  // yet, so the defaults hold no install kind read from it).
   bool created = false;
-  SettingsKey = plat::RegCreateKey(kSettingsKeyPath, &created);
-  if (created) {
-    WriteDefaultSettings();
-    return;
-  }
+  SettingsKey = 0;
+  SettingsSet defaults;
+  AddDefaults(defaults);
+  SettingsKey = defaults.CreateKey(kSettingsKeyPath, &created);
+  if (created) return;
   char marker[80];
   if (!GetStringSetting(kSettingsMarkerName, marker, sizeof marker) || std::strcmp(marker, kSettingsMarker) != 0) {
     WriteDefaultSettings();

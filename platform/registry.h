@@ -8,19 +8,20 @@
 // set kept as it was; the run's first change removes the temporary files killed rewrites left. Tests use an
 // in-memory store instead.
 //
-// A set of values written together (RegSetValues: the game's defaults, what it saves at its end) is one change and
-// one rewrite, and the trace says "settings-written PATH" after each, so a killed write leaves the old file whole,
-// never half a set; a change that alters nothing writes nothing, and the folder is flushed after the rename. A
-// link that leads nowhere is replaced. The first change's clean-up, under the lock, removes only regular files of
-// the user named registry.XXXXXX (every writer holds the lock while its own exists, so none is live). A change
-// that waited 3 seconds for a lock another program holds is not stored: stderr and the trace say so
-// ("settings-file locked PATH"), and later changes do not wait again until the lock is free; reads go on without
-// the lock. Reads take the file as it is: it is parsed once each time it changes (its inode, size or modification
-// time) and its values are looked up by hash. A rewrite changes only the lines of the values it sets (a new value
-// goes to the end of its key's last section, a new key to the end of the file); comments, lines that do not parse,
-// other roots' sections and an earlier line of a value whose name differs only in case stay as they were, in
-// place. A file that cannot be read or written (a special file, a folder, missing permissions) is named on stderr
-// and in the trace ("settings-file cannot be read PATH: WHY"), once a run.
+// A set of values written together (RegSetValues, or RegCreateKeyWith for a new key and its first values: the
+// game's defaults, what it saves at its end) is one change and one rewrite, and the trace says "settings-written
+// PATH" after each, so a killed write leaves the old file whole, never half a set; a change that alters nothing
+// writes nothing, and the folder is flushed after the rename. A link that leads nowhere is replaced. The first
+// change's clean-up, under the lock, removes only regular files of the user named registry.XXXXXX (every writer
+// holds the lock while its own exists, so none is live). A change that waited 3 seconds for a lock another program
+// holds is not stored: stderr and the trace say so ("settings-file locked PATH"), and later changes do not wait
+// again until the lock is free; reads go on without the lock. Reads take the file as it is: it is parsed once each
+// time it changes (its inode, size or modification time) and its values are looked up by hash. A rewrite changes
+// only the lines of the values it sets (a new value goes to the end of its key's last section, a new key to the
+// end of the file); comments, lines that do not parse, other roots' sections and an earlier line of a value whose
+// name differs only in case stay as they were, in place. A file that cannot be read or written (a special file, a
+// folder, missing permissions) is named on stderr and in the trace
+// ("settings-file cannot be read PATH: WHY"), once a run.
 //
 // The form follows regedit's exports: a section "[HKEY_LOCAL_MACHINE\SOFTWARE\Sorrel\vyk_win]", then one value a
 // line: "________"="ラノヴァの設定値" is a string stored with its NUL, "DisplayName"=str:"ラノヴァ" one stored
@@ -60,6 +61,10 @@ struct RegValue {
 // killed write leaves whole as it was): all of them are stored, or none (false). A later value of the same
 // name wins.
 bool RegSetValues(RegKey key, const RegValue* values, uint32_t count);
+// As RegCreateKey, and a key that is new is created holding the set (as RegSetValues stores it), in the same
+// change of the store: one rewrite of the file. An existing key is opened as it is. 0 (nothing created) when a
+// value of the set cannot be written.
+RegKey RegCreateKeyWith(const char* path, const RegValue* values, uint32_t count, bool* created);
 void RegCloseKey(RegKey key);
 
 // Chooses the store for the rest of the run. UseRegistryFile("") returns to the default file.

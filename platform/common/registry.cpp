@@ -785,6 +785,22 @@ RegKey NewHandle(const std::string& path) {
   return static_cast<RegKey>(g_handles.size());
 }
 
+// The values of a set as the store holds them; false when one of them cannot be written.
+bool ValuesOf(const RegValue* values, uint32_t count, std::vector<Value>* set) {
+  if (!values && count) return false;
+  set->reserve(count);
+  for (uint32_t i = 0; i < count; ++i) {
+    const RegValue& v = values[i];
+    if (!v.name || (!v.data && v.length)) return false;
+    Value value{v.name, v.type,
+                v.length ? std::string(static_cast<const char*>(v.data), v.length) : std::string()};
+    std::string line;
+    if (!ValueLine(value, &line)) return false;
+    set->push_back(std::move(value));
+  }
+  return true;
+}
+
 bool HasKey(const std::string& p) {
   const Store* store = nullptr;
   if (!Snapshot(&store)) return false;
@@ -793,13 +809,19 @@ bool HasKey(const std::string& p) {
 
 }  // namespace
 
-RegKey RegCreateKey(const char* path, bool* created) {
+RegKey RegCreateKey(const char* path, bool* created) { return RegCreateKeyWith(path, nullptr, 0, created); }
+
+RegKey RegCreateKeyWith(const char* path, const RegValue* values, uint32_t count, bool* created) {
+  if (created) *created = false;
   std::lock_guard<std::mutex> guard(g_lock);
+  std::vector<Value> set;
+  if (!ValuesOf(values, count, &set)) return 0;
   std::string p = CleanPath(path);
   bool isNew = false;
   bool ok = !p.empty() && Modify([&](Store& store) {
     if (FindKey(store, p)) return false;
     if (!AddKey(store, p)) return false;
+    for (const Value& value : set) SetInStore(store, p, value);
     isNew = true;
     return true;
   });
@@ -841,20 +863,11 @@ bool RegSetValue(RegKey key, const char* name, uint32_t type, const void* data, 
 
 bool RegSetValues(RegKey key, const RegValue* values, uint32_t count) {
   std::lock_guard<std::mutex> guard(g_lock);
-  const std::string* path = HandlePath(key);
-  if (!path || (!values && count)) return false;
-  std::string p = *path;
   std::vector<Value> set;
-  set.reserve(count);
-  for (uint32_t i = 0; i < count; ++i) {
-    const RegValue& v = values[i];
-    if (!v.name || (!v.data && v.length)) return false;
-    Value value{v.name, v.type,
-                v.length ? std::string(static_cast<const char*>(v.data), v.length) : std::string()};
-    std::string line;
-    if (!ValueLine(value, &line)) return false;
-    set.push_back(std::move(value));
-  }
+  if (!ValuesOf(values, count, &set)) return false;
+  const std::string* path = HandlePath(key);
+  if (!path) return false;
+  std::string p = *path;
   // One rewrite for the whole set: a change that is killed leaves the file as it was, never half the set.
   return Modify([&](Store& store) {
     bool changed = false;

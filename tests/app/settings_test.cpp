@@ -86,13 +86,13 @@ TEST_F(SettingsTest, FirstStartWritesEveryDefaultInOrder) {
   plat::UseMemoryRegistry();
 }
 
-// A first start writes the file twice (the key, then every default as one set), the end of a run once.
+// A first start writes the file once (the key with every default in it), the end of a run once.
 TEST_F(SettingsTest, EachSetIsOneRewriteOfTheFile) {
   std::string file = vyktest::MakeTempDir("settings") + "/vykran/registry";
   plat::UseRegistryFile(file);
   plat::headless::ClearTrace();
   OpenSettingsKey();
-  EXPECT_EQ(Lines("settings-written ").size(), 2u);
+  EXPECT_EQ(Lines("settings-written ").size(), 1u);
   LoadSettings();
   WallpaperNumber = 3;
   plat::headless::ClearTrace();

@@ -369,6 +369,48 @@ TEST_F(RegistryFile, ASetOfValuesIsWrittenWholeOrNotAtAll) {
   plat::RegCloseKey(key);
 }
 
+// A key created with a set is one rewrite of the file holding the key and the set; an existing key is opened as
+// it is (its values kept, the file not written), and a set the file cannot hold creates nothing.
+TEST_F(RegistryFile, AKeyCreatedWithASetIsOneRewrite) {
+  plat::StartupWith(plat::BackendKind::Headless);
+  auto written = [] {
+    int n = 0;
+    for (const std::string& line : plat::headless::TraceLines()) n += line.rfind("settings-written ", 0) == 0;
+    return n;
+  };
+  const uint8_t one = 1, two = 2;
+  const plat::RegValue bad[] = {{"A", plat::kRegBinary, &one, 1}, {"B\x01", plat::kRegBinary, &one, 1}};
+  bool created = true;
+  plat::headless::ClearTrace();
+  EXPECT_EQ(plat::RegCreateKeyWith("SOFTWARE\\Sorrel\\vyk_win", bad, 2, &created), 0u);
+  EXPECT_FALSE(created);
+  EXPECT_EQ(written(), 0);
+  EXPECT_FALSE(std::filesystem::exists(path_));
+
+  const plat::RegValue first[] = {{"A", plat::kRegBinary, &one, 1}, {"B", plat::kRegString, "text", 5}};
+  plat::RegKey key = plat::RegCreateKeyWith("SOFTWARE\\Sorrel\\vyk_win", first, 2, &created);
+  ASSERT_NE(key, 0u);
+  EXPECT_TRUE(created);
+  EXPECT_EQ(written(), 1);
+  EXPECT_EQ(Query(key, "A"), "\x01");
+  EXPECT_EQ(Query(key, "B"), std::string("text") + '\0');
+  plat::RegCloseKey(key);
+
+  const std::string before = vyktest::ReadFile(path_);
+  const plat::RegValue again[] = {{"A", plat::kRegBinary, &two, 1}, {"C", plat::kRegBinary, &two, 1}};
+  plat::headless::ClearTrace();
+  key = plat::RegCreateKeyWith("software\\sorrel\\VYK_WIN", again, 2, &created);
+  ASSERT_NE(key, 0u);
+  EXPECT_FALSE(created);
+  EXPECT_EQ(written(), 0);
+  EXPECT_EQ(Query(key, "A"), "\x01");
+  bool found = true;
+  Query(key, "C", &found);
+  EXPECT_FALSE(found);
+  EXPECT_EQ(vyktest::ReadFile(path_), before);
+  plat::RegCloseKey(key);
+}
+
 TEST_F(RegistryFile, WritesLeaveOnlyTheFileAndItsLock) {
   plat::RegKey key = plat::RegCreateKey("SOFTWARE\\Sorrel\\vyk_win", nullptr);
   for (int i = 0; i < 5; ++i) plat::RegSetValue(key, "V", plat::kRegBinary, &i, 1);
