@@ -52,8 +52,8 @@ struct Span {
   std::string text;
 };
 
-// The backticked spans of a Markdown text outside its fenced blocks (a span may run over a line break).
-std::vector<Span> Spans(const std::string& markdown) {
+// A Markdown text with its fenced blocks emptied, its line breaks kept.
+std::string WithoutFences(const std::string& markdown) {
   std::string text;
   std::istringstream lines(markdown);
   std::string line;
@@ -63,6 +63,12 @@ std::vector<Span> Spans(const std::string& markdown) {
     text += fenced || line.rfind("```", 0) == 0 ? std::string() : line;
     text += '\n';
   }
+  return text;
+}
+
+// The backticked spans of a Markdown text outside its fenced blocks (a span may run over a line break).
+std::vector<Span> Spans(const std::string& markdown) {
+  const std::string text = WithoutFences(markdown);
   std::vector<Span> spans;
   int lineNo = 1;
   for (size_t i = 0; i < text.size(); ++i) {
@@ -79,15 +85,7 @@ std::vector<Span> Spans(const std::string& markdown) {
 
 // The text outside fenced blocks and backticked spans, its line breaks kept (the spans become blanks).
 std::string Prose(const std::string& markdown) {
-  std::string out;
-  std::istringstream lines(markdown);
-  std::string line;
-  bool fenced = false;
-  while (std::getline(lines, line)) {
-    if (line.rfind("```", 0) == 0) fenced = !fenced;
-    out += fenced || line.rfind("```", 0) == 0 ? std::string() : line;
-    out += '\n';
-  }
+  std::string out = WithoutFences(markdown);
   bool span = false;
   for (char& c : out) {
     if (c == '`') span = !span;
