@@ -5,6 +5,7 @@
 
 #include "base/program.h"
 #include "platform/dialog.h"
+#include "platform/system.h"
 
 MemBlock WorkBlock;
 uint8_t* PackedBuffer = nullptr;
@@ -15,6 +16,10 @@ void InitMemBlock(MemBlock* block) {
   block->handle = nullptr;
   block->pointer = nullptr;
 }
+
+namespace {
+constexpr uint32_t kMapWholeBytes = 64 * 1024;
+}  // namespace
 
 uint32_t RoundBlockSize(uint32_t size) { return (size + 15u) & ~15u; }
 
@@ -49,6 +54,9 @@ void* MemAlloc(uint32_t size) {
   if (rounded < size) OutOfMemory();
   void* p = std::calloc(rounded ? rounded : 16, 1);
   if (!p) OutOfMemory();
+  // A large block is a picture, a sprite library's records or a grid, written whole soon after: where the heap
+  // grew for it, its fresh pages come in by one call instead of one page fault each.
+  if (rounded >= kMapWholeBytes) plat::MapPagesNow(p, rounded);
   return p;
 }
 

@@ -3,6 +3,7 @@
 #include "platform/system.h"
 
 #include <malloc.h>
+#include <sys/mman.h>
 
 #include <cstdlib>
 #include <ctime>
@@ -54,6 +55,13 @@ void Startup() {
   mallopt(M_TRIM_THRESHOLD, 256 << 20);
   Install(detail::BackendAskedFor(), false);
   g_backend->ProgramStarted();
+}
+
+void MapPagesNow(void* p, size_t bytes) {
+  constexpr uintptr_t kPage = 4096;
+  const uintptr_t from = (reinterpret_cast<uintptr_t>(p) + kPage - 1) & ~(kPage - 1);
+  const uintptr_t to = (reinterpret_cast<uintptr_t>(p) + bytes) & ~(kPage - 1);
+  if (p && to > from) madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE);
 }
 
 BackendKind CurrentBackend() { return detail::Current().Kind(); }
