@@ -54,8 +54,10 @@ void* MemAlloc(uint32_t size) {
   if (rounded < size) OutOfMemory();
   void* p = std::calloc(rounded ? rounded : 16, 1);
   if (!p) OutOfMemory();
-  // A large block is a picture, a sprite library's records or a grid, written whole soon after: where the heap
-  // grew for it, its fresh pages come in by one call instead of one page fault each.
+  // A block is written soon after (a picture, a sprite's pixels, a grid): where the heap grew for it, its fresh
+  // pages come in by one call instead of one page fault each (with the heap's growth ahead of it, for the next
+  // blocks). A large block may have a map of its own.
+  plat::MapHeapGrowth();
   if (rounded >= kMapWholeBytes) plat::MapPagesNow(p, rounded);
   return p;
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -66,7 +67,7 @@ TEST(MemBlockTest, LargeBlocksAreZeroFilledAsSmallOnesAre) {
 }
 
 // Mapping pages leaves what is written where it was, for ranges that start and end inside pages or hold none
-// whole; a null range is ignored.
+// whole, and for the heap's growth (the vector's own block among it); a null range is ignored.
 TEST(MemBlockTest, MappingPagesKeepsTheContents) {
   std::vector<uint8_t> bytes(5 * 4096 + 100);
   for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<uint8_t>(i * 7 + 1);
@@ -79,6 +80,11 @@ TEST(MemBlockTest, MappingPagesKeepsTheContents) {
     EXPECT_EQ(bytes, before) << r.from << " " << r.length;
   }
   plat::MapPagesNow(nullptr, 8192);
+  plat::MapHeapGrowth();
+  std::vector<uint8_t> grown(3 * 1024 * 1024, 0x5A);
+  plat::MapHeapGrowth();
+  EXPECT_EQ(bytes, before);
+  EXPECT_EQ(std::count(grown.begin(), grown.end(), 0x5A), static_cast<long>(grown.size()));
 }
 
 }  // namespace
