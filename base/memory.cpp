@@ -5,6 +5,7 @@
 
 #include "base/program.h"
 #include "platform/dialog.h"
+#include "platform/system.h"
 
 MemBlock WorkBlock;
 uint8_t* PackedBuffer = nullptr;
@@ -15,6 +16,10 @@ void InitMemBlock(MemBlock* block) {
   block->handle = nullptr;
   block->pointer = nullptr;
 }
+
+namespace {
+constexpr uint32_t kMapWholeBytes = 64 * 1024;
+}  // namespace
 
 uint32_t RoundBlockSize(uint32_t size) { return (size + 15u) & ~15u; }
 
@@ -49,6 +54,11 @@ void* MemAlloc(uint32_t size) {
   if (rounded < size) OutOfMemory();
   void* p = std::calloc(rounded ? rounded : 16, 1);
   if (!p) OutOfMemory();
+  // A block is written soon after (a picture, a sprite's pixels, a grid): where the heap grew for it, its fresh
+  // pages come in by one call instead of one page fault each (with the heap's growth ahead of it, for the next
+  // blocks). A large block may have a map of its own.
+  plat::MapHeapGrowth();
+  if (rounded >= kMapWholeBytes) plat::MapPagesNow(p, rounded);
   return p;
 }
 

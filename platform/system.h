@@ -1,6 +1,7 @@
 // The program's view of the operating system: start-up of the platform layer, paths, the millisecond clock,
 // sleeping, the trace of observable events, and leaving the process.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -45,6 +46,14 @@ LocalTime LocalNow();
 // One line of the trace (VYKRAN_TRACE names the file; headless tests read it back). Text is UTF-8.
 void Trace(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 bool TraceEnabled();
+
+// Brings the pages wholly inside [p, p + bytes) into memory by one call, writable, so that the first writes to
+// fresh memory take no page fault each (a fault costs more than clearing its page). The contents stay as they
+// are; a hint only: nothing happens where the system cannot.
+void MapPagesNow(void* p, size_t bytes);
+// The same for the pages the heap has grown by since the last call: the heap keeps what it grows by (Startup),
+// so each of its pages is fresh once, and the blocks later taken from it find their pages in memory.
+void MapHeapGrowth();
 
 // Ends the process with the code, running static destructors.
 [[noreturn]] void ExitProcess(int code);

@@ -2,8 +2,6 @@
 // screen image; every write to it is handed to the backend to show.
 #include "platform/display.h"
 
-#include <sys/mman.h>
-
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -13,6 +11,7 @@
 
 #include "platform/backend.h"
 #include "platform/frametimes.h"
+#include "platform/system.h"
 
 namespace plat {
 namespace {
@@ -32,10 +31,7 @@ class PixelMemory {
     const size_t bytes = (count ? count : 1) * sizeof(uint16_t);
     data_ = static_cast<uint16_t*>(std::malloc(bytes));
     if (!data_) std::abort();  // as a vector that cannot grow would end the program
-    constexpr uintptr_t kPage = 4096;
-    const uintptr_t from = (reinterpret_cast<uintptr_t>(data_) + kPage - 1) & ~(kPage - 1);
-    const uintptr_t to = (reinterpret_cast<uintptr_t>(data_) + bytes) & ~(kPage - 1);
-    if (to > from) madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE);  // a hint only
+    MapPagesNow(data_, bytes);
     std::memset(data_, 0, bytes);
   }
   uint16_t* data() { return data_; }

@@ -3,10 +3,13 @@
 #include "platform/system.h"
 
 #include <malloc.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <ctime>
 #include <memory>
+#include <mutex>
 #include <thread>
 
 #include "platform/backend.h"
@@ -52,8 +55,26 @@ void Startup() {
   // a time, which costs more than the loading itself (a zone's first frame touches about 700 pages).
   mallopt(M_MMAP_THRESHOLD, 32 << 20);
   mallopt(M_TRIM_THRESHOLD, 256 << 20);
+  MapHeapGrowth();  // from here on
   Install(detail::BackendAskedFor(), false);
   g_backend->ProgramStarted();
+}
+
+void MapPagesNow(void* p, size_t bytes) {
+  constexpr uintptr_t kPage = 4096;
+  const uintptr_t from = (reinterpret_cast<uintptr_t>(p) + kPage - 1) & ~(kPage - 1);
+  const uintptr_t to = (reinterpret_cast<uintptr_t>(p) + bytes) & ~(kPage - 1);
+  if (p && to > from) madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE);
+}
+
+void MapHeapGrowth() {
+  static std::mutex lock;
+  static uintptr_t mapped = 0;  // the heap's end as the last call left it
+  std::lock_guard<std::mutex> guard(lock);
+  const uintptr_t end = reinterpret_cast<uintptr_t>(sbrk(0));
+  if (end == static_cast<uintptr_t>(-1)) return;
+  if (mapped != 0 && end > mapped) MapPagesNow(reinterpret_cast<void*>(mapped), end - mapped);
+  mapped = end;
 }
 
 BackendKind CurrentBackend() { return detail::Current().Kind(); }

@@ -2,6 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "platform/system.h"
+
 namespace {
 
 TEST(MemBlockTest, SizesRoundUpToSixteen) {
@@ -44,6 +50,41 @@ TEST(MemBlockTest, MemAllocRoundsAndFreeIgnoresNull) {
   p[31] = 1;  // 32 bytes are there
   MemFree(p, 17);
   MemFree(nullptr, 0);
+}
+
+// Blocks on both sides of the size whose pages are mapped at once: each zero-filled, also when it takes the
+// memory of a freed block that was written all over.
+TEST(MemBlockTest, LargeBlocksAreZeroFilledAsSmallOnesAre) {
+  for (uint32_t size : {65535u, 65536u, 614400u}) {
+    auto* dirty = static_cast<uint8_t*>(MemAlloc(size));
+    std::memset(dirty, 0xA5, size);
+    MemFree(dirty, size);
+    auto* p = static_cast<uint8_t*>(MemAlloc(size));
+    std::vector<uint8_t> zeros(size);
+    EXPECT_EQ(std::memcmp(p, zeros.data(), size), 0) << size;
+    MemFree(p, size);
+  }
+}
+
+// Mapping pages leaves what is written where it was, for ranges that start and end inside pages or hold none
+// whole, and for the heap's growth (the vector's own block among it); a null range is ignored.
+TEST(MemBlockTest, MappingPagesKeepsTheContents) {
+  std::vector<uint8_t> bytes(5 * 4096 + 100);
+  for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<uint8_t>(i * 7 + 1);
+  const std::vector<uint8_t> before = bytes;
+  struct Range {
+    size_t from, length;
+  } ranges[] = {{0, bytes.size()}, {1, 4096}, {100, 10}, {3, 3 * 4096 + 5}, {0, 0}};
+  for (const Range& r : ranges) {
+    plat::MapPagesNow(bytes.data() + r.from, r.length);
+    EXPECT_EQ(bytes, before) << r.from << " " << r.length;
+  }
+  plat::MapPagesNow(nullptr, 8192);
+  plat::MapHeapGrowth();
+  std::vector<uint8_t> grown(3 * 1024 * 1024, 0x5A);
+  plat::MapHeapGrowth();
+  EXPECT_EQ(bytes, before);
+  EXPECT_EQ(std::count(grown.begin(), grown.end(), 0x5A), static_cast<long>(grown.size()));
 }
 
 }  // namespace
