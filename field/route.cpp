@@ -159,12 +159,11 @@ static_assert(kMapGridCells <= 1u << 15);
 constexpr uint32_t kCellMask = (1u << 15) - 1;
 
 struct KeyBuckets {
-  // A bucket's run is slot[start[key] + first .. start[key] + end); an empty run starts again at 0 (every
-  // run is empty between searches).
+  // A bucket's run is slot[kRunStarts.at[key] + first .. kRunStarts.at[key] + end); an empty run starts
+  // again at 0 (every run is empty between searches).
   struct Run {
     uint8_t first, end;
   };
-  uint32_t start[kKeyBuckets];
   uint32_t slot[kBucketSlots];
   Run run[kKeyBuckets];
   uint64_t used0[kKeyBuckets / 64];
@@ -173,19 +172,32 @@ struct KeyBuckets {
   uint32_t list[kMapGridCells];  // the open list: key << 15 | cell by place
 };
 
-// Made on the first search that uses the buckets: each key's run starts after the runs of all smaller keys.
+// Each key's run starts after the runs of all smaller keys: a table made by the compiler (counting one quarter
+// of the plane, each cell off an axis standing for its mirror images), so no search fills it.
+struct RunStarts {
+  uint32_t at[kKeyBuckets];
+};
+constexpr RunStarts MakeRunStarts() {
+  RunStarts r{};
+  constexpr int32_t kReach = 362;  // 362 * 362 < kKeyBuckets <= 363 * 363
+  for (int32_t y = 0; y <= kReach; ++y) {
+    for (int32_t x = 0; x <= kReach; ++x) {
+      const int32_t key = x * x + y * y;
+      if (key < kKeyBuckets) r.at[key] += (x ? 2u : 1u) * (y ? 2u : 1u);
+    }
+  }
+  uint32_t at = 0;
+  for (uint32_t& s : r.at) at += std::exchange(s, at);
+  return r;
+}
+constexpr RunStarts kRunStarts = MakeRunStarts();
+
+// Made on the first search that uses them, zero-filled by the system as its pages are first touched: a search
+// brings in only the pages of the keys and slots it uses, not the whole 2.5 MB.
 KeyBuckets& Buckets() {
   static KeyBuckets* const buckets = [] {
-    auto* b = new KeyBuckets{};
-    constexpr int32_t kReach = 362;  // 362 * 362 < kKeyBuckets <= 363 * 363
-    for (int32_t y = -kReach; y <= kReach; ++y) {
-      for (int32_t x = -kReach; x <= kReach; ++x) {
-        const int32_t key = x * x + y * y;
-        if (key < kKeyBuckets) ++b->start[key];
-      }
-    }
-    uint32_t at = 0;
-    for (uint32_t& s : b->start) at += std::exchange(s, at);
+    auto* b = static_cast<KeyBuckets*>(std::calloc(1, sizeof(KeyBuckets)));
+    if (!b) OutOfMemory();
     return b;
   }();
   return *buckets;
@@ -226,7 +238,7 @@ class BucketQueue {
       b_.used1[key >> 12] |= uint64_t{1} << ((key >> 6) & 63);
       b_.used2 |= uint64_t{1} << (key >> 12);
     }
-    b_.slot[b_.start[key] + r.end++] = place << 16 | static_cast<uint32_t>(cell);
+    b_.slot[kRunStarts.at[key] + r.end++] = place << 16 | static_cast<uint32_t>(cell);
   }
 
   // Takes the entry by the list's rule (the list is not empty).
@@ -235,7 +247,7 @@ class BucketQueue {
     const int32_t word = top * 64 + std::countr_zero(b_.used1[top]);
     const int32_t key = word * 64 + std::countr_zero(b_.used0[word]);
     KeyBuckets::Run& r = b_.run[key];
-    const uint32_t taken = b_.slot[b_.start[key] + r.first++];
+    const uint32_t taken = b_.slot[kRunStarts.at[key] + r.first++];
     if (r.first == r.end) {
       r = KeyBuckets::Run{};
       if ((b_.used0[word] &= ~(uint64_t{1} << (key & 63))) == 0 &&
@@ -252,8 +264,8 @@ class BucketQueue {
       const KeyBuckets::Run& m = b_.run[movedKey];
       // The moved entry is its run's last; it slides back before the run's entries of later places (none,
       // most of the time: runs are short, and a new place is mostly later than every other in its run).
-      uint32_t* const first = b_.slot + b_.start[movedKey] + m.first;
-      uint32_t* at = b_.slot + b_.start[movedKey] + m.end - 1;
+      uint32_t* const first = b_.slot + kRunStarts.at[movedKey] + m.first;
+      uint32_t* at = b_.slot + kRunStarts.at[movedKey] + m.end - 1;
       const uint32_t entry = place << 16 | (moved & kCellMask);
       for (; at > first && at[-1] > entry; --at) *at = at[-1];
       *at = entry;
