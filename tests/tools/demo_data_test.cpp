@@ -1,12 +1,14 @@
 // The demo data set as the builder writes it: every piece of music its game asks for is there to be played,
-// on the disc and in the program folder alike.
+// on the disc and in the program folder alike, and the battle's choice list shows the arrows that scroll it.
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "battle/setup.h"
 #include "menu/staffroll.h"
+#include "platform/image.h"
 #include "tests/support/support.h"
 
 namespace {
@@ -36,6 +38,41 @@ TEST(DemoDataSet, HoldsEveryTrackItsBattlesMapsAndScreensAskFor) {
       EXPECT_EQ(wave.substr(8, 4), "WAVE");
     }
   }
+}
+
+// The list frame (sprite 35 of the first battle window library, drawn with its top left at (112, 370)) shows a
+// gold arrow inside each of the battle's two scroll zones (x 395..416, y 373..401 up, 447..476 down), the point
+// up in the first and down in the second, and none between them beside the rows.
+TEST(DemoDataSet, TheBattleListShowsItsScrollArrowsInTheirZones) {
+  const std::string dir = vyktest::MakeTempDir("demo-list-arrows");
+  const std::string png = dir + "/list.png";
+  const vyktest::ToolResult r = vyktest::RunTool(
+      VYK_VYKDATA_BINARY, {"sprite", vyktest::DemoDataSet() + "/install", "btlwin._sp", "btlwin._pa", "35", png});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  plat::Picture p;
+  ASSERT_TRUE(plat::ReadPng(png, &p));
+  ASSERT_EQ(p.width, 304);
+  ASSERT_EQ(p.height, 108);
+  const auto gold = [&](int screenX, int screenY) {
+    const uint8_t* px = &p.rgba[(static_cast<size_t>(screenY - 370) * p.width + (screenX - 112)) * 4];
+    return px[0] > 0xC0 && px[1] > 0x90 && px[2] < 0x60;
+  };
+  // The rows of gold in a zone, top to bottom: each row's count of gold pixels.
+  const auto rows = [&](int y0, int y1) {
+    std::vector<int> counts;
+    for (int y = y0; y <= y1; ++y) {
+      int n = 0;
+      for (int x = 395; x < 416; ++x) n += gold(x, y) ? 1 : 0;
+      if (n > 0) counts.push_back(n);
+    }
+    return counts;
+  };
+  const std::vector<int> up = rows(373, 401), down = rows(447, 476), between = rows(402, 446);
+  ASSERT_GE(up.size(), 4u);
+  ASSERT_GE(down.size(), 4u);
+  EXPECT_LT(up.front(), up.back()) << "the up arrow widens downwards";
+  EXPECT_GT(down.front(), down.back()) << "the down arrow narrows downwards";
+  EXPECT_TRUE(between.empty());
 }
 
 }  // namespace

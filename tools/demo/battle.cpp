@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "tools/demo/canvas.h"
 #include "tools/demo/magic.h"
@@ -142,6 +143,22 @@ writers::SpriteImage StatusFrame() {
   return Sprite(c);
 }
 
+// An arrow of 16 x 16 pointing up (0), right (1), down (2) or left (3).
+demo::Canvas Arrow(int d) {
+  demo::Canvas c(16, 16, demo::kKey);
+  for (int k = 0; k < 8; ++k) {
+    for (int t = 7 - k; t <= 8 + k; ++t) {
+      const int along = d == 0 || d == 3 ? 3 + k : 12 - k;
+      if (d % 2 == 0) {
+        c.Put(t, along, k == 7 ? kOutline : kGold);
+      } else {
+        c.Put(along, t, k == 7 ? kOutline : kGold);
+      }
+    }
+  }
+  return c;
+}
+
 // The first battle window library (the battle draws its pictures at their places): 0 the panel's backdrop,
 // drawn at (328, 240), which covers the rows under the battle ground (y 384..479, x 8..631) that the ground is
 // not redrawn over after the battle's first frames (above them a unit on the lowest cells stays in sight); 1..4
@@ -149,7 +166,8 @@ writers::SpriteImage StatusFrame() {
 // equipment icon refused; 18 the panel's second layer and 19..26 the tabs of party units 1..3 (drawn at (328 + 48
 // n, 240)): the demo's status rows carry each member's frame, so the second layer and a member's lit tab are a
 // pixel of the backdrop and the dim tab marks an empty row; 35 the choice list's frame over the status rows beside
-// the actor's.
+// the actor's, with the arrows that scroll the list in its right edge (the battle's arrow zones: x 395..416, y
+// 373..401 and 447..476).
 std::vector<uint8_t> WindowLibrary(int n) {
   std::vector<writers::SpriteImage> sprites;
   demo::Canvas dot(1, 1, kPanel);
@@ -173,24 +191,15 @@ std::vector<uint8_t> WindowLibrary(int n) {
   sprites[34] = Sprite(Labelled(81, 34, {"EQUIP"}, kDimFace, kRed, kGreyWords));
   demo::Canvas list(304, 108, kPanel);
   list.Frame(0, 0, 304, 108, 2, kPanelFrame);
+  // The frame lies at (112, 370): each arrow in the middle of its zone.
+  for (const auto& [d, y] : {std::pair{0, 379}, std::pair{2, 453}}) {
+    const demo::Canvas arrow = Arrow(d);
+    for (int ay = 0; ay < 16; ++ay)
+      for (int ax = 0; ax < 16; ++ax)
+        if (arrow.At(ax, ay) != demo::kKey) list.Put(397 - 112 + ax, y - 370 + ay, arrow.At(ax, ay));
+  }
   sprites[35] = Sprite(list, -216, 130);
   return writers::WriteSpriteFile(sprites, 1);
-}
-
-// An arrow of 16 x 16 pointing up (0), right (1), down (2) or left (3).
-demo::Canvas Arrow(int d) {
-  demo::Canvas c(16, 16, demo::kKey);
-  for (int k = 0; k < 8; ++k) {
-    for (int t = 7 - k; t <= 8 + k; ++t) {
-      const int along = d == 0 || d == 3 ? 3 + k : 12 - k;
-      if (d % 2 == 0) {
-        c.Put(t, along, k == 7 ? kOutline : kGold);
-      } else {
-        c.Put(along, t, k == 7 ? kOutline : kGold);
-      }
-    }
-  }
-  return c;
 }
 
 // The second battle window library, in the numbers the battle asks for (1 the first): the status rows'
