@@ -257,9 +257,13 @@ bool ConvertPicture(Movie* m) {
     const uint8_t* row = rows + static_cast<ptrdiff_t>(y) * rowPitch;
     uint16_t* out = m->words.data() + static_cast<size_t>(y) * f->width;
     if (source == kFromYuv) {
+      // Two rows at once where they share their chroma row.
       const ptrdiff_t c = y >> down;
-      moviepixels::FromYuv(row, f->data[1] + c * f->linesize[1], f->data[2] + c * f->linesize[2], across, out,
-                           f->width, full, k555);
+      const bool pair = y + 1 < f->height && ((y + 1) >> down) == c;
+      moviepixels::FromYuvRows(row, pair ? row + rowPitch : nullptr, f->data[1] + c * f->linesize[1],
+                               f->data[2] + c * f->linesize[2], across, out, pair ? out + f->width : nullptr,
+                               f->width, full, k555);
+      y += pair;
     } else if (source == kFrom555) {
       moviepixels::From555(reinterpret_cast<const uint16_t*>(row), out, f->width, k555);
     } else {
