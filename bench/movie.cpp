@@ -73,8 +73,8 @@ void FindMovies() {
   g_files.insert(g_files.end(), demo.begin(), demo.end());
 }
 
-// The game's path: the frame by index from the movie service, taken into the movie picture in the screen's
-// format, drawn doubled by the player's drawing routine.
+// The game's path: the frame by index from the movie service, written in the screen's format straight into
+// the movie picture (taking it there is then nothing), drawn doubled by the player's drawing routine.
 void Frame(benchmark::State& state, int mode) {
   plat::StartupWith(plat::BackendKind::Headless);
   const int format = static_cast<int>(state.range(1));
@@ -87,10 +87,11 @@ void Frame(benchmark::State& state, int mode) {
   plat::SetMoviePixels(movie, format == 15 ? plat::MoviePixels::k555 : plat::MoviePixels::k565);
   int64_t count = plat::GetMovieInfo(movie).frameCount;
   std::vector<uint16_t> picture(312 * 184), screen(640 * 480, 0x1234);
+  const plat::MovieTarget target{picture.data(), 312, 312, 184};
   int64_t f = 0;
   for (auto _ : state) {
     plat::MovieFrame frame;
-    if (!plat::GetMovieFrame(movie, f, &frame)) {
+    if (!plat::GetMovieFrame(movie, f, &frame, &target)) {
       state.SkipWithError("decode failed");
       break;
     }

@@ -60,6 +60,16 @@ struct MovieFrame {
   MoviePixels format = MoviePixels::kRgb24;
 };
 
+// Where a 16-bit picture is wanted: the caller's words, rows `pitch` words apart (0: as many as the picture
+// written is wide), at most width x height pixels of it (the top left). A picture given there is converted
+// straight into the words rather than into the movie's own and copied.
+struct MovieTarget {
+  uint16_t* words = nullptr;
+  int pitch = 0;
+  int width = 0;
+  int height = 0;
+};
+
 // The largest picture a movie may declare; a larger one is refused when it opens (the screen is 640 x 480).
 inline constexpr int kMovieMaxSide = 4096;
 
@@ -83,8 +93,10 @@ void SetMoviePixels(Movie* movie, MoviePixels pixels);
 
 // Frame by index (0 = the first): decodes forward from the last frame given (an earlier index starts again from
 // the beginning, which is slow). The picture shown at that index: a file that stores no new picture for an
-// index gives the one before. False past the last frame or when the data cannot be decoded.
-bool GetMovieFrame(Movie* movie, int64_t index, MovieFrame* out);
+// index gives the one before. False past the last frame or when the data cannot be decoded. With a target and
+// 16-bit pixels the picture is written there, cut to the target, and `out` is that (its pixels the target's
+// words, its size the cut size); the target is not used for RGB24 pictures.
+bool GetMovieFrame(Movie* movie, int64_t index, MovieFrame* out, const MovieTarget* target = nullptr);
 
 // ---- the timed stream ----
 // Its clock (stream time, in microseconds) runs while the stream runs and holds while it is stopped. Its sound
@@ -102,7 +114,7 @@ int64_t MovieStreamTime(const Movie* movie);
 enum class StreamUpdate { Frame = 0, End = 1, Error = -1 };
 // Sleeps until the next picture is due on the stream's clock and gives it; pictures whose time has already
 // passed are skipped. End: no picture is left (given once the last picture's time is over). Error: the stream
-// is not running or the data cannot be decoded.
-StreamUpdate UpdateMovieStream(Movie* movie, MovieFrame* out);
+// is not running or the data cannot be decoded. A target is used as by GetMovieFrame.
+StreamUpdate UpdateMovieStream(Movie* movie, MovieFrame* out, const MovieTarget* target = nullptr);
 
 }  // namespace plat

@@ -312,8 +312,12 @@ int StepStream(plat::MovieFrame* frame) {
     return 1;
   }
   plat::MovieFrame local;
-  plat::StreamUpdate r =
-      g_movie ? plat::UpdateMovieStream(g_movie, frame ? frame : &local) : plat::StreamUpdate::End;
+  // A picture that is wanted is written straight into the movie picture (TakeStreamPicture then finds it
+  // there); a frame only stepped over leaves the movie picture as it is.
+  const plat::MovieTarget target{MoviePicture, 0, kMovieStreamMaxWidth, kMovieStreamMaxHeight};
+  plat::StreamUpdate r = g_movie
+                             ? plat::UpdateMovieStream(g_movie, frame ? frame : &local, frame ? &target : nullptr)
+                             : plat::StreamUpdate::End;
   if (r == plat::StreamUpdate::Frame) return 2;
   MoviePlayer.running = 0;
   if (g_movie) plat::StopMovieStream(g_movie);
@@ -367,7 +371,8 @@ void PlayAvi(const char* path, int mode) {
 bool TakeAviPicture(int64_t f) {
   plat::ZoneTimer zone(plat::kZoneMovie);
   plat::MovieFrame frame;
-  if (!plat::GetMovieFrame(g_movie, f, &frame)) return false;
+  const plat::MovieTarget target{MoviePicture, kMoviePictureWidth, kMoviePictureWidth, kMoviePictureHeight};
+  if (!plat::GetMovieFrame(g_movie, f, &frame, &target)) return false;
   int w = frame.width < kMoviePictureWidth ? frame.width : kMoviePictureWidth;
   int h = frame.height < kMoviePictureHeight ? frame.height : kMoviePictureHeight;
   MoviePicturePitch = kMoviePictureWidth;
@@ -463,6 +468,8 @@ void TakeMoviePicture(const plat::MovieFrame& frame, int width, int height, uint
     ConvertMovieRgb(frame.pixels, frame.pitch, width, height, out, outPitch, format);
     return;
   }
+  // Written there already by the movie service (the picture's rows are the target's).
+  if (frame.pixels == reinterpret_cast<const uint8_t*>(out) && frame.pitch == outPitch * 2) return;
   for (int r = 0; r < height; ++r)
     std::memcpy(out + static_cast<ptrdiff_t>(r) * outPitch, frame.pixels + static_cast<ptrdiff_t>(r) * frame.pitch,
                 static_cast<size_t>(width) * 2);

@@ -144,7 +144,8 @@ void ConvertMovieRgb(const uint8_t* rgb, int rgbPitch, int width, int height, ui
                      int format);
 // width x height pixels of a picture from the movie service into out (rows outPitch pixels apart): converted
 // as ConvertMovieRgb when it is 24-bit, copied when it is already in the display's 16 bits (the player asks the
-// service for the display's layout when it opens a movie).
+// service for the display's layout when it opens a movie); nothing when the picture is already there (the
+// service wrote it into out, rows outPitch apart).
 void TakeMoviePicture(const plat::MovieFrame& frame, int width, int height, uint16_t* out, int outPitch,
                       int format);
 // The picture doubled onto a target of targetWidth x targetHeight pixels, rows targetPitch pixels apart, at

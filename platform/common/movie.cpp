@@ -213,9 +213,10 @@ bool PlanarYuv(const AVFrame* f, int* across, int* down, bool* full) {
   return true;
 }
 
-// The picture of the video track's current frame in the asked layout. 16 bits: straight from the decoder's
-// RGB24, BGR24, 5-5-5 or planar YUV rows; any other layout goes through RGB24 (libswscale) first.
-bool ConvertPicture(Movie* m) {
+// The picture of the video track's current frame in the asked layout, described by m->picture. 16 bits:
+// straight from the decoder's RGB24, BGR24, 5-5-5 or planar YUV rows (any other layout goes through RGB24,
+// libswscale, first) into the target's words, cut to it, when there is one, else into the movie's own.
+bool ConvertPicture(Movie* m, const MovieTarget* target = nullptr) {
   AVFrame* f = m->video.frame;
   if (f->width <= 0 || f->height <= 0 || f->width > kMovieMaxSide || f->height > kMovieMaxSide) return false;
   const AVPixelFormat from = static_cast<AVPixelFormat>(f->format);
@@ -252,22 +253,60 @@ bool ConvertPicture(Movie* m) {
     source = kFromRgb;
   }
   const bool k555 = m->pixels == MoviePixels::k555;
-  m->words.resize(static_cast<size_t>(f->width) * f->height);
-  for (int y = 0; y < f->height; ++y) {
+  int width = f->width, height = f->height;
+  uint16_t* words = nullptr;
+  ptrdiff_t pitch = width;
+  if (target) {
+    // Rows no wider than the target's pitch, so that they never overlap.
+    width = std::min(width, target->pitch > 0 ? std::min(target->width, target->pitch) : target->width);
+    height = std::min(height, target->height);
+    words = target->words;
+    pitch = target->pitch > 0 ? target->pitch : width;
+  } else {
+    m->words.resize(static_cast<size_t>(width) * height);
+    words = m->words.data();
+  }
+  for (int y = 0; y < height; ++y) {
     const uint8_t* row = rows + static_cast<ptrdiff_t>(y) * rowPitch;
-    uint16_t* out = m->words.data() + static_cast<size_t>(y) * f->width;
+    uint16_t* out = words + y * pitch;
     if (source == kFromYuv) {
+      // Two rows at once where they share their chroma row.
       const ptrdiff_t c = y >> down;
-      moviepixels::FromYuv(row, f->data[1] + c * f->linesize[1], f->data[2] + c * f->linesize[2], across, out,
-                           f->width, full, k555);
+      const bool pair = y + 1 < height && ((y + 1) >> down) == c;
+      moviepixels::FromYuvRows(row, pair ? row + rowPitch : nullptr, f->data[1] + c * f->linesize[1],
+                               f->data[2] + c * f->linesize[2], across, out, pair ? out + pitch : nullptr, width,
+                               full, k555);
+      y += pair;
     } else if (source == kFrom555) {
-      moviepixels::From555(reinterpret_cast<const uint16_t*>(row), out, f->width, k555);
+      moviepixels::From555(reinterpret_cast<const uint16_t*>(row), out, width, k555);
     } else {
-      moviepixels::FromRgb24(row, out, f->width, source == kFromBgr, k555);
+      moviepixels::FromRgb24(row, out, width, source == kFromBgr, k555);
     }
   }
   m->picture =
-      MovieFrame{reinterpret_cast<const uint8_t*>(m->words.data()), f->width, f->height, f->width * 2, m->pixels};
+      MovieFrame{reinterpret_cast<const uint8_t*>(words), width, height, static_cast<int>(pitch * 2), m->pixels};
+  return true;
+}
+
+// The target a picture is written into: only for 16-bit pictures, and only one with room for a pixel.
+const MovieTarget* UsableTarget(const Movie* m, const MovieTarget* target) {
+  if (!target || !target->words || target->width <= 0 || target->height <= 0 || target->pitch < 0 ||
+      m->pixels == MoviePixels::kRgb24)
+    return nullptr;
+  return target;
+}
+
+// The current frame's picture into *out: into the target when there is one (the movie's own picture is then
+// no longer the one described), else the movie's own, converted once.
+bool GivePicture(Movie* m, const MovieTarget* target, MovieFrame* out) {
+  if (const MovieTarget* t = UsableTarget(m, target)) {
+    m->havePicture = false;
+    if (!ConvertPicture(m, t)) return false;
+  } else if (!m->havePicture) {
+    if (!ConvertPicture(m)) return false;
+    m->havePicture = true;
+  }
+  *out = m->picture;
   return true;
 }
 
@@ -559,7 +598,7 @@ void EngineSetPixels(Movie* m, MoviePixels pixels) {
   if (m->havePicture && !ConvertPicture(m)) m->havePicture = false;
 }
 
-bool EngineFrame(Movie* m, int64_t index, MovieFrame* out) {
+bool EngineFrame(Movie* m, int64_t index, MovieFrame* out, const MovieTarget* target) {
   if (!m || index < 0) return false;
   if (index < m->pictureIndex || (m->pictureIndex < 0 && m->decodedCount > 0)) {
     if (!RewindPicture(m, 0)) return false;
@@ -575,12 +614,7 @@ bool EngineFrame(Movie* m, int64_t index, MovieFrame* out) {
   if (m->pictureIndex < 0) return false;
   if (m->pictureIndex > index) return false;  // the file has no picture for this index yet (cannot happen in AVI)
   if (m->pictureIndex < index && m->video.ended) return false;
-  if (!m->havePicture) {
-    if (!ConvertPicture(m)) return false;
-    m->havePicture = true;
-  }
-  *out = m->picture;
-  return true;
+  return GivePicture(m, target, out);
 }
 
 bool EngineRun(Movie* m) {
@@ -616,7 +650,7 @@ bool EngineSeek(Movie* m, int64_t timeUs) {
 
 int64_t EngineTime(const Movie* m) { return m ? NowUs(m) : 0; }
 
-StreamUpdate EngineUpdate(Movie* m, MovieFrame* out) {
+StreamUpdate EngineUpdate(Movie* m, MovieFrame* out, const MovieTarget* target) {
   if (!m || !m->running) return StreamUpdate::Error;
   // The next picture that is not over yet at the stream's time (after a seek: at the seek's target).
   for (;;) {
@@ -644,10 +678,7 @@ StreamUpdate EngineUpdate(Movie* m, MovieFrame* out) {
   int64_t now = NowUs(m);
   if (m->pictureUs > now) Sleep(static_cast<uint32_t>((m->pictureUs - now + 999) / 1000));
   m->pending = false;
-  if (!ConvertPicture(m)) return StreamUpdate::Error;
-  m->havePicture = true;
-  *out = m->picture;
-  return StreamUpdate::Frame;
+  return GivePicture(m, target, out) ? StreamUpdate::Frame : StreamUpdate::Error;
 }
 
 const detail::MovieEngine kEngine = {EngineOpen,  EngineRelease, EngineInfo,  EngineSetPixels,

@@ -15,13 +15,13 @@ struct MovieEngine {
   void (*release)(Movie* movie);
   MovieInfo (*info)(const Movie* movie);
   void (*setPixels)(Movie* movie, MoviePixels pixels);
-  bool (*frame)(Movie* movie, int64_t index, MovieFrame* out);
+  bool (*frame)(Movie* movie, int64_t index, MovieFrame* out, const MovieTarget* target);
   bool (*run)(Movie* movie);
   void (*stop)(Movie* movie);
   bool (*running)(const Movie* movie);
   bool (*seek)(Movie* movie, int64_t timeUs);
   int64_t (*time)(const Movie* movie);
-  StreamUpdate (*update)(Movie* movie, MovieFrame* out);
+  StreamUpdate (*update)(Movie* movie, MovieFrame* out, const MovieTarget* target);
 };
 
 }  // namespace plat::detail

@@ -112,9 +112,9 @@ void SetMoviePixels(Movie* m, MoviePixels pixels) {
   if (const detail::MovieEngine* e = Engine(m)) e->setPixels(m, pixels);
 }
 
-bool GetMovieFrame(Movie* m, int64_t index, MovieFrame* out) {
+bool GetMovieFrame(Movie* m, int64_t index, MovieFrame* out, const MovieTarget* target) {
   const detail::MovieEngine* e = Engine(m);
-  return e && e->frame(m, index, out);
+  return e && e->frame(m, index, out, target);
 }
 
 bool RunMovieStream(Movie* m) {
@@ -141,9 +141,9 @@ int64_t MovieStreamTime(const Movie* m) {
   return e ? e->time(m) : 0;
 }
 
-StreamUpdate UpdateMovieStream(Movie* m, MovieFrame* out) {
+StreamUpdate UpdateMovieStream(Movie* m, MovieFrame* out, const MovieTarget* target) {
   const detail::MovieEngine* e = Engine(m);
-  return e ? e->update(m, out) : StreamUpdate::Error;
+  return e ? e->update(m, out, target) : StreamUpdate::Error;
 }
 
 }  // namespace plat

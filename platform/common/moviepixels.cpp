@@ -192,6 +192,97 @@ __attribute__((target("avx2"))) int YuvAvx2(const uint8_t* y, const uint8_t* u, 
 
 using YuvAvx2Fn = int (*)(const uint8_t*, const uint8_t*, const uint8_t*, uint16_t*, int);
 
+// The JPEG range's rule on 32 pixels of one row or of two rows sharing their chroma, with AVX2. Its luma weight
+// is exactly 1 (8192 in 13 bits), so each channel is the luma plus a term of the chroma sample alone, rounded
+// as the plain rule rounds the whole sum ((w x c + 4096) >> 13): the terms are formed once a sample and added
+// to every pixel's luma in words. Red's and blue's are the rounding high multiply of 2c by 2w (2w still fits a
+// signed word; (4wc + 16384) >> 15 is the same value); green's two products are summed exactly in 32 bits.
+// The words are clamped to 0..255 by the saturating pack into bytes, and the 16-bit pixel's high and low bytes
+// built from those.
+template <bool k555>
+__attribute__((target("avx2"))) inline void StoreFull32(__m256i rA, __m256i gA, __m256i bA, __m256i rB, __m256i gB,
+                                                        __m256i bB, uint16_t* dst) {
+  // Bytes in the packs' order (0..7 of A, 0..7 of B | 8..15 of A, 8..15 of B), which the final byte unpacks
+  // put back into row order.
+  const __m256i r = _mm256_packus_epi16(rA, rB), g = _mm256_packus_epi16(gA, gB), b = _mm256_packus_epi16(bA, bB);
+  const __m256i blue = _mm256_and_si256(_mm256_srli_epi16(b, 3), _mm256_set1_epi8(static_cast<char>(0x1F)));
+  __m256i hi, lo;
+  if constexpr (k555) {
+    hi = _mm256_or_si256(_mm256_and_si256(_mm256_srli_epi16(r, 1), _mm256_set1_epi8(static_cast<char>(0x7C))),
+                         _mm256_and_si256(_mm256_srli_epi16(g, 6), _mm256_set1_epi8(static_cast<char>(0x03))));
+    lo = _mm256_or_si256(_mm256_and_si256(_mm256_slli_epi16(g, 2), _mm256_set1_epi8(static_cast<char>(0xE0))),
+                         blue);
+  } else {
+    hi = _mm256_or_si256(_mm256_and_si256(r, _mm256_set1_epi8(static_cast<char>(0xF8))),
+                         _mm256_and_si256(_mm256_srli_epi16(g, 5), _mm256_set1_epi8(static_cast<char>(0x07))));
+    lo = _mm256_or_si256(_mm256_and_si256(_mm256_slli_epi16(g, 3), _mm256_set1_epi8(static_cast<char>(0xE0))),
+                         blue);
+  }
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst), _mm256_unpacklo_epi8(lo, hi));
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + 16), _mm256_unpackhi_epi8(lo, hi));
+}
+
+// Sixteen chroma samples' terms (red, green, blue), from their bytes.
+__attribute__((target("avx2"))) inline void FullTerms(__m128i u8, __m128i v8, bool pairOrder, __m256i* dr,
+                                                      __m256i* dg, __m256i* db) {
+  using M = Matrix<true>;
+  __m256i cb = _mm256_sub_epi16(_mm256_cvtepu8_epi16(u8), _mm256_set1_epi16(128));
+  __m256i cr = _mm256_sub_epi16(_mm256_cvtepu8_epi16(v8), _mm256_set1_epi16(128));
+  if (pairOrder) {  // samples 0..3, 8..11 | 4..7, 12..15: each one then repeated in place by the word unpacks
+    cb = _mm256_permute4x64_epi64(cb, 0xD8);
+    cr = _mm256_permute4x64_epi64(cr, 0xD8);
+  }
+  *dr = _mm256_mulhrs_epi16(_mm256_add_epi16(cr, cr), _mm256_set1_epi16(2 * M::kRv));
+  *db = _mm256_mulhrs_epi16(_mm256_add_epi16(cb, cb), _mm256_set1_epi16(2 * M::kBu));
+  const __m256i green = _mm256_set1_epi32(
+      static_cast<int>(static_cast<uint32_t>(M::kGv) << 16 | (static_cast<uint32_t>(M::kGu) & 0xFFFF)));
+  const __m256i half = _mm256_set1_epi32(4096);
+  const __m256i lo =
+      _mm256_srai_epi32(_mm256_add_epi32(_mm256_madd_epi16(_mm256_unpacklo_epi16(cb, cr), green), half), 13);
+  const __m256i hi =
+      _mm256_srai_epi32(_mm256_add_epi32(_mm256_madd_epi16(_mm256_unpackhi_epi16(cb, cr), green), half), 13);
+  *dg = _mm256_packs_epi32(lo, hi);
+}
+
+__attribute__((target("avx2"))) inline __m256i Luma16(const uint8_t* y) {
+  return _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(y)));
+}
+
+// y1 and d1 null: one row. Returns how many pixels of each row were done.
+template <bool k555, int kShift>
+__attribute__((target("avx2"))) int YuvFullAvx2(const uint8_t* y0, const uint8_t* y1, const uint8_t* u,
+                                                const uint8_t* v, uint16_t* d0, uint16_t* d1, int n) {
+  int i = 0;
+  for (; i + 32 <= n; i += 32) {
+    __m256i rA, gA, bA, rB, gB, bB;
+    if constexpr (kShift == 0) {
+      FullTerms(_mm_loadu_si128(reinterpret_cast<const __m128i*>(u + i)),
+                _mm_loadu_si128(reinterpret_cast<const __m128i*>(v + i)), false, &rA, &gA, &bA);
+      FullTerms(_mm_loadu_si128(reinterpret_cast<const __m128i*>(u + i + 16)),
+                _mm_loadu_si128(reinterpret_cast<const __m128i*>(v + i + 16)), false, &rB, &gB, &bB);
+    } else {
+      __m256i r, g, b;
+      FullTerms(_mm_loadu_si128(reinterpret_cast<const __m128i*>(u + i / 2)),
+                _mm_loadu_si128(reinterpret_cast<const __m128i*>(v + i / 2)), true, &r, &g, &b);
+      rA = _mm256_unpacklo_epi16(r, r), rB = _mm256_unpackhi_epi16(r, r);
+      gA = _mm256_unpacklo_epi16(g, g), gB = _mm256_unpackhi_epi16(g, g);
+      bA = _mm256_unpacklo_epi16(b, b), bB = _mm256_unpackhi_epi16(b, b);
+    }
+    for (int row = 0; row < 2; ++row) {
+      const uint8_t* y = row ? y1 : y0;
+      if (!y) break;
+      const __m256i a = Luma16(y + i), c = Luma16(y + i + 16);
+      StoreFull32<k555>(_mm256_add_epi16(a, rA), _mm256_add_epi16(a, gA), _mm256_add_epi16(a, bA),
+                        _mm256_add_epi16(c, rB), _mm256_add_epi16(c, gB), _mm256_add_epi16(c, bB),
+                        (row ? d1 : d0) + i);
+    }
+  }
+  return i;
+}
+
+using YuvFullAvx2Fn = int (*)(const uint8_t*, const uint8_t*, const uint8_t*, const uint8_t*, uint16_t*, uint16_t*,
+                              int);
+
 template <int kShift>
 YuvAvx2Fn PickYuvAvx2(bool fullRange, bool k555) {
   return fullRange ? (k555 ? YuvAvx2<true, true, kShift> : YuvAvx2<true, false, kShift>)
@@ -211,17 +302,20 @@ void FromYuvPlain(const uint8_t* y, const uint8_t* u, const uint8_t* v, int chro
   }
 }
 
-void FromYuv(const uint8_t* y, const uint8_t* u, const uint8_t* v, int chromaShift, uint16_t* dst, int n,
-             bool fullRange, bool k555) {
+namespace {
+
+// The row from pixel `start` on (the pixels before it are done): the 16-pixel vector steps, then the plain rule.
+void FromYuvFrom(const uint8_t* y, const uint8_t* u, const uint8_t* v, int chromaShift, uint16_t* dst, int n,
+                 bool fullRange, bool k555, int start) {
   // Whole chroma samples only: a row that is not a multiple of the chroma's width ends by the plain rule.
   const int whole = n >> chromaShift << chromaShift;
-  int i = 0;
+  int i = start;
 #if defined(VYK_MOVIE_AVX2)
-  if (g_hasAvx2 && chromaShift <= 2) {
+  if (g_hasAvx2 && chromaShift <= 2 && i < whole) {
     const YuvAvx2Fn row = chromaShift == 0   ? PickYuvAvx2<0>(fullRange, k555)
                           : chromaShift == 1 ? PickYuvAvx2<1>(fullRange, k555)
                                              : PickYuvAvx2<2>(fullRange, k555);
-    i = row(y, u, v, dst, whole);
+    i += row(y + i, u + (i >> chromaShift), v + (i >> chromaShift), dst + i, whole - i);
     // The last whole samples' pixels short of sixteen: one more step ending at them, over words already
     // written (the same words again).
     if (i < whole && whole >= 16)
@@ -230,6 +324,7 @@ void FromYuv(const uint8_t* y, const uint8_t* u, const uint8_t* v, int chromaShi
               dst + whole - 16, 16);
   }
 #endif
+  if (i >= n) return;
   if (chromaShift == 0) {
     PickYuvStretch(fullRange, k555)(y + i, u + i, v + i, dst + i, n - i);
     return;
@@ -248,6 +343,36 @@ void FromYuv(const uint8_t* y, const uint8_t* u, const uint8_t* v, int chromaShi
   if (i < n)
     FromYuvPlain(y + i, u + (i >> chromaShift), v + (i >> chromaShift), chromaShift, dst + i, n - i, fullRange,
                  k555);
+}
+
+}  // namespace
+
+void FromYuvRows(const uint8_t* y0, const uint8_t* y1, const uint8_t* u, const uint8_t* v, int chromaShift,
+                 uint16_t* d0, uint16_t* d1, int n, bool fullRange, bool k555) {
+  if (!y1 || !d1) y1 = nullptr, d1 = nullptr;
+  int i = 0;
+#if defined(VYK_MOVIE_AVX2)
+  // The JPEG range with a chroma sample for one or two pixels: 32 pixels a step, the terms of each sample
+  // formed once for both rows; the last whole samples short of 32 by one more step ending at them.
+  const int whole = n >> chromaShift << chromaShift;
+  if (g_hasAvx2 && fullRange && chromaShift <= 1 && whole >= 32) {
+    const YuvFullAvx2Fn rows = chromaShift == 0 ? (k555 ? YuvFullAvx2<true, 0> : YuvFullAvx2<false, 0>)
+                                                : (k555 ? YuvFullAvx2<true, 1> : YuvFullAvx2<false, 1>);
+    i = rows(y0, y1, u, v, d0, d1, whole);
+    if (i < whole) {
+      const int at = whole - 32;
+      i = at + rows(y0 + at, y1 ? y1 + at : nullptr, u + (at >> chromaShift), v + (at >> chromaShift), d0 + at,
+                    d1 ? d1 + at : nullptr, 32);
+    }
+  }
+#endif
+  FromYuvFrom(y0, u, v, chromaShift, d0, n, fullRange, k555, i);
+  if (y1) FromYuvFrom(y1, u, v, chromaShift, d1, n, fullRange, k555, i);
+}
+
+void FromYuv(const uint8_t* y, const uint8_t* u, const uint8_t* v, int chromaShift, uint16_t* dst, int n,
+             bool fullRange, bool k555) {
+  FromYuvRows(y, nullptr, u, v, chromaShift, dst, nullptr, n, fullRange, k555);
 }
 
 void FromRgb24Plain(const uint8_t* src, uint16_t* dst, int n, bool bgr, bool k555) {

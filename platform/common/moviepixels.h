@@ -20,6 +20,11 @@ void From555(const uint16_t* src, uint16_t* dst, int n, bool k555);
 void FromYuv(const uint8_t* y, const uint8_t* u, const uint8_t* v, int chromaShift, uint16_t* dst, int n,
              bool fullRange, bool k555);
 
+// Two rows of planar YUV that share their chroma row (y1 and d1 null: y0 alone), as FromYuv gives each; the
+// chroma's part of the rule is worked out once for both.
+void FromYuvRows(const uint8_t* y0, const uint8_t* y1, const uint8_t* u, const uint8_t* v, int chromaShift,
+                 uint16_t* d0, uint16_t* d1, int n, bool fullRange, bool k555);
+
 // The plain loops alone (for the tests).
 void FromRgb24Plain(const uint8_t* src, uint16_t* dst, int n, bool bgr, bool k555);
 void From555Plain(const uint16_t* src, uint16_t* dst, int n, bool k555);

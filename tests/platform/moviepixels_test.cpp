@@ -12,6 +12,7 @@ using plat::moviepixels::From555;
 using plat::moviepixels::FromRgb24;
 using plat::moviepixels::FromYuv;
 using plat::moviepixels::FromYuvPlain;
+using plat::moviepixels::FromYuvRows;
 
 uint16_t Truncated(uint32_t r, uint32_t g, uint32_t b, bool k555) {
   return k555 ? static_cast<uint16_t>((r >> 3) << 10 | (g >> 3) << 5 | b >> 3)
@@ -102,6 +103,37 @@ TEST(MoviePixels, EveryYuvValueGivesThePlainRulesWord) {
           std::vector<uint16_t> one(1);
           FromYuvPlain(&y[w - 1], &u[(w - 1) >> shift], &v[(w - 1) >> shift], 0, one.data(), 1, full, k555);
           EXPECT_EQ(got[w - 1], one[0]) << shift << " " << w;
+        }
+      }
+    }
+  }
+}
+
+// Two rows sharing their chroma row give the plain rule's words of each row, in both ranges and formats, for
+// every chroma width; rows of 312 and 301 take whole 32-pixel steps and a last step over words already done,
+// 33 one step and a plain pixel, 31 none. The luma rows differ, and a single row (no second) is the first's.
+TEST(MoviePixels, TwoRowsSharingTheirChromaAreEachThePlainRule) {
+  constexpr int kW = 312;
+  std::vector<uint8_t> y0(kW), y1(kW), u(kW), v(kW);
+  for (int i = 0; i < kW; ++i) {
+    y0[i] = static_cast<uint8_t>(i * 7);
+    y1[i] = static_cast<uint8_t>(255 - i * 3);
+    u[i] = static_cast<uint8_t>(i * 11 + 5);
+    v[i] = static_cast<uint8_t>(i * 13 + 200);
+  }
+  for (bool full : {false, true}) {
+    for (bool k555 : {false, true}) {
+      for (int shift : {0, 1, 2}) {
+        for (int w : {312, 301, 33, 31}) {
+          std::vector<uint16_t> got0(kW, 0xAAAA), got1(kW, 0xAAAA), want0(kW, 0xAAAA), want1(kW, 0xAAAA),
+              alone(kW, 0xAAAA);
+          FromYuvRows(y0.data(), y1.data(), u.data(), v.data(), shift, got0.data(), got1.data(), w, full, k555);
+          FromYuvRows(y0.data(), nullptr, u.data(), v.data(), shift, alone.data(), nullptr, w, full, k555);
+          FromYuvPlain(y0.data(), u.data(), v.data(), shift, want0.data(), w, full, k555);
+          FromYuvPlain(y1.data(), u.data(), v.data(), shift, want1.data(), w, full, k555);
+          EXPECT_EQ(got0, want0) << "full " << full << " 5-5-5 " << k555 << " shift " << shift << " width " << w;
+          EXPECT_EQ(got1, want1) << "full " << full << " 5-5-5 " << k555 << " shift " << shift << " width " << w;
+          EXPECT_EQ(alone, want0) << "full " << full << " 5-5-5 " << k555 << " shift " << shift << " width " << w;
         }
       }
     }

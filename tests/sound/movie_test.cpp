@@ -2,10 +2,13 @@
 // makes them), sound in the headless mix, and bad input.
 #include "platform/movie.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <string>
+#include <vector>
 
 #include "gfx/text.h"
 #include "platform/text.h"
@@ -351,6 +354,61 @@ TEST_F(MovieTest, SixteenBitPicturesAreTheTruncatedRgbPictures) {
         ASSERT_TRUE(got == want) << file << " frame " << f << " format " << format;
       }
     }
+    plat::ReleaseMovie(m);
+  }
+}
+
+// A 16-bit picture written into the caller's words is the movie's own picture, cut to the target: a target as
+// large as the picture, one smaller with rows further apart (the words between and after are left as they
+// were), one whose rows follow each other (pitch 0), and one whose pitch is narrower than its width (the rows
+// are cut to the pitch). An RGB24 picture is the movie's own, the target untouched.
+TEST_F(MovieTest, SixteenBitPicturesAreWrittenIntoATargetCutToIt) {
+  struct Case {
+    int pitch, width, height;
+    int cutWidth, cutHeight, rowWords;
+  } cases[] = {
+      {312, 312, 184, 312, 184, 312}, {120, 100, 51, 100, 51, 120}, {0, 33, 7, 33, 7, 33}, {40, 64, 3, 40, 3, 40}};
+  for (const char* file : {"mjpeg.avi", "cinepak.avi", "rgb24_pcm.avi"}) {
+    plat::Movie* m = plat::OpenMovie("movies\\" + std::string(file));
+    ASSERT_NE(m, nullptr) << file;
+    for (int format : {15, 16}) {
+      plat::SetMoviePixels(m, format == 15 ? plat::MoviePixels::k555 : plat::MoviePixels::k565);
+      for (int64_t f : {0, 2}) {
+        plat::MovieFrame own;
+        ASSERT_TRUE(plat::GetMovieFrame(m, f, &own)) << file << " " << f;
+        const std::vector<uint8_t> ownBytes(own.pixels, own.pixels + own.pitch * own.height);
+        for (const Case& c : cases) {
+          std::vector<uint16_t> words(312 * 184, 0xEEEE);
+          const plat::MovieTarget target{words.data(), c.pitch, c.width, c.height};
+          plat::MovieFrame got;
+          ASSERT_TRUE(plat::GetMovieFrame(m, f, &got, &target)) << file << " " << f;
+          ASSERT_EQ(got.pixels, reinterpret_cast<const uint8_t*>(words.data()));
+          ASSERT_EQ(got.width, c.cutWidth);
+          ASSERT_EQ(got.height, c.cutHeight);
+          ASSERT_EQ(got.pitch, c.rowWords * 2);
+          for (int y = 0; y < 184; ++y) {
+            for (int x = 0; x < c.rowWords && y * c.rowWords + x < 312 * 184; ++x) {
+              uint16_t want = 0xEEEE;
+              if (y < c.cutHeight && x < c.cutWidth) std::memcpy(&want, &ownBytes[y * own.pitch + x * 2], 2);
+              ASSERT_EQ(words[y * c.rowWords + x], want)
+                  << file << " " << f << " pitch " << c.pitch << " at " << x << "," << y;
+            }
+          }
+        }
+        // The movie's own picture is given again afterwards.
+        plat::MovieFrame again;
+        ASSERT_TRUE(plat::GetMovieFrame(m, f, &again)) << file << " " << f;
+        EXPECT_TRUE(std::equal(ownBytes.begin(), ownBytes.end(), again.pixels)) << file << " " << f;
+      }
+    }
+    plat::SetMoviePixels(m, plat::MoviePixels::kRgb24);
+    std::vector<uint16_t> words(312 * 184, 0xEEEE);
+    const plat::MovieTarget target{words.data(), 312, 312, 184};
+    plat::MovieFrame rgb;
+    ASSERT_TRUE(plat::GetMovieFrame(m, 1, &rgb, &target)) << file;
+    EXPECT_EQ(rgb.format, plat::MoviePixels::kRgb24);
+    EXPECT_NE(rgb.pixels, reinterpret_cast<const uint8_t*>(words.data()));
+    EXPECT_TRUE(std::all_of(words.begin(), words.end(), [](uint16_t w) { return w == 0xEEEE; })) << file;
     plat::ReleaseMovie(m);
   }
 }
