@@ -128,6 +128,7 @@ void Peer(benchmark::State& state, int mode) {
   AVPacket* packet = av_packet_alloc();
   AVFrame* frame = av_frame_alloc();
   SwsContext* scaler = nullptr;
+  int scalerWidth = 0, scalerHeight = 0, scalerFormat = -1;
   // libswscale's vector converters may write a little past a row's end and the last row: the picture's
   // pixels get rows of 640 bytes and a spare row of their own.
   std::vector<uint16_t> picturePixels(320 * 186);
@@ -167,8 +168,15 @@ void Peer(benchmark::State& state, int mode) {
       break;
     }
     if (mode == 2) continue;  // the decoding alone
-    scaler = sws_getCachedContext(scaler, frame->width, frame->height, static_cast<AVPixelFormat>(frame->format),
-                                  312, 184, toFormat, SWS_POINT, nullptr, nullptr, nullptr);
+    // The converter is made once per picture shape. sws_getCachedContext cannot serve here: for the JPEG-range
+    // formats of Motion JPEG it keeps the context under the plain format it turned them into, never matches, and
+    // would build the converter again every frame, which no real player does.
+    if (!scaler || frame->width != scalerWidth || frame->height != scalerHeight || frame->format != scalerFormat) {
+      sws_freeContext(scaler);
+      scaler = sws_getContext(frame->width, frame->height, static_cast<AVPixelFormat>(frame->format), 312, 184,
+                              toFormat, SWS_POINT, nullptr, nullptr, nullptr);
+      scalerWidth = frame->width, scalerHeight = frame->height, scalerFormat = frame->format;
+    }
     uint8_t* planes[4] = {static_cast<uint8_t*>(picture->pixels), nullptr, nullptr, nullptr};
     int pitches[4] = {picture->pitch, 0, 0, 0};
     sws_scale(scaler, frame->data, frame->linesize, 0, frame->height, planes, pitches);
