@@ -394,19 +394,19 @@ struct TableMix {
   struct Channels {
     __m256i r, g, b;
   };
-  __attribute__((target("avx2"))) static inline Channels Split(__m256i P) {
+  __attribute__((target("avx2"), always_inline)) static inline Channels Split(__m256i P) {
     const __m256i m5 = _mm256_set1_epi16(31), mg = _mm256_set1_epi16(static_cast<short>(L::kGreenMax));
     return {_mm256_and_si256(_mm256_srli_epi16(P, L::kRedShift), m5),
             _mm256_and_si256(_mm256_srli_epi16(P, 5), mg), _mm256_and_si256(P, m5)};
   }
-  __attribute__((target("avx2"))) static inline __m256i Mix(const Channels& s, const Channels& d,
-                                                            const Channels& m) {
+  __attribute__((target("avx2"), always_inline)) static inline __m256i Mix(const Channels& s, const Channels& d,
+                                                                           const Channels& m) {
     const __m256i r = TableChannel<kMode, 32>(d.r, s.r, m.r);
     const __m256i g = TableChannel<kMode, kGreenN>(d.g, s.g, m.g);
     const __m256i b = TableChannel<kMode, 32>(d.b, s.b, m.b);
     return _mm256_or_si256(_mm256_or_si256(_mm256_slli_epi16(r, L::kRedShift), _mm256_slli_epi16(g, 5)), b);
   }
-  __attribute__((target("avx2"))) static inline __m256i Apply(__m256i S, __m256i D) {
+  __attribute__((target("avx2"), always_inline)) static inline __m256i Apply(__m256i S, __m256i D) {
     const Channels s = Split(S);
     Channels m{};
     if constexpr (kDodges) {
@@ -415,7 +415,7 @@ struct TableMix {
     }
     return Mix(s, Split(D), m);
   }
-  VYK_BYTE_PERMUTES static inline __m256i ApplyPermutes(__m256i S, __m256i D) {
+  VYK_BYTE_PERMUTES __attribute__((always_inline)) static inline __m256i ApplyPermutes(__m256i S, __m256i D) {
     const Channels s = Split(S);
     Channels m{};
     if constexpr (kDodges) {
