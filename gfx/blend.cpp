@@ -306,13 +306,16 @@ __attribute__((target("avx2"))) inline __m256i Multiplier6Shuffles(__m256i b) {
   const __m256i twice = _mm256_slli_epi16(b, 1);
   const __m256i idx =
       _mm256_or_si256(_mm256_or_si256(twice, _mm256_slli_epi16(twice, 8)), _mm256_set1_epi16(0x0100));
-  __m256i v[8];
-  for (int k = 0; k < 8; ++k) v[k] = _mm256_shuffle_epi8(Bytes32(kDodgeMultipliers.words6[k]), idx);
-  for (int bit = 4, step = 1; bit < 7; ++bit, step *= 2) {
-    const __m256i pick = _mm256_slli_epi16(idx, 7 - bit);
-    for (int k = 0; k < 8; k += 2 * step) v[k] = _mm256_blendv_epi8(v[k], v[k + step], pick);
-  }
-  return v[0];
+  const auto block = [idx](int k) __attribute__((target("avx2"))) {
+    return _mm256_shuffle_epi8(Bytes32(kDodgeMultipliers.words6[k]), idx);
+  };
+  const __m256i bit4 = _mm256_slli_epi16(idx, 3), bit5 = _mm256_slli_epi16(idx, 2),
+                bit6 = _mm256_slli_epi16(idx, 1);
+  const __m256i v01 = _mm256_blendv_epi8(block(0), block(1), bit4),
+                v23 = _mm256_blendv_epi8(block(2), block(3), bit4);
+  const __m256i v45 = _mm256_blendv_epi8(block(4), block(5), bit4),
+                v67 = _mm256_blendv_epi8(block(6), block(7), bit4);
+  return _mm256_blendv_epi8(_mm256_blendv_epi8(v01, v23, bit5), _mm256_blendv_epi8(v45, v67, bit5), bit6);
 }
 
 // The same through the byte permutes: bytes 2 b and 2 b + 1 of the word table; the 5-bit table's 64 bytes in
