@@ -241,21 +241,21 @@ inline void TranslucentRun(uint16_t* d, const uint8_t* s, uint32_t n, const uint
 //   multiply-high of 16 a by ceil(262,144 / y) for y >= 5 (a 64-entry table; 16 a is at most 1,008, so the
 //   product again exceeds the quotient by less than 1 / y), and for y = 2-4, where that multiplier does not
 //   fit 16 bits, of 64 a by ceil(65,536 / y) (64 a at most 4,032: less than 4,032 / 65,536 < 1 / y over);
-//   for y = 1, 65,535 again gives 64 a - 1, bound to 63 like the quotient.
+//   for y = 1, 65,535 again gives 64 a - 1, bound to 63 like the quotient. That is the byte permutes' path;
+//   the AVX2 one divides the 6-bit channels (see TableMix).
 // - burn min(C, a (N - b)^3 / N^3): (a r) times r^2 in a 16 x 16 multiply-high, r = N - b.
 // - screen hi + (C - hi) lo / C: the integer quotient through a multiply-high (2,115 / 65,536 for 31, exact
 //   below 962; 1,041 / 65,536 for 63, exact below 1,394; (C - hi) lo stays below 1,024). For 5-bit channels
 //   it is the tables' value (with C = 31 a prime the quotient is never a whole number but 0); for 6-bit ones
 //   the tables' double precision comes out one below it at four (hi, lo) pairs, taken from it here.
 // - difference |a - b|.
-// The dodge's multipliers for the sprite's value b (DodgeMultiplier5 and DodgeMultiplier6), as the byte
-// shuffles read them: the 5-bit ones split into low and high bytes of entries 0-15 and 16-31, the 6-bit ones
-// as eight blocks of eight whole words (entries 8 k to 8 k + 7); each 16-byte table twice (once per 128-bit
-// half, as the byte shuffle reads it). As the byte permutes read them: each table whole, in order.
+// The dodge's multipliers for the sprite's value b (DodgeMultiplier5 and DodgeMultiplier6). As the byte
+// shuffles read them: the 5-bit ones split into low and high bytes of entries 0-15 and 16-31, each 16-byte table
+// twice (once per 128-bit half, as the byte shuffle reads it). As the byte permutes read them: each table whole,
+// in order.
 struct DodgeMultipliers {
   alignas(32) uint8_t low[2][32];
   alignas(32) uint8_t high[2][32];
-  alignas(32) uint8_t words6[8][32];
   alignas(64) uint16_t permuted5[32];
   alignas(64) uint16_t permuted6[64];
 };
@@ -271,10 +271,6 @@ constexpr DodgeMultipliers MakeDodgeMultipliers() {
   }
   for (int b = 0; b < 64; ++b) {
     const uint32_t r = DodgeMultiplier6(b);
-    for (int half = 0; half < 2; ++half) {
-      m.words6[b >> 3][half * 16 + (b & 7) * 2] = static_cast<uint8_t>(r);
-      m.words6[b >> 3][half * 16 + (b & 7) * 2 + 1] = static_cast<uint8_t>(r >> 8);
-    }
     m.permuted6[b] = static_cast<uint16_t>(r);
   }
   return m;
@@ -299,25 +295,6 @@ __attribute__((target("avx2"))) inline __m256i Multiplier5Shuffles(__m256i b) {
   return _mm256_blendv_epi8(low, high, _mm256_set1_epi16(static_cast<short>(0xFF00)));
 }
 
-// The 6-bit multiplier of each lane's b (0-63): bytes 2 b and 2 b + 1 of the word table (below 128, so bit 7
-// is clear and the shuffle reads the low four bits); each of the eight blocks shuffled, and bits 4, 5 and 6
-// of the byte (moved to bit 7) pick among them in three rounds of byte blends.
-__attribute__((target("avx2"))) inline __m256i Multiplier6Shuffles(__m256i b) {
-  const __m256i twice = _mm256_slli_epi16(b, 1);
-  const __m256i idx =
-      _mm256_or_si256(_mm256_or_si256(twice, _mm256_slli_epi16(twice, 8)), _mm256_set1_epi16(0x0100));
-  const auto block = [idx](int k) __attribute__((target("avx2"))) {
-    return _mm256_shuffle_epi8(Bytes32(kDodgeMultipliers.words6[k]), idx);
-  };
-  const __m256i bit4 = _mm256_slli_epi16(idx, 3), bit5 = _mm256_slli_epi16(idx, 2),
-                bit6 = _mm256_slli_epi16(idx, 1);
-  const __m256i v01 = _mm256_blendv_epi8(block(0), block(1), bit4),
-                v23 = _mm256_blendv_epi8(block(2), block(3), bit4);
-  const __m256i v45 = _mm256_blendv_epi8(block(4), block(5), bit4),
-                v67 = _mm256_blendv_epi8(block(6), block(7), bit4);
-  return _mm256_blendv_epi8(_mm256_blendv_epi8(v01, v23, bit5), _mm256_blendv_epi8(v45, v67, bit5), bit6);
-}
-
 // The same through the byte permutes: bytes 2 b and 2 b + 1 of the word table; the 5-bit table's 64 bytes in
 // one permute over two registers, the 6-bit table's 128 in two such permutes, bit 6 of the byte picking one.
 VYK_BYTE_PERMUTES inline __m256i WordIndex(__m256i b) {
@@ -336,10 +313,25 @@ VYK_BYTE_PERMUTES inline __m256i Multiplier6Permutes(__m256i b) {
   return _mm256_mask_blend_epi8(_mm256_movepi8_mask(_mm256_slli_epi16(idx, 1)), low, high);
 }
 
-// The dodge of sixteen channels with the multipliers m of their b (Multiplier5 / Multiplier6).
-template <int kN>
+// One half of the 6-bit dodge's quotients where it divides: x / y truncated, in 32-bit lanes.
+__attribute__((target("avx2"))) inline __m256i DodgeHalf(__m256i x, __m256i y) {
+  const __m256 xf = _mm256_cvtepi32_ps(x), yf = _mm256_cvtepi32_ps(y);
+  return _mm256_cvttps_epi32(_mm256_div_ps(xf, yf));
+}
+
+// The dodge of sixteen channels with the multipliers m of their b (Multiplier5 / Multiplier6), or for 6-bit
+// channels with kDivide a single-precision quotient on 32-bit halves (of integers below 4,096, truncated, it is
+// the exact integer quotient).
+template <int kN, bool kDivide>
 __attribute__((target("avx2"))) inline __m256i Dodge16(__m256i a, __m256i b, __m256i m) {
-  if constexpr (kN == 32) {
+  if constexpr (kN == 64 && kDivide) {
+    (void)m;
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i x = _mm256_slli_epi16(a, 6), y = _mm256_sub_epi16(_mm256_set1_epi16(kN), b);
+    const __m256i lo = DodgeHalf(_mm256_unpacklo_epi16(x, zero), _mm256_unpacklo_epi16(y, zero));
+    const __m256i hi = DodgeHalf(_mm256_unpackhi_epi16(x, zero), _mm256_unpackhi_epi16(y, zero));
+    return _mm256_min_epu16(_mm256_packus_epi32(lo, hi), _mm256_set1_epi16(kN - 1));
+  } else if constexpr (kN == 32) {
     (void)b;
     const __m256i q = _mm256_mulhi_epu16(_mm256_slli_epi16(a, 5), m);
     return _mm256_min_epu16(q, _mm256_set1_epi16(31));
@@ -366,15 +358,16 @@ __attribute__((target("avx2"))) inline __m256i Screen16(__m256i a, __m256i b) {
   return v;
 }
 
-// One channel of a table mode; m holds the dodge's multipliers of b (unused by the other modes).
-template <int kMode, int kN>
+// One channel of a table mode; m holds the dodge's multipliers of b (unused by the other modes and by the 6-bit
+// dodge that divides).
+template <int kMode, int kN, bool kDivide>
 __attribute__((target("avx2"))) inline __m256i TableChannel(__m256i a, __m256i b, __m256i m) {
   if constexpr (kMode == kBlendDodge) {
-    return Dodge16<kN>(a, b, m);
+    return Dodge16<kN, kDivide>(a, b, m);
   } else if constexpr (kMode == kBlendScreen) {
     return Screen16<kN>(a, b);
   } else if constexpr (kMode == kBlendScreenOfDodge) {
-    return Screen16<kN>(b, Dodge16<kN>(a, b, m));
+    return Screen16<kN>(b, Dodge16<kN, kDivide>(a, b, m));
   } else if constexpr (kMode == kBlendBurn) {
     const __m256i r = _mm256_sub_epi16(_mm256_set1_epi16(kN), b);
     const __m256i ar = _mm256_mullo_epi16(a, r), r2 = _mm256_mullo_epi16(r, r);
@@ -387,8 +380,11 @@ __attribute__((target("avx2"))) inline __m256i TableChannel(__m256i a, __m256i b
   }
 }
 
-// A table mode on sixteen pixels: Apply reads the dodge's multipliers with byte shuffles, ApplyPermutes (for
-// the loops built for the byte permutes) with byte permutes; the words are the same.
+// A table mode on sixteen pixels: Apply reads the dodge's 5-bit multipliers with byte shuffles and divides for
+// the 6-bit green (a 64-entry table read with eight shuffles and seven byte blends measured a fifth slower than
+// the two single-precision divisions); ApplyPermutes (for the loops built for the byte permutes) reads all of
+// them with byte permutes. The words are the same. Always inlined into the loops (the compiler left a call for
+// every sixteen pixels, which cost a third of the dodge's time).
 template <bool k565, int kMode>
 struct TableMix {
   using L = Layout<k565>;
@@ -402,21 +398,22 @@ struct TableMix {
     return {_mm256_and_si256(_mm256_srli_epi16(P, L::kRedShift), m5),
             _mm256_and_si256(_mm256_srli_epi16(P, 5), mg), _mm256_and_si256(P, m5)};
   }
+  template <bool kDivide6>
   __attribute__((target("avx2"), always_inline)) static inline __m256i Mix(const Channels& s, const Channels& d,
                                                                            const Channels& m) {
-    const __m256i r = TableChannel<kMode, 32>(d.r, s.r, m.r);
-    const __m256i g = TableChannel<kMode, kGreenN>(d.g, s.g, m.g);
-    const __m256i b = TableChannel<kMode, 32>(d.b, s.b, m.b);
+    const __m256i r = TableChannel<kMode, 32, false>(d.r, s.r, m.r);
+    const __m256i g = TableChannel<kMode, kGreenN, kDivide6>(d.g, s.g, m.g);
+    const __m256i b = TableChannel<kMode, 32, false>(d.b, s.b, m.b);
     return _mm256_or_si256(_mm256_or_si256(_mm256_slli_epi16(r, L::kRedShift), _mm256_slli_epi16(g, 5)), b);
   }
   __attribute__((target("avx2"), always_inline)) static inline __m256i Apply(__m256i S, __m256i D) {
     const Channels s = Split(S);
     Channels m{};
     if constexpr (kDodges) {
-      m = {Multiplier5Shuffles(s.r), k565 ? Multiplier6Shuffles(s.g) : Multiplier5Shuffles(s.g),
+      m = {Multiplier5Shuffles(s.r), k565 ? _mm256_setzero_si256() : Multiplier5Shuffles(s.g),
            Multiplier5Shuffles(s.b)};
     }
-    return Mix(s, Split(D), m);
+    return Mix<k565>(s, Split(D), m);
   }
   VYK_BYTE_PERMUTES __attribute__((always_inline)) static inline __m256i ApplyPermutes(__m256i S, __m256i D) {
     const Channels s = Split(S);
@@ -425,7 +422,7 @@ struct TableMix {
       m = {Multiplier5Permutes(s.r), k565 ? Multiplier6Permutes(s.g) : Multiplier5Permutes(s.g),
            Multiplier5Permutes(s.b)};
     }
-    return Mix(s, Split(D), m);
+    return Mix<false>(s, Split(D), m);
   }
 };
 
