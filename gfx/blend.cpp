@@ -125,6 +125,8 @@ void MixTranslucent(uint16_t* d, const uint16_t* colours, uint32_t m) {
 }
 #if defined(__x86_64__) && defined(__GNUC__)
 #define VYK_BLEND_AVX2 1
+// The target of the routines that use the byte permutes (with AVX-512 VBMI the processor has the BW and VL forms).
+#define VYK_BYTE_PERMUTES __attribute__((target("avx2,avx512f,avx512bw,avx512vl,avx512vbmi")))
 // The translucency rule on sixteen pixels in 16-bit lanes, each channel kept in its place: k S + (8 - k) D is
 // at most 8 times the channel's largest value, which fits the lane for green and blue (16,128 for 6-bit
 // green) as a low product; red, at the top of the lane, is weighed through the high half of the products with
@@ -232,28 +234,30 @@ inline void TranslucentRun(uint16_t* d, const uint8_t* s, uint32_t n, const uint
 // the tables are built from (BuildTables below), so the words are the tables' own. a is the destination's
 // channel, b the sprite's; N = 32 or 64, C = N - 1.
 // - dodge min(C, N a / (N - b)): for 5-bit channels 32 a / y, y = 32 - b, is the multiply-high of 32 a by
-//   ceil(65,536 / y) (read from a 32-entry table with byte shuffles): the multiplier exceeds 65,536 / y by
-//   less than one, so the product exceeds the quotient by less than 992 / 65,536 < 1 / y and the integer
-//   part is the same; for y = 1 the multiplier is 65,535, which gives 32 a - 1, at least 31 for every a
-//   but 0, and the bound to 31 makes it right. For 6-bit channels a single-precision quotient on 32-bit
-//   halves (of integers below 4,096, truncated, it is the exact integer quotient).
+//   ceil(65,536 / y) (read from a 32-entry table with byte shuffles or permutes): the multiplier exceeds
+//   65,536 / y by less than one, so the product exceeds the quotient by less than 992 / 65,536 < 1 / y and
+//   the integer part is the same; for y = 1 the multiplier is 65,535, which gives 32 a - 1, at least 31 for
+//   every a but 0, and the bound to 31 makes it right. For 6-bit channels 64 a / y, y = 64 - b, is the
+//   multiply-high of 16 a by ceil(262,144 / y) for y >= 5 (a 64-entry table; 16 a is at most 1,008, so the
+//   product again exceeds the quotient by less than 1 / y), and for y = 2-4, where that multiplier does not
+//   fit 16 bits, of 64 a by ceil(65,536 / y) (64 a at most 4,032: less than 4,032 / 65,536 < 1 / y over);
+//   for y = 1, 65,535 again gives 64 a - 1, bound to 63 like the quotient. That is the byte permutes' path;
+//   the AVX2 one divides the 6-bit channels (see TableMix).
 // - burn min(C, a (N - b)^3 / N^3): (a r) times r^2 in a 16 x 16 multiply-high, r = N - b.
 // - screen hi + (C - hi) lo / C: the integer quotient through a multiply-high (2,115 / 65,536 for 31, exact
 //   below 962; 1,041 / 65,536 for 63, exact below 1,394; (C - hi) lo stays below 1,024). For 5-bit channels
 //   it is the tables' value (with C = 31 a prime the quotient is never a whole number but 0); for 6-bit ones
 //   the tables' double precision comes out one below it at four (hi, lo) pairs, taken from it here.
 // - difference |a - b|.
-// One half of the 6-bit dodge's quotients: x / y truncated, in 32-bit lanes.
-__attribute__((target("avx2"))) inline __m256i DodgeHalf(__m256i x, __m256i y) {
-  const __m256 xf = _mm256_cvtepi32_ps(x), yf = _mm256_cvtepi32_ps(y);
-  return _mm256_cvttps_epi32(_mm256_div_ps(xf, yf));
-}
-
-// The 5-bit dodge's multiplier for the sprite's value b, split into low and high bytes of entries 0-15 and
-// 16-31, each 16-byte table twice (once per 128-bit half, as the byte shuffle reads it).
+// The dodge's multipliers for the sprite's value b (DodgeMultiplier5 and DodgeMultiplier6). As the byte
+// shuffles read them: the 5-bit ones split into low and high bytes of entries 0-15 and 16-31, each 16-byte table
+// twice (once per 128-bit half, as the byte shuffle reads it). As the byte permutes read them: each table whole,
+// in order.
 struct DodgeMultipliers {
   alignas(32) uint8_t low[2][32];
   alignas(32) uint8_t high[2][32];
+  alignas(64) uint16_t permuted5[32];
+  alignas(64) uint16_t permuted6[64];
 };
 constexpr DodgeMultipliers MakeDodgeMultipliers() {
   DodgeMultipliers m{};
@@ -263,6 +267,11 @@ constexpr DodgeMultipliers MakeDodgeMultipliers() {
       m.low[b >> 4][half * 16 + (b & 15)] = static_cast<uint8_t>(r);
       m.high[b >> 4][half * 16 + (b & 15)] = static_cast<uint8_t>(r >> 8);
     }
+    m.permuted5[b] = static_cast<uint16_t>(r);
+  }
+  for (int b = 0; b < 64; ++b) {
+    const uint32_t r = DodgeMultiplier6(b);
+    m.permuted6[b] = static_cast<uint16_t>(r);
   }
   return m;
 }
@@ -272,10 +281,10 @@ __attribute__((target("avx2"))) inline __m256i Bytes32(const uint8_t* t) {
   return _mm256_load_si256(reinterpret_cast<const __m256i*>(t));
 }
 
-// The multiplier of each lane's b (0-31): b in both bytes of the lane; adding 0x70 with saturation keeps
+// The 5-bit multiplier of each lane's b (0-31): b in both bytes of the lane; adding 0x70 with saturation keeps
 // entries 0-15 in the low four bits with bit 7 clear, and sets bit 7 (a zero from the shuffle) for 16-31;
 // flipping bit 7 selects the other way round, 16-31 by their low four bits.
-__attribute__((target("avx2"))) inline __m256i DodgeMultiplier16(__m256i b) {
+__attribute__((target("avx2"))) inline __m256i Multiplier5Shuffles(__m256i b) {
   const __m256i idx = _mm256_or_si256(b, _mm256_slli_epi16(b, 8));
   const __m256i idx0 = _mm256_adds_epu8(idx, _mm256_set1_epi8(0x70));
   const __m256i idx1 = _mm256_xor_si256(idx0, _mm256_set1_epi8(static_cast<char>(0x80)));
@@ -286,17 +295,50 @@ __attribute__((target("avx2"))) inline __m256i DodgeMultiplier16(__m256i b) {
   return _mm256_blendv_epi8(low, high, _mm256_set1_epi16(static_cast<short>(0xFF00)));
 }
 
-template <int kN>
-__attribute__((target("avx2"))) inline __m256i Dodge16(__m256i a, __m256i b) {
-  if constexpr (kN == 32) {
-    const __m256i q = _mm256_mulhi_epu16(_mm256_slli_epi16(a, 5), DodgeMultiplier16(b));
-    return _mm256_min_epu16(q, _mm256_set1_epi16(31));
-  } else {
+// The same through the byte permutes: bytes 2 b and 2 b + 1 of the word table; the 5-bit table's 64 bytes in
+// one permute over two registers, the 6-bit table's 128 in two such permutes, bit 6 of the byte picking one.
+VYK_BYTE_PERMUTES inline __m256i WordIndex(__m256i b) {
+  const __m256i twice = _mm256_slli_epi16(b, 1);
+  return _mm256_or_si256(_mm256_or_si256(twice, _mm256_slli_epi16(twice, 8)), _mm256_set1_epi16(0x0100));
+}
+VYK_BYTE_PERMUTES inline __m256i Multiplier5Permutes(__m256i b) {
+  const uint8_t* t = reinterpret_cast<const uint8_t*>(kDodgeMultipliers.permuted5);
+  return _mm256_permutex2var_epi8(Bytes32(t), WordIndex(b), Bytes32(t + 32));
+}
+VYK_BYTE_PERMUTES inline __m256i Multiplier6Permutes(__m256i b) {
+  const uint8_t* t = reinterpret_cast<const uint8_t*>(kDodgeMultipliers.permuted6);
+  const __m256i idx = WordIndex(b);
+  const __m256i low = _mm256_permutex2var_epi8(Bytes32(t), idx, Bytes32(t + 32));
+  const __m256i high = _mm256_permutex2var_epi8(Bytes32(t + 64), idx, Bytes32(t + 96));
+  return _mm256_mask_blend_epi8(_mm256_movepi8_mask(_mm256_slli_epi16(idx, 1)), low, high);
+}
+
+// One half of the 6-bit dodge's quotients where it divides: x / y truncated, in 32-bit lanes.
+__attribute__((target("avx2"))) inline __m256i DodgeHalf(__m256i x, __m256i y) {
+  const __m256 xf = _mm256_cvtepi32_ps(x), yf = _mm256_cvtepi32_ps(y);
+  return _mm256_cvttps_epi32(_mm256_div_ps(xf, yf));
+}
+
+// The dodge of sixteen channels with the multipliers m of their b (Multiplier5 / Multiplier6), or for 6-bit
+// channels with kDivide a single-precision quotient on 32-bit halves (of integers below 4,096, truncated, it is
+// the exact integer quotient).
+template <int kN, bool kDivide>
+__attribute__((target("avx2"))) inline __m256i Dodge16(__m256i a, __m256i b, __m256i m) {
+  if constexpr (kN == 64 && kDivide) {
+    (void)m;
     const __m256i zero = _mm256_setzero_si256();
     const __m256i x = _mm256_slli_epi16(a, 6), y = _mm256_sub_epi16(_mm256_set1_epi16(kN), b);
     const __m256i lo = DodgeHalf(_mm256_unpacklo_epi16(x, zero), _mm256_unpacklo_epi16(y, zero));
     const __m256i hi = DodgeHalf(_mm256_unpackhi_epi16(x, zero), _mm256_unpackhi_epi16(y, zero));
     return _mm256_min_epu16(_mm256_packus_epi32(lo, hi), _mm256_set1_epi16(kN - 1));
+  } else if constexpr (kN == 32) {
+    (void)b;
+    const __m256i q = _mm256_mulhi_epu16(_mm256_slli_epi16(a, 5), m);
+    return _mm256_min_epu16(q, _mm256_set1_epi16(31));
+  } else {
+    const __m256i near = _mm256_cmpgt_epi16(b, _mm256_set1_epi16(59));  // 64 a for b = 60-63, else 16 a
+    const __m256i x = _mm256_blendv_epi8(_mm256_slli_epi16(a, 4), _mm256_slli_epi16(a, 6), near);
+    return _mm256_min_epu16(_mm256_mulhi_epu16(x, m), _mm256_set1_epi16(63));
   }
 }
 
@@ -316,14 +358,16 @@ __attribute__((target("avx2"))) inline __m256i Screen16(__m256i a, __m256i b) {
   return v;
 }
 
-template <int kMode, int kN>
-__attribute__((target("avx2"))) inline __m256i TableChannel(__m256i a, __m256i b) {
+// One channel of a table mode; m holds the dodge's multipliers of b (unused by the other modes and by the 6-bit
+// dodge that divides).
+template <int kMode, int kN, bool kDivide>
+__attribute__((target("avx2"))) inline __m256i TableChannel(__m256i a, __m256i b, __m256i m) {
   if constexpr (kMode == kBlendDodge) {
-    return Dodge16<kN>(a, b);
+    return Dodge16<kN, kDivide>(a, b, m);
   } else if constexpr (kMode == kBlendScreen) {
     return Screen16<kN>(a, b);
   } else if constexpr (kMode == kBlendScreenOfDodge) {
-    return Screen16<kN>(b, Dodge16<kN>(a, b));
+    return Screen16<kN>(b, Dodge16<kN, kDivide>(a, b, m));
   } else if constexpr (kMode == kBlendBurn) {
     const __m256i r = _mm256_sub_epi16(_mm256_set1_epi16(kN), b);
     const __m256i ar = _mm256_mullo_epi16(a, r), r2 = _mm256_mullo_epi16(r, r);
@@ -336,20 +380,63 @@ __attribute__((target("avx2"))) inline __m256i TableChannel(__m256i a, __m256i b
   }
 }
 
+// A table mode on sixteen pixels: Apply reads the dodge's 5-bit multipliers with byte shuffles and divides for
+// the 6-bit green (a 64-entry table read with eight shuffles and seven byte blends measured a fifth slower than
+// the two single-precision divisions); ApplyPermutes (for the loops built for the byte permutes) reads all of
+// them with byte permutes. The words are the same. Always inlined into the loops (the compiler left a call for
+// every sixteen pixels, which cost a third of the dodge's time).
 template <bool k565, int kMode>
 struct TableMix {
-  __attribute__((target("avx2"))) static inline __m256i Apply(__m256i S, __m256i D) {
-    using L = Layout<k565>;
+  using L = Layout<k565>;
+  static constexpr bool kDodges = kMode == kBlendDodge || kMode == kBlendScreenOfDodge;
+  static constexpr int kGreenN = k565 ? 64 : 32;
+  struct Channels {
+    __m256i r, g, b;
+  };
+  __attribute__((target("avx2"), always_inline)) static inline Channels Split(__m256i P) {
     const __m256i m5 = _mm256_set1_epi16(31), mg = _mm256_set1_epi16(static_cast<short>(L::kGreenMax));
-    const __m256i r = TableChannel<kMode, 32>(_mm256_and_si256(_mm256_srli_epi16(D, L::kRedShift), m5),
-                                              _mm256_and_si256(_mm256_srli_epi16(S, L::kRedShift), m5));
-    const __m256i g = TableChannel < kMode, k565 ? 64
-                                                 : 32 > (_mm256_and_si256(_mm256_srli_epi16(D, 5), mg),
-                                                         _mm256_and_si256(_mm256_srli_epi16(S, 5), mg));
-    const __m256i b = TableChannel<kMode, 32>(_mm256_and_si256(D, m5), _mm256_and_si256(S, m5));
+    return {_mm256_and_si256(_mm256_srli_epi16(P, L::kRedShift), m5),
+            _mm256_and_si256(_mm256_srli_epi16(P, 5), mg), _mm256_and_si256(P, m5)};
+  }
+  template <bool kDivide6>
+  __attribute__((target("avx2"), always_inline)) static inline __m256i Mix(const Channels& s, const Channels& d,
+                                                                           const Channels& m) {
+    const __m256i r = TableChannel<kMode, 32, false>(d.r, s.r, m.r);
+    const __m256i g = TableChannel<kMode, kGreenN, kDivide6>(d.g, s.g, m.g);
+    const __m256i b = TableChannel<kMode, 32, false>(d.b, s.b, m.b);
     return _mm256_or_si256(_mm256_or_si256(_mm256_slli_epi16(r, L::kRedShift), _mm256_slli_epi16(g, 5)), b);
   }
+  __attribute__((target("avx2"), always_inline)) static inline __m256i Apply(__m256i S, __m256i D) {
+    const Channels s = Split(S);
+    Channels m{};
+    if constexpr (kDodges) {
+      m = {Multiplier5Shuffles(s.r), k565 ? _mm256_setzero_si256() : Multiplier5Shuffles(s.g),
+           Multiplier5Shuffles(s.b)};
+    }
+    return Mix<k565>(s, Split(D), m);
+  }
+  VYK_BYTE_PERMUTES __attribute__((always_inline)) static inline __m256i ApplyPermutes(__m256i S, __m256i D) {
+    const Channels s = Split(S);
+    Channels m{};
+    if constexpr (kDodges) {
+      m = {Multiplier5Permutes(s.r), k565 ? Multiplier6Permutes(s.g) : Multiplier5Permutes(s.g),
+           Multiplier5Permutes(s.b)};
+    }
+    return Mix<false>(s, Split(D), m);
+  }
 };
+
+// MixColoursAvx2 for the processors with byte permutes.
+template <class M>
+VYK_BYTE_PERMUTES uint32_t MixColoursPermutes(uint16_t* d, const uint16_t* colours, uint32_t m) {
+  uint32_t i = 0;
+  for (; i + 16 <= m; i += 16) {
+    const __m256i S = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(colours + i));
+    const __m256i D = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + i));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), M::ApplyPermutes(S, D));
+  }
+  return i;
+}
 #endif
 
 template <bool k565, int kMode>
@@ -378,8 +465,9 @@ inline void BlendRun(uint16_t* d, const uint8_t* s, uint32_t n, const uint16_t* 
       while (n) {
         uint32_t m = n < kBatch ? n : kBatch;
         ReadPalette(colours, s, m, palette, pairs);
-        for (uint32_t i = MixColoursAvx2<M>(d, colours, m); i < m; ++i)
-          d[i] = Blend<k565, kMode>(colours[i], d[i]);
+        uint32_t i =
+            VectorsBytePermutes() ? MixColoursPermutes<M>(d, colours, m) : MixColoursAvx2<M>(d, colours, m);
+        for (; i < m; ++i) d[i] = Blend<k565, kMode>(colours[i], d[i]);
         d += m;
         s += m;
         n -= m;

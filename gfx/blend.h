@@ -22,10 +22,11 @@
 // dodge, screen, the screen of the dodge, burn and difference are computed instead, sixteen pixels at a time with
 // a channel in each 16-bit lane, by the rules the tables are built from (burn and screen through 16 x 16
 // multiply-highs, the 6-bit screen with the four (hi, lo) pairs where the tables' double precision comes out one
-// below the integer quotient taken from it; the 5-bit dodge as a multiply-high by a reciprocal read with byte
-// shuffles, the 6-bit one as a single-precision quotient on 32-bit halves, both exact for these integers), so the
-// words are the tables' own. InitBlendTables runs once after the display starts (the game start-up) and again at
-// every sprite-slot reset. 5-5-5 results always have bit 15 clear, whatever the destination held.
+// below the integer quotient taken from it; the dodge as a multiply-high by a reciprocal read from a table of 32
+// or 64 entries with byte permutes where the processor has them, else the 5-bit one with byte shuffles and the
+// 6-bit one as a single-precision quotient on 32-bit halves, all exact for these integers), so the words are the
+// tables' own. InitBlendTables runs once after the display starts (the game start-up) and again at every
+// sprite-slot reset. 5-5-5 results always have bit 15 clear, whatever the destination held.
 #pragma once
 #include <cstdint>
 
@@ -64,6 +65,14 @@ extern BlendLookupTableSet BlendLookupTables;
 constexpr uint32_t DodgeMultiplier5(int b) {
   const uint32_t y = static_cast<uint32_t>(32 - b);
   return y == 1 ? 65535u : (65536u + y - 1) / y;
+}
+
+// The vector dodge of the 6-bit green takes 64 a / (64 - b) as the high half of 16 a times this multiplier,
+// ceil(262,144 / (64 - b)), for b up to 59; for b = 60-63 (where the multiplier would not fit 16 bits) as the
+// high half of 64 a times ceil(65,536 / (64 - b)), or 65,535 for b = 63 (where the result is bound to 63).
+constexpr uint32_t DodgeMultiplier6(int b) {
+  const uint32_t y = static_cast<uint32_t>(64 - b);
+  return y == 1 ? 65535u : y <= 4 ? (65536u + y - 1) / y : (262144u + y - 1) / y;
 }
 
 // Builds the lookup tables and fills BlitterTables for the current PixelFormat.

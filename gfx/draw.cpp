@@ -54,7 +54,8 @@ struct PairTable {
 };
 PairTable g_pairs;
 #if defined(VYK_DRAW_BYTE_PERMUTES)
-const int g_widestVectors = __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vbmi")
+const int g_widestVectors = __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vbmi") &&
+                                    __builtin_cpu_supports("avx512vl")
                                 ? kVectorsBytePermutes
                             : __builtin_cpu_supports("avx2") ? kVectorsAvx2
                                                              : kVectorsPlain;

@@ -108,7 +108,7 @@ enum VectorPaths { kVectorsPlain = 0, kVectorsAvx2 = 1, kVectorsBytePermutes = 2
 int LimitVectorPaths(int widest);
 // Whether the AVX2 routines are in use now.
 bool VectorsAvx2();
-// Whether the byte permutes of AVX-512 VBMI are in use now.
+// Whether the byte permutes of AVX-512 VBMI (with the BW and VL forms, 256-bit permutes included) are in use now.
 bool VectorsBytePermutes();
 // The front of a run whose palette has its pair table: with byte permutes over 64 lanes, 64 pixels at a time
 // from the table's palette split into low and high bytes; then, with AVX2, 8 at a time from the pair table

@@ -409,6 +409,26 @@ TEST(BlendTables, TheDodgeMultiplierGivesTheQuotientAtEveryPair) {
   }
 }
 
+// The 6-bit one gives 64 a / (64 - b) at every pair of 6-bit values: as the high half of 16 a times it for b up
+// to 59, of 64 a times it for b = 60-62, and 64 a - 1 for b = 63, bound to 63 either way.
+TEST(BlendTables, TheGreenDodgeMultiplierGivesTheQuotientAtEveryPair) {
+  for (int b = 0; b < 64; ++b) {
+    ASSERT_LE(DodgeMultiplier6(b), 65535u) << b;
+    for (int a = 0; a < 64; ++a) {
+      const uint32_t x = (b < 60 ? 16u : 64u) * static_cast<uint32_t>(a), q = (x * DodgeMultiplier6(b)) >> 16;
+      const uint32_t quotient = 64u * static_cast<uint32_t>(a) / static_cast<uint32_t>(64 - b);
+      if (b < 63) {
+        EXPECT_EQ(q, quotient) << a << ", " << b;
+      } else {
+        EXPECT_EQ(q, a ? quotient - 1 : 0) << a;
+      }
+      EXPECT_EQ(std::min(q, 63u), static_cast<uint32_t>(DodgeOf(a, b, 64))) << a << ", " << b;
+    }
+  }
+  EXPECT_EQ(DodgeMultiplier6(59), 52429u);  // the largest 16 a multiplier, ceil(262,144 / 5)
+  EXPECT_EQ(DodgeMultiplier6(60), 16384u);
+}
+
 TEST(BlendTables, KnownEntries) {
   InitBlendTables();
   const BlendLookupTableSet& t = BlendLookupTables;
