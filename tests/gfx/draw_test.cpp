@@ -186,7 +186,7 @@ TEST_P(DrawTest, RandomSpritesMatchTheModel) {
     std::vector<uint16_t> picture(s.pixels.size(), 0x5555);
     DecodeSprite(n, 0, picture.data());
     for (size_t i = 0; i < picture.size(); ++i) {
-      ASSERT_EQ(picture[i], s.covered[i] ? palette[s.pixels[i]] : 0x5555) << round << ": " << i;
+      ASSERT_EQ(picture[i], s.covered[i] ? palette[s.pixels[i]] : 0) << round << ": " << i;
     }
     FreeSpriteSlot(n);
   }
@@ -223,6 +223,12 @@ TEST_P(DrawTest, LargeRandomPicturesMatchTheModel) {
       Clear();
       DrawSprite(x, y, n, 0);
       ASSERT_TRUE(BufferIs(Expected(x, y, s, palette))) << round << " at " << x << "," << y;
+    }
+    // Decoded into a picture that held other pixels: every one is written, the uncovered ones 0.
+    std::vector<uint16_t> picture(s.pixels.size(), 0x5555);
+    DecodeSprite(n, 0, picture.data());
+    for (size_t i = 0; i < picture.size(); ++i) {
+      ASSERT_EQ(picture[i], s.covered[i] ? palette[s.pixels[i]] : 0) << round << ": " << i;
     }
     FreeSpriteSlot(n);
   }
@@ -326,9 +332,11 @@ TEST_P(DrawTest, DecodeSpriteIntoAPicture) {
   std::vector<uint16_t> picture(8 * 6, 0x1111);
   DecodeSprite(slot, 0, picture.data());
   for (int i = 0; i < 48; ++i) {
-    EXPECT_EQ(picture[i], s.covered[i] ? Rec()->palette[s.pixels[i]] : 0x1111) << i;
+    EXPECT_EQ(picture[i], s.covered[i] ? Rec()->palette[s.pixels[i]] : 0) << i;
   }
+  picture.assign(picture.size(), 0x1111);
   DecodeSprite(slot, 1, picture.data());  // beyond the count: untouched
+  EXPECT_EQ(picture, std::vector<uint16_t>(8 * 6, 0x1111));
 }
 
 TEST_P(DrawTest, ScaledPicture) {
