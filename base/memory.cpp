@@ -49,16 +49,31 @@ void FreeMemBlock(MemBlock* block) {
 
 void ReleaseMemBlock(MemBlock* block) { FreeMemBlock(block); }
 
-void* MemAlloc(uint32_t size) {
+namespace {
+
+void* HeapBlock(uint32_t size, bool cleared) {
   uint32_t rounded = RoundBlockSize(size);
   if (rounded < size) OutOfMemory();
-  void* p = std::calloc(rounded ? rounded : 16, 1);
+  if (rounded == 0) rounded = 16;
+  void* p = cleared ? std::calloc(rounded, 1) : std::malloc(rounded);
   if (!p) OutOfMemory();
   // A block is written soon after (a picture, a sprite's pixels, a grid): where the heap grew for it, its fresh
   // pages come in by one call instead of one page fault each (with the heap's growth ahead of it, for the next
   // blocks). A large block may have a map of its own.
   plat::MapHeapGrowth();
   if (rounded >= kMapWholeBytes) plat::MapPagesNow(p, rounded);
+  return p;
+}
+
+}  // namespace
+
+void* MemAlloc(uint32_t size) { return HeapBlock(size, true); }
+
+void* MemAllocUncleared(uint32_t size) {
+  uint8_t* p = static_cast<uint8_t*>(HeapBlock(size, false));
+  // The rounding's bytes behind the caller's are cleared all the same.
+  const uint32_t rounded = size ? RoundBlockSize(size) : 16;
+  std::memset(p + size, 0, rounded - size);
   return p;
 }
 

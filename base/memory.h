@@ -27,6 +27,9 @@ void FreeMemBlock(MemBlock* block);
 uint32_t RoundBlockSize(uint32_t size);
 
 void* MemAlloc(uint32_t size);
+// MemAlloc for a block whose size bytes the caller writes at once (a copy, a whole picture): they are not
+// cleared first; the rounding's bytes behind them are.
+void* MemAllocUncleared(uint32_t size);
 void MemFree(void* pointer, uint32_t size);
 
 inline constexpr uint32_t kWorkBlockSize = 2400000;

@@ -97,14 +97,13 @@ void PreparePalettePairs(const uint16_t* palette, int64_t area) {
 // Each 64-byte plane quarter answers 64 indices; a permute over two of them answers the index's low seven
 // bits, and its top bit picks the pair. The loaded indices are put in the order that the in-lane byte
 // interleave of low and high bytes leaves the words in pixel order.
-__attribute__((target("avx512f,avx512bw,avx512vbmi"))) uint32_t ReadPaletteBytePermutes(uint16_t* out,
-                                                                                        const uint8_t* s,
-                                                                                        uint32_t n) {
-  const PairTable& t = g_pairs;
-  const __m512i lo0 = _mm512_load_si512(t.low), lo1 = _mm512_load_si512(t.low + 64);
-  const __m512i lo2 = _mm512_load_si512(t.low + 128), lo3 = _mm512_load_si512(t.low + 192);
-  const __m512i hi0 = _mm512_load_si512(t.high), hi1 = _mm512_load_si512(t.high + 64);
-  const __m512i hi2 = _mm512_load_si512(t.high + 128), hi3 = _mm512_load_si512(t.high + 192);
+// low and high: a palette's low and high bytes, 64-byte aligned.
+__attribute__((target("avx512f,avx512bw,avx512vbmi"))) uint32_t ReadPaletteBytePermutes(
+    const uint8_t* low, const uint8_t* high, uint16_t* out, const uint8_t* s, uint32_t n) {
+  const __m512i lo0 = _mm512_load_si512(low), lo1 = _mm512_load_si512(low + 64);
+  const __m512i lo2 = _mm512_load_si512(low + 128), lo3 = _mm512_load_si512(low + 192);
+  const __m512i hi0 = _mm512_load_si512(high), hi1 = _mm512_load_si512(high + 64);
+  const __m512i hi2 = _mm512_load_si512(high + 128), hi3 = _mm512_load_si512(high + 192);
   const __m512i order = _mm512_set_epi64(7, 3, 6, 2, 5, 1, 4, 0);
   uint32_t i = 0;
   for (; i + 64 <= n; i += 64) {
@@ -138,7 +137,8 @@ __attribute__((target("avx2"))) uint32_t ReadPaletteQuads(uint16_t* out, const u
 uint32_t ReadPaletteWide(uint16_t* out, const uint8_t* s, uint32_t n) {
   uint32_t i = 0;
 #if defined(VYK_DRAW_BYTE_PERMUTES)
-  if (g_vectors >= kVectorsBytePermutes && n >= 64) i = ReadPaletteBytePermutes(out, s, n);
+  if (g_vectors >= kVectorsBytePermutes && n >= 64)
+    i = ReadPaletteBytePermutes(g_pairs.low, g_pairs.high, out, s, n);
   if (g_vectors >= kVectorsAvx2) i += ReadPaletteQuads(out + i, s + i, n - i);
 #else
   (void)out;
@@ -419,21 +419,51 @@ void DrawMaskedSprite565(int x, int y, int slot, int index) { DrawMasked<true>(x
 
 void DecodeSprite(int slot, int index, uint16_t* picture) {
   const SpriteRecord* r = SlotRecord(slot, index);
-  if (!r || !r->data || !r->palette || !picture || r->width < 1 || r->height < 1) return;
-  // Each run starts at (row, column) of the 640 pitch; in the picture the rows are width apart.
+  if (!r || !picture || r->width < 1 || r->height < 1) return;
+  const uint64_t width = static_cast<uint64_t>(r->width), area = width * static_cast<uint64_t>(r->height);
+  if (!r->data || !r->palette) {
+    std::memset(picture, 0, area * sizeof *picture);
+    return;
+  }
+  // The picture is written once, front to back: the gap before each run cleared, the run read through the
+  // palette. A checked sprite's runs lie inside its rows and in order, so each run lands behind the one before
+  // it. With byte permutes the runs' fronts go 64 pixels at a time through the palette split into its low and
+  // high bytes (made here: the drawing's pair table is neither needed nor made), the rest through the pair
+  // table when it holds this palette.
+  const uint32_t* pairs = PalettePairs(r->palette);
+#if defined(VYK_DRAW_BYTE_PERMUTES)
+  const bool permutes = g_vectors >= kVectorsBytePermutes;
+  alignas(64) uint8_t low[256];
+  alignas(64) uint8_t high[256];
+  if (permutes) {
+    for (int i = 0; i < 256; ++i) {
+      low[i] = static_cast<uint8_t>(r->palette[i]);
+      high[i] = static_cast<uint8_t>(r->palette[i] >> 8);
+    }
+  }
+#endif
   const uint8_t* p = r->data;
   uint32_t runs = LoadU16LE(p);
   p += 2;
-  uint64_t pos = 0;
+  uint64_t pos = 0, written = 0;
   while (runs--) {
     pos += LoadU16LE(p);
-    uint32_t n = p[2] * 4u + p[3];
+    const uint32_t n = p[2] * 4u + p[3];
     p += 4;
-    uint16_t* d = picture + (pos / kPitch) * static_cast<uint64_t>(r->width) + pos % kPitch;
-    for (uint32_t i = 0; i < n; ++i) d[i] = r->palette[p[i]];
+    if (n > 0) {
+      const uint64_t at = (pos / kPitch) * width + pos % kPitch;
+      if (at > written) std::memset(picture + written, 0, (at - written) * sizeof *picture);
+      uint32_t done = 0;
+#if defined(VYK_DRAW_BYTE_PERMUTES)
+      if (permutes && n >= 64) done = ReadPaletteBytePermutes(low, high, picture + at, p, n);
+#endif
+      ReadPalette(picture + at + done, p + done, n - done, r->palette, pairs);
+      if (at + n > written) written = at + n;
+    }
     p += n;
     pos += n;
   }
+  if (area > written) std::memset(picture + written, 0, (area - written) * sizeof *picture);
 }
 
 namespace {

@@ -52,8 +52,9 @@ void SelectFaceMask(const uint8_t* mask, uint32_t length);
 void DrawMaskedSprite555(int x, int y, int slot, int index);
 void DrawMaskedSprite565(int x, int y, int slot, int index);
 
-// The sprite through its palette into a picture whose rows are the sprite's width apart; uncovered pixels are
-// not touched. The picture holds width x height pixels.
+// The sprite through its palette into a picture whose rows are the sprite's width apart, every pixel written:
+// uncovered ones (and all of them for a sprite without pixels or palette) 0. The picture holds width x height
+// pixels; an index the slot does not hold writes nothing.
 void DecodeSprite(int slot, int index, uint16_t* picture);
 // Nearest-neighbour reduction of a picture (rows width apart) at back-buffer (x + 8, y); 0 < scale <= 1.
 // Nothing is drawn when the reduced picture does not fit the play area or the scale is refused.

@@ -102,7 +102,8 @@ SpriteRecord* ReadSpriteRecords(const uint8_t* bytes, uint32_t length, const cha
     r.xOffset = in.I16();
     r.yOffset = in.I16();
     r.palette = nullptr;
-    r.data = static_cast<uint8_t*>(MemAlloc(static_cast<uint32_t>(r.size)));
+    // The file was checked whole: the copy fills the block.
+    r.data = static_cast<uint8_t*>(MemAllocUncleared(static_cast<uint32_t>(r.size)));
     in.Bytes(r.data, static_cast<size_t>(r.size));
   }
   *count = n;

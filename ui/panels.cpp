@@ -39,7 +39,8 @@ ZoomPanel::ZoomPanel(Window* parent, int32_t id, int32_t px, int32_t py, int32_t
     if (r->width > 0 && r->height > 0) {
       pictureWidth = r->width;
       pictureHeight = r->height;
-      picture = static_cast<uint16_t*>(MemAlloc(PictureBytes(pictureWidth, pictureHeight)));  // zeroed
+      // The decode writes every pixel.
+      picture = static_cast<uint16_t*>(MemAllocUncleared(PictureBytes(pictureWidth, pictureHeight)));
       DecodeSprite(bank, index, picture);
     }
   }

@@ -66,6 +66,21 @@ TEST(MemBlockTest, LargeBlocksAreZeroFilledAsSmallOnesAre) {
   }
 }
 
+// A block the caller fills: the rounding's bytes behind its size are cleared, also when it takes the memory of
+// a freed block that was written all over (a size of 0 gives 16 cleared bytes).
+TEST(MemBlockTest, UnclearedBlocksClearTheirRounding) {
+  for (uint32_t size : {0u, 1u, 17u, 32u, 65535u}) {
+    const uint32_t rounded = size ? RoundBlockSize(size) : 16;
+    auto* dirty = static_cast<uint8_t*>(MemAlloc(rounded));
+    std::memset(dirty, 0xA5, rounded);
+    MemFree(dirty, rounded);
+    auto* p = static_cast<uint8_t*>(MemAllocUncleared(size));
+    ASSERT_NE(p, nullptr);
+    for (uint32_t i = size; i < rounded; ++i) EXPECT_EQ(p[i], 0) << size << ": " << i;
+    MemFree(p, size);
+  }
+}
+
 // Mapping pages leaves what is written where it was, for ranges that start and end inside pages or hold none
 // whole, and for the heap's growth (the vector's own block among it); a null range is ignored.
 TEST(MemBlockTest, MappingPagesKeepsTheContents) {

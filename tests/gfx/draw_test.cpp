@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "gfx/blend.h"
+#include "gfx/rlewalk.h"
 #include "tests/gfx/fixture.h"
 #include "tests/support/golden.h"
 #include "tools/writers/sprites.h"
@@ -186,7 +187,7 @@ TEST_P(DrawTest, RandomSpritesMatchTheModel) {
     std::vector<uint16_t> picture(s.pixels.size(), 0x5555);
     DecodeSprite(n, 0, picture.data());
     for (size_t i = 0; i < picture.size(); ++i) {
-      ASSERT_EQ(picture[i], s.covered[i] ? palette[s.pixels[i]] : 0x5555) << round << ": " << i;
+      ASSERT_EQ(picture[i], s.covered[i] ? palette[s.pixels[i]] : 0) << round << ": " << i;
     }
     FreeSpriteSlot(n);
   }
@@ -224,6 +225,18 @@ TEST_P(DrawTest, LargeRandomPicturesMatchTheModel) {
       DrawSprite(x, y, n, 0);
       ASSERT_TRUE(BufferIs(Expected(x, y, s, palette))) << round << " at " << x << "," << y;
     }
+    // Decoded into a picture that held other pixels, on each vector path the processor has: every pixel is
+    // written, the uncovered ones 0.
+    const int widest = rlewalk::LimitVectorPaths(rlewalk::kVectorsBytePermutes);
+    for (int path = rlewalk::kVectorsPlain; path <= widest; ++path) {
+      rlewalk::LimitVectorPaths(path);
+      std::vector<uint16_t> picture(s.pixels.size(), 0x5555);
+      DecodeSprite(n, 0, picture.data());
+      for (size_t i = 0; i < picture.size(); ++i) {
+        ASSERT_EQ(picture[i], s.covered[i] ? palette[s.pixels[i]] : 0) << round << " path " << path << ": " << i;
+      }
+    }
+    rlewalk::LimitVectorPaths(widest);
     FreeSpriteSlot(n);
   }
 }
@@ -326,9 +339,11 @@ TEST_P(DrawTest, DecodeSpriteIntoAPicture) {
   std::vector<uint16_t> picture(8 * 6, 0x1111);
   DecodeSprite(slot, 0, picture.data());
   for (int i = 0; i < 48; ++i) {
-    EXPECT_EQ(picture[i], s.covered[i] ? Rec()->palette[s.pixels[i]] : 0x1111) << i;
+    EXPECT_EQ(picture[i], s.covered[i] ? Rec()->palette[s.pixels[i]] : 0) << i;
   }
+  picture.assign(picture.size(), 0x1111);
   DecodeSprite(slot, 1, picture.data());  // beyond the count: untouched
+  EXPECT_EQ(picture, std::vector<uint16_t>(8 * 6, 0x1111));
 }
 
 TEST_P(DrawTest, ScaledPicture) {
