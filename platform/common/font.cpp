@@ -287,6 +287,20 @@ bool RenderGlyph(Font font, uint16_t code, uint16_t* rows) {
     int y = top + static_cast<int>(r);
     if (y < 0 || y >= e->cellHeight) continue;
     const unsigned char* line = bitmap.buffer + static_cast<ptrdiff_t>(r) * bitmap.pitch;
+    if (bitmap.pixel_mode == FT_PIXEL_MODE_MONO) {
+      // A byte at a time: pixel c of byte k (bit 7 - c) is column left + 8k + c, bit 15 - column of the row.
+      uint32_t row = 0;
+      for (unsigned k = 0; 8 * k < bitmap.width; ++k) {
+        uint32_t v = line[k];
+        if (bitmap.width - 8 * k < 8) v &= 0xFFu << (8 - (bitmap.width - 8 * k)) & 0xFFu;  // past the width
+        const int shift = 8 - slot->bitmap_left - 8 * static_cast<int>(k);
+        if (shift >= 16) continue;  // wholly left of the cell
+        if (shift <= -8) break;     // wholly right of it, and so is the rest
+        row |= shift >= 0 ? v << shift : v >> -shift;
+      }
+      rows[y] = static_cast<uint16_t>(rows[y] | (row & 0xFFFFu));
+      continue;
+    }
     for (unsigned c = 0; c < bitmap.width; ++c) {
       int x = slot->bitmap_left + static_cast<int>(c);
       if (x < 0 || x >= kGlyphCellWidth) continue;
