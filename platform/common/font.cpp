@@ -2,7 +2,11 @@
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
+#include <fcntl.h>
 #include <iconv.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdio>
@@ -29,11 +33,38 @@ constexpr FaceMapping kFaceMappings[] = {
 
 constexpr int kMaxFonts = 8;
 
+// A face's file mapped read-only with every page already in the mapping: a glyph rendered for the first time
+// then reads its outline without a page fault (on a file mapping each fault costs tens of microseconds, and
+// half the first renders took one). The file's pages are the page cache's, shared, not a private copy.
+struct FaceFile {
+  void* data = nullptr;
+  size_t size = 0;
+};
+
+FaceFile MapFaceFile(const char* path) {
+  FaceFile f;
+  const int fd = open(path, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return f;
+  struct stat st {};
+  if (fstat(fd, &st) == 0 && st.st_size > 0) {
+    void* p = mmap(nullptr, static_cast<size_t>(st.st_size), PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
+    if (p != MAP_FAILED) f = FaceFile{p, static_cast<size_t>(st.st_size)};
+  }
+  close(fd);
+  return f;
+}
+
+void UnmapFaceFile(FaceFile* f) {
+  if (f->data) munmap(f->data, f->size);
+  *f = FaceFile{};
+}
+
 struct FontEntry {
   bool used = false;
   int cellHeight = 0;
   int baseline = 0;
   FT_Face face = nullptr;
+  FaceFile mapped;  // the face's file, when FreeType reads it from our mapping
   GlyphSourceFn source = nullptr;
   void* sourceContext = nullptr;
   char file[512] = {};
@@ -209,20 +240,26 @@ Font OpenFont(const char* faceCp932, int cellHeight) {
   for (int i = 0; i < 3 && families[i] && !found; ++i) found = MatchFamily(families[i], &file, &index);
   if (!found) return kNoFont;
 
+  // The same face either way: from our mapping when the file maps, else as FreeType opens files itself.
+  FaceFile mapped = MapFaceFile(file.c_str());
   FT_Face face = nullptr;
-  if (FT_New_Face(s.library, file.c_str(), index, &face)) return kNoFont;
-  int baseline = 0;
-  if (!SizeFace(face, cellHeight, &baseline)) {
-    FT_Done_Face(face);
+  const FT_Error opened = mapped.data ? FT_New_Memory_Face(s.library, static_cast<const FT_Byte*>(mapped.data),
+                                                           static_cast<FT_Long>(mapped.size), index, &face)
+                                      : FT_New_Face(s.library, file.c_str(), index, &face);
+  if (opened) {
+    UnmapFaceFile(&mapped);
     return kNoFont;
   }
-  Font font = NewEntry(s);
+  int baseline = 0;
+  Font font = SizeFace(face, cellHeight, &baseline) ? NewEntry(s) : kNoFont;
   FontEntry* e = Entry(font);
   if (!e) {
     FT_Done_Face(face);
+    UnmapFaceFile(&mapped);
     return kNoFont;
   }
   e->face = face;
+  e->mapped = mapped;
   e->cellHeight = cellHeight;
   e->baseline = baseline;
   std::snprintf(e->file, sizeof e->file, "%s", file.c_str());
@@ -250,6 +287,20 @@ bool RenderGlyph(Font font, uint16_t code, uint16_t* rows) {
     int y = top + static_cast<int>(r);
     if (y < 0 || y >= e->cellHeight) continue;
     const unsigned char* line = bitmap.buffer + static_cast<ptrdiff_t>(r) * bitmap.pitch;
+    if (bitmap.pixel_mode == FT_PIXEL_MODE_MONO) {
+      // A byte at a time: pixel c of byte k (bit 7 - c) is column left + 8k + c, bit 15 - column of the row.
+      uint32_t row = 0;
+      for (unsigned k = 0; 8 * k < bitmap.width; ++k) {
+        uint32_t v = line[k];
+        if (bitmap.width - 8 * k < 8) v &= 0xFFu << (8 - (bitmap.width - 8 * k)) & 0xFFu;  // past the width
+        const int shift = 8 - slot->bitmap_left - 8 * static_cast<int>(k);
+        if (shift >= 16) continue;  // wholly left of the cell
+        if (shift <= -8) break;     // wholly right of it, and so is the rest
+        row |= shift >= 0 ? v << shift : v >> -shift;
+      }
+      rows[y] = static_cast<uint16_t>(rows[y] | (row & 0xFFFFu));
+      continue;
+    }
     for (unsigned c = 0; c < bitmap.width; ++c) {
       int x = slot->bitmap_left + static_cast<int>(c);
       if (x < 0 || x >= kGlyphCellWidth) continue;
@@ -268,6 +319,7 @@ void CloseFont(Font font) {
   FontEntry* e = Entry(font);
   if (!e) return;
   if (e->face) FT_Done_Face(e->face);
+  UnmapFaceFile(&e->mapped);  // after the face: FreeType reads it until it is done
   *e = FontEntry{};
 }
 
