@@ -175,14 +175,20 @@ TEST(SdlUnderWindowManager, ThePointerFollowsTheCursorTheKeysMove) {
     GameUnderWm game("1280x960x24");
     START_UNDER_WM(game, c.windowed);
     int x = 0, y = 0, w = 0, h = 0;
-    // The window manager gives the window the focus, and a windowed one its final size.
+    // The window manager gives the window the focus, and a windowed one its final size and place: the fit
+    // resizes it first and centres it after, so a window of the final size may still stand where it opened.
     std::string focus;
+    Frame frame;
     ASSERT_TRUE(vyktest::WaitUntil([&] {
-      return xserver::WindowArea(game.Display(), game.Window(), &x, &y, &w, &h) && w == 640 * c.scale &&
-             RunTool(game.Display(), {"xdotool", "getwindowfocus"}, &focus) == 0 &&
+      if (!xserver::WindowArea(game.Display(), game.Window(), &x, &y, &w, &h) || w != 640 * c.scale) return false;
+      if (c.windowed && !(FrameOf(game.Display(), game.Window(), &frame) &&
+                          x == frame.left + (1280 - frame.left - frame.right - w) / 2 &&
+                          y == frame.top + (960 - frame.top - frame.bottom - h) / 2))
+        return false;
+      return RunTool(game.Display(), {"xdotool", "getwindowfocus"}, &focus) == 0 &&
              focus.substr(0, focus.find('\n')) == game.Window();
     })) << "focus "
-        << focus << ", window " << game.Window() << " " << w << "x" << h;
+        << focus << ", window " << game.Window() << " " << w << "x" << h << " at " << x << "," << y;
     // The pointer stands in the screen's corner: outside a windowed window, inside a full-screen one.
     ASSERT_EQ(RunTool(game.Display(), {"xdotool", "mousemove", "5", "5"}), 0);
     const int wantX = x + 632 * c.scale + c.scale / 2, wantY = y + 479 * c.scale + c.scale / 2;
