@@ -1,5 +1,10 @@
 # Flags shared by every target of the project.
 add_compile_options(-Wall -Wextra -fwrapv -finput-charset=UTF-8)
+# Some tables are made by the compiler (the route search's run starts: 131,072 entries counted over a quarter
+# of the plane); clang's default limit on the steps of one constant expression stops short of them.
+if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+  add_compile_options($<$<COMPILE_LANGUAGE:CXX>:-fconstexpr-steps=67108864>)
+endif()
 if(VYK_FUZZ)
   # The fuzz build (scripts/fuzz.sh) compiles the game's layer libraries with clang, as the fuzz targets link
   # them. Clang has no CP932 execution character set, so there (and only there) narrow literals stay UTF-8:
