@@ -53,6 +53,14 @@ struct PairTable {
   alignas(64) uint8_t high[256];
 };
 PairTable g_pairs;
+
+// A palette's low bytes and its high bytes, as the byte permutes read them.
+void SplitPaletteBytes(const uint16_t* palette, uint8_t* low, uint8_t* high) {
+  for (int i = 0; i < 256; ++i) {
+    low[i] = static_cast<uint8_t>(palette[i]);
+    high[i] = static_cast<uint8_t>(palette[i] >> 8);
+  }
+}
 #if defined(VYK_DRAW_BYTE_PERMUTES)
 const int g_widestVectors = __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vbmi") &&
                                     __builtin_cpu_supports("avx512vl")
@@ -88,9 +96,8 @@ void PreparePalettePairs(const uint16_t* palette, int64_t area) {
   for (uint32_t hi = 0; hi < 256; ++hi) {
     const uint32_t high = static_cast<uint32_t>(t.palette[hi]) << 16;
     for (uint32_t lo = 0; lo < 256; ++lo) t.pairs[hi << 8 | lo] = high | t.palette[lo];
-    t.low[hi] = static_cast<uint8_t>(t.palette[hi]);
-    t.high[hi] = static_cast<uint8_t>(t.palette[hi] >> 8);
   }
+  SplitPaletteBytes(t.palette, t.low, t.high);
 }
 
 #if defined(VYK_DRAW_BYTE_PERMUTES)
@@ -428,18 +435,19 @@ void DecodeSprite(int slot, int index, uint16_t* picture) {
   // The picture is written once, front to back: the gap before each run cleared, the run read through the
   // palette. A checked sprite's runs lie inside its rows and in order, so each run lands behind the one before
   // it. With byte permutes the runs' fronts go 64 pixels at a time through the palette split into its low and
-  // high bytes (made here: the drawing's pair table is neither needed nor made), the rest through the pair
-  // table when it holds this palette.
+  // high bytes (the pair table's split when it holds this palette, else made here: the drawing's pair table is
+  // neither needed nor made), the rest through the pair table when it holds this palette.
   const uint32_t* pairs = PalettePairs(r->palette);
 #if defined(VYK_DRAW_BYTE_PERMUTES)
   const bool permutes = g_vectors >= kVectorsBytePermutes;
-  alignas(64) uint8_t low[256];
-  alignas(64) uint8_t high[256];
-  if (permutes) {
-    for (int i = 0; i < 256; ++i) {
-      low[i] = static_cast<uint8_t>(r->palette[i]);
-      high[i] = static_cast<uint8_t>(r->palette[i] >> 8);
-    }
+  alignas(64) uint8_t ownLow[256];
+  alignas(64) uint8_t ownHigh[256];
+  const uint8_t* low = g_pairs.low;
+  const uint8_t* high = g_pairs.high;
+  if (permutes && !pairs) {
+    SplitPaletteBytes(r->palette, ownLow, ownHigh);
+    low = ownLow;
+    high = ownHigh;
   }
 #endif
   const uint8_t* p = r->data;
