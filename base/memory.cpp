@@ -17,10 +17,6 @@ void InitMemBlock(MemBlock* block) {
   block->pointer = nullptr;
 }
 
-namespace {
-constexpr uint32_t kMapWholeBytes = 64 * 1024;
-}  // namespace
-
 uint32_t RoundBlockSize(uint32_t size) { return (size + 15u) & ~15u; }
 
 void OutOfMemory() {
@@ -59,9 +55,10 @@ void* HeapBlock(uint32_t size, bool cleared) {
   if (!p) OutOfMemory();
   // A block is written soon after (a picture, a sprite's pixels, a grid): where the heap grew for it, its fresh
   // pages come in by one call instead of one page fault each (with the heap's growth ahead of it, for the next
-  // blocks). A large block may have a map of its own.
+  // blocks). A block taken from what the heap already holds finds its pages in memory; only a block with a map
+  // of its own is fresh whole.
   plat::MapHeapGrowth();
-  if (rounded >= kMapWholeBytes) plat::MapPagesNow(p, rounded);
+  if (rounded >= plat::kOwnMapBytes) plat::MapPagesNow(p, rounded);
   return p;
 }
 

@@ -51,6 +51,8 @@ bool TraceEnabled();
 // fresh memory take no page fault each (a fault costs more than clearing its page). The contents stay as they
 // are; a hint only: nothing happens where the system cannot.
 void MapPagesNow(void* p, size_t bytes);
+// A block of at least this many bytes has a map of its own (Startup); smaller ones come from the heap.
+inline constexpr size_t kOwnMapBytes = size_t{32} << 20;
 // The same for the pages the heap has grown by since the last call: the heap keeps what it grows by (Startup),
 // so each of its pages is fresh once, and the blocks later taken from it find their pages in memory.
 void MapHeapGrowth();

@@ -16,6 +16,9 @@
 #include "platform/common/services.h"
 #include "platform/display.h"
 
+// The linker's marks around the program's zero-initialised data.
+extern "C" char __bss_start, _end;
+
 namespace plat {
 namespace {
 
@@ -53,9 +56,12 @@ void Startup() {
   // Memory the program frees stays with it for the next load: large blocks come from the heap, not from maps of
   // their own, and the heap is not given back. A block mapped again is cleared by the kernel one page fault at
   // a time, which costs more than the loading itself (a zone's first frame touches about 700 pages).
-  mallopt(M_MMAP_THRESHOLD, 32 << 20);
+  mallopt(M_MMAP_THRESHOLD, static_cast<int>(kOwnMapBytes));
   mallopt(M_TRIM_THRESHOLD, 256 << 20);
   MapHeapGrowth();  // from here on
+  // The program's zero-initialised tables (the character table, the sprite and palette slots, the event table:
+  // about 2 MB) come in now by one call, not one page fault each at the first map that writes them.
+  MapPagesNow(&__bss_start, static_cast<size_t>(&_end - &__bss_start));
   Install(detail::BackendAskedFor(), false);
   g_backend->ProgramStarted();
 }

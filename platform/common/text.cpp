@@ -11,6 +11,10 @@ namespace plat {
 namespace {
 
 std::string Convert(const char* to, const char* from, std::string_view in, const char* replacement) {
+  // Both code pages keep the ASCII bytes as they are: a text of those alone needs no converter.
+  bool ascii = true;
+  for (char ch : in) ascii = ascii && static_cast<unsigned char>(ch) < 0x80;
+  if (ascii) return std::string(in);
   std::string out;
   iconv_t cd = iconv_open(to, from);
   if (cd == reinterpret_cast<iconv_t>(-1)) {
