@@ -47,8 +47,9 @@ LocalTime LocalNow();
 void Trace(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 bool TraceEnabled();
 
-// Brings the pages wholly inside [p, p + bytes) into memory by one call, writable, so that the first writes to
-// fresh memory take no page fault each (a fault costs more than clearing its page). The contents stay as they
+// Brings the pages wholly inside [p, p + bytes) into memory by one call, writable, and reads a byte of each, so
+// that the first writes to fresh memory take no page fault each (a fault costs more than clearing its page, and
+// under a hypervisor the first access to a page costs several microseconds more). The contents stay as they
 // are; a hint only: nothing happens where the system cannot.
 void MapPagesNow(void* p, size_t bytes);
 // A block of at least this many bytes has a map of its own (Startup); smaller ones come from the heap.

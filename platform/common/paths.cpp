@@ -197,6 +197,23 @@ bool ResolvePath(std::string_view gamePath, std::string* hostPath) {
   } else {
     base = ".";
   }
+  // The parts joined as given: a path that names something as it stands needs no search (each of its parts
+  // then exists in its exact spelling, which the search prefers), and is one look-up instead of one per part.
+  std::string exact = base;
+  for (size_t i = start; i <= path.size();) {
+    size_t slash = path.find('/', i);
+    if (slash == std::string::npos) slash = path.size();
+    const std::string_view part = std::string_view(path).substr(i, slash - i);
+    i = slash + 1;
+    if (part.empty() || part == ".") continue;
+    if (exact != "/") exact += '/';
+    exact += part;
+  }
+  if (struct stat st; stat(exact.c_str(), &st) == 0) {
+    if (exact.rfind("./", 0) == 0) exact.erase(0, 2);
+    *hostPath = std::move(exact);
+    return true;
+  }
   std::string out = base;
   bool missing = false;  // once a part is missing, the rest is taken as given
   size_t i = start;

@@ -70,7 +70,12 @@ void MapPagesNow(void* p, size_t bytes) {
   constexpr uintptr_t kPage = 4096;
   const uintptr_t from = (reinterpret_cast<uintptr_t>(p) + kPage - 1) & ~(kPage - 1);
   const uintptr_t to = (reinterpret_cast<uintptr_t>(p) + bytes) & ~(kPage - 1);
-  if (p && to > from) madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE);
+  if (!p || to <= from) return;
+  madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE);
+  // Under a hypervisor that keeps shadow page tables the first access from the program to each page still
+  // stops the processor for the hypervisor (several microseconds a page), whatever the kernel has mapped: one
+  // read a page takes that here, once. A read changes nothing, whatever another thread writes there meanwhile.
+  for (uintptr_t page = from; page < to; page += kPage) (void)*reinterpret_cast<const volatile uint8_t*>(page);
 }
 
 void MapHeapGrowth() {

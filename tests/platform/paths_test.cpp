@@ -34,6 +34,10 @@ TEST(Resolver, GamePathsBecomeHostPaths) {
       {"Q:maps\\TOWN._AC", true, root + "/disc/MAPS/Town._AC"},
       {"r:\\maps\\town._ac", false, ""},  // a drive the table lacks
       {root + "\\objs\\..\\objs\\vykran.itc", true, root + "/Objs/../Objs/Vykran.Itc"},
+      // A path in its exact spelling comes back as the search would give it: no "." or empty parts.
+      {root + "/Objs/./Vykran.Itc", true, root + "/Objs/Vykran.Itc"},
+      {root + "//Objs\\Vykran.Itc", true, root + "/Objs/Vykran.Itc"},
+      {root + "/Objs/../Objs/Vykran.Itc", true, root + "/Objs/../Objs/Vykran.Itc"},
   };
   for (const Case& c : cases) {
     std::string host;
