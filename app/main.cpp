@@ -8,9 +8,16 @@
 #include "platform/drives.h"
 #include "platform/system.h"
 
+namespace {
+constexpr size_t kSceneHeapBytes = size_t{12} << 20;
+}  // namespace
+
 int main(int argc, char** argv) {
   InstallProgram();
   plat::Startup();
+  // What the scenes allocate at the most (the title's pictures, a map with its menus, a battle: about 11 MB) is
+  // taken from the system at the start, so that no map, battle or shop waits in its first frame for fresh pages.
+  plat::ReserveHeap(kSceneHeapBytes);
   plat::LoadDriveTable();
   InitDriveTable(&Drives);
   OpenSettingsKey();

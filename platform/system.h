@@ -57,6 +57,9 @@ inline constexpr size_t kOwnMapBytes = size_t{32} << 20;
 // The same for the pages the heap has grown by since the last call: the heap keeps what it grows by (Startup),
 // so each of its pages is fresh once, and the blocks later taken from it find their pages in memory.
 void MapHeapGrowth();
+// Grows the heap by bytes now and maps its pages (MapHeapGrowth): blocks taken later from those bytes find their
+// pages in memory, whichever frame takes them.
+void ReserveHeap(size_t bytes);
 
 // Ends the process with the code, running static destructors.
 [[noreturn]] void ExitProcess(int code);

@@ -48,16 +48,20 @@ void Install(BackendKind kind, bool mayFallBack) {
   g_backend = detail::MakeBackend(kind, mayFallBack);
 }
 
+// Memory the program frees stays with it for the next load: large blocks come from the heap, not from maps of
+// their own, and the heap is not given back. A block mapped again is cleared by the kernel one page fault at a
+// time, which costs more than the loading itself (a zone's first frame touches about 700 pages).
+void KeepFreedMemory() {
+  mallopt(M_MMAP_THRESHOLD, static_cast<int>(kOwnMapBytes));
+  mallopt(M_TRIM_THRESHOLD, 256 << 20);
+}
+
 }  // namespace
 
 void StartupWith(BackendKind kind) { Install(kind, true); }
 
 void Startup() {
-  // Memory the program frees stays with it for the next load: large blocks come from the heap, not from maps of
-  // their own, and the heap is not given back. A block mapped again is cleared by the kernel one page fault at
-  // a time, which costs more than the loading itself (a zone's first frame touches about 700 pages).
-  mallopt(M_MMAP_THRESHOLD, static_cast<int>(kOwnMapBytes));
-  mallopt(M_TRIM_THRESHOLD, 256 << 20);
+  KeepFreedMemory();
   MapHeapGrowth();  // from here on
   // The program's zero-initialised tables (the character table, the sprite and palette slots, the event table:
   // about 2 MB) come in now by one call, not one page fault each at the first map that writes them.
@@ -76,6 +80,30 @@ void MapPagesNow(void* p, size_t bytes) {
   // stops the processor for the hypervisor (several microseconds a page), whatever the kernel has mapped: one
   // read a page takes that here, once. A read changes nothing, whatever another thread writes there meanwhile.
   for (uintptr_t page = from; page < to; page += kPage) (void)*reinterpret_cast<const volatile uint8_t*>(page);
+}
+
+// A sanitizer's own allocator keeps no heap of ours to grow.
+#if defined(__SANITIZE_ADDRESS__)
+#define VYK_SANITIZER_HEAP 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VYK_SANITIZER_HEAP 1
+#endif
+#endif
+
+void ReserveHeap(size_t bytes) {
+#ifndef VYK_SANITIZER_HEAP
+  KeepFreedMemory();
+  void* block = std::malloc(bytes);
+  // The block is used only for its pages: kept in a volatile so that the compiler keeps the allocation.
+  static void* volatile reserved;
+  reserved = block;
+  MapHeapGrowth();
+  std::free(block);
+  reserved = nullptr;
+#else
+  (void)bytes;
+#endif
 }
 
 void MapHeapGrowth() {

@@ -1,6 +1,7 @@
 #include "base/memory.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
@@ -100,6 +101,30 @@ TEST(MemBlockTest, MappingPagesKeepsTheContents) {
   plat::MapHeapGrowth();
   EXPECT_EQ(bytes, before);
   EXPECT_EQ(std::count(grown.begin(), grown.end(), 0x5A), static_cast<long>(grown.size()));
+}
+
+// A reserved heap serves the blocks taken after it without growing again (so without fresh pages), and each
+// block still comes cleared.
+TEST(MemBlockTest, AReservedHeapServesLaterBlocksWithoutGrowing) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizer's allocator keeps its own heap";
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+  GTEST_SKIP() << "the sanitizer's allocator keeps its own heap";
+#endif
+#endif
+  plat::ReserveHeap(size_t{4} << 20);
+  const void* end = sbrk(0);
+  std::vector<uint8_t*> blocks;
+  for (int i = 0; i < 2000; ++i) {
+    auto* p = static_cast<uint8_t*>(MemAlloc(1000));
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(std::count(p, p + 1000, 0), 1000) << i;
+    std::memset(p, 0xA5, 1000);
+    blocks.push_back(p);
+  }
+  EXPECT_EQ(sbrk(0), end);
+  for (uint8_t* p : blocks) MemFree(p, 1000);
 }
 
 }  // namespace
