@@ -2,6 +2,7 @@
 // backend's), and leaving the process.
 #include "platform/system.h"
 
+#include <link.h>
 #include <malloc.h>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -56,6 +57,21 @@ void KeepFreedMemory() {
   mallopt(M_TRIM_THRESHOLD, 256 << 20);
 }
 
+// The program's own code and constant tables (about 2 MB) are read into its map once, a byte a page: the first
+// run of a scene's code then takes no page fault for each page of it (the first map's frame ran about a hundred).
+int MapReadOnlySegments(dl_phdr_info* info, size_t, void*) {
+  for (int i = 0; i < info->dlpi_phnum; ++i) {
+    const ElfW(Phdr)& segment = info->dlpi_phdr[i];
+    if (segment.p_type != PT_LOAD || (segment.p_flags & PF_W)) continue;
+    constexpr uintptr_t kPage = 4096;
+    const uintptr_t from = (info->dlpi_addr + segment.p_vaddr) & ~(kPage - 1);
+    const uintptr_t to = info->dlpi_addr + segment.p_vaddr + segment.p_memsz;
+    madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_READ);
+    for (uintptr_t page = from; page < to; page += kPage) (void)*reinterpret_cast<const volatile uint8_t*>(page);
+  }
+  return 1;  // the first object is the program itself
+}
+
 }  // namespace
 
 void StartupWith(BackendKind kind) { Install(kind, true); }
@@ -66,6 +82,7 @@ void Startup() {
   // The program's zero-initialised tables (the character table, the sprite and palette slots, the event table:
   // about 2 MB) come in now by one call, not one page fault each at the first map that writes them.
   MapPagesNow(&__bss_start, static_cast<size_t>(&_end - &__bss_start));
+  dl_iterate_phdr(MapReadOnlySegments, nullptr);
   Install(detail::BackendAskedFor(), false);
   g_backend->ProgramStarted();
 }
@@ -95,12 +112,11 @@ void ReserveHeap(size_t bytes) {
 #ifndef VYK_SANITIZER_HEAP
   KeepFreedMemory();
   void* block = std::malloc(bytes);
-  // The block is used only for its pages: kept in a volatile so that the compiler keeps the allocation.
-  static void* volatile reserved;
-  reserved = block;
+  // The block is used only for its pages: the empty statement that takes it keeps the compiler from leaving
+  // the allocation out.
+  asm volatile("" : : "r"(block) : "memory");
   MapHeapGrowth();
   std::free(block);
-  reserved = nullptr;
 #else
   (void)bytes;
 #endif
