@@ -57,6 +57,13 @@ void KeepFreedMemory() {
   mallopt(M_TRIM_THRESHOLD, 256 << 20);
 }
 
+// Reads a byte of each page in [from, to) (page-aligned). The bytes read may lie in a sanitizer's guard zones
+// between the program's variables: this read is not one of the program's own.
+__attribute__((no_sanitize("address"))) void ReadEachPage(uintptr_t from, uintptr_t to) {
+  constexpr uintptr_t kPage = 4096;
+  for (uintptr_t page = from; page < to; page += kPage) (void)*reinterpret_cast<const volatile uint8_t*>(page);
+}
+
 // The program's own code and constant tables (about 2 MB) are read into its map once, a byte a page: the first
 // run of a scene's code then takes no page fault for each page of it (the first map's frame ran about a hundred).
 int MapReadOnlySegments(dl_phdr_info* info, size_t, void*) {
@@ -67,7 +74,7 @@ int MapReadOnlySegments(dl_phdr_info* info, size_t, void*) {
     const uintptr_t from = (info->dlpi_addr + segment.p_vaddr) & ~(kPage - 1);
     const uintptr_t to = info->dlpi_addr + segment.p_vaddr + segment.p_memsz;
     madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_READ);
-    for (uintptr_t page = from; page < to; page += kPage) (void)*reinterpret_cast<const volatile uint8_t*>(page);
+    ReadEachPage(from, to);
   }
   return 1;  // the first object is the program itself
 }
@@ -96,7 +103,7 @@ void MapPagesNow(void* p, size_t bytes) {
   // Under a hypervisor that keeps shadow page tables the first access from the program to each page still
   // stops the processor for the hypervisor (several microseconds a page), whatever the kernel has mapped: one
   // read a page takes that here, once. A read changes nothing, whatever another thread writes there meanwhile.
-  for (uintptr_t page = from; page < to; page += kPage) (void)*reinterpret_cast<const volatile uint8_t*>(page);
+  ReadEachPage(from, to);
 }
 
 // A sanitizer's own allocator keeps no heap of ours to grow.
