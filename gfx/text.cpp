@@ -102,6 +102,7 @@ void GlyphCache::Destroy() {
   std::memset(where_, 0, sizeof where_);
   std::memset(prev_, 0, sizeof prev_);
   preparedCount_ = 0;
+  renders_ = 0;
 }
 
 void GlyphCache::CreateGlyphFont(const char* face) {
@@ -141,6 +142,7 @@ void GlyphCache::PreloadGlyphs(const char* string) {
   prev_[0] = 0;
   std::memset(where_, 0, sizeof where_);
   preparedCount_ = 0;
+  renders_ = 0;
   for (int i = 0; i < count; ++i) {
     uint16_t code = Preload()[i];
     if (!where_[code]) where_[code] = static_cast<uint16_t>(capacity_ + i);  // the first of equal codes
@@ -193,6 +195,7 @@ const uint16_t* GlyphCache::GetGlyph(uint16_t code) {
   Nodes()[n].code = code;
   where_[code] = static_cast<uint16_t>(n);
   RenderGlyph(Place(n), code);
+  ++renders_;
   return Place(n);
 }
 
@@ -214,6 +217,12 @@ int GlyphCache::RenderPrepared(int most) {
   std::memmove(prepared_, prepared_ + taken, static_cast<size_t>(preparedCount_ - taken) * sizeof prepared_[0]);
   preparedCount_ -= taken;
   return rendered;
+}
+
+int GlyphCache::TakeRenderCount() {
+  const int n = renders_;
+  renders_ = 0;
+  return n;
 }
 
 int GlyphCache::LruCodes(uint16_t* codes, int room) const {
@@ -318,7 +327,11 @@ void PrepareGlyphs(const char* string) {
   }
 }
 
-void RenderPreparedGlyphs() { TheGlyphCache.RenderPrepared(kPreparedGlyphsPerFrame); }
+void RenderPreparedGlyphs() {
+  const int drawn = TheGlyphCache.TakeRenderCount();
+  if (drawn < kPreparedGlyphsPerFrame) TheGlyphCache.RenderPrepared(kPreparedGlyphsPerFrame - drawn);
+  TheGlyphCache.TakeRenderCount();  // the queue's renders are not the next draws'
+}
 
 const char* DrawOutlinedTextInto(const TextTarget& target, int x, int y, const char* string) {
   static const int kAround[8][2] = {{-1, -1}, {-1, 0}, {-1, 1}, {0, -1}, {0, 1}, {1, -1}, {1, 0}, {1, 1}};

@@ -12,9 +12,10 @@
 // while the start-up still loads the cursor) brings it up early.
 //
 // A screen that knows what it will show soon hands those texts to PrepareGlyphs: their glyphs not yet in the
-// cache wait in a queue of 64 codes (further ones are not queued), and each frame's window pass renders two of
-// them into the cache (RenderPreparedGlyphs), as a draw would, so the frame that first shows the texts finds
-// their glyphs there instead of rendering them all at once. What is drawn is the same either way.
+// cache wait in a queue of 64 codes (further ones are not queued), and each frame's window pass renders some of
+// them into the cache (RenderPreparedGlyphs), as a draw would: two, less the glyphs the draws since the last pass
+// rendered themselves (a message typing its text), so the frame that first shows the texts finds their glyphs
+// there instead of rendering them all at once, and no frame renders many. What is drawn is the same either way.
 #pragma once
 #include <cstdint>
 
@@ -70,6 +71,9 @@ class GlyphCache {
   // makes it. Returns the glyphs rendered.
   int RenderPrepared(int most);
   int PreparedCount() const { return preparedCount_; }
+  // The glyphs rendered on a miss (draws and RenderPrepared alike) since the last call, or since the cache was
+  // made or preloaded; the count starts again from 0.
+  int TakeRenderCount();
   // Closes the font and frees the tables (as at exit).
   void Destroy();
 
@@ -105,6 +109,7 @@ class GlyphCache {
   // The codes waiting to be rendered ahead of their draw, oldest first.
   uint16_t prepared_[kPreparedGlyphRoom] = {};
   int preparedCount_ = 0;
+  int renders_ = 0;
 };
 
 // Where a character lands: pixel (x, y) of the drawer's target.
@@ -159,7 +164,8 @@ void SetTextColor(uint16_t colour);
 // The double-byte characters of the string queued in the game's glyph cache (GlyphCache::Prepare); nothing
 // before InitTextSystem.
 void PrepareGlyphs(const char* string);
-// The window pass's share of the queue: up to kPreparedGlyphsPerFrame glyphs rendered.
+// The window pass's share of the queue: kPreparedGlyphsPerFrame glyphs less those rendered on a miss since the
+// last call.
 void RenderPreparedGlyphs();
 // The string in CurrentTextColour over a black outline one pixel wide.
 const char* DrawOutlinedText(int x, int y, const char* string);

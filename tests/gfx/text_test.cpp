@@ -267,6 +267,28 @@ TEST_F(TextDrawTest, APreparedStringIsRenderedTwoAFrameAndDrawsTheSame) {
   EXPECT_EQ(prepared.data, plain.data);
 }
 
+// The pass renders two glyphs less those the draws since the last pass rendered on a miss.
+TEST_F(TextDrawTest, GlyphsDrawnOnAMissTakeThePassesShare) {
+  Buffer b(20);
+  for (int i = 0; i < 8; ++i) TheGlyphCache.Prepare(Kanji(i));
+  const struct {
+    const char* drawn;  // rendered on a miss before the pass
+    int queueLeft;
+  } frames[] = {
+      {"", 6},
+      {"\x89\x40", 5},          // one drawn: one from the queue
+      {"\x89\x41\x89\x42", 5},  // two drawn: none
+      {"\x89\x43\x89\x44\x89\x45", 5},
+      {"\x89\x43", 3},  // a hit renders nothing
+  };
+  for (const auto& f : frames) {
+    SCOPED_TRACE(f.drawn);
+    DrawStringTo(0, 0, f.drawn, b.pixels(), b.height);
+    RenderPreparedGlyphs();
+    EXPECT_EQ(TheGlyphCache.PreparedCount(), f.queueLeft);
+  }
+}
+
 TEST_F(TextDrawTest, OutlinedTextIsTheColourOverABlackRing) {
   // Both pixel formats draw the same picture: plain colour writes.
   for (int32_t format : {15, 16}) {
