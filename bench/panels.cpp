@@ -73,7 +73,7 @@ void BM_LoadPanelScaledDraw(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * kPictureBytes);
 }
 
-// A frame of the opening zoom at 5/6 (the reduced copy made at the first frame, then drawn).
+// A frame of the opening zoom at 5/6 (reduced straight into the back buffer).
 void BM_LoadPanelOpening(benchmark::State& state) {
   LoadPanelScene s(static_cast<int>(state.range(0)), 5);
   for (auto _ : state) {

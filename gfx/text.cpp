@@ -101,6 +101,8 @@ void GlyphCache::Destroy() {
   preloadCount_ = 0;
   std::memset(where_, 0, sizeof where_);
   std::memset(prev_, 0, sizeof prev_);
+  preparedCount_ = 0;
+  renders_ = 0;
 }
 
 void GlyphCache::CreateGlyphFont(const char* face) {
@@ -139,6 +141,8 @@ void GlyphCache::PreloadGlyphs(const char* string) {
   Nodes()[0].next = 0;
   prev_[0] = 0;
   std::memset(where_, 0, sizeof where_);
+  preparedCount_ = 0;
+  renders_ = 0;
   for (int i = 0; i < count; ++i) {
     uint16_t code = Preload()[i];
     if (!where_[code]) where_[code] = static_cast<uint16_t>(capacity_ + i);  // the first of equal codes
@@ -191,7 +195,34 @@ const uint16_t* GlyphCache::GetGlyph(uint16_t code) {
   Nodes()[n].code = code;
   where_[code] = static_cast<uint16_t>(n);
   RenderGlyph(Place(n), code);
+  ++renders_;
   return Place(n);
+}
+
+void GlyphCache::Prepare(uint16_t code) {
+  if (!glyphs_.pointer || where_[code] != 0 || preparedCount_ >= kPreparedGlyphRoom) return;
+  for (int i = 0; i < preparedCount_; ++i)
+    if (prepared_[i] == code) return;
+  prepared_[preparedCount_++] = code;
+}
+
+int GlyphCache::RenderPrepared(int most) {
+  int rendered = 0, taken = 0;
+  while (taken < preparedCount_ && rendered < most) {
+    const uint16_t code = prepared_[taken++];
+    if (where_[code] != 0) continue;  // drawn since it was queued
+    GetGlyph(code);
+    ++rendered;
+  }
+  std::memmove(prepared_, prepared_ + taken, static_cast<size_t>(preparedCount_ - taken) * sizeof prepared_[0]);
+  preparedCount_ -= taken;
+  return rendered;
+}
+
+int GlyphCache::TakeRenderCount() {
+  const int n = renders_;
+  renders_ = 0;
+  return n;
 }
 
 int GlyphCache::LruCodes(uint16_t* codes, int room) const {
@@ -285,6 +316,22 @@ const char* DrawStringTo(int x, int y, const char* string, uint16_t* buffer, int
 }
 
 void SetTextColor(uint16_t colour) { CurrentTextColour = colour; }
+
+void PrepareGlyphs(const char* string) {
+  if (!string) return;
+  for (const uint8_t* s = reinterpret_cast<const uint8_t*>(string); *s; ++s) {
+    if (!IsSjisLeadByte(*s)) continue;
+    if (s[1] == 0) break;  // as drawn: a lead byte at the very end draws nothing
+    TheGlyphCache.Prepare(CodeOf(s));
+    ++s;
+  }
+}
+
+void RenderPreparedGlyphs() {
+  const int drawn = TheGlyphCache.TakeRenderCount();
+  if (drawn < kPreparedGlyphsPerFrame) TheGlyphCache.RenderPrepared(kPreparedGlyphsPerFrame - drawn);
+  TheGlyphCache.TakeRenderCount();  // the queue's renders are not the next draws'
+}
 
 const char* DrawOutlinedTextInto(const TextTarget& target, int x, int y, const char* string) {
   static const int kAround[8][2] = {{-1, -1}, {-1, 0}, {-1, 1}, {0, -1}, {0, 1}, {1, -1}, {1, 0}, {1, 1}};

@@ -10,6 +10,12 @@
 // Shinonome 8 x 16 fonts, digits our own bold design. Text is cut at the edges of the buffer it is drawn into. No
 // text is ever drawn from an empty cache: a double-byte character drawn before InitTextSystem (a retry screen
 // while the start-up still loads the cursor) brings it up early.
+//
+// A screen that knows what it will show soon hands those texts to PrepareGlyphs: their glyphs not yet in the
+// cache wait in a queue of 64 codes (further ones are not queued), and each frame's window pass renders some of
+// them into the cache (RenderPreparedGlyphs), as a draw would: two, less the glyphs the draws since the last pass
+// rendered themselves (a message typing its text), so the frame that first shows the texts finds their glyphs
+// there instead of rendering them all at once, and no frame renders many. What is drawn is the same either way.
 #pragma once
 #include <cstdint>
 
@@ -31,6 +37,8 @@ inline constexpr int kGlyphPlaces = 512;
 inline constexpr int kMaxPreloadGlyphs = 480;
 inline constexpr int kGlyphRows = 16;
 inline constexpr int kGlyphBytes = 32;
+inline constexpr int kPreparedGlyphRoom = 64;
+inline constexpr int kPreparedGlyphsPerFrame = 2;
 
 // The cache of rendered double-byte glyphs: a preloaded part that is never evicted, and a part reused in
 // least-recently-used order. Node n of the list owns glyph place n; node 0 is the head.
@@ -55,6 +63,17 @@ class GlyphCache {
   void PreloadGlyphs(const char* string);
   // The 16 rows of the code's glyph, rendered on a miss.
   const uint16_t* GetGlyph(uint16_t code);
+  // Queues the code for rendering ahead of its first draw: nothing when its glyph is in the cache, the code is
+  // queued already, the queue holds kPreparedGlyphRoom codes or the cache is not made.
+  void Prepare(uint16_t code);
+  // Renders queued codes, oldest first, until `most` glyphs were rendered or the queue is empty (a code whose
+  // glyph came into the cache meanwhile costs nothing); each becomes the most recent of the list, as a draw
+  // makes it. Returns the glyphs rendered.
+  int RenderPrepared(int most);
+  int PreparedCount() const { return preparedCount_; }
+  // The glyphs rendered on a miss (draws and RenderPrepared alike) since the last call, or since the cache was
+  // made or preloaded; the count starts again from 0.
+  int TakeRenderCount();
   // Closes the font and frees the tables (as at exit).
   void Destroy();
 
@@ -87,6 +106,10 @@ class GlyphCache {
   // last node), so moving a node to the front needs no walk; the list's order is the same.
   uint16_t where_[65536] = {};
   uint16_t prev_[kGlyphPlaces] = {};
+  // The codes waiting to be rendered ahead of their draw, oldest first.
+  uint16_t prepared_[kPreparedGlyphRoom] = {};
+  int preparedCount_ = 0;
+  int renders_ = 0;
 };
 
 // Where a character lands: pixel (x, y) of the drawer's target.
@@ -138,6 +161,12 @@ const char* DrawStringTo(int x, int y, const char* string, uint16_t* buffer, int
 // The same into any target.
 const char* DrawStringInto(const TextTarget& target, int x, int y, const char* string);
 void SetTextColor(uint16_t colour);
+// The double-byte characters of the string queued in the game's glyph cache (GlyphCache::Prepare); nothing
+// before InitTextSystem.
+void PrepareGlyphs(const char* string);
+// The window pass's share of the queue: kPreparedGlyphsPerFrame glyphs less those rendered on a miss since the
+// last call.
+void RenderPreparedGlyphs();
 // The string in CurrentTextColour over a black outline one pixel wide.
 const char* DrawOutlinedText(int x, int y, const char* string);
 // The same into any target.

@@ -421,6 +421,28 @@ void ActivateRow(int32_t value, int32_t row) {
   }
 }
 
+constexpr const char* kHeldCaption = "所持数";
+constexpr const char* kWeaponCaptions[5] = {"武器HP", "攻撃力", "防御力", "限界力", "命中率"};
+
+// The texts the panel shows as it opens (its name, captions, the goods' names and descriptions), queued for the
+// glyph cache while the keeper greets, so that the panel's first frame does not render them all at once.
+void PrepareShopPanelGlyphs() {
+  if (const char* name = MapMessage(ShopSetup.name)) PrepareGlyphs(name);
+  PrepareGlyphs(kHeldCaption);
+  if (WeaponShop()) {
+    for (const char* caption : kWeaponCaptions) PrepareGlyphs(caption);
+    PrepareCompareGlyphs();
+  }
+  for (uint32_t i = 0; i < ShopGoodsList.count; ++i) {
+    const ShopGoodsRow& r = ShopGoodsList.rows[i];
+    char name[sizeof r.name + 1], text[sizeof r.text + 1];
+    NameOf(r.name, name);
+    NameOf(r.text, text);
+    PrepareGlyphs(name);
+    PrepareGlyphs(text);
+  }
+}
+
 void BuildPanel() {
   g_panel = new ZoomPanel(WindowRoot, kShopPanelId, 109, 24, g_shopSlot, 0);
   new ShopWindow(g_panel, kQuantityBoxId, 0, 0, g_shopSlot);
@@ -436,10 +458,9 @@ void BuildPanel() {
   auto* list = new ItemList(g_panel, kGoodsListId, 6, 30, 16, 258, g_iconSlot, g_shopSlot, 2, FormatBuyRow);
   list->AttachSlider(-1, 261, 2, 1, 262, 0, g_shopSlot, 3, 5, 4);
   new TextLabel(g_panel, kShopDescriptionId, "", 7, 375, Grey(), 2);
-  new TextLabel(g_panel, -1, "所持数", 303, 222, Grey(), 2);
+  new TextLabel(g_panel, -1, kHeldCaption, 303, 222, Grey(), 2);
   if (weaponShop) {
-    const char* const labels[] = {"武器HP", "攻撃力", "防御力", "限界力", "命中率"};
-    for (int k = 0; k < 5; ++k) new TextLabel(g_panel, -1, labels[k], 303, 245 + 23 * k, Grey(), 2);
+    for (int k = 0; k < 5; ++k) new TextLabel(g_panel, -1, kWeaponCaptions[k], 303, 245 + 23 * k, Grey(), 2);
   }
   new ValueLabel(g_panel, kHeldLabelId, nullptr, 0, "%3d", 421, 222, Grey(), 1);
   for (int k = 0; k < 5; ++k) {
@@ -578,6 +599,7 @@ void RunOpenShop(int32_t slot) {
       FieldControlMode = 0;
       if (!OpenKeeperMessage(slot, keeper, ShopSetup.greeting)) return;
       FaceKeeper(keeper);
+      PrepareShopPanelGlyphs();
       ShopSetup.step = 1;
       return;
     }

@@ -148,6 +148,8 @@ void ClearCompareArrows();
 // The comparison of the weapon of the weapon table's row with what each active member holds.
 void ComputeCompareArrows(int32_t weaponRow, int32_t itemClass);
 void DrawCompareArrows();
+// The comparison's words queued for the glyph cache (gfx/text.h PrepareGlyphs).
+void PrepareCompareGlyphs();
 // The shop's sprite slots while a panel exists (-1 none): its own pictures and the icons.
 int32_t ShopSpriteSlot();
 int32_t ShopIconSlot();

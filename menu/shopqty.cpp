@@ -202,14 +202,26 @@ void ComputeCompareArrows(int32_t weaponRow, int32_t itemClass) {
   }
 }
 
+namespace {
+
+// The comparison's words, and what a member who cannot equip the weapon shows in place of its arrows.
+const char* const kCompareWords[4] = {"攻", "防", "限", "命"};
+const char kNoCompare[] = "－";
+
+}  // namespace
+
+void PrepareCompareGlyphs() {
+  for (const char* word : kCompareWords) PrepareGlyphs(word);
+  PrepareGlyphs(kNoCompare);
+}
+
 void DrawCompareArrows() {
   if (!WeaponStatsShown) return;
   SetTextColor(PixelFormat == 15 ? 0x7BDE : 0xF79E);
-  static const char* const kWords[4] = {"攻", "防", "限", "命"};
   for (int32_t k = 0; k < 4; ++k) {
     if (MapState.partySlots[k][0] == 0) continue;
     const int32_t x = 196 + 96 * k;
-    for (int j = 0; j < 4; ++j) DrawString(x, 392 + 16 * j, kWords[j]);
+    for (int j = 0; j < 4; ++j) DrawString(x, 392 + 16 * j, kCompareWords[j]);
     const int32_t portrait = RosterIndexOf(k) + 12;
     if (CompareArrows.canEquip[k]) {
       UiDraw.sprite(x - 24, 444, CampSmallPortraitSlot(), portrait);
@@ -221,7 +233,7 @@ void DrawCompareArrows() {
         const int32_t d = CompareArrows.difference[k][j];
         UiDraw.sprite(x + 17, 393 + 16 * j, ShopSpriteSlot(), d > 0 ? 16 : d == 0 ? 15 : 14);
       } else {
-        DrawString(x + 16, 392 + 16 * j, "－");
+        DrawString(x + 16, 392 + 16 * j, kNoCompare);
       }
     }
   }

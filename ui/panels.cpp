@@ -107,14 +107,7 @@ void ZoomPanel::Draw() {
   }
   // A scale of 0 (opened after its own update this frame) draws nothing.
   if (!picture || !(scale > 0.0f && scale < 1.0f)) return;
-  if (!reduced) reduced = static_cast<uint16_t*>(MemAlloc(PictureBytes(pictureWidth, pictureHeight)));
-  if (reducedScale != scale || reducedFrom != picture || reducedVersion != pictureVersion) {
-    if (!ScalePicture(picture, pictureWidth, pictureHeight, scale, reduced, &reducedWidth, &reducedHeight)) return;
-    reducedScale = scale;
-    reducedFrom = picture;
-    reducedVersion = pictureVersion;
-  }
-  DrawPicture(x, y, reducedWidth, reducedHeight, reduced);
+  DrawScaledPicture(x, y, pictureWidth, pictureHeight, picture, scale);
 }
 
 void ZoomPanel::SetPosition(int32_t nx, int32_t ny) {
@@ -133,9 +126,6 @@ void ZoomPanel::Destroy(uint32_t flags) {
   if (!IsDead()) {
     MemFree(picture, PictureBytes(pictureWidth, pictureHeight));
     picture = nullptr;
-    if (reduced) MemFree(reduced, PictureBytes(pictureWidth, pictureHeight));
-    reduced = nullptr;
-    reducedFrom = nullptr;
     if (bank >= 0) ReleaseSpriteSlot(bank);
     bank = -1;
   }

@@ -6,8 +6,9 @@
 // picture's sprite slot (shared slots: ui/slots.h) and the decoded picture.
 //
 // The picture is decoded once; the scale is n/6 in single precision, and a scale of 0 draws nothing. Shown, the
-// picture is copied row by row, and a reduced frame is reduced once into the panel's own buffer and kept while
-// neither the scale nor the picture changes: whoever writes into the picture calls PictureChanged.
+// picture is copied row by row; a reduced frame is reduced straight into the back buffer (each frame of a zoom
+// has a scale of its own, so a reduced copy would be made for one frame only, and a fresh block for it in the
+// frame a menu opens costs more than the reduction). Every frame draws the picture as it is then.
 // bench/panels.cpp measures the load panel. The two picker globals UseEffectTimer and PickerCloseRequest live here
 // so that the toolkit does not reach into the menus.
 #pragma once
@@ -36,8 +37,9 @@ class ZoomPanel : public Window {
 
   // The scale the picture is drawn at now: 1 Shown, frame/6 Opening, (6 - frame)/6 Closing.
   float Scale() const;
-  // Whoever writes into `picture` after the panel is made says so here: the reduced copy is made again.
-  void PictureChanged() { ++pictureVersion; }
+  // Whoever writes into `picture` after the panel is made may say so here; every frame draws the picture as it
+  // is, so nothing needs to be made again.
+  void PictureChanged() {}
 
   int32_t bank, index;
   int32_t left, top, right, bottom;
@@ -45,13 +47,6 @@ class ZoomPanel : public Window {
   uint16_t* picture;
   int32_t pictureWidth, pictureHeight;
   int32_t xOffset, yOffset;  // the sprite's
-  // The picture reduced for the scale it was last drawn at below 1 (a buffer the picture's size, made at the
-  // first such draw), kept while neither the scale nor the picture changes; Shown draws the picture itself.
-  uint16_t* reduced = nullptr;
-  float reducedScale = 0.0f;
-  const uint16_t* reducedFrom = nullptr;
-  uint32_t pictureVersion = 0, reducedVersion = 0;
-  int32_t reducedWidth = 0, reducedHeight = 0;
 
  protected:
   // One frame of the opening animation: at the sixth, Shown.

@@ -3,6 +3,7 @@
 
 #include "base/files.h"
 #include "gfx/input.h"
+#include "gfx/text.h"
 
 Window* WindowRoot = nullptr;
 WindowCallbackFn WindowCallback = NoWindowCallback;
@@ -490,8 +491,12 @@ void DispatchWindowMouse() {
 
 void UpdateWindows() {
   if (!WindowRoot) return;
-  PassScope pass;
-  Call(WindowRoot, &Window::UpdateTree);
+  {
+    PassScope pass;
+    Call(WindowRoot, &Window::UpdateTree);
+  }
+  // The glyphs of texts a screen will show soon, a few a frame (gfx/text.h).
+  RenderPreparedGlyphs();
 }
 
 void DrawWindows() {

@@ -164,6 +164,7 @@ void CreateWindowRoot(WindowCallbackFn callback);
 void DestroyWindowRoot();
 // The passes; each does nothing while there is no root.
 void DispatchWindowMouse();
+// UpdateWindows also renders the frame's share of the glyphs queued by PrepareGlyphs (gfx/text.h).
 void UpdateWindows();
 void DrawWindows();  // the frame must be locked
 void UnmarkAllTiles();

@@ -125,6 +125,54 @@ TEST_F(GlyphCacheTest, WithoutPreloadEvery511PlacesAreTheList) {
   EXPECT_EQ(lru.back(), Kanji(1));
 }
 
+// Queued codes are rendered oldest first, a budget at a time, into the list as a draw would put them; a code in
+// the cache (preloaded, in the list, queued already, or drawn while it waited) costs nothing.
+TEST_F(GlyphCacheTest, PreparedGlyphsAreRenderedAheadAndTheDrawFindsThem) {
+  cache->PreloadGlyphs(kPreloadedCharacters);
+  cache->GetGlyph(Kanji(10));
+  const int start = font.calls;
+  for (uint16_t code : {Kanji(0), Kanji(1), uint16_t{0x82A0}, Kanji(1), Kanji(10), Kanji(2), Kanji(3), Kanji(4)})
+    cache->Prepare(code);
+  EXPECT_EQ(cache->PreparedCount(), 5);
+  EXPECT_EQ(font.calls, start) << "nothing rendered while queued";
+
+  EXPECT_EQ(cache->RenderPrepared(2), 2);
+  EXPECT_EQ(font.calls, start + 2);
+  EXPECT_EQ(LruOf(*cache), (std::vector<uint16_t>{Kanji(1), Kanji(0), Kanji(10)}));
+  cache->GetGlyph(Kanji(3));  // drawn before its turn
+  EXPECT_EQ(font.calls, start + 3);
+  EXPECT_EQ(cache->RenderPrepared(2), 2);  // Kanji(2) and Kanji(4); Kanji(3) is passed over
+  EXPECT_EQ(font.calls, start + 5);
+  EXPECT_EQ(cache->PreparedCount(), 0);
+  EXPECT_EQ(cache->RenderPrepared(2), 0);
+
+  for (int i = 0; i < 5; ++i) {
+    uint16_t expected[16];
+    FakeFont::Shape(Kanji(i), expected);
+    EXPECT_EQ(std::memcmp(cache->GetGlyph(Kanji(i)), expected, sizeof expected), 0) << i;
+  }
+  EXPECT_EQ(font.calls, start + 5) << "every prepared glyph is a hit";
+}
+
+TEST_F(GlyphCacheTest, TheQueueHolds64CodesAndAPreloadEmptiesIt) {
+  cache->PreloadGlyphs(kPreloadedCharacters);
+  for (int i = 0; i < 65; ++i) cache->Prepare(Kanji(i));
+  EXPECT_EQ(cache->PreparedCount(), 64);
+  EXPECT_EQ(cache->RenderPrepared(100), 64);
+  const int before = font.calls;
+  cache->GetGlyph(Kanji(63));
+  EXPECT_EQ(font.calls, before);
+  cache->GetGlyph(Kanji(64));  // never queued
+  EXPECT_EQ(font.calls, before + 1);
+
+  cache->Prepare(Kanji(200));
+  cache->PreloadGlyphs(kPreloadedCharacters);
+  EXPECT_EQ(cache->PreparedCount(), 0);
+  cache->Destroy();
+  cache->Prepare(Kanji(201));  // no cache: nothing to queue into
+  EXPECT_EQ(cache->PreparedCount(), 0);
+}
+
 TEST(PreloadList, IsTheNinetySixKanaAndPunctuationInCodePage932) {
   EXPECT_EQ(std::strlen(kPreloadedCharacters), 192u);
   for (const char* p = kPreloadedCharacters; *p; p += 2) EXPECT_TRUE(IsSjisLeadByte(static_cast<uint8_t>(*p)));
@@ -190,6 +238,54 @@ TEST_F(TextDrawTest, WalksTheStringByTheLeadByteRule) {
       DrawStringTo(4 + piece.second, 2, piece.first, parts.pixels(), parts.height);
     EXPECT_EQ(whole.data, parts.data);
     EXPECT_GT(whole.Count(0x1234), 0);
+  }
+}
+
+// A string is queued as it is drawn (ASCII and a lead byte at the end are no glyphs); the window pass renders
+// two a frame, and the string drawn afterwards renders nothing and looks as it does unprepared.
+TEST_F(TextDrawTest, APreparedStringIsRenderedTwoAFrameAndDrawsTheSame) {
+  const char* text =
+      "A\x88\x9F\x88\xA0"
+      "b\x82\xA0\x88\xA1\x88\xA2\x88\xA3\x88";
+  Buffer plain(20), prepared(20);
+  SetTextColor(0x1234);
+  DrawStringTo(0, 0, text, plain.pixels(), plain.height);
+  TheGlyphCache.Destroy();
+  TheGlyphCache.CreateGlyphFont(kTextFace);
+  TheGlyphCache.PreloadGlyphs(kPreloadedCharacters);
+
+  const int start = font.calls;
+  PrepareGlyphs(text);
+  EXPECT_EQ(TheGlyphCache.PreparedCount(), 5) << "the preloaded kana is in the cache already";
+  const int wanted[] = {2, 4, 5, 5};
+  for (int frame : wanted) {
+    RenderPreparedGlyphs();
+    EXPECT_EQ(font.calls, start + frame);
+  }
+  DrawStringTo(0, 0, text, prepared.pixels(), prepared.height);
+  EXPECT_EQ(font.calls, start + 5);
+  EXPECT_EQ(prepared.data, plain.data);
+}
+
+// The pass renders two glyphs less those the draws since the last pass rendered on a miss.
+TEST_F(TextDrawTest, GlyphsDrawnOnAMissTakeThePassesShare) {
+  Buffer b(20);
+  for (int i = 0; i < 8; ++i) TheGlyphCache.Prepare(Kanji(i));
+  const struct {
+    const char* drawn;  // rendered on a miss before the pass
+    int queueLeft;
+  } frames[] = {
+      {"", 6},
+      {"\x89\x40", 5},          // one drawn: one from the queue
+      {"\x89\x41\x89\x42", 5},  // two drawn: none
+      {"\x89\x43\x89\x44\x89\x45", 5},
+      {"\x89\x43", 3},  // a hit renders nothing
+  };
+  for (const auto& f : frames) {
+    SCOPED_TRACE(f.drawn);
+    DrawStringTo(0, 0, f.drawn, b.pixels(), b.height);
+    RenderPreparedGlyphs();
+    EXPECT_EQ(TheGlyphCache.PreparedCount(), f.queueLeft);
   }
 }
 

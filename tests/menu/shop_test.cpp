@@ -4,19 +4,23 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "data/inventory.h"
 #include "data/master.h"
+#include "gfx/text.h"
 #include "menu/campmenu.h"
 #include "tests/data/fixture.h"
 #include "tests/event/dialogue_fixture.h"
+#include "tests/gfx/text_fixture.h"
 #include "tests/support/camp_files.h"
 #include "tools/writers/master_tables.h"
 #include "ui/buttons.h"
 #include "ui/lists.h"
+#include "ui/uidraw.h"
 
 namespace {
 
@@ -168,6 +172,46 @@ TEST_F(ShopTest, TheVisitGreetsOpensThePanelAndSaysFarewell) {
   Frames(2);
   EXPECT_EQ(FieldControlMode, 1);
   EXPECT_EQ(FlagBankA[vyktest::kDoneFlag], 1);
+}
+
+// The panel's captions, the goods' names and descriptions and the comparison's words are rendered while the
+// keeper greets: the frames that show the panel and a row's description render no glyph of their own.
+TEST_F(ShopTest, ThePanelsGlyphsAreReadyWhenItShows) {
+  struct Face {
+    vyktest::FakeFont font;
+    Face() {
+      font.Install();
+      TheGlyphCache.CreateGlyphFont(kTextFace);
+      TheGlyphCache.PreloadGlyphs(kPreloadedCharacters);
+    }
+    ~Face() {
+      TheGlyphCache.Destroy();
+      vyktest::FakeFont::Uninstall();
+    }
+  } face;
+  UiDraw.outlinedText = DrawOutlinedText;  // the labels' real text
+  OpenShopOf({"WSWORD", "POTION"});
+  Window* panel = WindowRoot->FindChild(kShopPanelId);
+  ASSERT_EQ(panel->state, WindowState::Opening);
+  int shown = 0;
+  for (int i = 0; i < 10 && panel->state != WindowState::Shown; ++i) {
+    shown = face.font.calls;
+    Frame();
+  }
+  ASSERT_EQ(panel->state, WindowState::Shown);
+  EXPECT_EQ(TheGlyphCache.PreparedCount(), 0);
+  Frames(2);
+  ShopHandler(kGoodsListId, 2, kBuyRowValue, 1);  // the potion: its description
+  Frames(2);
+  EXPECT_EQ(face.font.calls, shown);
+  // They were drawn from the cache: the list holds them, rendered before the panel showed.
+  std::vector<uint16_t> lru(kGlyphPlaces);
+  lru.resize(static_cast<size_t>(TheGlyphCache.LruCodes(lru.data(), kGlyphPlaces)));
+  for (const char* text : {"所", "攻", "命", "剣", "薬", "回", "－"}) {
+    const uint16_t code =
+        static_cast<uint16_t>(static_cast<uint8_t>(text[0]) << 8 | static_cast<uint8_t>(text[1]));
+    EXPECT_NE(std::find(lru.begin(), lru.end(), code), lru.end()) << std::hex << code;
+  }
 }
 
 // Two potions through the box: +10 stops where the money ends, the money is spent and the inventory holds them.
