@@ -526,17 +526,6 @@ void DrawScaledPicture(int x, int y, int width, int height, const uint16_t* pict
              BackBufferPixels + static_cast<ptrdiff_t>(y) * kPitch + x + kPlayAreaLeft, kPitch);
 }
 
-bool ScalePicture(const uint16_t* picture, int width, int height, float scale, uint16_t* out, int* outWidth,
-                  int* outHeight) {
-  uint32_t step = 0;
-  int dw = 0, dh = 0;
-  if (!picture || !out || !ReducedSize(width, height, scale, &step, &dw, &dh)) return false;
-  ReduceInto(picture, width, height, step, dw, dh, out, dw);
-  *outWidth = dw;
-  *outHeight = dh;
-  return true;
-}
-
 void DrawPicture(int x, int y, int width, int height, const uint16_t* picture) {
   if (!picture || width < 1 || height < 1 || !FitsPlayArea(x, y, width, height)) return;
   uint16_t* d = BackBufferPixels + static_cast<ptrdiff_t>(y) * kPitch + x + kPlayAreaLeft;

@@ -59,10 +59,6 @@ void DecodeSprite(int slot, int index, uint16_t* picture);
 // Nearest-neighbour reduction of a picture (rows width apart) at back-buffer (x + 8, y); 0 < scale <= 1.
 // Nothing is drawn when the reduced picture does not fit the play area or the scale is refused.
 void DrawScaledPicture(int x, int y, int width, int height, const uint16_t* picture, float scale);
-// The same reduction into a picture of its own (room for width x height pixels): its size in *outWidth,
-// *outHeight, rows *outWidth apart. False (nothing written) when the scale is refused.
-bool ScalePicture(const uint16_t* picture, int width, int height, float scale, uint16_t* out, int* outWidth,
-                  int* outHeight);
 // A picture (rows width apart) copied row by row at back-buffer (x + 8, y): the scaled draw at scale 1, with
 // the same refusal when it does not fit the play area.
 void DrawPicture(int x, int y, int width, int height, const uint16_t* picture);

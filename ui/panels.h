@@ -37,9 +37,6 @@ class ZoomPanel : public Window {
 
   // The scale the picture is drawn at now: 1 Shown, frame/6 Opening, (6 - frame)/6 Closing.
   float Scale() const;
-  // Whoever writes into `picture` after the panel is made may say so here; every frame draws the picture as it
-  // is, so nothing needs to be made again.
-  void PictureChanged() {}
 
   int32_t bank, index;
   int32_t left, top, right, bottom;

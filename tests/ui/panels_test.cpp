@@ -87,7 +87,7 @@ TEST_F(PanelTest, ItDrawsItsPictureAtItsPositionScaled) {
 }
 
 // Every frame draws what the scaled draw of the picture gives at its scale, reduced or not; a picture written
-// into and announced is drawn anew, at full size and at the same reduced scale as before.
+// into is drawn anew, at full size and at the same reduced scale as before.
 TEST_F(PanelTest, ItsDrawIsTheScaledDrawOfItsPictureAsThePictureChanges) {
   auto* p = new ZoomPanel(WindowRoot, 100, 50, 60, bank, 0);
   auto scaledDraw = [&]() {
@@ -114,7 +114,6 @@ TEST_F(PanelTest, ItsDrawIsTheScaledDrawOfItsPictureAsThePictureChanges) {
     for (int i = 0; i < p->pictureWidth * p->pictureHeight; ++i) {
       if (i % 7 == 0) p->picture[i] = static_cast<uint16_t>(i);
     }
-    p->PictureChanged();
   }
 }
 
