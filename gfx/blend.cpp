@@ -420,9 +420,11 @@ __attribute__((target("avx2"))) inline __m256i TableChannel(__m256i a, __m256i b
 
 // A table mode on sixteen pixels: Apply reads the dodge's 5-bit multipliers with byte shuffles and divides for
 // the 6-bit green (a 64-entry table read with eight shuffles and seven byte blends measured a fifth slower than
-// the two single-precision divisions); ApplyPermutes (for the loops built for the byte permutes) reads all of
-// them with byte permutes. The words are the same. Always inlined into the loops (the compiler left a call for
-// every sixteen pixels, which cost a third of the dodge's time).
+// the two single-precision divisions; so did a reciprocal estimate with an integer correction, a long division
+// in 16-bit lanes and one division per pair of lanes through the reciprocal of their product); ApplyPermutes
+// (for the loops built for the byte permutes) reads all of them with byte permutes. The words are the same.
+// Always inlined into the loops (the compiler left a call for every sixteen pixels, which cost a third of the
+// dodge's time).
 template <bool k565, int kMode>
 struct TableMix {
   using L = Layout<k565>;
