@@ -134,6 +134,7 @@ void MixTranslucent(uint16_t* d, const uint16_t* colours, uint32_t m) {
 // eighth at the red bits' place. Level 4 halves the packed pixels as the plain rule does.
 template <bool k565, int kLevel>
 struct TranslucentMix {
+  static constexpr bool kTwoAtOnce = false;
   __attribute__((target("avx2"))) static inline __m256i Apply(__m256i S, __m256i D) {
     using L = Layout<k565>;
     if constexpr (kLevel == 4) {
@@ -170,6 +171,16 @@ template <class M>
 __attribute__((target("avx2"))) uint32_t MixPairsAvx2(uint16_t* d, const uint8_t* s, uint32_t n,
                                                       const uint32_t* pairs) {
   uint32_t i = 0;
+  if constexpr (M::kTwoAtOnce) {
+    for (; i + 32 <= n; i += 32) {
+      const __m256i S0 = PairRead16(pairs, s + i), S1 = PairRead16(pairs, s + i + 16);
+      const __m256i D0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + i));
+      const __m256i D1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + i + 16));
+      const __m256i R0 = M::Apply(S0, D0), R1 = M::Apply(S1, D1);
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), R0);
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i + 16), R1);
+    }
+  }
   for (; i + 16 <= n; i += 16) {
     const __m256i S = PairRead16(pairs, s + i);
     const __m256i D = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + i));
@@ -277,6 +288,10 @@ constexpr DodgeMultipliers MakeDodgeMultipliers() {
 }
 constexpr DodgeMultipliers kDodgeMultipliers = MakeDodgeMultipliers();
 
+__attribute__((target("avx2"))) inline __m256i Masked(__m256i v, int bits) {
+  return _mm256_and_si256(v, _mm256_set1_epi16(static_cast<short>(bits)));
+}
+
 __attribute__((target("avx2"))) inline __m256i Bytes32(const uint8_t* t) {
   return _mm256_load_si256(reinterpret_cast<const __m256i*>(t));
 }
@@ -284,15 +299,34 @@ __attribute__((target("avx2"))) inline __m256i Bytes32(const uint8_t* t) {
 // The 5-bit multiplier of each lane's b (0-31): b in both bytes of the lane; adding 0x70 with saturation keeps
 // entries 0-15 in the low four bits with bit 7 clear, and sets bit 7 (a zero from the shuffle) for 16-31;
 // flipping bit 7 selects the other way round, 16-31 by their low four bits.
-__attribute__((target("avx2"))) inline __m256i Multiplier5Shuffles(__m256i b) {
-  const __m256i idx = _mm256_or_si256(b, _mm256_slli_epi16(b, 8));
+// The shuffles answer each byte of idx (a value 0-31) with that entry's low byte (low) and its high byte (high).
+struct MultiplierBytes {
+  __m256i low, high;
+};
+__attribute__((target("avx2"))) inline MultiplierBytes Multiplier5Bytes(__m256i idx) {
   const __m256i idx0 = _mm256_adds_epu8(idx, _mm256_set1_epi8(0x70));
   const __m256i idx1 = _mm256_xor_si256(idx0, _mm256_set1_epi8(static_cast<char>(0x80)));
-  const __m256i low = _mm256_or_si256(_mm256_shuffle_epi8(Bytes32(kDodgeMultipliers.low[0]), idx0),
-                                      _mm256_shuffle_epi8(Bytes32(kDodgeMultipliers.low[1]), idx1));
-  const __m256i high = _mm256_or_si256(_mm256_shuffle_epi8(Bytes32(kDodgeMultipliers.high[0]), idx0),
-                                       _mm256_shuffle_epi8(Bytes32(kDodgeMultipliers.high[1]), idx1));
-  return _mm256_blendv_epi8(low, high, _mm256_set1_epi16(static_cast<short>(0xFF00)));
+  return {_mm256_or_si256(_mm256_shuffle_epi8(Bytes32(kDodgeMultipliers.low[0]), idx0),
+                          _mm256_shuffle_epi8(Bytes32(kDodgeMultipliers.low[1]), idx1)),
+          _mm256_or_si256(_mm256_shuffle_epi8(Bytes32(kDodgeMultipliers.high[0]), idx0),
+                          _mm256_shuffle_epi8(Bytes32(kDodgeMultipliers.high[1]), idx1))};
+}
+__attribute__((target("avx2"))) inline __m256i Multiplier5Shuffles(__m256i b) {
+  const MultiplierBytes m = Multiplier5Bytes(_mm256_or_si256(b, _mm256_slli_epi16(b, 8)));
+  return _mm256_or_si256(_mm256_and_si256(m.low, _mm256_set1_epi16(0x00FF)),
+                         _mm256_and_si256(m.high, _mm256_set1_epi16(static_cast<short>(0xFF00))));
+}
+// The 5-bit multipliers of red and blue in one set of shuffles: the pixel's blue value in the low byte of each
+// lane and its red value (from bit kRedShift) in the high byte, so that each shuffle's 32 answers serve both.
+template <int kRedShift>
+__attribute__((target("avx2"))) inline void Multiplier5RedBlue(__m256i S, __m256i& red, __m256i& blue) {
+  const __m256i idx =
+      _mm256_or_si256(_mm256_and_si256(S, _mm256_set1_epi16(31)),
+                      _mm256_and_si256(_mm256_srli_epi16(S, kRedShift - 8), _mm256_set1_epi16(0x1F00)));
+  const MultiplierBytes m = Multiplier5Bytes(idx);
+  const __m256i lowByte = _mm256_set1_epi16(0x00FF), highByte = _mm256_set1_epi16(static_cast<short>(0xFF00));
+  blue = _mm256_or_si256(_mm256_and_si256(m.low, lowByte), _mm256_slli_epi16(m.high, 8));
+  red = _mm256_or_si256(_mm256_srli_epi16(m.low, 8), _mm256_and_si256(m.high, highByte));
 }
 
 // The same through the byte permutes: bytes 2 b and 2 b + 1 of the word table; the 5-bit table's 64 bytes in
@@ -319,6 +353,14 @@ __attribute__((target("avx2"))) inline __m256i DodgeHalf(__m256i x, __m256i y) {
   return _mm256_cvttps_epi32(_mm256_div_ps(xf, yf));
 }
 
+// The 6-bit dodge where it divides, from x = 64 a: min(63, x / (64 - b)).
+__attribute__((target("avx2"))) inline __m256i DodgeQuotient6(__m256i x, __m256i b) {
+  const __m256i zero = _mm256_setzero_si256(), y = _mm256_sub_epi16(_mm256_set1_epi16(64), b);
+  const __m256i lo = DodgeHalf(_mm256_unpacklo_epi16(x, zero), _mm256_unpacklo_epi16(y, zero));
+  const __m256i hi = DodgeHalf(_mm256_unpackhi_epi16(x, zero), _mm256_unpackhi_epi16(y, zero));
+  return _mm256_min_epu16(_mm256_packus_epi32(lo, hi), _mm256_set1_epi16(63));
+}
+
 // The dodge of sixteen channels with the multipliers m of their b (Multiplier5 / Multiplier6), or for 6-bit
 // channels with kDivide a single-precision quotient on 32-bit halves (of integers below 4,096, truncated, it is
 // the exact integer quotient).
@@ -326,11 +368,7 @@ template <int kN, bool kDivide>
 __attribute__((target("avx2"))) inline __m256i Dodge16(__m256i a, __m256i b, __m256i m) {
   if constexpr (kN == 64 && kDivide) {
     (void)m;
-    const __m256i zero = _mm256_setzero_si256();
-    const __m256i x = _mm256_slli_epi16(a, 6), y = _mm256_sub_epi16(_mm256_set1_epi16(kN), b);
-    const __m256i lo = DodgeHalf(_mm256_unpacklo_epi16(x, zero), _mm256_unpacklo_epi16(y, zero));
-    const __m256i hi = DodgeHalf(_mm256_unpackhi_epi16(x, zero), _mm256_unpackhi_epi16(y, zero));
-    return _mm256_min_epu16(_mm256_packus_epi32(lo, hi), _mm256_set1_epi16(kN - 1));
+    return DodgeQuotient6(_mm256_slli_epi16(a, 6), b);
   } else if constexpr (kN == 32) {
     (void)b;
     const __m256i q = _mm256_mulhi_epu16(_mm256_slli_epi16(a, 5), m);
@@ -382,13 +420,17 @@ __attribute__((target("avx2"))) inline __m256i TableChannel(__m256i a, __m256i b
 
 // A table mode on sixteen pixels: Apply reads the dodge's 5-bit multipliers with byte shuffles and divides for
 // the 6-bit green (a 64-entry table read with eight shuffles and seven byte blends measured a fifth slower than
-// the two single-precision divisions); ApplyPermutes (for the loops built for the byte permutes) reads all of
-// them with byte permutes. The words are the same. Always inlined into the loops (the compiler left a call for
-// every sixteen pixels, which cost a third of the dodge's time).
+// the two single-precision divisions; so did a reciprocal estimate with an integer correction, a long division
+// in 16-bit lanes and one division per pair of lanes through the reciprocal of their product); ApplyPermutes
+// (for the loops built for the byte permutes) reads all of them with byte permutes. The words are the same.
+// Always inlined into the loops (the compiler left a call for every sixteen pixels, which cost a third of the
+// dodge's time).
 template <bool k565, int kMode>
 struct TableMix {
   using L = Layout<k565>;
   static constexpr bool kDodges = kMode == kBlendDodge || kMode == kBlendScreenOfDodge;
+  // The dodges' loop over the pair table takes two sets of sixteen pixels in each step.
+  static constexpr bool kTwoAtOnce = kDodges;
   static constexpr int kGreenN = k565 ? 64 : 32;
   struct Channels {
     __m256i r, g, b;
@@ -406,12 +448,32 @@ struct TableMix {
     const __m256i b = TableChannel<kMode, 32, false>(d.b, s.b, m.b);
     return _mm256_or_si256(_mm256_or_si256(_mm256_slli_epi16(r, L::kRedShift), _mm256_slli_epi16(g, 5)), b);
   }
+  // The dodge alone takes each channel of the destination where it stands, moved to 32 a (64 a for the 6-bit
+  // green) with one shift and one mask, and puts each quotient straight into its place.
+  __attribute__((target("avx2"), always_inline)) static inline __m256i Dodge(__m256i S, __m256i D) {
+    const __m256i c31 = _mm256_set1_epi16(31);
+    __m256i mr, mb;
+    Multiplier5RedBlue<L::kRedShift>(S, mr, mb);
+    const __m256i blue = _mm256_min_epu16(_mm256_mulhi_epu16(Masked(_mm256_slli_epi16(D, 5), 0x3E0), mb), c31);
+    const __m256i red = _mm256_slli_epi16(
+        _mm256_min_epu16(_mm256_mulhi_epu16(Masked(_mm256_srli_epi16(D, L::kRedShift - 5), 0x3E0), mr), c31),
+        L::kRedShift);
+    __m256i green;
+    if constexpr (k565) {
+      green = DodgeQuotient6(Masked(_mm256_slli_epi16(D, 1), 0xFC0), Masked(_mm256_srli_epi16(S, 5), 63));
+    } else {
+      const __m256i mg = Multiplier5Shuffles(Masked(_mm256_srli_epi16(S, 5), 31));
+      green = _mm256_min_epu16(_mm256_mulhi_epu16(Masked(D, 0x3E0), mg), c31);
+    }
+    return _mm256_or_si256(_mm256_or_si256(red, _mm256_slli_epi16(green, 5)), blue);
+  }
   __attribute__((target("avx2"), always_inline)) static inline __m256i Apply(__m256i S, __m256i D) {
+    if constexpr (kMode == kBlendDodge) return Dodge(S, D);
     const Channels s = Split(S);
     Channels m{};
     if constexpr (kDodges) {
-      m = {Multiplier5Shuffles(s.r), k565 ? _mm256_setzero_si256() : Multiplier5Shuffles(s.g),
-           Multiplier5Shuffles(s.b)};
+      Multiplier5RedBlue<L::kRedShift>(S, m.r, m.b);
+      m.g = k565 ? _mm256_setzero_si256() : Multiplier5Shuffles(s.g);
     }
     return Mix<k565>(s, Split(D), m);
   }

@@ -23,8 +23,9 @@
 // a channel in each 16-bit lane, by the rules the tables are built from (burn and screen through 16 x 16
 // multiply-highs, the 6-bit screen with the four (hi, lo) pairs where the tables' double precision comes out one
 // below the integer quotient taken from it; the dodge as a multiply-high by a reciprocal read from a table of 32
-// or 64 entries with byte permutes where the processor has them, else the 5-bit one with byte shuffles and the
-// 6-bit one as a single-precision quotient on 32-bit halves, all exact for these integers), so the words are the
+// or 64 entries with byte permutes where the processor has them, else the 5-bit one with byte shuffles (red's and
+// blue's in one set) and the 6-bit one as a single-precision quotient on 32-bit halves, all exact for these
+// integers), so the words are the
 // tables' own. InitBlendTables runs once after the display starts (the game start-up) and again at every
 // sprite-slot reset. 5-5-5 results always have bit 15 clear, whatever the destination held.
 #pragma once

@@ -390,6 +390,45 @@ TEST_P(BlendTest, TheDodgesMatchTheModelAtEveryPairOfChannelValuesOnEveryPath) {
   rlewalk::LimitVectorPaths(rlewalk::kVectorsBytePermutes);
 }
 
+// The same pairs through the palette's pair table: a full-width picture large enough for the table, whose rows
+// of 624 pixels the vector paths take in steps of 32 and 16; the sprite's row y holds value y, the
+// destination's column x value x (modulo 64, then the channel's size), and in 5-5-5 every other destination
+// pixel has bit 15 set, which no result keeps.
+TEST_P(BlendTest, TheDodgesMatchTheModelAtEveryPairOfChannelValuesThroughThePairTable) {
+  constexpr int kPw = 624, kPh = 112;
+  static_assert(kPw * kPh >= rlewalk::kPalettePairsPixels);
+  const int g = model.GreenValues();
+  auto value = [&](int v) { return model.Join({v & 31, v & (g - 1), v & 31}); };
+  writers::SpriteImage img;
+  img.width = kPw;
+  img.height = kPh;
+  for (int i = 0; i < kPw * kPh; ++i) img.pixels.push_back(static_cast<uint16_t>((i / kPw) & 63));
+  std::vector<uint8_t> rle = writers::EncodeRle(img, 1);
+  for (int i = 0; i < 256; ++i) palette[i] = value(i);
+  SpriteRecord pic{static_cast<int32_t>(rle.size()), kPw, kPh, 0, 0, palette, rle.data()};
+  auto dest = [&](int x) { return static_cast<uint16_t>(value(x & 63) | (model.k565 ? 0 : (x & 1) << 15)); };
+  const int widest = rlewalk::LimitVectorPaths(rlewalk::kVectorsBytePermutes);
+  for (int path = rlewalk::kVectorsPlain; path <= widest; ++path) {
+    ASSERT_EQ(rlewalk::LimitVectorPaths(path), path);
+    for (int mode : {kBlendDodge, kBlendScreenOfDodge}) {
+      for (int y = 0; y < kPh; ++y) {
+        for (int x = 0; x < kPw; ++x) BackBufferPixels[y * 640 + 8 + x] = dest(x);
+      }
+      DrawSpriteRecordBlended(8, 0, &pic, mode);
+      ASSERT_NE(rlewalk::PalettePairs(palette), nullptr);
+      int wrong = 0;
+      for (int y = 0; y < kPh; ++y) {
+        for (int x = 0; x < kPw; ++x) {
+          const uint16_t want = Expected(model, {Family::kBlend, mode, 0}, value(y & 63), dest(x));
+          wrong += BackBufferPixels[y * 640 + 8 + x] != want;
+        }
+      }
+      EXPECT_EQ(wrong, 0) << "mode " << mode << " path " << path;
+    }
+  }
+  rlewalk::LimitVectorPaths(rlewalk::kVectorsBytePermutes);
+}
+
 INSTANTIATE_TEST_SUITE_P(Formats, BlendTest, ::testing::ValuesIn(kFormats), FormatName);
 
 // The vector dodge's multiplier gives the integer quotient 32 a / (32 - b) at every pair of 5-bit values but
