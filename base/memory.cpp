@@ -47,10 +47,12 @@ void ReleaseMemBlock(MemBlock* block) { FreeMemBlock(block); }
 
 namespace {
 
-void* HeapBlock(uint32_t size, bool cleared) {
+// The block of size bytes rounded up (a block of 0 bytes has 16), its rounded size in *roundedOut.
+void* HeapBlock(uint32_t size, bool cleared, uint32_t* roundedOut) {
   uint32_t rounded = RoundBlockSize(size);
   if (rounded < size) OutOfMemory();
   if (rounded == 0) rounded = 16;
+  *roundedOut = rounded;
   void* p = cleared ? std::calloc(rounded, 1) : std::malloc(rounded);
   if (!p) OutOfMemory();
   // A block is written soon after (a picture, a sprite's pixels, a grid): where the heap grew for it, its fresh
@@ -64,12 +66,15 @@ void* HeapBlock(uint32_t size, bool cleared) {
 
 }  // namespace
 
-void* MemAlloc(uint32_t size) { return HeapBlock(size, true); }
+void* MemAlloc(uint32_t size) {
+  uint32_t rounded = 0;
+  return HeapBlock(size, true, &rounded);
+}
 
 void* MemAllocUncleared(uint32_t size) {
-  uint8_t* p = static_cast<uint8_t*>(HeapBlock(size, false));
+  uint32_t rounded = 0;
+  uint8_t* p = static_cast<uint8_t*>(HeapBlock(size, false, &rounded));
   // The rounding's bytes behind the caller's are cleared all the same.
-  const uint32_t rounded = size ? RoundBlockSize(size) : 16;
   std::memset(p + size, 0, rounded - size);
   return p;
 }

@@ -58,8 +58,10 @@ inline constexpr size_t kOwnMapBytes = size_t{32} << 20;
 // so each of its pages is fresh once, and the blocks later taken from it find their pages in memory.
 void MapHeapGrowth();
 // Grows the heap by bytes now and maps its pages (MapHeapGrowth): blocks taken later from those bytes find their
-// pages in memory, whichever frame takes them.
+// pages in memory, whichever frame takes them. Nothing where the heap is not ours (HeapReservable).
 void ReserveHeap(size_t bytes);
+// False under a sanitizer, whose allocator keeps a heap of its own.
+bool HeapReservable();
 
 // Ends the process with the code, running static destructors.
 [[noreturn]] void ExitProcess(int code);

@@ -23,6 +23,8 @@ extern "C" char __bss_start, _end;
 namespace plat {
 namespace {
 
+constexpr uintptr_t kPage = 4096;
+
 std::unique_ptr<detail::Backend> g_backend;
 
 }  // namespace
@@ -60,7 +62,6 @@ void KeepFreedMemory() {
 // Reads a byte of each page in [from, to) (page-aligned). The bytes read may lie in a sanitizer's guard zones
 // between the program's variables: this read is not one of the program's own.
 __attribute__((no_sanitize("address"))) void ReadEachPage(uintptr_t from, uintptr_t to) {
-  constexpr uintptr_t kPage = 4096;
   for (uintptr_t page = from; page < to; page += kPage) (void)*reinterpret_cast<const volatile uint8_t*>(page);
 }
 
@@ -70,7 +71,6 @@ int MapReadOnlySegments(dl_phdr_info* info, size_t, void*) {
   for (int i = 0; i < info->dlpi_phnum; ++i) {
     const ElfW(Phdr)& segment = info->dlpi_phdr[i];
     if (segment.p_type != PT_LOAD || (segment.p_flags & PF_W)) continue;
-    constexpr uintptr_t kPage = 4096;
     const uintptr_t from = (info->dlpi_addr + segment.p_vaddr) & ~(kPage - 1);
     const uintptr_t to = info->dlpi_addr + segment.p_vaddr + segment.p_memsz;
     madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_READ);
@@ -95,7 +95,6 @@ void Startup() {
 }
 
 void MapPagesNow(void* p, size_t bytes) {
-  constexpr uintptr_t kPage = 4096;
   const uintptr_t from = (reinterpret_cast<uintptr_t>(p) + kPage - 1) & ~(kPage - 1);
   const uintptr_t to = (reinterpret_cast<uintptr_t>(p) + bytes) & ~(kPage - 1);
   if (!p || to <= from) return;
@@ -107,16 +106,19 @@ void MapPagesNow(void* p, size_t bytes) {
 }
 
 // A sanitizer's own allocator keeps no heap of ours to grow.
+bool HeapReservable() {
 #if defined(__SANITIZE_ADDRESS__)
-#define VYK_SANITIZER_HEAP 1
+  return false;
 #elif defined(__has_feature)
 #if __has_feature(address_sanitizer)
-#define VYK_SANITIZER_HEAP 1
+  return false;
 #endif
 #endif
+  return true;
+}
 
 void ReserveHeap(size_t bytes) {
-#ifndef VYK_SANITIZER_HEAP
+  if (!HeapReservable()) return;
   KeepFreedMemory();
   void* block = std::malloc(bytes);
   // The block is used only for its pages: the empty statement that takes it keeps the compiler from leaving
@@ -124,9 +126,6 @@ void ReserveHeap(size_t bytes) {
   asm volatile("" : : "r"(block) : "memory");
   MapHeapGrowth();
   std::free(block);
-#else
-  (void)bytes;
-#endif
 }
 
 void MapHeapGrowth() {

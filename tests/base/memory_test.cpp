@@ -106,13 +106,7 @@ TEST(MemBlockTest, MappingPagesKeepsTheContents) {
 // A reserved heap serves the blocks taken after it without growing again (so without fresh pages), and each
 // block still comes cleared.
 TEST(MemBlockTest, AReservedHeapServesLaterBlocksWithoutGrowing) {
-#if defined(__SANITIZE_ADDRESS__)
-  GTEST_SKIP() << "the sanitizer's allocator keeps its own heap";
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-  GTEST_SKIP() << "the sanitizer's allocator keeps its own heap";
-#endif
-#endif
+  if (!plat::HeapReservable()) GTEST_SKIP() << "the sanitizer's allocator keeps its own heap";
   plat::ReserveHeap(size_t{4} << 20);
   const void* end = sbrk(0);
   std::vector<uint8_t*> blocks;
