@@ -424,7 +424,10 @@ __attribute__((target("avx2"))) inline __m256i TableChannel(__m256i a, __m256i b
 // in 16-bit lanes and one division per pair of lanes through the reciprocal of their product); ApplyPermutes
 // (for the loops built for the byte permutes) reads all of them with byte permutes. The words are the same.
 // Always inlined into the loops (the compiler left a call for every sixteen pixels, which cost a third of the
-// dodge's time).
+// dodge's time). The dodge's loop is bound by its count of vector operations (about fifty per sixteen pixels,
+// at over four a cycle), not by the divider or the shuffle ports: with the divisions replaced by
+// multiplications it ran only 4 % faster, and dividing the green in the pixels' own 32-bit lanes (masks and the
+// divisor's exponent in place of the unpacks and the pack) gave the same time.
 template <bool k565, int kMode>
 struct TableMix {
   using L = Layout<k565>;
