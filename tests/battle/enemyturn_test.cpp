@@ -523,7 +523,9 @@ TEST_F(EnemyWholeTurnTest, HoppersAndTheTeleporterByKind) {
     EXPECT_EQ(u.CellY, 6);
     EXPECT_EQ(u.PixelY, 6 * 32 + 16);
     EXPECT_EQ(u.Facing, c.kind == 68 ? 1 : 2);
-    if (c.kind == 68) EXPECT_EQ(g_poseOnArrival, "ダッシュ_");
+    if (c.kind == 68) {
+      EXPECT_EQ(g_poseOnArrival, "ダッシュ_");
+    }
     EXPECT_EQ(PoseOf(u), "防御待機");
   }
 }

@@ -602,7 +602,9 @@ TEST_F(FieldStateTest, TheLoaderTakesWhatTheGameWritesAndRefusesOnlyWhatItCannot
     EXPECT_EQ(Load("bad.bin"), c.taken) << c.what;
     EXPECT_EQ(FieldControlMode != 9, c.taken) << c.what;
     // What was taken is saved again as it was read.
-    if (c.taken) EXPECT_EQ(Save("again.bin"), vyktest::ReadFile(Path("bad.bin"))) << c.what;
+    if (c.taken) {
+      EXPECT_EQ(Save("again.bin"), vyktest::ReadFile(Path("bad.bin"))) << c.what;
+    }
   }
   // An object saved off the map (an effect placed there by a script) comes back where it was.
   std::string bytes = vyktest::ReadFile(Path("good.bin"));

@@ -131,16 +131,22 @@ TEST_F(CampMenuTest, TheTreeByZoneMapAndParty) {
     EXPECT_EQ(Child(kMainMenuId, kSystemButtonId)->localY, 73);
     EXPECT_EQ(Child(kMainMenuId, kFormationButtonId) != nullptr, c.formation);
     EXPECT_EQ(StandIn(56, 73) != nullptr, !c.formation);
-    if (!c.formation) EXPECT_EQ(StandIn(56, 73)->index, 9);
+    if (!c.formation) {
+      EXPECT_EQ(StandIn(56, 73)->index, 9);
+    }
     EXPECT_EQ(Child(kMainMenuId, kWorldMapButtonId) != nullptr, c.worldMap);
     EXPECT_EQ(StandIn(13, 120) != nullptr, !c.worldMap);
-    if (!c.worldMap) EXPECT_EQ(StandIn(13, 120)->index, 12);
+    if (!c.worldMap) {
+      EXPECT_EQ(StandIn(13, 120)->index, 12);
+    }
     // The member tabs: one per member, the absent ones hidden.
     for (int p = 0; p < 4; ++p) {
       auto* tab = static_cast<MenuItemButton*>(Child(kStatusWindowId, kFirstMemberTabId + p));
       ASSERT_NE(tab, nullptr);
       EXPECT_EQ(tab->state, p < c.members ? WindowState::Shown : WindowState::Hidden) << p;
-      if (p < c.members) EXPECT_STREQ(tab->caption.get(), kParty[p] + 2);
+      if (p < c.members) {
+        EXPECT_STREQ(tab->caption.get(), kParty[p] + 2);
+      }
       EXPECT_EQ(CachedPortrait(p) >= 0, p < c.members) << p;
     }
     EXPECT_EQ(static_cast<MenuItemButton*>(Child(kStatusWindowId, kFirstMemberTabId))->look, 2);

@@ -134,10 +134,15 @@ TEST(SdlUnderWindowManager, AWindowedWindowFitsOnTheScreenTogetherWithItsFrame) 
     START_UNDER_WM(game, true);
     int x = 0, y = 0, w = 0, h = 0;
     Frame frame;
+    // The fit resizes the window first and centres it after: a fitted window has settled once it is centred.
+    auto centred = [&] {
+      return x == frame.left + (c.screenW - frame.left - frame.right - w) / 2 &&
+             y == frame.top + (c.screenH - frame.top - frame.bottom - h) / 2;
+    };
     bool settled = vyktest::WaitUntil([&] {
       return xserver::WindowArea(game.Display(), game.Window(), &x, &y, &w, &h) && w == c.wantW && h == c.wantH &&
              FrameOf(game.Display(), game.Window(), &frame) &&
-             frame.left + frame.right + frame.top + frame.bottom > 0;
+             frame.left + frame.right + frame.top + frame.bottom > 0 && (!c.fitted || centred());
     });
     EXPECT_TRUE(settled) << "the window stands at " << x << "," << y << " " << w << "x" << h << ", frame "
                          << frame.left << " " << frame.right << " " << frame.top << " " << frame.bottom;
@@ -147,8 +152,7 @@ TEST(SdlUnderWindowManager, AWindowedWindowFitsOnTheScreenTogetherWithItsFrame) 
     EXPECT_LE(x + w + frame.right, c.screenW);
     EXPECT_LE(y + h + frame.bottom, c.screenH);
     if (c.fitted) {
-      EXPECT_EQ(x, frame.left + (c.screenW - frame.left - frame.right - w) / 2);
-      EXPECT_EQ(y, frame.top + (c.screenH - frame.top - frame.bottom - h) / 2);
+      EXPECT_TRUE(centred()) << "the window stands at " << x << "," << y;
     }
     EXPECT_EQ(game.End(), 0) << game.TraceText();
     std::vector<std::string> lines = vyktest::ReadTrace(game.Trace());

@@ -309,7 +309,9 @@ TEST(Setup, AGameThatDoesNotEndInTimeGetsNothingCopied) {
     setenv("XDG_RUNTIME_DIR", scene.box.runtime.c_str(), 1);
     ASSERT_TRUE(vyktest::WaitUntil([] { return plat::WindowClassRunning("Sorrel"); }))
         << "the holder never claimed the class";
-    if (c.stopped) ASSERT_TRUE(vyktest::StopProgram(holder));
+    if (c.stopped) {
+      ASSERT_TRUE(vyktest::StopProgram(holder));
+    }
     const Tree before = Snapshot(scene.box.install);
     auto r = scene.Run();
     ExpectOutcome(r, scene.Failed("Vykran", "Vykran"), 1);

@@ -562,7 +562,9 @@ TEST_F(MovieTest, FrameByIndexPathSleepsUntilEachFrameAndEndsOnTime) {
   while ((r = UpdateMovieFrame(BackBuffer, 8, 80)) == 2 && at.size() < 1000) {
     // Each frame's own colour (MS Video 1 keeps every level of the fixtures but the lowest, 8, of frame 13).
     int level = Level(static_cast<int>(at.size()));
-    if (level != 8) EXPECT_EQ(Shown(20, 20), To565Level(level, 0, 0)) << "frame " << at.size();
+    if (level != 8) {
+      EXPECT_EQ(Shown(20, 20), To565Level(level, 0, 0)) << "frame " << at.size();
+    }
     at.push_back(plat::Millis() - start);
   }
   EXPECT_EQ(r, 0);
