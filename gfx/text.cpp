@@ -80,6 +80,17 @@ inline uint16_t CodeOf(const uint8_t* character) {
   return static_cast<uint16_t>(character[0] << 8 | character[1]);
 }
 
+// Hands take the code of each double-byte character of the string, in order, while it answers true. A lead byte
+// without its trail ends the string, as a draw of it shows nothing there.
+template <class Take>
+void ForEachDoubleByteCode(const char* string, Take take) {
+  for (const uint8_t* s = reinterpret_cast<const uint8_t*>(string); *s; ++s) {
+    if (!IsSjisLeadByte(*s)) continue;
+    if (s[1] == 0 || !take(CodeOf(s))) return;
+    ++s;
+  }
+}
+
 TextTarget BackBufferTarget() {
   return TextTarget{BackBufferPixels, kBackBufferWidth, kBackBufferWidth, kBackBufferHeight};
 }
@@ -124,17 +135,11 @@ void GlyphCache::RenderGlyph(uint16_t* destination, uint16_t code) {
 
 void GlyphCache::PreloadGlyphs(const char* string) {
   if (!glyphs_.pointer) return;
-  const uint8_t* s = reinterpret_cast<const uint8_t*>(string);
   int count = 0;
-  while (*s && count < kMaxPreloadGlyphs) {
-    if (IsSjisLeadByte(*s)) {
-      if (s[1] == 0) break;  // a lead byte without its trail ends the list
-      Preload()[count++] = CodeOf(s);
-      s += 2;
-    } else {
-      ++s;
-    }
-  }
+  ForEachDoubleByteCode(string, [&](uint16_t code) {
+    Preload()[count++] = code;
+    return count < kMaxPreloadGlyphs;
+  });
   preloadCount_ = count;
   capacity_ = kGlyphPlaces - count;
   nextUnused_ = 1;
@@ -319,12 +324,10 @@ void SetTextColor(uint16_t colour) { CurrentTextColour = colour; }
 
 void PrepareGlyphs(const char* string) {
   if (!string) return;
-  for (const uint8_t* s = reinterpret_cast<const uint8_t*>(string); *s; ++s) {
-    if (!IsSjisLeadByte(*s)) continue;
-    if (s[1] == 0) break;  // as drawn: a lead byte at the very end draws nothing
-    TheGlyphCache.Prepare(CodeOf(s));
-    ++s;
-  }
+  ForEachDoubleByteCode(string, [](uint16_t code) {
+    TheGlyphCache.Prepare(code);
+    return true;
+  });
 }
 
 void RenderPreparedGlyphs() {
