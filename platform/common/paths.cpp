@@ -14,6 +14,8 @@
 #include <mutex>
 #include <sstream>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "platform/drives.h"
 #include "platform/files.h"
@@ -180,6 +182,37 @@ char DriveOfPath(const std::string& hostPath) {
 
 // ---- resolver ----
 
+namespace {
+
+// The parts of the path from start on as the resolver walks them: empty parts and "." are left out.
+std::vector<std::string_view> PathParts(std::string_view path, size_t start) {
+  std::vector<std::string_view> parts;
+  for (size_t i = start; i <= path.size();) {
+    size_t slash = path.find('/', i);
+    if (slash == std::string_view::npos) slash = path.size();
+    const std::string_view part = path.substr(i, slash - i);
+    i = slash + 1;
+    if (!part.empty() && part != ".") parts.push_back(part);
+  }
+  return parts;
+}
+
+// folder/part, the root's slash not doubled.
+std::string Joined(const std::string& folder, std::string_view part) {
+  std::string out = folder;
+  if (out != "/") out += '/';
+  out += part;
+  return out;
+}
+
+// A host path below the working folder is given without its "./".
+std::string WithoutDotSlash(std::string path) {
+  if (path.rfind("./", 0) == 0) path.erase(0, 2);
+  return path;
+}
+
+}  // namespace
+
 bool ResolvePath(std::string_view gamePath, std::string* hostPath) {
   std::string path(gamePath);
   for (char& c : path) {
@@ -199,31 +232,18 @@ bool ResolvePath(std::string_view gamePath, std::string* hostPath) {
   }
   // The parts joined as given: a path that names something as it stands needs no search (each of its parts
   // then exists in its exact spelling, which the search prefers), and is one look-up instead of one per part.
+  const std::vector<std::string_view> parts = PathParts(path, start);
   std::string exact = base;
-  for (size_t i = start; i <= path.size();) {
-    size_t slash = path.find('/', i);
-    if (slash == std::string::npos) slash = path.size();
-    const std::string_view part = std::string_view(path).substr(i, slash - i);
-    i = slash + 1;
-    if (part.empty() || part == ".") continue;
-    if (exact != "/") exact += '/';
-    exact += part;
-  }
+  for (std::string_view part : parts) exact = Joined(exact, part);
   if (struct stat st; stat(exact.c_str(), &st) == 0) {
-    if (exact.rfind("./", 0) == 0) exact.erase(0, 2);
-    *hostPath = std::move(exact);
+    *hostPath = WithoutDotSlash(std::move(exact));
     return true;
   }
   std::string out = base;
   bool missing = false;  // once a part is missing, the rest is taken as given
-  size_t i = start;
-  while (i <= path.size()) {
-    size_t slash = path.find('/', i);
-    if (slash == std::string::npos) slash = path.size();
-    std::string part = path.substr(i, slash - i);
-    i = slash + 1;
-    if (part.empty() || part == ".") continue;
-    std::string next = (out == "/") ? out + part : out + "/" + part;
+  for (std::string_view view : parts) {
+    const std::string part(view);
+    std::string next = Joined(out, part);
     if (!missing && part != "..") {
       struct stat st;
       // The exact spelling first; else, of the names that differ from it only in case, the first in byte
@@ -240,14 +260,13 @@ bool ResolvePath(std::string_view gamePath, std::string* hostPath) {
         if (found.empty()) {
           missing = true;
         } else {
-          next = (out == "/") ? out + found : out + "/" + found;
+          next = Joined(out, found);
         }
       }
     }
     out = next;
   }
-  if (out.rfind("./", 0) == 0) out = out.substr(2);
-  *hostPath = out;
+  *hostPath = WithoutDotSlash(std::move(out));
   return true;
 }
 
