@@ -25,9 +25,9 @@
 // below the integer quotient taken from it; the dodge as a multiply-high by a reciprocal read from a table of 32
 // or 64 entries with byte permutes where the processor has them, else the 5-bit one with byte shuffles (red's and
 // blue's in one set) and the 6-bit one as a single-precision quotient on 32-bit halves, all exact for these
-// integers), so the words are the
-// tables' own. InitBlendTables runs once after the display starts (the game start-up) and again at every
-// sprite-slot reset. 5-5-5 results always have bit 15 clear, whatever the destination held.
+// integers), so the words are the tables' own. InitBlendTables runs once after the display starts (the game
+// start-up) and again at every sprite-slot reset. 5-5-5 results always have bit 15 clear, whatever the
+// destination held.
 #pragma once
 #include <cstdint>
 
