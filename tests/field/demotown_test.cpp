@@ -9,6 +9,7 @@
 #include "field/npc.h"
 #include "gfx/display.h"
 #include "gfx/drawqueue.h"
+#include "gfx/text.h"
 #include "platform/drives.h"
 #include "platform/headless/control.h"
 #include "tests/field/things_fixture.h"
@@ -74,6 +75,8 @@ TEST_F(DemoTownTest, TheBoxTheLockedDoorTheSignAndTheLightPostWork) {
 
 // The door's question with the key in the bag, its two answers shown: both stand inside the window's frame.
 TEST_F(DemoTownTest, TheDoorsQuestionHoldsBothAnswersInsideItsWindow) {
+  // The text system, the skin and a wallpaper, as the game's start-up makes them.
+  InitTextSystem();
   ASSERT_EQ(InitWindowSkin(), 1);
   AllocWallpaper();
   LoadWallpaper(1);
