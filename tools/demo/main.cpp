@@ -295,11 +295,20 @@ std::vector<uint8_t> SkinButtons(std::vector<uint8_t>* palette) {
 enum class Look { kHover, kPressed, kRefused };
 constexpr uint32_t kCampPanel = 0x283850, kCampFrame = 0x90A8D0, kCampGold = 0xE0B040, kCampText = 0xFFF0D0,
                    kCampGrey = 0x707070, kCampPress = 0x506890;
-// The shop's goods stand on a pale ground: the game prints a row the party cannot afford in dark red and the
-// others in grey, each outlined in black, which the dark panel would swallow.
+// The lists' rows stand on a pale ground: the game prints a row that cannot be chosen (goods the party cannot
+// afford, magic it cannot cast here) in dark red and the others in grey, each outlined in black, which the dark
+// panel would swallow.
 constexpr uint32_t kCampPale = 0xD8D0B8;
 const std::vector<uint32_t> kCampColours = {0x000000,  kCampPanel, kCampFrame, kCampGold, kCampText,
                                             kCampGrey, kCampPress, 0x000001,   kCampPale};
+constexpr uint8_t kCampPaleIndex = 8;
+
+// The pale ground of a list of `rows` rows (20 pixels each) and `width` at (x, y) of a panel's picture.
+void PaleGround(writers::SpriteImage* panel, int x, int y, int width, int rows) {
+  for (int py = y; py < y + 20 * rows; ++py)
+    for (int px = x; px < x + width; ++px)
+      panel->pixels[static_cast<size_t>(py * panel->width + px)] = kCampPaleIndex;
+}
 
 // A button's word centred in its box of w x h at (x, y): its lines (split at '\n') one under the other. A sign
 // before a number is drawn small by hand over the number where the whole would be too wide, so that "+10" keeps
@@ -464,8 +473,14 @@ void CampMenuPictures(std::vector<writers::ArchiveItem>* items) {
     int y;
   } leftNames[] = {{"LEVEL", 128}, {"EXP", 154}, {"NEXT", 180}, {"HP", 215}, {"MP", 241}};
   for (const auto& n : leftNames) Text(&statusPanel, 150, n.y, n.name, 1.0, 1.0, kCampGold);
-  add("status", CampLibrary(SpriteOf(statusPanel, kKey, kCampColours, 0, 0), {}, status, &palette));
-  add("itemp", CampLibrary(CampPanel(340, 350, "ITEMS", {}), {},
+  // The list (at (409, 128), 8 rows, 188 wide) on the pale ground.
+  writers::SpriteImage statusPicture = SpriteOf(statusPanel, kKey, kCampColours, 0, 0);
+  PaleGround(&statusPicture, 409, 128, 188, 8);
+  add("status", CampLibrary(statusPicture, {}, status, &palette));
+  // The item list (at (7, 24), 14 rows, 321 wide) on the pale ground.
+  writers::SpriteImage itemsPicture = CampPanel(340, 350, "ITEMS", {});
+  PaleGround(&itemsPicture, 7, 24, 321, 14);
+  add("itemp", CampLibrary(itemsPicture, {},
                            {CampButton(14, 14, "^", Look::kPressed), CampButton(14, 14, "v", Look::kPressed),
                             CampButton(14, 14, "=", Look::kHover), CampButton(320, 20, "", Look::kPressed)},
                            &palette));
@@ -485,13 +500,13 @@ void CampMenuPictures(std::vector<writers::ArchiveItem>* items) {
   std::vector<writers::SpriteImage> names, portraits;
   for (const RosterEntry& r : kRoster) {
     // Standing on the panel's face point, centred above it.
-    portraits.push_back(CampButton(48, 48, std::string(r.id + 2, 2).c_str(), Look::kPressed));
+    portraits.push_back(CampButton(48, 48, ShownName(r).substr(0, 2).c_str(), Look::kPressed));
     portraits.back().xOffset = -24;
     portraits.back().yOffset = -48;
   }
   for (const RosterEntry& r : kRoster) {
     names.push_back(CampButton(120, 22, ShownName(r).c_str(), Look::kHover));
-    portraits.push_back(CampButton(24, 24, std::string(r.id + 2, 1).c_str(), Look::kPressed));
+    portraits.push_back(CampButton(24, 24, ShownName(r).substr(0, 1).c_str(), Look::kPressed));
     portraits.back().xOffset = portraits.back().yOffset = -12;
   }
   add("charname",
@@ -520,9 +535,7 @@ void CampMenuPictures(std::vector<writers::ArchiveItem>* items) {
   // The leave button has no picture of its own until the pointer is on it: the panel carries its word. The
   // goods list (at (6, 30), 16 rows of 20 pixels, 258 wide) lies on the pale ground.
   writers::SpriteImage shopPanel = CampPanel(440, 440, "", {{"LEAVE", 298, 168, 110, 24}});
-  const uint8_t pale = static_cast<uint8_t>(kCampColours.size() - 1);
-  for (int y = 30; y < 30 + 16 * 20; ++y)
-    for (int x = 6; x < 6 + 258; ++x) shopPanel.pixels[static_cast<size_t>(y * 440 + x)] = pale;
+  PaleGround(&shopPanel, 6, 30, 258, 16);
   add("shop", CampLibrary(shopPanel, {}, shop, &palette));
   // The yes/no panel: its buttons have no picture of their own until the pointer is on them, so the panel
   // carries their words; then yes (hover, pressed) and no (hover, pressed).
