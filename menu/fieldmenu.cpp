@@ -336,7 +336,10 @@ void StatusList(int32_t code, int32_t value, int32_t row) {
     return;
   }
   AbilityName = nullptr;
-  if (chosen && chosen->value != 0 && chosen->text) SelectInfoAbility(chosen->text);
+  if (!chosen || chosen->value == 0 || !chosen->text) return;
+  const auto* list = static_cast<ItemList*>(Control(kStatusWindowId, kStatusListId));
+  SelectInfoAbility(chosen->text,
+                    static_cast<size_t>(list->drawRowText == SkillRowText ? kSkillFlagByte : kCodeSize));
 }
 
 void ComparePage(int32_t id) {

@@ -251,10 +251,10 @@ void ClearInfoValues() {
   CandidateInfo = InfoValues{};
 }
 
-void SelectInfoAbility(const char* code) {
+void SelectInfoAbility(const char* code, size_t codeBytes) {
   AbilityName = AbilityDescription = AbilitySecondText = nullptr;
   if (!code) return;
-  const Code c(code, kCodeSize);
+  const Code c(code, std::min(codeBytes, size_t{kCodeSize}));
   // Every table is searched; the last match wins.
   const int32_t magic = FindMagicRecord(c.s);
   if (magic >= 0) {

@@ -105,7 +105,9 @@ writers::AttackMaster Attacks() {
       {.code = "ML_RECO", .name = "蘇生", .school = 3, .intNeed = 5, .mpCost = 1},
   };
   a.skills = {{.code = "KHASTE", .name = "加速", .lines = {"速くなる。"}},
-              {.code = "KGUARD", .name = "守り", .lines = {"固くなる。"}}};
+              {.code = "KGUARD", .name = "守り", .lines = {"固くなる。"}},
+              {.code = "KNINECHAR", .name = "九字", .lines = {"字の技。"}},
+              {.code = "KEIGHTCH", .name = "八字", .lines = {"字の技。"}}};
   return a;
 }
 
@@ -452,6 +454,33 @@ TEST_F(StatusPageTest, APressOnARowOfTheStatusListShowsThatRow) {
   for (int32_t row : {1, 0}) {
     ClickRow(StatusList(), row);
     EXPECT_EQ(DrawnAt(391), (std::vector<std::string>{row == 0 ? "加速：" : "守り："})) << "row " << row;
+  }
+}
+
+// A skill's code ends before its flag byte (byte 9 of its field): a code of nine characters followed by a set
+// flag is found like a shorter one, and the skill list and the info area show its name and description.
+TEST_F(StatusPageTest, ASkillOfNineCharactersIsFoundWhateverItsFlagByte) {
+  Build({0});
+  struct Case {
+    const char* code;
+    uint8_t flag;
+    const char* name;
+  } cases[] = {{"KNINECHAR", 0, "九字："},
+               {"KNINECHAR", 1, "九字："},
+               {"KNINECHAR", 0xFF, "九字："},
+               {"KEIGHTCH", 0, "八字："},
+               {"KEIGHTCH", 0x80, "八字："}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.code) + " flag " + std::to_string(c.flag));
+    char(&field)[kCodeSize] = GameState.records[0].skills[0];
+    std::memset(field, 0, sizeof field);
+    std::memcpy(field, c.code, std::strlen(c.code));
+    field[kSkillFlagByte] = static_cast<char>(c.flag);
+    Press(kFirstListTabId + 2);
+    ASSERT_EQ(StatusList()->rowCount, 1);
+    ClickRow(StatusList(), 0);
+    EXPECT_EQ(DrawnAt(391), (std::vector<std::string>{c.name}));
+    EXPECT_EQ(DrawnAt(415), (std::vector<std::string>{"字の技。"}));
   }
 }
 
