@@ -302,6 +302,79 @@ TEST_F(ShopTest, SellingAStackAllowsAtMostTheStack) {
   EXPECT_EQ(CountItem("POTION"), 0);
 }
 
+// A stack sold through the box is named by its item's name alone, without the count the list shows.
+TEST_F(ShopTest, TheQuantityBoxNamesTheItemOfTheStackSold) {
+  Give("POTION", 2);
+  Give("STONE", 3);
+  OpenShopOf({"POTION"});
+  ShopHandler(kSellTabId, 0, 0, 0);
+  ASSERT_EQ(List()->rowCount, 2);
+  const struct {
+    int32_t row;
+    const char* name;
+    int32_t maximum;
+  } cases[] = {{0, "薬", 2}, {1, "石", 3}};
+  for (const auto& c : cases) {
+    Choose(kSellRowValue, c.row);
+    ASSERT_EQ(QuantityBoxOpen, 1) << c.row;
+    EXPECT_STREQ(Box()->name, c.name) << c.row;
+    EXPECT_EQ(Box()->maximum, c.maximum) << c.row;
+    Box()->OnRightPress();
+  }
+}
+
+// A refill of the list after a purchase, a sale or a repair empties the description and the value labels but
+// keeps the comparison of the weapon last pressed: each member's arrows stay. Another tab clears it.
+TEST_F(ShopTest, ARefillKeepsTheWeaponComparison) {
+  GameState.partyMoney = 5000;
+  Give("WSWORD", 10);
+  Give("WAXE", 30);
+  OpenShopOf({"WSWORD", "WAXE"});
+  static std::vector<int32_t> arrows;
+  const UiDrawOps saved = UiDraw;
+  UiDraw.sprite = [](int x, int y, int slot, int index) {
+    if (slot == ShopSpriteSlot() && x == 196 + 17 && y >= 393) arrows.push_back(index);
+  };
+  // The leader's arrows (it holds no weapon): 14 where the hovered weapon is better, 15 where equal; none
+  // where the comparison is cleared ("－" for every value).
+  auto drawn = [this] {
+    arrows.clear();
+    Box()->Draw();
+    return arrows;
+  };
+  const std::vector<int32_t> sword = {14, 14, 14, 14}, axe = {14, 15, 15, 15}, none = {};
+  auto labelsEmpty = [] {
+    Window* panel = WindowRoot->FindChild(kShopPanelId);
+    for (int32_t id = 320; id <= 325; ++id) {
+      if (static_cast<ValueLabel*>(panel->FindChild(id))->valuePointer) return false;
+    }
+    return true;
+  };
+  Choose(kBuyRowValue, 0);
+  EXPECT_EQ(drawn(), sword);
+  EXPECT_FALSE(labelsEmpty());
+  ShopHandler(kBuyConfirmed, 2, 0, 0);
+  EXPECT_EQ(CountItem("WSWORD"), 2);
+  EXPECT_TRUE(labelsEmpty());
+  EXPECT_EQ(drawn(), sword) << "after the purchase";
+  ShopHandler(kBuyTabId, 0, 0, 0);
+  EXPECT_EQ(drawn(), sword) << "the same tab again";
+  ShopHandler(kRepairTabId, 0, 0, 0);
+  EXPECT_EQ(drawn(), none) << "another tab";
+  Choose(kRepairRowValue, 0);
+  ShopHandler(kRepairConfirmed, 2, 0, 0);
+  EXPECT_EQ(GameState.inventory[0].value, 40);
+  EXPECT_EQ(drawn(), sword) << "after the repair";
+  ShopHandler(kSellTabId, 0, 0, 0);
+  Choose(kSellRowValue, 1);
+  EXPECT_EQ(drawn(), axe);
+  ShopHandler(kSellConfirmed, 2, 0, 0);
+  EXPECT_EQ(CountItem("WAXE"), 0);
+  EXPECT_TRUE(labelsEmpty());
+  EXPECT_EQ(drawn(), axe) << "after the sale";
+  UiDraw = saved;
+}
+
 // Repair: only worn weapons are listed, one the money cannot pay is disabled, a repair pays and restores.
 TEST_F(ShopTest, RepairRestoresTheDurabilityForThePrice) {
   GameState.partyMoney = 340;
