@@ -120,9 +120,9 @@ class ShopTest : public vyktest::DialogueTest {
   }
   // Sets up a shop of the goods with keeper and messages 0, and opens it: the greeting is closed with a click
   // and the panel is up.
-  void OpenShopOf(const std::vector<std::string>& goods, int32_t keeper = kKeeper) {
+  void OpenShopOf(const std::vector<std::string>& goods, int32_t keeper = kKeeper, int32_t rate = 100) {
     Run([&](EventBlockWriter& w) {
-      w.CmdN(301).CmdN(302, {keeper}).CmdN(303, {0}).CmdN(304, {100}).CmdN(306, {3}).CmdN(307, {0});
+      w.CmdN(301).CmdN(302, {keeper}).CmdN(303, {0}).CmdN(304, {rate}).CmdN(306, {3}).CmdN(307, {0});
       for (const std::string& g : goods) w.CmdS(305, g);
       w.CmdN(308);
     });
@@ -212,6 +212,43 @@ TEST_F(ShopTest, ThePanelsGlyphsAreReadyWhenItShows) {
         static_cast<uint16_t>(static_cast<uint8_t>(text[0]) << 8 | static_cast<uint8_t>(text[1]));
     EXPECT_NE(std::find(lru.begin(), lru.end(), code), lru.end()) << std::hex << code;
   }
+}
+
+// The rate command's percentage times 0.01 in single precision (0.01f times the percentage, rounded once to
+// single), then each price in double precision from that rate. Where the product rounded from double
+// precision would be a hair above the percentage the single-precision one is a hair below it, and the price
+// rounds down: 5 % of 100 costs 0 (4.9999997), not 10.
+TEST_F(ShopTest, ThePriceRateIsTheCommandsPercentageInSinglePrecision) {
+  const struct {
+    int32_t percent;
+    uint32_t price;
+    int32_t buy, sell, worn, repair;
+  } cases[] = {
+      {5, 100, 0, 0, 10, 0},          {5, 500, 20, 10, 10, 10},          {10, 50, 0, 0, 10, 0},
+      {15, 100, 10, 10, 10, 0},       {85, 300, 250, 130, 60, 80},       {99, 500, 490, 250, 120, 160},
+      {145, 100, 140, 70, 40, 50},    {265, 300, 790, 400, 200, 260},    {1, 1000, 10, 0, 10, 0},
+      {50, 1000, 500, 250, 130, 170}, {100, 25, 30, 10, 10, 10},         {110, 100, 110, 60, 30, 40},
+      {0, 1000, 0, 0, 10, 0},         {200, 1020, 2040, 1020, 510, 680},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.percent) + " % of " + std::to_string(c.price));
+    ClearEventTable();
+    Run([&](EventBlockWriter& w) { w.CmdN(304, {c.percent}); });
+    Frame();
+    EXPECT_EQ(ShopBuyPrice(c.price, ShopSetup.rate), c.buy);
+    EXPECT_EQ(ShopSellPrice(c.price, ShopSetup.rate, false), c.sell);
+    EXPECT_EQ(ShopSellPrice(c.price, ShopSetup.rate, true), c.worn);
+    EXPECT_EQ(ShopRepairPrice(c.price, ShopSetup.rate), c.repair);
+  }
+  // At 5 % the potion of price 100 costs nothing: listed enabled with no money, and bought for 0.
+  GameState.partyMoney = 0;
+  ClearEventTable();
+  OpenShopOf({"POTION"}, kKeeper, 5);
+  EXPECT_EQ(List()->rows[0].disabled, 0);
+  Choose(kBuyRowValue, 0);
+  ShopHandler(kBuyConfirmed, 2, 0, 0);
+  EXPECT_EQ(CountItem("POTION"), 1);
+  EXPECT_EQ(GameState.partyMoney, 0u);
 }
 
 // Two potions through the box: +10 stops where the money ends, the money is spent and the inventory holds them.
