@@ -261,9 +261,7 @@ void SelectInfoAbility(const char* code, size_t codeBytes) {
     const MagicRecord& m = MagicTable.rows[magic];
     AbilityName = g_abilityName.Set(FieldText(m.name));
     AbilityDescription = g_abilityDescription.Set(MagicDescription(m));
-    // The second text lies in the name's field, from its byte 32 on.
-    const char* second = m.name + 32;
-    AbilitySecondText = g_abilitySecond.Set({second, FieldLength(second, sizeof m.name - 32)});
+    AbilitySecondText = g_abilitySecond.Set(MagicAreaText(m));
   }
   const int32_t attack = FindAttackRecord(c.s);
   if (attack >= 0) {

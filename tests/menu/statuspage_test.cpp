@@ -98,7 +98,13 @@ writers::AttackMaster Attacks() {
   writers::AttackMaster a;
   a.attacks = {{.code = "SLEAD10", .name = "雷撃斬", .description = "雷の技。", .family = 1}};
   a.magic = {
-      {.code = "ML_HEAL", .name = "回復", .description = "一人を癒す。", .school = 4, .intNeed = 5, .mpCost = 5},
+      {.code = "ML_HEAL",
+       .name = "回復",
+       .description = "一人を癒す。",
+       .area = "@単体",
+       .school = 4,
+       .intNeed = 5,
+       .mpCost = 5},
       {.code = "ML_WIDE", .name = "全体回復", .description = "皆を癒す。", .school = 4, .intNeed = 5, .mpCost = 8},
       {.code = "ML_BIG", .name = "大回復", .school = 4, .intNeed = 5, .mpCost = 1},
       {.code = "ML_WIND", .name = "風", .school = 4, .intNeed = 12, .mpCost = 30},
@@ -446,6 +452,9 @@ TEST_F(StatusPageTest, APressOnARowOfTheStatusListShowsThatRow) {
     const char* names[] = {"回復：", "全体回復：", "大回復：", "風："};
     EXPECT_EQ(DrawnAt(391), (std::vector<std::string>{names[row]})) << "row " << row;
   }
+  // A spell's area after its description, at (376, 415).
+  ClickRow(StatusList(), 0);
+  EXPECT_EQ(DrawnAt(415), (std::vector<std::string>{"一人を癒す。", "単体"}));
   // The skills.
   std::strcpy(GameState.records[0].skills[0], "KHASTE");
   std::strcpy(GameState.records[0].skills[1], "KGUARD");
