@@ -27,7 +27,7 @@ const BigEnemyBattleRow BigEnemyBattleList[kBigEnemyBattles] = {
 
 namespace {
 
-constexpr int32_t kHelpX = 432, kHelpBackY = 368, kHelpLineX = 456, kHelpLineStep = 16;
+constexpr int32_t kHelpX = 432, kHelpBackY = 368, kHelpLineX = 456, kHelpLineStep = 16, kAreaHeadingY = 424;
 constexpr int32_t kHoverPlateSprite = 182, kHoverPlateLayer = 8;
 constexpr int32_t kBigMarkSprite = 183, kBigMarkLayer = 4, kBigMarkMode = 14, kBigMarkLift = 18;
 constexpr int32_t kPlateRight = 613, kPlateTopGap = 48;
@@ -37,8 +37,8 @@ struct HoverCursorRecord {
 };
 HoverCursorRecord HoverCursor = {0, 0, -1};
 
-// The description's lines, split at the "@" marks, at x 456 from y.
-void DrawDescription(std::string_view text, int32_t y) {
+// The description's lines, split at the "@" marks, at x 456 from y; returns the y of the line after them.
+int32_t DrawDescription(std::string_view text, int32_t y) {
   char line[160];
   size_t start = 0;
   while (start <= text.size()) {
@@ -50,6 +50,7 @@ void DrawDescription(std::string_view text, int32_t y) {
     y += kHelpLineStep;
     start = end + 1;
   }
+  return y;
 }
 
 template <size_t N>
@@ -104,11 +105,16 @@ void DrawBattleHelp() {
     DrawString(kHelpX, y, name);
   };
   switch (BattleHelpPageShown) {
-    case kHelpMagic:
+    case kHelpMagic: {
       drawName(Text(CurrentMagic.name), 376);
       DrawDescription(MagicDescription(CurrentMagic), 392);
-      DrawString(kHelpX, 424, "効果範囲");
+      DrawString(kHelpX, kAreaHeadingY, "効果範囲");
+      // The area under its heading, without the "@" that begins it (the camp menu shows it after that mark).
+      std::string_view area = MagicAreaText(CurrentMagic);
+      if (!area.empty() && area[0] == '@') area.remove_prefix(1);
+      if (!area.empty()) DrawDescription(area, kAreaHeadingY + kHelpLineStep);
       break;
+    }
     case kHelpTechnique:
       drawName(Text(LoadedAttacks.records[0].name), 380);
       DrawDescription(AttackDescription(LoadedAttacks.records[0]), 396);
@@ -124,7 +130,9 @@ void DrawBattleHelp() {
       if (CurrentItem >= 0 && CurrentItem < UsableTable.count) {
         const ItemRecord& r = UsableTable.rows[CurrentItem];
         drawName(Text(r.name), 380);
-        DrawDescription(Text(r.line1), 396);
+        // The first line, then the second that only the battle's help shows.
+        const int32_t y = DrawDescription(Text(r.line1), 396);
+        if (r.line2[0]) DrawDescription(Text(r.line2), y);
       }
       break;
     default:

@@ -199,6 +199,12 @@ std::string_view MagicDescription(const MagicRecord& row) {
   return {text, FieldLength(text, kMagicDescriptionEnd - offsetof(MagicRecord, description))};
 }
 
+std::string_view MagicAreaText(const MagicRecord& row) {
+  constexpr size_t kAreaOffset = 32;
+  const char* text = row.name + kAreaOffset;
+  return {text, FieldLength(text, sizeof row.name - kAreaOffset)};
+}
+
 bool FieldEquals(const char* field, size_t n, const char* text) {
   if (!text) return false;
   size_t i = 0;

@@ -194,6 +194,8 @@ std::string_view FieldText(const char (&field)[N]) {
 // The descriptions that run on over the recovery delay: bytes 46 to 129 of an attack, 94 to 145 of a spell.
 std::string_view AttackDescription(const AttackRecord& row);
 std::string_view MagicDescription(const MagicRecord& row);
+// A spell's second text, its area: in the name's field from its byte 32 on (bytes 46 to 93 of the record).
+std::string_view MagicAreaText(const MagicRecord& row);
 
 // Compares a NUL-terminated text with a fixed field of n bytes that ends at its first NUL or at its end.
 bool FieldEquals(const char* field, size_t n, const char* text);

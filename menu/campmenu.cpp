@@ -390,14 +390,15 @@ void RefreshFormationIcons() {
   for (int32_t position = 0; position < kFormationPositions; ++position) {
     auto* button = static_cast<MenuItemButton*>(formation->FindChild(kFirstFormationButtonId + position));
     if (!button || !button->firstChild) continue;
+    // The button stands for the party slot whose place this is, held or empty: a swap onto an empty slot's
+    // place moves that slot too, so no two slots ever share a place.
     int32_t slot = kNoFormationSlot, sprite = kNoPortraitSprite;
     for (int32_t s = 0; s < kPartyPositions; ++s) {
+      if (FormationSlots[s] != position) continue;
+      slot = s;
       char id[13];
-      if (FormationSlots[s] == position && PartyMember(s, id)) {
-        slot = s;
-        sprite = FindRosterIndex(id) + 12;
-        break;
-      }
+      if (PartyMember(s, id)) sprite = FindRosterIndex(id) + 12;
+      break;
     }
     button->captionColour = static_cast<uint16_t>(slot);
     static_cast<ImageWindow*>(button->firstChild)->SetImage(g_banks.smallPortraits, sprite);

@@ -312,10 +312,10 @@ const ListRow* ChosenRow(int32_t window, int32_t list, int32_t value) {
   return &l->rows[value];
 }
 
-void StatusList(int32_t code, int32_t value) {
-  auto* list = static_cast<ItemList*>(Control(kStatusWindowId, kStatusListId));
+// The list reports the row of its press or its second click; the press comes before the click that makes the
+// row the selected one, so the reported row is the one to show.
+void StatusList(int32_t code, int32_t value, int32_t row) {
   if (code == 7) {
-    const int32_t row = list ? list->selectedRow : -1;
     if (value == 1000) {
       UseEffectTimer = 0;
       PickerCloseRequest = 0;
@@ -326,17 +326,20 @@ void StatusList(int32_t code, int32_t value) {
     }
     return;
   }
-  const ListRow* row = list ? ChosenRow(kStatusWindowId, kStatusListId, list->selectedRow) : nullptr;
+  const ListRow* chosen = ChosenRow(kStatusWindowId, kStatusListId, row);
   if (!StatusListIsMagic) {
-    if (!row || !row->text) return;
-    const int32_t entry = StatusListEntry(list->selectedRow);
+    if (!chosen || !chosen->text) return;
+    const int32_t entry = StatusListEntry(row);
     if (entry >= 0 && entry < kInventorySize) {
       SelectInfoItem(GameState.inventory[entry].id, GameState.inventory[entry].value);
     }
     return;
   }
   AbilityName = nullptr;
-  if (row && row->value != 0 && row->text) SelectInfoAbility(row->text);
+  if (!chosen || chosen->value == 0 || !chosen->text) return;
+  const auto* list = static_cast<ItemList*>(Control(kStatusWindowId, kStatusListId));
+  SelectInfoAbility(chosen->text,
+                    static_cast<size_t>(list->drawRowText == SkillRowText ? kSkillFlagByte : kCodeSize));
 }
 
 void ComparePage(int32_t id) {
@@ -353,9 +356,8 @@ void ComparePage(int32_t id) {
 
 // ---- the items window ----
 
-void ItemsList(int32_t code, int32_t value) {
+void ItemsList(int32_t code, int32_t value, int32_t row) {
   auto* items = Top(kItemsWindowId);
-  auto* list = static_cast<ItemList*>(Control(kItemsWindowId, kItemListId));
   // The description label follows the list.
   TextLabel* description = nullptr;
   if (items) {
@@ -363,7 +365,6 @@ void ItemsList(int32_t code, int32_t value) {
       if (c->id == -1) description = static_cast<TextLabel*>(c);
     }
   }
-  const int32_t row = list ? list->selectedRow : -1;
   if (code == 7) {
     if (value != 1001) return;
     UseEffectTimer = 0;
@@ -508,11 +509,11 @@ void FieldMenuHandler(int32_t id, int32_t code, int32_t value, int32_t extra) {
   } else if (id == kSortButtonId) {
     SortToggle(code);
   } else if (id == kStatusListId) {
-    StatusList(code, value);
+    StatusList(code, value, extra);
   } else if (id >= kFirstComparePageId && id < kFirstComparePageId + 3) {
     ComparePage(id);
   } else if (id == kItemListId) {
-    ItemsList(code, value);
+    ItemsList(code, value, extra);
   } else if (id >= 610 && id <= 613 && code == 2) {
     UseFieldItem(id - 610, value, extra);
   } else if (id >= 710 && id <= 713 && code == 2) {

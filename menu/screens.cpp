@@ -391,7 +391,10 @@ void LoadScreen() {
     WaitFrame();
     KeyboardMouse();
   }
-  ChangeBgm(kBgmSilence, 1000, 0);
+  // A slot chosen goes on to the field, which starts its own music once the title's has faded. A right click
+  // on the panel leaves to the title as Escape does: the title's music plays on, for a fade begun now would
+  // silence the title, which starts no track that is still the current one.
+  if (NextJob != kJobTitle) ChangeBgm(kBgmSilence, 1000, 0);
   DestroyWindowRoot();
   HideMouseCursor();
   FillSurface(PrimarySurface, 0);

@@ -58,6 +58,15 @@ uint16_t Cyan() { return PixelFormat == 15 ? 0x03FF : 0x07DF; }
 
 ItemList* GoodsList() { return g_panel ? static_cast<ItemList*>(g_panel->FindChild(kGoodsListId)) : nullptr; }
 
+// The description and the six value labels emptied; the weapon comparison stays.
+void ClearShopLabels() {
+  if (!g_panel) return;
+  if (auto* d = static_cast<TextLabel*>(g_panel->FindChild(kShopDescriptionId))) d->SetText("");
+  for (int32_t label = kFirstWeaponLabelId; label <= kHeldLabelId; ++label) {
+    if (auto* l = static_cast<ValueLabel*>(g_panel->FindChild(label))) l->SetValuePointer(nullptr);
+  }
+}
+
 }  // namespace
 
 // The keeper of a shop or an inn: a person of the map. Any other number is broken map data.
@@ -176,8 +185,26 @@ void NameOf(const char (&field)[N], char (&out)[N + 1]) {
   out[n] = 0;
 }
 
+// The entry's item name alone, as the quantity box shows it; the id for an item no table has.
+void EntryName(const InventoryEntry& e, char* out, size_t size) {
+  char id[13];
+  IdOf(e.id, sizeof e.id, id);
+  int32_t c = -1;
+  if (const WeaponRecord* w = WeaponOf(id)) {
+    char name[sizeof w->name + 1];
+    NameOf(w->name, name);
+    std::snprintf(out, size, "%s", name);
+  } else if (const ItemRecord* r = ItemOf(id, &c)) {
+    char name[sizeof r->name + 1];
+    NameOf(r->name, name);
+    std::snprintf(out, size, "%s", name);
+  } else {
+    std::snprintf(out, size, "%s", id);
+  }
+}
+
 // The entry's name as the lists show it ("%s(x%d)", "%s(%d/%d)" or the name).
-void EntryLabel(const InventoryEntry& e, bool withDurability, char* out, size_t size) {
+void EntryLabel(const InventoryEntry& e, char* out, size_t size) {
   char id[13];
   IdOf(e.id, sizeof e.id, id);
   if (const WeaponRecord* w = WeaponOf(id)) {
@@ -185,10 +212,8 @@ void EntryLabel(const InventoryEntry& e, bool withDurability, char* out, size_t 
     NameOf(w->name, name);
     if (w->kind == 3) {
       std::snprintf(out, size, "%s(x%d)", name, e.value);
-    } else if (withDurability) {
-      std::snprintf(out, size, "%s(%d/%d)", name, e.value, w->fullDurability);
     } else {
-      std::snprintf(out, size, "%s", name);
+      std::snprintf(out, size, "%s(%d/%d)", name, e.value, w->fullDurability);
     }
     return;
   }
@@ -218,7 +243,7 @@ void FormatBuyRow(int32_t x, int32_t y, int32_t right, const char* data) {
 void FormatSellRow(int32_t x, int32_t y, int32_t right, const char* data) {
   const auto* e = reinterpret_cast<const InventoryEntry*>(data);
   char label[96];
-  EntryLabel(*e, true, label, sizeof label);
+  EntryLabel(*e, label, sizeof label);
   DrawName(x, y, label);
   bool forSale = false, weapon = false, worn = false;
   const uint32_t price = EntryPrice(*e, &forSale, &weapon, &worn);
@@ -228,7 +253,7 @@ void FormatSellRow(int32_t x, int32_t y, int32_t right, const char* data) {
 void FormatRepairRow(int32_t x, int32_t y, int32_t right, const char* data) {
   const auto* e = reinterpret_cast<const InventoryEntry*>(data);
   char label[96];
-  EntryLabel(*e, true, label, sizeof label);
+  EntryLabel(*e, label, sizeof label);
   DrawName(x, y, label);
   bool forSale = false, weapon = false, worn = false;
   DrawPrice(right, y, ShopRepairPrice(EntryPrice(*e, &forSale, &weapon, &worn), ShopSetup.rate));
@@ -401,7 +426,7 @@ void ActivateRow(int32_t value, int32_t row) {
     bool forSale = false, weapon = false, worn = false;
     const uint32_t price = EntryPrice(e, &forSale, &weapon, &worn);
     char name[96];
-    EntryLabel(e, false, name, sizeof name);
+    EntryName(e, name, sizeof name);
     char id[13];
     IdOf(e.id, sizeof e.id, id);
     int32_t itemClass = -1, icon = 0, r = -1;
@@ -658,8 +683,9 @@ void OpenShopPanel() {
 void FillShopList(int32_t tab) {
   ItemList* list = GoodsList();
   if (!list) return;
+  // A refill after a purchase, a sale or a repair keeps the comparison of the weapon last pressed.
   list->Clear();
-  ClearShopInfo();
+  ClearShopLabels();
   g_tab = tab;
   const int64_t money = GameState.partyMoney;
   switch (tab) {
@@ -759,12 +785,7 @@ void ShopHandler(int32_t id, int32_t code, int32_t value, int32_t extra) {
 }
 
 void ClearShopInfo() {
-  if (g_panel) {
-    if (auto* d = static_cast<TextLabel*>(g_panel->FindChild(kShopDescriptionId))) d->SetText("");
-    for (int32_t label = kFirstWeaponLabelId; label <= kHeldLabelId; ++label) {
-      if (auto* l = static_cast<ValueLabel*>(g_panel->FindChild(label))) l->SetValuePointer(nullptr);
-    }
-  }
+  ClearShopLabels();
   ClearCompareArrows();
 }
 

@@ -251,19 +251,17 @@ void ClearInfoValues() {
   CandidateInfo = InfoValues{};
 }
 
-void SelectInfoAbility(const char* code) {
+void SelectInfoAbility(const char* code, size_t codeBytes) {
   AbilityName = AbilityDescription = AbilitySecondText = nullptr;
   if (!code) return;
-  const Code c(code, kCodeSize);
+  const Code c(code, std::min(codeBytes, size_t{kCodeSize}));
   // Every table is searched; the last match wins.
   const int32_t magic = FindMagicRecord(c.s);
   if (magic >= 0) {
     const MagicRecord& m = MagicTable.rows[magic];
     AbilityName = g_abilityName.Set(FieldText(m.name));
     AbilityDescription = g_abilityDescription.Set(MagicDescription(m));
-    // The second text lies in the name's field, from its byte 32 on.
-    const char* second = m.name + 32;
-    AbilitySecondText = g_abilitySecond.Set({second, FieldLength(second, sizeof m.name - 32)});
+    AbilitySecondText = g_abilitySecond.Set(MagicAreaText(m));
   }
   const int32_t attack = FindAttackRecord(c.s);
   if (attack >= 0) {

@@ -1,6 +1,7 @@
 // The status and equipment page of the camp menu (window 200): the shown member, its values, equipment and
 // list, and the info area below the window.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 #include "data/master.h"
@@ -46,8 +47,9 @@ void ClearInfoValues();
 void SelectComparePage(int32_t member, int32_t slot);
 void SelectInfoWeapon(const char* weaponId, uint32_t durability);
 void SelectInfoItem(const char* itemId, int32_t value);
-// The ability whose code a row of the magic list shows becomes the info area's name and description.
-void SelectInfoAbility(const char* code);
+// The ability whose code a row of the magic list shows becomes the info area's name and description. The code
+// is the row's first codeBytes bytes up to a NUL: a skill's code ends before its flag byte (kSkillFlagByte).
+void SelectInfoAbility(const char* code, size_t codeBytes);
 // The inventory entry a row of the equipment list stands for, -1 for none.
 int32_t StatusListEntry(int32_t row);
 // Equips the candidate of the list row into the pressed slot; the item that was there goes back to the

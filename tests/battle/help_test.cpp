@@ -1,12 +1,19 @@
 // The help panel's description lines: a line ends at an "@" mark, and a double-byte character whose second
-// byte is 0x40 (法 is 0x96 0x40) stays whole.
+// byte is 0x40 (法 is 0x96 0x40) stays whole. The pages' texts and where they stand: the spell's area under
+// its heading, both lines of an item's description.
 #include "battle/help.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "battle/commands.h"
+#include "data/master.h"
+#include "tests/gfx/text_fixture.h"
+#include "tools/writers/master_tables.h"
 
 namespace {
 
@@ -37,6 +44,104 @@ TEST(BattleHelp, ADescriptionSplitsAtItsMarksAndKeepsEveryCharacterWhole) {
       {"a\x96", {"a\x96"}},                               // a lead byte at the very end stays one byte
   };
   for (const Case& c : cases) EXPECT_EQ(Lines(c.text), c.lines) << c.text;
+}
+
+// The help panel's pages drawn over a synthetic face, compared with the texts drawn where they belong.
+class HelpPageTest : public vyktest::TextFixture {
+ protected:
+  void SetUp() override {
+    TextFixture::SetUp();
+    BattleHelpSlot = -1;  // no background: only the texts
+    SetTextColor(0xFFFF);
+    saved_ = {UsableTable, CurrentItem};
+  }
+  void TearDown() override {
+    HideBattleHelp();
+    UsableTable = saved_.table;
+    CurrentItem = saved_.item;
+    TextFixture::TearDown();
+  }
+  // The page as the panel draws it.
+  static vyktest::Buffer Page(int32_t page) {
+    vyktest::Buffer b(480);
+    b.Use();
+    ShowBattleHelp(page);
+    DrawBattleHelp();
+    return b;
+  }
+  // The texts at their places.
+  static vyktest::Buffer Texts(const std::vector<std::pair<std::pair<int, int>, std::string>>& texts) {
+    vyktest::Buffer b(480);
+    b.Use();
+    for (const auto& [at, text] : texts) DrawString(at.first, at.second, text.c_str());
+    return b;
+  }
+  struct {
+    MasterTable<ItemRecord> table;
+    int32_t item;
+  } saved_{};
+};
+
+TEST_F(HelpPageTest, TheMagicPageShowsTheSpellsAreaUnderItsHeading) {
+  struct Case {
+    std::string area;
+    std::vector<std::pair<std::pair<int, int>, std::string>> areaLines;
+  } cases[] = {
+      {"@範囲２", {{{456, 440}, "範囲２"}}},
+      {"単体", {{{456, 440}, "単体"}}},
+      {"@前方@三列", {{{456, 440}, "前方"}, {{456, 456}, "三列"}}},
+      {"", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.area);
+    writers::MagicRow row;
+    row.code = "MF_TEST";
+    row.name = "火球";
+    row.description = "炎の玉。@射程４";
+    row.area = c.area;
+    const std::vector<uint8_t> bytes = writers::MagicRowBytes(row).data();
+    ASSERT_EQ(bytes.size(), sizeof CurrentMagic);
+    std::memcpy(&CurrentMagic, bytes.data(), sizeof CurrentMagic);
+    std::vector<std::pair<std::pair<int, int>, std::string>> texts = {
+        {{432, 376}, "火球"}, {{456, 392}, "炎の玉。"}, {{456, 408}, "射程４"}, {{432, 424}, "効果範囲"}};
+    texts.insert(texts.end(), c.areaLines.begin(), c.areaLines.end());
+    const vyktest::Buffer expected = Texts(texts);
+    ASSERT_LT(expected.Count(0), 640 * 480);
+    EXPECT_TRUE(Page(kHelpMagic).data == expected.data);
+  }
+}
+
+TEST_F(HelpPageTest, TheItemPageShowsBothLinesOfTheDescription) {
+  struct Case {
+    std::string line1, line2;
+    std::vector<std::pair<std::pair<int, int>, std::string>> lines;
+  } cases[] = {
+      {"傷を治す。", "ＨＰ５０回復", {{{456, 396}, "傷を治す。"}, {{456, 412}, "ＨＰ５０回復"}}},
+      {"傷を@治す。",
+       "ＨＰ５０回復",
+       {{{456, 396}, "傷を"}, {{456, 412}, "治す。"}, {{456, 428}, "ＨＰ５０回復"}}},
+      {"ＡＢＣＤＥＦＧＨＩＪ", "ＨＰ", {{{456, 396}, "ＡＢＣＤＥＦＧＨＩＪ"}, {{456, 412}, "ＨＰ"}}},  // 20 bytes
+      {"傷を治す。", "", {{{456, 396}, "傷を治す。"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line1 + " / " + c.line2);
+    writers::ItemRow row;
+    row.id = "UPOTION";
+    row.name = "傷薬";
+    row.line1 = c.line1;
+    row.line2 = c.line2;
+    const std::vector<uint8_t> bytes = writers::ItemRowBytes(row).data();
+    ItemRecord record{};
+    ASSERT_EQ(bytes.size(), sizeof record);
+    std::memcpy(&record, bytes.data(), sizeof record);
+    UsableTable = {1, &record};
+    CurrentItem = 0;
+    std::vector<std::pair<std::pair<int, int>, std::string>> texts = {{{432, 380}, "傷薬"}};
+    texts.insert(texts.end(), c.lines.begin(), c.lines.end());
+    const vyktest::Buffer expected = Texts(texts);
+    ASSERT_LT(expected.Count(0), 640 * 480);
+    EXPECT_TRUE(Page(kHelpItem).data == expected.data);
+  }
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -99,6 +100,28 @@ class CampMenuTest : public HeadlessTest {
     return static_cast<MenuItemButton*>(Child(kFormationWindowId, kFirstFormationButtonId + position));
   }
   static int32_t Icon(int position) { return static_cast<ImageWindow*>(Formation(position)->firstChild)->index; }
+  // One frame of the mouse and update passes with the pointer at field (x, y) and the left button's state.
+  static void MouseFrame(int32_t x, int32_t y, uint32_t left) {
+    InputState.prevFieldX = InputState.fieldX;
+    InputState.prevFieldY = InputState.fieldY;
+    InputState.fieldX = x;
+    InputState.x = x + 8;
+    InputState.fieldY = InputState.y = y;
+    InputState.left = left;
+    DispatchWindowMouse();
+    UpdateWindows();
+  }
+  // A left click near the window's top-left corner: the pointer onto it, a press, a release.
+  static void ClickOn(const Window* w) {
+    const int32_t x = w->x + 2, y = w->y + 2;
+    for (uint32_t left : {kButtonUp, kButtonPressed, kButtonReleased, kButtonUp}) MouseFrame(x, y, left);
+  }
+  // The formation window opened from the main menu, its zoom run to the end.
+  static void OpenFormation() {
+    FieldMenuHandler(kFormationButtonId, 0, 0, 0);
+    for (int k = 0; k < 60 && Top(kFormationWindowId)->state != WindowState::Shown; ++k) UpdateWindows();
+    ASSERT_EQ(Top(kFormationWindowId)->state, WindowState::Shown);
+  }
 };
 
 TEST_F(CampMenuTest, TheTreeByZoneMapAndParty) {
@@ -282,6 +305,65 @@ TEST_F(CampMenuTest, FormationSwapAndClear) {
   // An empty position cannot be picked first.
   FieldMenuHandler(kFirstFormationButtonId + 0, 0, 0, 0);
   EXPECT_EQ(FormationSelection, -1);
+}
+
+// Swaps through the formation window's buttons in parties of one to three: a button stands for the party slot
+// whose place it is, held or empty, so a swap onto an empty slot's place moves that slot to the place left,
+// and a member who joins it later has a button and a place of its own.
+TEST_F(CampMenuTest, FormationSwapsWithEmptySlots) {
+  // The new game's places {0, 2, 3, 4}: slot 0 at place 0, slot 1 at 2, slot 2 at 3, slot 3 at 4; no slot
+  // stands at place 1. A place's portrait is the member's roster index + 12, or `no` for none.
+  constexpr int32_t no = kNoPortraitSprite;
+  struct Case {
+    int members;
+    std::vector<std::pair<int, int>> swaps;  // places clicked first and second
+    std::vector<int16_t> slots;              // FormationSlots after them
+    std::vector<int32_t> icons;              // each place's portrait, 0..4
+  } cases[] = {
+      {1, {{0, 3}}, {3, 2, 0, 4}, {no, no, no, 12, no}},          // the leader onto empty slot 2's place
+      {1, {{0, 4}, {4, 1}}, {1, 2, 3, 0}, {no, 12, no, no, no}},  // onto slot 3's, then onto the free place 1
+      {2, {{0, 3}}, {3, 2, 0, 4}, {no, no, 13, 12, no}},
+      {2, {{2, 4}, {0, 2}}, {2, 4, 3, 0}, {no, no, 12, no, 13}},  // the second member, then the leader
+      {3, {{3, 4}}, {0, 2, 4, 3}, {12, no, 13, no, 14}},
+      {3, {{0, 1}, {1, 4}}, {4, 2, 3, 1}, {no, no, 13, 14, 12}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("party " + std::to_string(c.members) + ", first swap " + std::to_string(c.swaps[0].first) +
+                 " to " + std::to_string(c.swaps[0].second));
+    std::memcpy(FormationSlots, kNewGameFormation, sizeof FormationSlots);
+    Build(c.members, "04", "fl04_s01");
+    OpenFormation();
+    for (const auto& [a, b] : c.swaps) {
+      ClickOn(Formation(a));
+      ASSERT_EQ(FormationSelection, kFirstFormationButtonId + a);
+      ClickOn(Formation(b));
+      EXPECT_EQ(FormationSelection, -1);
+    }
+    EXPECT_EQ(std::vector<int16_t>(FormationSlots, FormationSlots + 4), c.slots);
+    std::vector<int32_t> icons;
+    for (int p = 0; p < kFormationPositions; ++p) icons.push_back(Icon(p));
+    EXPECT_EQ(icons, c.icons);
+    EXPECT_EQ(std::set<int16_t>(FormationSlots, FormationSlots + 4).size(), 4u) << "two slots share a place";
+    // The empty places' buttons still stand for their slots: what the window shows is what it is rebuilt with.
+    std::vector<uint16_t> shown;
+    for (int p = 0; p < kFormationPositions; ++p) shown.push_back(Formation(p)->captionColour);
+    RefreshFormationIcons();
+    for (int p = 0; p < kFormationPositions; ++p) {
+      EXPECT_EQ(Formation(p)->captionColour, shown[p]) << p;
+      EXPECT_EQ(Icon(p), c.icons[p]) << p;
+    }
+  }
+  // A member joining the slot the leader's first swap emptied stands at the leader's old place, with its portrait.
+  std::memcpy(FormationSlots, kNewGameFormation, sizeof FormationSlots);
+  Build(2, "04", "fl04_s01");
+  OpenFormation();
+  ClickOn(Formation(0));
+  ClickOn(Formation(3));
+  std::strcpy(MapState.partySlots[2], kParty[2]);
+  RefreshFormationIcons();
+  EXPECT_EQ(Icon(0), 14);
+  EXPECT_EQ(Icon(3), 12);
+  EXPECT_EQ(Formation(0)->captionColour, 2);
 }
 
 // The backdrop and sort buttons toggle on their press: pressed (look 2) with their setting on, then plain

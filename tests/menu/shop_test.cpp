@@ -120,9 +120,9 @@ class ShopTest : public vyktest::DialogueTest {
   }
   // Sets up a shop of the goods with keeper and messages 0, and opens it: the greeting is closed with a click
   // and the panel is up.
-  void OpenShopOf(const std::vector<std::string>& goods, int32_t keeper = kKeeper) {
+  void OpenShopOf(const std::vector<std::string>& goods, int32_t keeper = kKeeper, int32_t rate = 100) {
     Run([&](EventBlockWriter& w) {
-      w.CmdN(301).CmdN(302, {keeper}).CmdN(303, {0}).CmdN(304, {100}).CmdN(306, {3}).CmdN(307, {0});
+      w.CmdN(301).CmdN(302, {keeper}).CmdN(303, {0}).CmdN(304, {rate}).CmdN(306, {3}).CmdN(307, {0});
       for (const std::string& g : goods) w.CmdS(305, g);
       w.CmdN(308);
     });
@@ -214,6 +214,43 @@ TEST_F(ShopTest, ThePanelsGlyphsAreReadyWhenItShows) {
   }
 }
 
+// The rate command's percentage times 0.01 in single precision (0.01f times the percentage, rounded once to
+// single), then each price in double precision from that rate. Where the product rounded from double
+// precision would be a hair above the percentage the single-precision one is a hair below it, and the price
+// rounds down: 5 % of 100 costs 0 (4.9999997), not 10.
+TEST_F(ShopTest, ThePriceRateIsTheCommandsPercentageInSinglePrecision) {
+  const struct {
+    int32_t percent;
+    uint32_t price;
+    int32_t buy, sell, worn, repair;
+  } cases[] = {
+      {5, 100, 0, 0, 10, 0},          {5, 500, 20, 10, 10, 10},          {10, 50, 0, 0, 10, 0},
+      {15, 100, 10, 10, 10, 0},       {85, 300, 250, 130, 60, 80},       {99, 500, 490, 250, 120, 160},
+      {145, 100, 140, 70, 40, 50},    {265, 300, 790, 400, 200, 260},    {1, 1000, 10, 0, 10, 0},
+      {50, 1000, 500, 250, 130, 170}, {100, 25, 30, 10, 10, 10},         {110, 100, 110, 60, 30, 40},
+      {0, 1000, 0, 0, 10, 0},         {200, 1020, 2040, 1020, 510, 680},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.percent) + " % of " + std::to_string(c.price));
+    ClearEventTable();
+    Run([&](EventBlockWriter& w) { w.CmdN(304, {c.percent}); });
+    Frame();
+    EXPECT_EQ(ShopBuyPrice(c.price, ShopSetup.rate), c.buy);
+    EXPECT_EQ(ShopSellPrice(c.price, ShopSetup.rate, false), c.sell);
+    EXPECT_EQ(ShopSellPrice(c.price, ShopSetup.rate, true), c.worn);
+    EXPECT_EQ(ShopRepairPrice(c.price, ShopSetup.rate), c.repair);
+  }
+  // At 5 % the potion of price 100 costs nothing: listed enabled with no money, and bought for 0.
+  GameState.partyMoney = 0;
+  ClearEventTable();
+  OpenShopOf({"POTION"}, kKeeper, 5);
+  EXPECT_EQ(List()->rows[0].disabled, 0);
+  Choose(kBuyRowValue, 0);
+  ShopHandler(kBuyConfirmed, 2, 0, 0);
+  EXPECT_EQ(CountItem("POTION"), 1);
+  EXPECT_EQ(GameState.partyMoney, 0u);
+}
+
 // Two potions through the box: +10 stops where the money ends, the money is spent and the inventory holds them.
 TEST_F(ShopTest, BuyingWithTheQuantityBoxStopsAtTheMoney) {
   GameState.partyMoney = 250;
@@ -300,6 +337,79 @@ TEST_F(ShopTest, SellingAStackAllowsAtMostTheStack) {
   ShopHandler(kSellConfirmed, 2, 0, 0);
   EXPECT_EQ(GameState.partyMoney, 250u);
   EXPECT_EQ(CountItem("POTION"), 0);
+}
+
+// A stack sold through the box is named by its item's name alone, without the count the list shows.
+TEST_F(ShopTest, TheQuantityBoxNamesTheItemOfTheStackSold) {
+  Give("POTION", 2);
+  Give("STONE", 3);
+  OpenShopOf({"POTION"});
+  ShopHandler(kSellTabId, 0, 0, 0);
+  ASSERT_EQ(List()->rowCount, 2);
+  const struct {
+    int32_t row;
+    const char* name;
+    int32_t maximum;
+  } cases[] = {{0, "薬", 2}, {1, "石", 3}};
+  for (const auto& c : cases) {
+    Choose(kSellRowValue, c.row);
+    ASSERT_EQ(QuantityBoxOpen, 1) << c.row;
+    EXPECT_STREQ(Box()->name, c.name) << c.row;
+    EXPECT_EQ(Box()->maximum, c.maximum) << c.row;
+    Box()->OnRightPress();
+  }
+}
+
+// A refill of the list after a purchase, a sale or a repair empties the description and the value labels but
+// keeps the comparison of the weapon last pressed: each member's arrows stay. Another tab clears it.
+TEST_F(ShopTest, ARefillKeepsTheWeaponComparison) {
+  GameState.partyMoney = 5000;
+  Give("WSWORD", 10);
+  Give("WAXE", 30);
+  OpenShopOf({"WSWORD", "WAXE"});
+  static std::vector<int32_t> arrows;
+  const UiDrawOps saved = UiDraw;
+  UiDraw.sprite = [](int x, int y, int slot, int index) {
+    if (slot == ShopSpriteSlot() && x == 196 + 17 && y >= 393) arrows.push_back(index);
+  };
+  // The leader's arrows (it holds no weapon): 14 where the hovered weapon is better, 15 where equal; none
+  // where the comparison is cleared ("－" for every value).
+  auto drawn = [this] {
+    arrows.clear();
+    Box()->Draw();
+    return arrows;
+  };
+  const std::vector<int32_t> sword = {14, 14, 14, 14}, axe = {14, 15, 15, 15}, none = {};
+  auto labelsEmpty = [] {
+    Window* panel = WindowRoot->FindChild(kShopPanelId);
+    for (int32_t id = 320; id <= 325; ++id) {
+      if (static_cast<ValueLabel*>(panel->FindChild(id))->valuePointer) return false;
+    }
+    return true;
+  };
+  Choose(kBuyRowValue, 0);
+  EXPECT_EQ(drawn(), sword);
+  EXPECT_FALSE(labelsEmpty());
+  ShopHandler(kBuyConfirmed, 2, 0, 0);
+  EXPECT_EQ(CountItem("WSWORD"), 2);
+  EXPECT_TRUE(labelsEmpty());
+  EXPECT_EQ(drawn(), sword) << "after the purchase";
+  ShopHandler(kBuyTabId, 0, 0, 0);
+  EXPECT_EQ(drawn(), sword) << "the same tab again";
+  ShopHandler(kRepairTabId, 0, 0, 0);
+  EXPECT_EQ(drawn(), none) << "another tab";
+  Choose(kRepairRowValue, 0);
+  ShopHandler(kRepairConfirmed, 2, 0, 0);
+  EXPECT_EQ(GameState.inventory[0].value, 40);
+  EXPECT_EQ(drawn(), sword) << "after the repair";
+  ShopHandler(kSellTabId, 0, 0, 0);
+  Choose(kSellRowValue, 1);
+  EXPECT_EQ(drawn(), axe);
+  ShopHandler(kSellConfirmed, 2, 0, 0);
+  EXPECT_EQ(CountItem("WAXE"), 0);
+  EXPECT_TRUE(labelsEmpty());
+  EXPECT_EQ(drawn(), axe) << "after the sale";
+  UiDraw = saved;
 }
 
 // Repair: only worn weapons are listed, one the money cannot pay is disabled, a repair pays and restores.

@@ -85,7 +85,7 @@ writers::ItemMaster Items() {
               Item("UETHER", "魔法水", "薬", 9, {{"MP+", 8}}),
               Item("UHPPCT", "霊薬", "薬", 9, {{"HP%", 0}}),
               Item("UMPPCT", "聖水", "薬", 9, {{"MP%", 0}}),
-              Item("UXP", "気合", "薬", 9, {{"XP+", 30}}),
+              Item("UXP", "気合", "気の薬", 9, {{"XP+", 30}}),
               Item("UBOTH", "万能薬", "薬", 9, {{"HP+", 10}, {"HP%", 0}}),
               Item("UPOISON", "毒", "薬", 9, {{"HP+", -500}, {"MP+", -500}}),
               Item("UBIGXP", "闘志", "薬", 9, {{"XP+", 500}}),
@@ -98,12 +98,22 @@ writers::AttackMaster Attacks() {
   writers::AttackMaster a;
   a.attacks = {{.code = "SLEAD10", .name = "雷撃斬", .description = "雷の技。", .family = 1}};
   a.magic = {
-      {.code = "ML_HEAL", .name = "回復", .description = "一人を癒す。", .school = 4, .intNeed = 5, .mpCost = 5},
+      {.code = "ML_HEAL",
+       .name = "回復",
+       .description = "一人を癒す。",
+       .area = "@単体",
+       .school = 4,
+       .intNeed = 5,
+       .mpCost = 5},
       {.code = "ML_WIDE", .name = "全体回復", .description = "皆を癒す。", .school = 4, .intNeed = 5, .mpCost = 8},
       {.code = "ML_BIG", .name = "大回復", .school = 4, .intNeed = 5, .mpCost = 1},
       {.code = "ML_WIND", .name = "風", .school = 4, .intNeed = 12, .mpCost = 30},
       {.code = "ML_RECO", .name = "蘇生", .school = 3, .intNeed = 5, .mpCost = 1},
   };
+  a.skills = {{.code = "KHASTE", .name = "加速", .lines = {"速くなる。"}},
+              {.code = "KGUARD", .name = "守り", .lines = {"固くなる。"}},
+              {.code = "KNINECHAR", .name = "九字", .lines = {"字の技。"}},
+              {.code = "KEIGHTCH", .name = "八字", .lines = {"字の技。"}}};
   return a;
 }
 
@@ -190,7 +200,21 @@ class StatusPageTest : public HeadlessTest {
   static void Press(int32_t id) { FieldMenuHandler(id, 0, 0, 0); }
   static void SecondClick(int32_t row) {
     StatusList()->selectedRow = row;
-    FieldMenuHandler(kStatusListId, 7, StatusList()->rows[row].value, 0);
+    FieldMenuHandler(kStatusListId, 7, StatusList()->rows[row].value, row);
+  }
+  // A real left press and release on a row of the list, through the window tree's mouse pass.
+  static void ClickRow(const ItemList* list, int32_t row) {
+    const int32_t x = list->x + 20, y = list->y + 5 + 20 * (row - list->firstRow) + 10;
+    for (uint32_t left : {kButtonUp, kButtonPressed, kButtonReleased, kButtonUp}) {
+      InputState.prevFieldX = InputState.fieldX;
+      InputState.prevFieldY = InputState.fieldY;
+      InputState.fieldX = x;
+      InputState.x = x + 8;
+      InputState.fieldY = InputState.y = y;
+      InputState.left = left;
+      DispatchWindowMouse();
+      UpdateWindows();
+    }
   }
   // The texts drawn at screen row y by the status window's widgets and the info area.
   static std::vector<std::string> DrawnAt(int y) {
@@ -403,7 +427,99 @@ TEST_F(StatusPageTest, EquippingTakesTheChosenItemInSortedOrder) {
   EXPECT_EQ(Count("WDAGGER"), 0);
 }
 
+// A press on a row of the status list shows that row at once, whichever row was selected before: the first
+// press too, and a press on another row after a row was selected (through the list's own press and click).
+TEST_F(StatusPageTest, APressOnARowOfTheStatusListShowsThatRow) {
+  Give("WSWORD", 40);
+  Give("WDAGGER", 20);
+  Build({0});
+  // The candidates: the candidate's name at (32, 421).
+  Press(kFirstEquipButtonId);
+  ASSERT_EQ(Rows(), (std::vector<std::string>{"WSWORD", "WDAGGER"}));
+  for (int32_t row : {1, 0, 1}) {
+    ClickRow(StatusList(), row);
+    const std::vector<std::string> drawn = DrawnAt(421);
+    ASSERT_FALSE(drawn.empty()) << "row " << row;
+    EXPECT_EQ(drawn[0], row == 0 ? "鋼の剣" : "短剣") << "row " << row;
+  }
+  // A second click on the selected row equips its item.
+  ClickRow(StatusList(), 1);
+  EXPECT_STREQ(GameState.records[0].equipment[0], "WDAGGER");
+  // The field magic: the ability's name at (24, 391).
+  Press(kFirstListTabId);
+  for (int32_t row : {1, 0, 3}) {
+    ClickRow(StatusList(), row);
+    const char* names[] = {"回復：", "全体回復：", "大回復：", "風："};
+    EXPECT_EQ(DrawnAt(391), (std::vector<std::string>{names[row]})) << "row " << row;
+  }
+  // A spell's area after its description, at (376, 415).
+  ClickRow(StatusList(), 0);
+  EXPECT_EQ(DrawnAt(415), (std::vector<std::string>{"一人を癒す。", "単体"}));
+  // The skills.
+  std::strcpy(GameState.records[0].skills[0], "KHASTE");
+  std::strcpy(GameState.records[0].skills[1], "KGUARD");
+  Press(kFirstListTabId + 2);
+  ASSERT_EQ(StatusList()->rowCount, 2);
+  for (int32_t row : {1, 0}) {
+    ClickRow(StatusList(), row);
+    EXPECT_EQ(DrawnAt(391), (std::vector<std::string>{row == 0 ? "加速：" : "守り："})) << "row " << row;
+  }
+}
+
+// A skill's code ends before its flag byte (byte 9 of its field): a code of nine characters followed by a set
+// flag is found like a shorter one, and the skill list and the info area show its name and description.
+TEST_F(StatusPageTest, ASkillOfNineCharactersIsFoundWhateverItsFlagByte) {
+  Build({0});
+  struct Case {
+    const char* code;
+    uint8_t flag;
+    const char* name;
+  } cases[] = {{"KNINECHAR", 0, "九字："},
+               {"KNINECHAR", 1, "九字："},
+               {"KNINECHAR", 0xFF, "九字："},
+               {"KEIGHTCH", 0, "八字："},
+               {"KEIGHTCH", 0x80, "八字："}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.code) + " flag " + std::to_string(c.flag));
+    char(&field)[kCodeSize] = GameState.records[0].skills[0];
+    std::memset(field, 0, sizeof field);
+    std::memcpy(field, c.code, std::strlen(c.code));
+    field[kSkillFlagByte] = static_cast<char>(c.flag);
+    Press(kFirstListTabId + 2);
+    ASSERT_EQ(StatusList()->rowCount, 1);
+    ClickRow(StatusList(), 0);
+    EXPECT_EQ(DrawnAt(391), (std::vector<std::string>{c.name}));
+    EXPECT_EQ(DrawnAt(415), (std::vector<std::string>{"字の技。"}));
+  }
+}
+
 // ---- items and field magic ----
+
+// The same for the items window: a press on a row puts that row's description under the list.
+TEST_F(StatusPageTest, APressOnARowOfTheItemsListShowsItsDescription) {
+  for (const char* id : {"UPOTION", "UKEY", "UXP"}) Give(id, 2);
+  Build({0});
+  Top(kStatusWindowId)->state = WindowState::Hidden;
+  FieldMenuHandler(kItemsButtonId, 2, 0, 0);
+  Window* items = Top(kItemsWindowId);
+  items->state = WindowState::Shown;
+  // The description label at (12, 328) of the window.
+  auto description = [items] {
+    g_drawn.clear();
+    items->DrawTree();
+    std::vector<std::string> out;
+    for (const Drawn& d : g_drawn) {
+      if (d.y == items->y + 328) out.push_back(d.text);
+    }
+    return out;
+  };
+  EXPECT_EQ(description(), (std::vector<std::string>{""}));
+  const char* texts[] = {"薬", "扉の鍵", "気の薬"};
+  for (int32_t row : {1, 0, 2, 1}) {
+    ClickRow(ItemsList(), row);
+    EXPECT_EQ(description(), (std::vector<std::string>{texts[row]})) << "row " << row;
+  }
+}
 
 TEST_F(StatusPageTest, TheItemsListAndThePickerLayout) {
   for (const char* id : {"WSWORD", "UPOTION", "UHPPCT", "UKEY", "UXP"}) Give(id, 2);

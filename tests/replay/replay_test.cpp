@@ -122,6 +122,40 @@ TEST_F(ReplayTest, TitleLoadScreenBackThenTheSavedSlotRestoresTheTown) {
   }
 }
 
+// The load screen left either way, with Escape or with a right click on its panel (which closes the panel),
+// gives the title back with its music: the sound goes on after the title is up again.
+TEST_F(ReplayTest, TheTitlesMusicPlaysAgainAfterTheLoadScreenIsLeftEitherWay) {
+  const struct {
+    const char* way;
+    std::string leave;
+  } ways[] = {
+      {"Escape", "at ms 6000 key ESCAPE down\nat ms 6100 key ESCAPE up\n"},
+      // On the panel's title band, away from the slot rows; pressed and released at one moment, a click.
+      {"a right click on the panel",
+       "at ms 6000 mouse 212 120\nat ms 6100 button right down\nat ms 6100 button right up\n"},
+  };
+  for (const auto& w : ways) {
+    SCOPED_TRACE(w.way);
+    const std::string script =
+        "idle-limit 30000\n"
+        "at ms 1500 key ESCAPE down\n"
+        "at ms 1600 key ESCAPE up\n"
+        "at ms 3500 mouse 280 357\n"
+        "at ms 4100 button left down\n"
+        "at ms 4200 button left up\n" +
+        w.leave + "at ms 11000 close\n";
+    vyktest::RunResult r = Play(script);
+    ASSERT_EQ(r.exitCode, 0) << r.stderrText;
+    EXPECT_THAT(vyktest::StepsOutOfOrder(
+                    r.trace, {"title saves 1", "title load", "load-screen", "title saves 1", "exit 0"}),
+                ::testing::IsEmpty());
+    EXPECT_EQ(FindLine(r.trace, "zone "), -1) << "no slot was chosen";
+    // The title's music while the load screen is up, and again from two seconds after it was left.
+    EXPECT_GT(Loudest(3.5, 4.5), 1000);
+    EXPECT_GT(Loudest(7.5, 9.5), 1000);
+  }
+}
+
 // New Game needs its press and its release on the item: a press on New Game released on Quit chooses
 // nothing; then New Game is chosen and the field is entered at zone "00", the town.
 TEST_F(ReplayTest, NewGameNeedsItsPressAndRelease) {

@@ -121,9 +121,11 @@ std::vector<writers::MagicRow> DemoMagicRows() {
       r.selectionRange = 4;
       r.areaRadius = 2;
       r.mpCost = 4;
-      // What the help panel shows while a target is chosen: the school, the reach, the area and the cost.
-      r.description = r.name + "：" + s.name + "の呪文。@射程" + Wide(r.selectionRange) + "、範囲" +
-                      Wide(r.areaRadius) + "、ＭＰ" + Wide(r.mpCost);
+      // What the help panel shows while a target is chosen: the school, the reach and the cost, and under its
+      // heading the area.
+      r.description =
+          r.name + "：" + s.name + "の呪文。@射程" + Wide(r.selectionRange) + "、ＭＰ" + Wide(r.mpCost);
+      r.area = "@範囲" + Wide(r.areaRadius);
       r.school = school;
       r.index = static_cast<uint8_t>(rows.size());
       // Each school's stronger spells need more INT: the new leader (INT 12) knows the first six of each,

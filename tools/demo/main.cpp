@@ -489,11 +489,10 @@ void CampMenuPictures(std::vector<writers::ArchiveItem>* items) {
   add("arrange",
       CampLibrary(CampPanel(176, 150, "FORMATION", {}), {}, {CampButton(48, 32, "", Look::kPressed)}, &palette));
   WorldMapPictures(items);
-  // No title: the battle draws the chosen entry's name and lines over the panel (at (432, 368), to the play
-  // area's right edge); its foot says how the target is chosen.
+  // No title and no words: the battle draws the chosen entry's name and lines over the whole panel (at
+  // (432, 368), to the play area's right edge), down to a spell's area under its heading at y 440.
   Canvas help(200, 96, kCampPanel);
   help.Frame(0, 0, 200, 96, 2, kCampFrame);
-  TextCentred(&help, 100, 76, "CLICK: GO  RIGHT: BACK", FitScale("CLICK: GO  RIGHT: BACK", 200), 1.0, kCampGold);
   add("btlhelp", CampLibrary(SpriteOf(help, kKey, kCampColours, 0, 0), {}, {}, &palette));
   // The member names (sprite = roster index), the item icons, the small portraits (roster index + 12).
   // The small portraits: the pickers' faces (roster index), then the formation's (roster index + 12).

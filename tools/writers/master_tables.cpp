@@ -120,7 +120,12 @@ Bytes MagicRowBytes(const MagicRow& m) {
   r.Text(0, 12, m.code);
   r.U8(12, m.school);
   r.U8(13, m.index);
-  r.Text(14, 94, m.name);
+  if (m.area.empty()) {
+    r.Text(14, 94, m.name);
+  } else {
+    r.Text(14, 46, m.name);
+    r.Text(46, 94, m.area);
+  }
   r.Text(94, 142, m.description);  // up to the recovery delay
   r.I16(142, m.recoveryDelay);
   r.I16(146, m.intNeed);

@@ -55,8 +55,10 @@ struct AttackRow {
   std::vector<Patch> extra{};
 };
 
+// `area` is the spell's second text (its area, begun with an "@" for the camp menu): bytes 46 to 93, the
+// name's field from its byte 32, so a spell with an area keeps its name within 32 bytes.
 struct MagicRow {
-  std::string code{}, name{}, description{}, requiredEquipment{};
+  std::string code{}, name{}, description{}, requiredEquipment{}, area{};
   uint8_t school = 0, index = 0;
   int16_t recoveryDelay = 0, intNeed = 0, power = 0, hitPercent = 0, selectionRange = 0, areaRadius = 0,
           mpCost = 0;
