@@ -191,4 +191,48 @@ TEST_F(DemoTalkTest, SheWaits150FramesForTheLeaderAndAClickFromNearStartsHerTalk
   EXPECT_TRUE(Talked()) << "the click from near starts her talk";
 }
 
+// Her talk holds her where she stands: from the frame the leader's arrival starts it, through her line, the
+// question (answered yes) and the herb's line, until the herb is given, she does not move, so her balloons point
+// at her; then she wanders again.
+TEST_F(DemoTalkTest, HerTalkHoldsHerWhereSheStandsAndSheWandersOnAfterIt) {
+  int pressed = 0, called = 0, given = 0, movedAfter = 0;
+  int32_t x = 0, y = 0;
+  bool held = true;
+  PlayTown(1400, [&](int frame) {
+    const FieldNpc& w = *Woman();
+    if (pressed == 0 && frame >= 30 && w.state == kNpcIdle) {
+      pressed = frame;
+      PressOnHer();
+    }
+    if (pressed != 0 && frame == pressed + 1) Apply("button left up");
+    if (pressed != 0 && frame == pressed + 2) Apply("mouse 600 460");
+    if (called == 0 && Talked()) {
+      called = frame;
+      x = w.pixelX;
+      y = w.pixelY;
+    }
+    if (called == 0) return;
+    // Her line closed with a click, the question's yes, the herb's line closed.
+    if (frame == called + 100 || frame == called + 230) Apply("button left down");
+    if (frame == called + 103 || frame == called + 233) Apply("button left up");
+    if (frame == called + 160) Apply("mouse 174 238");
+    if (frame == called + 163) Apply("button left down");
+    if (frame == called + 166) Apply("button left up");
+    if (frame == called + 169) Apply("mouse 600 460");
+    if (given == 0 && !Lines("event-item POTION").empty()) given = frame;
+    if (given == 0) {
+      held = held && w.pixelX == x && w.pixelY == y;
+    } else if (movedAfter == 0 && (w.pixelX != x || w.pixelY != y)) {
+      movedAfter = frame;
+    }
+  });
+  ASSERT_NE(called, 0);
+  EXPECT_FALSE(Lines("event-answer 1 flag 12").empty()) << "the question was answered yes";
+  // The herb comes once its line is closed.
+  ASSERT_NE(given, 0);
+  EXPECT_GT(given, called + 230);
+  EXPECT_TRUE(held) << "she stood still through her talk";
+  EXPECT_NE(movedAfter, 0) << "she wanders again after it";
+}
+
 }  // namespace
