@@ -113,21 +113,23 @@ constexpr const char* kDarkDoes[] = {"敵一体のＨＰを吸う。", "一人�
                                      "自分以外の皆を撃つ。"};
 // clang-format on
 
+// The lines by school, in the order of kSchools.
+const std::span<const char* const> kDoes[] = {kFireDoes,   kIceDoes,   kThunderDoes,
+                                              kAssistDoes, kLightDoes, kDarkDoes};
+static_assert(std::size(kFireDoes) == std::size(kFire) && std::size(kIceDoes) == std::size(kIce) &&
+              std::size(kThunderDoes) == std::size(kThunder) && std::size(kAssistDoes) == std::size(kAssist) &&
+              std::size(kLightDoes) == std::size(kLight) && std::size(kDarkDoes) == std::size(kDark));
+
 struct School {
   const char* prefix;
   const char* name;  // the spells' names: the school's word and the number
   const char* orb;   // the object sprite its effects show
   uint16_t colour;   // its colour in SpellColours
   std::span<const SpellLook> spells;
-  std::span<const char* const> does;  // a line per spell
 };
-const School kSchools[] = {
-    {"EFIRE", "炎", "OFIRE", 1, kFire, kFireDoes},       {"EICE", "氷", "OICE", 2, kIce, kIceDoes},
-    {"ETHUN", "雷", "OTHUN", 3, kThunder, kThunderDoes}, {"EASSIST", "補助", "OASSIST", 4, kAssist, kAssistDoes},
-    {"ELIGHT", "光", "OLIGHTS", 5, kLight, kLightDoes},  {"EDARK", "闇", "ODARK", 6, kDark, kDarkDoes}};
-static_assert(std::size(kFireDoes) == std::size(kFire) && std::size(kIceDoes) == std::size(kIce) &&
-              std::size(kThunderDoes) == std::size(kThunder) && std::size(kAssistDoes) == std::size(kAssist) &&
-              std::size(kLightDoes) == std::size(kLight) && std::size(kDarkDoes) == std::size(kDark));
+const School kSchools[] = {{"EFIRE", "炎", "OFIRE", 1, kFire},     {"EICE", "氷", "OICE", 2, kIce},
+                           {"ETHUN", "雷", "OTHUN", 3, kThunder},  {"EASSIST", "補助", "OASSIST", 4, kAssist},
+                           {"ELIGHT", "光", "OLIGHTS", 5, kLight}, {"EDARK", "闇", "ODARK", 6, kDark}};
 
 // A number of one digit in its full-width form.
 std::string Wide(int digit) {
@@ -152,7 +154,7 @@ std::vector<writers::MagicRow> DemoMagicRows() {
       r.areaRadius = 2;
       r.mpCost = 4;
       // What the help panel shows while a target is chosen: what the spell does, the reach, the area and the cost.
-      r.description = std::string(s.does[n - 1]) + "@射程" + Wide(r.selectionRange) + "、範囲" +
+      r.description = std::string(kDoes[school][n - 1]) + "@射程" + Wide(r.selectionRange) + "、範囲" +
                       Wide(r.areaRadius) + "、ＭＰ" + Wide(r.mpCost);
       r.school = school;
       r.index = static_cast<uint8_t>(rows.size());
