@@ -685,11 +685,12 @@ TEST_F(ReplayTest, TheLeaderFallsInTheDemoBattleAndTheGameIsOver) {
   for (const char* name : {"25-defeat-wiped-out.png", "26-game-over.png"}) ExpectFrame(name);
 }
 
-// The camp menu on a new game: the status page opened with a right click, the sword of the starting gear
-// equipped (the attack value goes up), the mail on (its HP bonus leaves the leader short of the new maximum),
-// then a potion from the items window used on the leader through the target picker: its effect, and the HP
-// filled up.
-TEST_F(ReplayTest, TheLeaderEquipsTheSwordAndUsesAPotionFromTheCampMenu) {
+// The camp menu on a new game: the status page opened with a right click shows the sword and the mail worn from
+// the start; the weapon slot pressed, and pressed again, takes the sword off into the list, and its row (pressed,
+// then clicked again) puts it back on; the first armour slot does the same with the mail through the armour
+// page. Then a potion from the items window used on the leader through the target picker: its effect, and the
+// HP as full as before.
+TEST_F(ReplayTest, TheLeaderTakesOffAndPutsOnItsGearAndUsesAPotionFromTheCampMenu) {
   std::string script =
       "idle-limit 30000\n"
       "at ms 1500 key ESCAPE down\n"
@@ -698,13 +699,15 @@ TEST_F(ReplayTest, TheLeaderEquipsTheSwordAndUsesAPotionFromTheCampMenu) {
   // The main menu beside the pointer, its status button; the weapon slot.
   script += "at ms 7000 mouse 308 240\nat ms 7050 button right down\nat ms 7100 button right up\n";
   script += Click(7600, 386, 287);
+  script += Click(8000, 352, 270);
   script += Click(8400, 352, 270);
   script += "at ms 9000 " + Snap("44-status-weapons.png") + "\n";
   // The sword's row: a press shows it as the candidate, the second click equips it.
   script += Click(9200, 517, 186);
   script += Click(9600, 517, 186);
   script += "at ms 10200 " + Snap("45-status-sword.png") + "\n";
-  // The first armour slot, the armour page, the mail's row twice.
+  // The first armour slot pressed twice (the mail off), the armour page, the mail's row twice.
+  script += Click(10200, 352, 328);
   script += Click(10400, 352, 328);
   script += Click(10800, 535, 359);
   script += Click(11200, 517, 186);
@@ -725,9 +728,9 @@ TEST_F(ReplayTest, TheLeaderEquipsTheSwordAndUsesAPotionFromTheCampMenu) {
   vyktest::RunResult r = Play(script);
   ASSERT_EQ(r.exitCode, 0) << r.stderrText;
   EXPECT_THAT(
-      vyktest::StepsOutOfOrder(r.trace, {"title new game", "event-item WSWORD1", "event-item UPOTION1",
-                                         "status equip 0 WSWORD1", "status equip 2 AMAIL1", "picker 600 members 2",
-                                         "field item UPOTION1 on 0 hp 150 mp 20", "window-destroyed", "exit 0"}),
+      vyktest::StepsOutOfOrder(r.trace, {"title new game", "event-item UPOTION1", "status equip 0 WSWORD1",
+                                         "status equip 2 AMAIL1", "picker 600 members 2",
+                                         "field item UPOTION1 on 0 hp 120 mp 20", "window-destroyed", "exit 0"}),
       ::testing::IsEmpty());
   EXPECT_EQ(FindLine(r.trace, "msgbox"), -1) << "no error box";
   EXPECT_EQ(FindLine(r.trace, "seam FillStatusList"), -1);
@@ -799,7 +802,7 @@ TEST_F(ReplayTest, TheCampMenuSavesToSlotTwoAndLoadingItPutsTheLeaderBackWhereIt
   ASSERT_EQ(r.exitCode, 0) << r.stderrText;
   EXPECT_THAT(
       vyktest::StepsOutOfOrder(r.trace, {"title new game", "map-load FL00_S01._AC", "save-window open",
-                                         "save-slot 2 written 26415 bytes", "save-window open", "load-window open",
+                                         "save-slot 2 written 26439 bytes", "save-window open", "load-window open",
                                          "save-slot 2 check passed", "zone 00 first-map fl00_s01",
                                          "map-load FL00_S01._AC", "window-destroyed", "exit 0"}),
       ::testing::IsEmpty());
@@ -980,6 +983,41 @@ TEST_F(ReplayTest, TheSavedPartyBuysSellsAndSleepsAtTheInn) {
         "shop-9-inn-accepted.png", "shop-10-inn-night.png", "shop-11-inn-morning.png", "shop-12-menu-money.png"}) {
     ExpectFrame(name);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// A new game's leader takes his sword off on the status page (its slot pressed twice) and walks to the shop
+// keeper below the pond; the shop buys the sword for half its price of 300, and the panel shows the money.
+TEST_F(ReplayTest, ANewGamesLeaderSellsHisSwordForHalfItsPrice) {
+  std::string script =
+      "idle-limit 40000\n"
+      "at ms 1500 key ESCAPE down\n"
+      "at ms 1600 key ESCAPE up\n";
+  script += Click(3000, 250, 290);
+  script += "at ms 7000 mouse 308 240\nat ms 7050 button right down\nat ms 7100 button right up\n";
+  script += Click(7600, 386, 287);
+  script += Click(8000, 352, 270) + Click(8400, 352, 270);
+  script += Click(9000, 100, 20);  // closes the status window
+  // The shop keeper at tile (9, 15); his greeting, closed with a click; the sell tab, the sword's row twice, yes.
+  script += Click(10000, 416, 440);
+  script += Click(20000, 600, 460);
+  script += Click(21500, 460, 150);
+  script += Click(22000, 200, 64) + Click(22500, 200, 64);
+  script += Click(23000, 250, 280);
+  script += "at ms 23500 " + Snap("shop-13-new-game-sold.png") + "\n";
+  script += Click(24000, 460, 204);
+  script += "at ms 26000 close\n";
+  vyktest::RunResult r = Play(script);
+  ASSERT_EQ(r.exitCode, 0) << r.stderrText;
+  EXPECT_THAT(vyktest::StepsOutOfOrder(r.trace, {"title new game", "event-call 5", "shop-open rows 3 money 0",
+                                                 "shop-sell WSWORD1 for 150 money 150", "shop-closed money 150",
+                                                 "window-destroyed", "exit 0"}),
+              ::testing::IsEmpty());
+  EXPECT_EQ(FindLine(r.trace, "retry-screen"), -1);
+  ExpectFrame("shop-13-new-game-sold.png");
 }
 
 }  // namespace

@@ -4,8 +4,9 @@
 //
 // The sessions run in a folder laid out like a checkout after ./run: build/release is this build, build/demo a
 // copy of the demo data set, tests the source tree's tests (the movie fixtures). Each block is one shell, so a
-// variable it exports holds for its later commands; there is no display (VYKRAN_PLATFORM=headless), and the
-// settings and the single-instance socket are the folder's own.
+// variable it exports holds for its later commands. The shell is a plain terminal's: no display and no platform
+// asked for (a block that runs the game or a player without a window says so itself, as a reader must), and
+// the settings and the single-instance socket are the folder's own.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -181,7 +182,7 @@ TEST(Readme, EveryExampleSessionRunsAsWritten) {
   ASSERT_EQ(demo.exitCode, 0) << demo.err;
   vyktest::MakeDirs(root + "/config");
   vyktest::MakeDirs(root + "/runtime");
-  const std::map<std::string, std::string> env{{"VYKRAN_PLATFORM", "headless"},
+  const std::map<std::string, std::string> env{{"VYKRAN_PLATFORM", ""},
                                                {"DISPLAY", ""},
                                                {"WAYLAND_DISPLAY", ""},
                                                {"XDG_CONFIG_HOME", root + "/config"},

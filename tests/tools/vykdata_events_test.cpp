@@ -81,8 +81,9 @@ TEST(VykdataEvents, ListsTheDemoMapsEvents) {
   ASSERT_EQ(demo.exitCode, 0) << demo.err;
   vyktest::ToolResult r = vyktest::RunTool(VYK_VYKDATA_BINARY, {"events", dir + "/install", "FL00_S01"});
   ASSERT_EQ(r.exitCode, 0) << r.err;
-  EXPECT_EQ(r.out.substr(0, r.out.find('\n')), "FL00_S01._AC (archive 2): 6 events");
-  EXPECT_NE(r.out.find("  if person 0 talks\n  0: NPCTALK 0 1\n  1: SYNC\n"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.substr(0, r.out.find('\n')), "FL00_S01._AC (archive 2): 7 events");
+  EXPECT_NE(r.out.find("  if person 0 talks\n  0: NPCSTOP\n  1: NPCTALK 0 1\n  2: SYNC\n"), std::string::npos)
+      << r.out;
 }
 
 TEST(VykdataEvents, RefusesWhatItCannotList) {

@@ -7,6 +7,8 @@
 #include <utility>
 
 #include "tools/demo/canvas.h"
+#include "tools/demo/field.h"
+#include "tools/demo/gear.h"
 #include "tools/demo/magic.h"
 #include "tools/demo/techniques.h"
 #include "tools/writers/bytes.h"
@@ -302,6 +304,17 @@ writers::CharacterSheet DemoLeaderSheet() {
   s.sp = 6;
   s.waitBase = 40;
   s.ac = s.mr = 5;
+  // Each level: 12 HP, 3 MP, a point of STR, most of one of DEX and INT (STR and INT grow by twice the growth in
+  // tenths, DEX by one and a half times). INT reaches the 14 that each school's seventh spell needs at level 4.
+  s.hpGrowth = 12;
+  s.mpGrowth = 3;
+  s.strGrowth = 5;
+  s.dexGrowth = 4;
+  s.intGrowth = 4;
+  // He sets out with the sword in his hand and the mail on (armour goes into the slots after the weapon's two).
+  s.equipment[0] = kDemoSword;
+  s.durability[0] = kDemoSwordDurability;
+  s.equipment[2] = kDemoMail;
   return s;
 }
 
@@ -316,6 +329,15 @@ writers::CharacterSheet DemoMemberSheet() {
   s.waitBase = 50;
   s.ac = 4;
   s.mr = 7;
+  // She grows in magic more than in strength.
+  s.hpGrowth = 8;
+  s.mpGrowth = 5;
+  s.strGrowth = 3;
+  s.dexGrowth = 4;
+  s.intGrowth = 7;
+  // A sword of the leader's kind, the shop's short one, in her hand.
+  s.equipment[0] = kDemoShortSword;
+  s.durability[0] = kDemoShortSwordDurability;
   return s;
 }
 

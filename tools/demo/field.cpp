@@ -35,11 +35,13 @@ constexpr int32_t kFlagEntered = 10, kFlagAsked = 11, kFlagAnswer = 12, kFlagGiv
 // Event commands and conditions by their numbers.
 constexpr int32_t kDestSet = 4, kZoneEnd = 5, kMapIn = 7, kMapInWalk = 8, kSync = 52, kEnd = 54, kFlagSet = 71,
                   kFlagAdd = 72, kNpcTalk = 411, kNarrationBottomTimed = 454, kAsk2 = 481, kChrLearn = 515,
-                  kItemGive = 531, kBgm = 551, kEdgeOut = 6;
+                  kItemGive = 531, kBgm = 551, kEdgeOut = 6, kNpcStop = 278, kNpcArea = 279;
 constexpr int32_t kShopClear = 301, kShopKeeper = 302, kShopGreeting = 303, kShopRate = 304, kShopGoods = 305,
                   kShopName = 306, kShopFarewell = 307, kShopOpen = 308, kInnClear = 351, kInnKeeper = 352,
                   kInnQuestion = 353, kInnPrice = 354, kInnAccepted = 355, kInnRefused = 356, kInnMorning = 357,
                   kInnRun = 358;
+// The woman's wander rectangle: columns 1 to 5, rows 2 to 4.
+constexpr int32_t kWomanX1 = 1, kWomanY1 = 2, kWomanX2 = 5, kWomanY2 = 4;
 // A person's rectangle of this corner stands still.
 constexpr int32_t kStandsStill = 9999;
 constexpr int32_t kIfAutoStart = 1, kIfPlayerOn = 11, kIfTalk = 13, kIfHeld = 21, kIfFlag = 51;
@@ -90,10 +92,10 @@ writers::MapFileContent Town(writers::MapChipImage* set) {
                  .number = 1,
                  .tileX = 3,
                  .tileY = 3,
-                 .x1 = 1,
-                 .y1 = 2,
-                 .x2 = 5,
-                 .y2 = 4,
+                 .x1 = kWomanX1,
+                 .y1 = kWomanY1,
+                 .x2 = kWomanX2,
+                 .y2 = kWomanY2,
                  .messages = {0, 1, -1}},
                 // The shop keeper and the inn keeper stand below the pond and never wander (no rectangle: they
                 // draw no random numbers, so the roaming enemies move as they did before the keepers came).
@@ -129,10 +131,12 @@ writers::MapFileContent Town(writers::MapChipImage* set) {
                   "ごゆっくりどうぞ。",
                   "またのお越しを。",
                   "おはようございます。いってらっしゃい。"};
-  // Six events (kDemoTownEvents): on entry (once) the town's music starts, the map is entered with the player at
-  // its start (MAPIN, then SYNC until it is done) and flag 10 is set. The person's first talk (planted on her
-  // while flag 10 is set and flag 11 clear) says her line, asks whether the party goes to the forest (the answer
-  // into flag 12) and counts flag 11 up. A yes gives the herb once. Stepping on the path's last tile facing
+  // Seven events (kDemoTownEvents): on entry (once) the town's music starts, the map is entered with the player
+  // at its start (MAPIN, then SYNC until it is done) and flag 10 is set. The person's first talk (planted on her
+  // while flag 10 is set and flag 11 clear) holds her where she stands (NPCSTOP: a person whose planted event has
+  // started would wander on by herself), says her line, asks whether the party goes to the forest (the answer
+  // into flag 12) and counts flag 11 up. A yes gives the herb once and lets her wander again (NPCAREA); a no
+  // (event 7) lets her wander at once. Stepping on the path's last tile facing
   // south walks the party off the map into the forest path, whose event 1 starts there. Talking to the shop
   // keeper sets up the shop (a short sword, a long sword and herbs at the listed prices) and opens it; talking
   // to the inn keeper offers a night for 50.
@@ -145,14 +149,15 @@ writers::MapFileContent Town(writers::MapChipImage* set) {
       .CmdN(kSync)
       .CmdN(kFlagSet, {kFlagEntered, 1})
       .CmdN(kSync);
-  // The party sets out with its gear, and the leader knows the light school's heal.
-  for (const char* id : {kDemoSword, kDemoGun, kDemoBullets, kDemoMail}) events.CmdS(kItemGive, id);
+  // The party sets out with potions in the bag (its sword and mail are worn, by the character sheets), and the
+  // leader knows the light school's heal.
   for (int n = 0; n < kDemoPotions; ++n) events.CmdS(kItemGive, kDemoPotion);
   events.CmdSS(kChrLearn, kRoster[0].id, kDemoHeal).CmdN(kSync).CmdN(kEnd);
   events.Event(2, 1)
       .Cond(kIfFlag, {kFlagEntered, 1})
       .Cond(kIfFlag, {kFlagAsked, 0})
       .Cond(kIfTalk, {0})
+      .CmdN(kNpcStop, {0})
       .CmdN(kNpcTalk, {0, 1})
       .CmdN(kSync)
       .CmdN(kAsk2, {3, 4, 5, kFlagAnswer})
@@ -167,6 +172,7 @@ writers::MapFileContent Town(writers::MapChipImage* set) {
       .CmdN(kSync)
       .CmdS(kItemGive, kDemoHerb)
       .CmdN(kFlagSet, {kFlagGiven, 1})
+      .CmdN(kNpcArea, {0, kWomanX1, kWomanY1, kWomanX2, kWomanY2})
       .CmdN(kSync)
       .CmdN(kEnd);
   events.Event(4, 1000)
@@ -198,6 +204,12 @@ writers::MapFileContent Town(writers::MapChipImage* set) {
       .CmdN(kInnRefused, {12})
       .CmdN(kInnMorning, {13})
       .CmdN(kInnRun)
+      .CmdN(kSync)
+      .CmdN(kEnd);
+  // A no lets her walk again at once.
+  events.Event(7, 1)
+      .Cond(kIfFlag, {kFlagAnswer, 2})
+      .CmdN(kNpcArea, {0, kWomanX1, kWomanY1, kWomanX2, kWomanY2})
       .CmdN(kSync)
       .CmdN(kEnd);
   map.events = events.Bytes();

@@ -21,7 +21,7 @@ inline constexpr int kDemoTownStartX = 7, kDemoTownStartY = 5;
 // The town's field map name and the number of its events; the forest path south of it, reached by walking off
 // the last tile of the path down from the town's door (the forest path is entered in the same column).
 inline constexpr const char* kDemoTown = "fl00_s01";
-inline constexpr int kDemoTownEvents = 6;
+inline constexpr int kDemoTownEvents = 7;
 inline constexpr const char* kDemoForest = "fl00_s02";
 inline constexpr int kDemoTownExitX = 6, kDemoTownExitY = 16;
 // The last chapter: the east end of the forest path's crossing row leaves the forest for zone "04" (where the
@@ -44,6 +44,8 @@ inline constexpr const char* kDemoHerb = "POTION";
 inline constexpr int kDemoShopX = 9, kDemoShopY = 15, kDemoInnX = 13, kDemoInnY = 15, kDemoInnPrice = 50;
 inline constexpr const char* kDemoShortSword = "WSHORT";
 inline constexpr const char* kDemoLongSword = "WLONG";
+// The short sword's full durability.
+inline constexpr int32_t kDemoShortSwordDurability = 40;
 // The saved game's money and the durability of its short sword (of 40).
 inline constexpr uint32_t kDemoSavedMoney = 500;
 inline constexpr int32_t kDemoWornDurability = 20;

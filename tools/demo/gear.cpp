@@ -34,12 +34,13 @@ writers::SpriteImage Star(int size) {
 }  // namespace
 
 void AddDemoGear(writers::ItemMaster* items, writers::AttackMaster* attacks) {
-  auto weapon = [&](const char* id, const char* name, uint8_t kind, int16_t durability, int16_t attack,
-                    int16_t guardCut, int16_t guardAbsorb, int16_t hitBonus) {
+  auto weapon = [&](const char* id, const char* name, uint8_t kind, uint32_t price, int16_t durability,
+                    int16_t attack, int16_t guardCut, int16_t guardAbsorb, int16_t hitBonus) {
     writers::WeaponRow w;
     w.id = id;
     w.name = name;
     w.kind = kind;
+    w.price = price;
     w.durability = durability;
     w.attack = attack;
     w.guardCut = guardCut;
@@ -47,26 +48,29 @@ void AddDemoGear(writers::ItemMaster* items, writers::AttackMaster* attacks) {
     w.hitBonus = hitBonus;
     items->weapons.push_back(w);
   };
-  weapon(kDemoSword, "鋼の剣", 0, 40, 14, 4, 2, 6);
-  weapon(kDemoGun, "短銃", 2, 30, 22, 0, 0, 10);
-  weapon(kDemoBullets, "鉛の弾", 3, 24, 3, 0, 0, 0);
-  writers::ItemRow mail{.id = kDemoMail, .name = "鎖帷子", .line1 = "鉄の輪を編んだ鎧。", .icon = 0, .price = 400};
-  mail.attributes[0] = "MHP+";
-  mail.amounts[0] = 30;
+  // Priced so that the shop pays for them: half the price at full durability.
+  weapon(kDemoSword, "鋼の剣", 0, 300, kDemoSwordDurability, 14, 4, 2, 6);
+  weapon(kDemoGun, "短銃", 2, 500, 30, 22, 0, 0, 10);
+  weapon(kDemoBullets, "鉛の弾", 3, 100, 24, 3, 0, 0, 0);
+  writers::ItemRow mail{
+      .id = kDemoMail, .name = "鎖帷子", .line1 = "ＡＣ＋４、技「鉄壁」", .icon = 0, .price = 400};
+  mail.attributes[0] = "AC+";
+  mail.amounts[0] = kDemoMailAc;
   mail.attributes[1] = "K_GUARD";
   items->armour.push_back(mail);
+  // The first row of the usable items: in a battle the first row heals 500 HP, so it does in the camp menu.
   writers::ItemRow potion{
-      .id = kDemoPotion, .name = "傷薬", .line1 = "ＨＰを５０回復する。", .icon = 0, .price = 20};
+      .id = kDemoPotion, .name = "傷薬", .line1 = "ＨＰを５００回復。", .icon = 0, .price = 20};
   potion.attributes[0] = "HP+";
-  potion.amounts[0] = 50;
-  items->usable.push_back(potion);
+  potion.amounts[0] = 500;
+  items->usable.insert(items->usable.begin(), potion);
   attacks->magic.push_back({.code = kDemoHeal,
                             .name = "ヒール",
                             .description = "仲間一人のＨＰを回復する。",
                             .school = 4,
                             .intNeed = 1,
                             .mpCost = 4});
-  attacks->skills.push_back({.code = "K_GUARD", .name = "鉄壁", .lines = {"受ける傷を減らす。"}});
+  attacks->skills.push_back({.code = "K_GUARD", .name = "鉄壁", .lines = {"技ゲージを１５上げる"}});
 }
 
 writers::ArchiveItem DemoUseEffect() {

@@ -88,6 +88,38 @@ constexpr SpellLook kDark[] = {Shows("EDARK1_1", "EDARK1_3"), Shows("EDARK2"), S
                                Shows("EDARK5"), Shows("EDARK6"), kMovie};
 // clang-format on
 
+// What each spell does, as the battle's magic scripts run it (a spell's row in the table picks its script): one
+// line of the help panel each. "皆" is every unit in the area, the party's own included; "敵味方一人" a unit of
+// either side, so the light's first heals a slime it is cast on.
+// clang-format off
+constexpr const char* kFireDoes[] = {"一体を炎の矢で撃つ。", "一人の武器に炎を宿す。", "火球が範囲の皆を焼く。",
+                                     "一体を炎で包む。", "範囲の敵を焼く。", "近くの敵４体まで焼く。",
+                                     "前方の敵を焼き払う。", "周りの敵を焼く。", "範囲の敵を業火で焼く。",
+                                     "範囲の敵を焼き尽くす。"};
+constexpr const char* kIceDoes[] = {"一体を氷の矢で撃つ。", "一人の武器に氷を宿す。", "範囲の皆を凍らせる。",
+                                    "一体を氷で包む。", "範囲の敵を凍らせる。", "近くの敵４体を凍らす。",
+                                    "前方の敵を凍らせる。", "周りの敵を凍らせる。", "範囲の敵を吹雪で撃つ。"};
+constexpr const char* kThunderDoes[] = {"一体に雷を落とす。", "一人の武器に雷を宿す。", "範囲の皆に雷を落とす。",
+                                        "一体を雷で撃つ。", "範囲の敵に雷を落とす。", "敵４体までを雷で撃つ。",
+                                        "前方の敵を雷で貫く。", "周りの敵に雷を落とす。", "範囲の敵を雷で撃つ。"};
+constexpr const char* kAssistDoes[] = {"範囲の皆を遅くする。", "範囲の皆を速くする。", "一体の呪文を封じる。",
+                                       "一人の守りを固める。", "一体の守りを下げる。", "一体をしびれさせる。",
+                                       "一人を障壁で守る。"};
+constexpr const char* kLightDoes[] = {"敵味方一人のＨＰ回復。", "範囲の味方のＨＰ回復。", "一人の状態異常を治す。",
+                                      "一人のＨＰを全回復。", "範囲の味方を大回復。", "倒れた一人を生き返す。",
+                                      "味方を回復し敵を撃つ。"};
+constexpr const char* kDarkDoes[] = {"敵一体のＨＰを吸う。", "一人の武器に闇を宿す。", "範囲の敵を毒にする。",
+                                     "一体を闇で撃つ。", "一体を石にする。", "一体の武器を壊す。",
+                                     "自分以外の皆を撃つ。"};
+// clang-format on
+
+// The lines by school, in the order of kSchools.
+const std::span<const char* const> kDoes[] = {kFireDoes,   kIceDoes,   kThunderDoes,
+                                              kAssistDoes, kLightDoes, kDarkDoes};
+static_assert(std::size(kFireDoes) == std::size(kFire) && std::size(kIceDoes) == std::size(kIce) &&
+              std::size(kThunderDoes) == std::size(kThunder) && std::size(kAssistDoes) == std::size(kAssist) &&
+              std::size(kLightDoes) == std::size(kLight) && std::size(kDarkDoes) == std::size(kDark));
+
 struct School {
   const char* prefix;
   const char* name;  // the spells' names: the school's word and the number
@@ -121,10 +153,9 @@ std::vector<writers::MagicRow> DemoMagicRows() {
       r.selectionRange = 4;
       r.areaRadius = 2;
       r.mpCost = 4;
-      // What the help panel shows while a target is chosen: the school, the reach and the cost, and under its
-      // heading the area.
-      r.description =
-          r.name + "：" + s.name + "の呪文。@射程" + Wide(r.selectionRange) + "、ＭＰ" + Wide(r.mpCost);
+      // What the help panel shows while a target is chosen: what the spell does, the reach and the cost, and under
+      // its heading the area.
+      r.description = std::string(kDoes[school][n - 1]) + "@射程" + Wide(r.selectionRange) + "、ＭＰ" + Wide(r.mpCost);
       r.area = "@範囲" + Wide(r.areaRadius);
       r.school = school;
       r.index = static_cast<uint8_t>(rows.size());

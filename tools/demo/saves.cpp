@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstring>
+#include <string>
 
 #include "data/roster.h"
 #include "tools/demo/battle.h"
@@ -36,6 +37,10 @@ bool WriteDemoSaves(const std::string& programFolder, uint32_t boxes) {
   leader.str *= 10;
   leader.dex *= 10;
   leader.intel *= 10;
+  // He wears nothing: the short sword of the bag is his to put on (in the camp menu's status page or a battle's
+  // EQUIP), to sell or to have mended.
+  for (std::string& id : leader.equipment) id.clear();
+  for (uint32_t& d : leader.durability) d = 0;
   const writers::Bytes plain = writers::CharacterHeaderPlain(leader);
   const std::vector<uint8_t>& header = plain.data();
   std::vector<uint8_t>& state = slot.blocks[kBlockGameState];

@@ -82,19 +82,12 @@ bool WriteDemoThings(const std::string& programFolder, std::vector<writers::Arch
   key.id = "UKEYER";
   key.name = "万能鍵";
   items->other.push_back(key);
-  // The herb the town's person gives.
-  writers::ItemRow herb;
-  herb.id = kDemoHerb;
-  herb.name = "薬草";
-  herb.line1 = "HPを少し回復する";
-  herb.price = 30;
-  items->usable.push_back(herb);
   // The shop's swords, for the leader's kind of weapon: the short one is also the worn piece of the saved game.
   writers::WeaponRow shortSword;
   shortSword.id = kDemoShortSword;
   shortSword.name = "短剣";
   shortSword.price = 200;
-  shortSword.durability = 40;
+  shortSword.durability = kDemoShortSwordDurability;
   shortSword.attack = 8;
   shortSword.guardCut = 5;
   shortSword.guardAbsorb = 3;
@@ -110,11 +103,25 @@ bool WriteDemoThings(const std::string& programFolder, std::vector<writers::Arch
   longSword.guardAbsorb = 6;
   longSword.hitBonus = 5;
   items->weapons.push_back(longSword);
-  // What the large slime of the demo battle leaves behind.
+  // What the large slime of the demo battle leaves behind, and the herb the town's person gives. A battle heals
+  // by the row of the usable item (after the potion, the first row: 2000 HP, then the whole HP), so the camp
+  // menu heals as much and the texts say so.
   writers::ItemRow jelly;
   jelly.id = kDemoDrop;
   jelly.name = "ゼリー";
+  jelly.line1 = "ＨＰを２０００回復。";
+  jelly.price = 60;
+  jelly.attributes[0] = "HP+";
+  jelly.amounts[0] = 2000;
   items->usable.push_back(jelly);
+  writers::ItemRow herb;
+  herb.id = kDemoHerb;
+  herb.name = "薬草";
+  herb.line1 = "ＨＰを全回復する。";
+  herb.price = 30;
+  herb.attributes[0] = "HP+";
+  herb.amounts[0] = 9999;
+  items->usable.push_back(herb);
   items->boxes = {writers::TreasureRow{}, {.state = 0, .count = 1, .itemId = "UKEYER"}};
 
   // The door needs the key (kind 2); it opens in four steps of 3 frames (its fifth picture is never shown).
