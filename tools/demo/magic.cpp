@@ -155,7 +155,8 @@ std::vector<writers::MagicRow> DemoMagicRows() {
       r.mpCost = 4;
       // What the help panel shows while a target is chosen: what the spell does, the reach and the cost, and under
       // its heading the area.
-      r.description = std::string(kDoes[school][n - 1]) + "@射程" + Wide(r.selectionRange) + "、ＭＰ" + Wide(r.mpCost);
+      r.description =
+          std::string(kDoes[school][n - 1]) + "@射程" + Wide(r.selectionRange) + "、ＭＰ" + Wide(r.mpCost);
       r.area = "@範囲" + Wide(r.areaRadius);
       r.school = school;
       r.index = static_cast<uint8_t>(rows.size());
