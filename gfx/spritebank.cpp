@@ -105,9 +105,10 @@ int ReadSpriteBankFromFile(FileHandle* file, uint32_t available, const char* fil
     SpriteRecord& r = records[i];
     ByteReader header(h, sizeof h);
     const uint32_t size = ReadFrameHeader(header, &r);
-    if (size > left || size > 0x7FFFFFFF || size < 2) FatalBrokenFile(fileName, nullptr);
+    if (size > left || size > 0x7FFFFFFF) FatalBrokenFile(fileName, nullptr);
     r.data = static_cast<uint8_t*>(MemAlloc(size));
-    if (ReadFileData(file, r.data, size, size) != size) FatalBrokenFile(fileName, nullptr);
+    // (A count of 0 would read the whole file: a frame of no data reads nothing.)
+    if (size > 0 && ReadFileData(file, r.data, size, size) != size) FatalBrokenFile(fileName, nullptr);
     left -= size;
     if (!ValidRleSprite(r.data, size, r.width, r.height, 1)) FatalBrokenFile(fileName, nullptr);
   }
