@@ -401,6 +401,9 @@ void ReaderSeeds() {
   Seed("restore_fuzz", "edits", {1, 0, 0, 1, 0x40, 0, 0x80, 0x10, 1, 4});
   Seed("restore_fuzz", "game-edits", {2, 0x20, 0x03, 0x01});
   Seed("restore_fuzz", "no-map-blocks", {0});
+  // A finding kept as a regression seed: a finite scroll accumulator beyond the int32 range in the field part.
+  Seed("restore_fuzz", "accumulator-beyond-int32",
+       {0x04, 0x11, 0x00, 0x30, 0x80, 0x80, 0x04, 0x11, 0x00, 0x30, 0x80, 0x80, 0x80, 0xB5, 0x80, 0xB5});
 }
 
 }  // namespace
