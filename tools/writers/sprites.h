@@ -12,7 +12,7 @@ struct SpriteImage {
   int width = 0, height = 0, xOffset = 0, yOffset = 0;
   std::vector<uint16_t> pixels;  // width * height
   std::vector<uint8_t> covered;  // width * height; empty: every pixel is covered
-  // A sprite bank's frame of no size stored with no run data at all (a data size of 0).
+  // A sprite of no size stored with no run data at all (a data size of 0), in a sprite file or a bank.
   bool noData = false;
 };
 
