@@ -90,7 +90,7 @@ const char* SlotCheckName(SlotCheck result);
 // byte could be read, the trailer equals the sum, and the header's zone name is a zone name. The file is read
 // once, whole, and the test made on those bytes. Shows nothing; on kPassed the header (zone name
 // NUL-terminated) is in *header when given, and the bytes checked are kept as the slot's checked image (in place
-// of any earlier one) until the next passed check or ForgetCheckedSlotImage.
+// of any earlier one) until the next passed check, a check of the same slot or ForgetCheckedSlotImage.
 SlotCheck VerifySaveSlot(int slot, SaveHeader* header);
 // The bytes the last passed check of the slot read (its length in *length), or null when the last passed check
 // was of another slot or the image has been forgotten. A restore reads these, never the file again: a save
