@@ -10,6 +10,8 @@
 #include "app/retry.h"
 #include "app/settings.h"
 #include "base/disc.h"
+#include "base/files.h"
+#include "base/program.h"
 #include "base/rand.h"
 #include "field/loading.h"
 #include "gfx/blend.h"
@@ -213,8 +215,10 @@ int PumpMainWindow() {
   plat::Event e;
   while (plat::TakeEvent(&e)) {
     if (e.type == plat::EventType::Quit) {
-      // The window is gone (closed from outside): leave in order rather than run on without a window.
+      // The window is gone (closed from outside): leave in order rather than run on without a window. Closed
+      // on a retry screen, the game leaves from the error that screen reports, as a right click there does.
       if (g_leaving) return 2;
+      if (RetryScreenActive) QuitProgramWithError();
       QuitProgram();
     }
     if (e.type == plat::EventType::SysKeyDown || e.type == plat::EventType::SysKeyUp) {
@@ -226,6 +230,7 @@ int PumpMainWindow() {
         }
         Dispatch(e);
       } else if (e.value == plat::kKeyF4) {
+        if (RetryScreenActive) QuitProgramWithError();
         QuitProgram();
       }
       continue;  // every other Alt key is swallowed

@@ -10,16 +10,18 @@ const char* CheckEnemyGroup(const uint8_t* image, uint32_t length, uint32_t* cou
   if (!image || length < kEnemyGroupRecordsOffset) return "no enemy count";
   const uint32_t n = static_cast<uint32_t>(image[10]) | static_cast<uint32_t>(image[11]) << 8 |
                      static_cast<uint32_t>(image[12]) << 16 | static_cast<uint32_t>(image[13]) << 24;
-  if (n > static_cast<uint32_t>(kMaxEnemies)) {
-    std::snprintf(why, sizeof why, "%u enemies, more than %d", n, kMaxEnemies);
-    return why;
-  }
-  const uint32_t need = kEnemyGroupRecordsOffset + n * static_cast<uint32_t>(sizeof(EnemyRecord));
+  // A battle places no more than kMaxEnemies: the enemies after them are dropped unread.
+  const uint32_t kept = n < static_cast<uint32_t>(kMaxEnemies) ? n : static_cast<uint32_t>(kMaxEnemies);
+  const uint32_t need = kEnemyGroupRecordsOffset + kept * static_cast<uint32_t>(sizeof(EnemyRecord));
   if (need > length) {
-    std::snprintf(why, sizeof why, "%u enemies need %u bytes, %u there", n, need, length);
+    if (kept < n) {
+      std::snprintf(why, sizeof why, "%u enemies, the first %u need %u bytes, %u there", n, kept, need, length);
+    } else {
+      std::snprintf(why, sizeof why, "%u enemies need %u bytes, %u there", n, need, length);
+    }
     return why;
   }
-  *count = n;
+  *count = kept;
   return nullptr;
 }
 

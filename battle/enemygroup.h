@@ -2,8 +2,10 @@
 //
 // An enemy group ".Enc" (every byte scrambled): a 10-byte header that is not read, u32 n, n 324-byte
 // EnemyRecords. It is the loose file "Chars\NAME.Enc" when that exists, else the member "NAME.Enc" of the
-// library file "objs\Enemy.Enc" (base/files.h). A group whose count is above kMaxEnemies, or whose records do
-// not fit in the file (or what follows the member's start), is the fatal error "Broken File : NAME (WHY)".
+// library file "objs\Enemy.Enc" (base/files.h). Of a group whose count is above kMaxEnemies the first
+// kMaxEnemies records are read and the rest dropped (a battle places no more); a group whose records (as many
+// as are read) do not fit in the file (or what follows the member's start) is the fatal error
+// "Broken File : NAME (WHY)".
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -46,8 +48,8 @@ inline constexpr int32_t kMaxEnemies = 37;
 // The longest encounter name (the field's group names have 10 bytes).
 inline constexpr size_t kEncounterNameMax = 11;
 
-// Null when the group image (what was read of the file, header included) holds the count it gives and that
-// many records, else what is wrong with it.
+// Null when the group image (what was read of the file, header included) holds the records that are read (the
+// count it gives, at most kMaxEnemies), with that number in *count; else what is wrong with it.
 const char* CheckEnemyGroup(const uint8_t* image, uint32_t length, uint32_t* count);
 // True for a name that may name a group file.
 bool ValidEncounterName(const char* name);

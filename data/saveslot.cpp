@@ -3,6 +3,9 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <memory>
+#include <new>
+#include <utility>
 
 #include "base/files.h"
 #include "base/program.h"
@@ -170,11 +173,24 @@ SlotCheck Refused(int slot, SlotCheck result) {
 
 }  // namespace
 
+namespace {
+
+// The bytes of the slot the last passed check read (one slot at a time).
+struct CheckedImage {
+  int slot = 0;
+  std::unique_ptr<uint8_t[]> bytes;
+  uint32_t length = 0;
+};
+CheckedImage g_checked;
+
+}  // namespace
+
 SlotCheck VerifySaveSlot(int slot, SaveHeader* header) {
   if (!ValidSlot(slot)) return SlotCheck::kMissing;
   char path[kSaveSlotPathSize];
   SaveSlotPath(path, sizeof path, slot);
   plat::PathKind kind = plat::ExaminePath(path);
+  if (g_checked.slot == slot) g_checked = CheckedImage{};
   if (kind == plat::PathKind::Missing) return SlotCheck::kMissing;
   // A link could make the game read any file of the player's; a slot is only ever a file of its own.
   if (kind != plat::PathKind::File) return Refused(slot, SlotCheck::kNotAFile);
@@ -184,39 +200,47 @@ SlotCheck VerifySaveSlot(int slot, SaveHeader* header) {
   int64_t length = plat::FileSize(file);
   if (length < static_cast<int64_t>(MinimumSaveBytes()) || length > 0x7FFFFFFF) result = SlotCheck::kShort;
 
-  // Every byte but the last into the sum, then the last; a read that comes up short is a short file.
-  uint32_t sum = 0;
-  uint8_t chunk[16384];
-  int64_t left = length - 1;
-  while (result == SlotCheck::kPassed && left > 0) {
-    uint32_t want = left < static_cast<int64_t>(sizeof chunk) ? static_cast<uint32_t>(left) : sizeof chunk;
-    uint32_t got = 0;
-    if (!plat::ReadFile(file, chunk, want, &got) || got != want) {
-      result = SlotCheck::kShort;
-      break;
-    }
-    for (uint32_t i = 0; i < got; ++i) sum += chunk[i];
-    left -= got;
+  // The file is read once, whole: the check is made on these bytes, and a restore after it reads them (never the
+  // file again, which another program may have replaced in between).
+  std::unique_ptr<uint8_t[]> image;
+  if (result == SlotCheck::kPassed) {
+    image.reset(new (std::nothrow) uint8_t[static_cast<size_t>(length)]);
+    if (!image) result = SlotCheck::kUnreadable;
   }
-  uint8_t last = 0;
+  // A read that comes up short (the file shrank since its size was taken) is a short file.
   uint32_t got = 0;
-  if (result == SlotCheck::kPassed && (!plat::ReadFile(file, &last, 1, &got) || got != 1))
+  if (result == SlotCheck::kPassed &&
+      (!plat::ReadFile(file, image.get(), static_cast<uint32_t>(length), &got) || got != length))
     result = SlotCheck::kShort;
-  if (result == SlotCheck::kPassed && static_cast<uint8_t>(sum) != last) result = SlotCheck::kBadSum;
-
+  CloseFile(file);
+  // Every byte but the last into the sum; the last is the trailer.
+  if (result == SlotCheck::kPassed) {
+    uint32_t sum = 0;
+    for (uint32_t i = 0; i + 1 < got; ++i) sum += image[i];
+    if (static_cast<uint8_t>(sum) != image[got - 1]) result = SlotCheck::kBadSum;
+  }
   SaveHeader read{};
   if (result == SlotCheck::kPassed) {
-    if (SeekFile(file, 0, 0) != 0 || !ReadScrambled(&read, sizeof read, 1, file)) {
-      result = SlotCheck::kShort;
-    } else if (!IsZoneName(read.zone, sizeof read.zone)) {
-      result = SlotCheck::kBadZone;
-    }
+    UnscrambleCopy(&read, image.get(), sizeof read);
+    if (!IsZoneName(read.zone, sizeof read.zone)) result = SlotCheck::kBadZone;
   }
-  CloseFile(file);
-  if (result == SlotCheck::kPassed && header) *header = read;
+  if (result == SlotCheck::kPassed) {
+    if (header) *header = read;
+    g_checked.slot = slot;
+    g_checked.bytes = std::move(image);
+    g_checked.length = got;
+  }
   plat::Trace("save-slot %d check %s", slot, SlotCheckName(result));
   return result;
 }
+
+const uint8_t* CheckedSlotImage(int slot, uint32_t* length) {
+  if (slot != g_checked.slot || !g_checked.bytes) return nullptr;
+  *length = g_checked.length;
+  return g_checked.bytes.get();
+}
+
+void ForgetCheckedSlotImage() { g_checked = CheckedImage{}; }
 
 void ShowBrokenSaveNotice() { RetryScreen(kBrokenLine1, kBrokenLine2, "", kSaveNoticeLastLine); }
 

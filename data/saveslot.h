@@ -87,9 +87,16 @@ bool WriteSlotFile(int slot, const SaveHeader& header, const SaveBlockWriter& bl
 enum class SlotCheck { kPassed, kMissing, kShort, kBadSum, kBadZone, kNotAFile, kUnreadable };
 const char* SlotCheckName(SlotCheck result);
 // The test a slot must pass before it is loaded: the file holds at least a saved game's fixed part, every
-// byte could be read, the trailer equals the sum, and the header's zone name is a zone name. Shows nothing;
-// on kPassed the header (zone name NUL-terminated) is in *header when given.
+// byte could be read, the trailer equals the sum, and the header's zone name is a zone name. The file is read
+// once, whole, and the test made on those bytes. Shows nothing; on kPassed the header (zone name
+// NUL-terminated) is in *header when given, and the bytes checked are kept as the slot's checked image (in place
+// of any earlier one) until the next passed check, a check of the same slot or ForgetCheckedSlotImage.
 SlotCheck VerifySaveSlot(int slot, SaveHeader* header);
+// The bytes the last passed check of the slot read (its length in *length), or null when the last passed check
+// was of another slot or the image has been forgotten. A restore reads these, never the file again: a save
+// renamed over the slot after its check (another program's) is not mixed into the game the check passed.
+const uint8_t* CheckedSlotImage(int slot, uint32_t* length);
+void ForgetCheckedSlotImage();
 // The last line of the save notices.
 inline constexpr const char* kSaveNoticeLastLine = "　　何かキーを押してください。　　";
 // The notice of a saved game that cannot be used (four lines on the retry screen, a mouse button answers).

@@ -18,8 +18,8 @@ bool Fail(char* why, size_t whySize, const char* fmt, int a, int b) {
   return false;
 }
 
-// The whole file, unscrambled, into out (at most kWorldCellFileSize bytes; a longer file is reported by its
-// length). The open shows the retry screen until it can.
+// The file's sections, unscrambled, into out (kWorldCellFileSize bytes; what follows the last section is not
+// read). The open shows the retry screen until it can.
 bool ReadFileBytes(const char* path, uint8_t* out, uint32_t* size, char* why, size_t whySize) {
   const int32_t file = OpenForRead(path);
   const int32_t end = SeekFile(file, 0, 2);
@@ -28,12 +28,13 @@ bool ReadFileBytes(const char* path, uint8_t* out, uint32_t* size, char* why, si
     std::snprintf(why, whySize, "the file's length cannot be found");
     return false;
   }
-  *size = static_cast<uint32_t>(end);
-  if (*size != kWorldCellFileSize) {
+  if (static_cast<uint32_t>(end) < kWorldCellFileSize) {
     CloseFile(file);
-    std::snprintf(why, whySize, "the file is %u bytes long, not %u", *size, kWorldCellFileSize);
+    std::snprintf(why, whySize, "the file is %u bytes long, less than %u", static_cast<uint32_t>(end),
+                  kWorldCellFileSize);
     return false;
   }
+  *size = kWorldCellFileSize;
   const bool ok = ReadScrambled(out, 1, *size, file);
   CloseFile(file);
   if (!ok) std::snprintf(why, whySize, "the file could not be read whole");
@@ -50,8 +51,9 @@ void ClearWorldCells() {
 }
 
 bool ParseWorldCells(const uint8_t* bytes, size_t size, char* why, size_t whySize) {
-  if (size != kWorldCellFileSize) {
-    return Fail(why, whySize, "the file is %d bytes long, not %d", static_cast<int>(size), kWorldCellFileSize);
+  if (size < kWorldCellFileSize) {
+    return Fail(why, whySize, "the file is %d bytes long, less than %d", static_cast<int>(size),
+                kWorldCellFileSize);
   }
   if (std::memcmp(bytes, kWorldCellMagic, sizeof kWorldCellMagic) != 0) {
     std::snprintf(why, whySize, "the file does not begin with WCL1");

@@ -4,8 +4,8 @@
 // Layout (little-endian, after unscrambling): the 4 bytes "WCL1", u16 cell count (760), u16 label count (204),
 // then 760 cell rows of 12 bytes (u16 grid position, u16 icon, 3 u16 linked cells, i16 place), then 204 label
 // rows of 6 bytes (i16 the cell that must be visited for the label to show or -1, i16 the place name to show
-// or -1, i16 grid position), 6 labels for each of the 34 places in place order. The file is exactly 10,352
-// bytes long.
+// or -1, i16 grid position), 6 labels for each of the 34 places in place order: 10,352 bytes. Bytes after
+// the labels are not read.
 //
 // A position or icon of 65535 means none; a link of 65535 ends the cell's links. What the reader refuses is
 // what would make the world map read outside its tables: a link that names no cell, a place that is no place

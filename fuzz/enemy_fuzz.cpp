@@ -3,8 +3,8 @@
 // chooses: bit 0 the pack, bit 1 the group's place in it, bits 2..4 the approach direction; the rest is the
 // plain group, which the target scrambles as the group writer does. Each record's id is made "E1" or "E2" (by
 // its unread byte 10), the two character files the target stores, so that every group the check accepts can
-// load. A loaded group must hold the file's count, put its placed enemies on distinct free cells of their
-// direction, and give every sprite slot back when it is freed.
+// load. A loaded group must hold the count the check read (the file's, at most 37), put its placed enemies on
+// distinct free cells of their direction, and give every sprite slot back when it is freed.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>

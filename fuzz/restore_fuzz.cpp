@@ -123,6 +123,7 @@ void PutField() {
 
 // Enters the map as a zone's first map (the slot armed or not), the loading indicator not wanted.
 bool Enter(int32_t slot) {
+  ForgetCheckedSlotImage();  // the slot is checked as the restore opens it, from this input's file
   std::memset(&MapState, 0, sizeof MapState);
   std::strcpy(MapState.zone, "00");
   std::strcpy(MapState.nextFieldMap, "fl00_s01");

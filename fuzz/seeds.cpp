@@ -1,16 +1,28 @@
 // The seed maker: for every fuzz target, valid inputs made by the project's writers, in the target's own
 // input layout (the first bytes that choose a path, then the file), written into CORPUS/<target>/seed-*.
-//   fuzz_seeds CORPUS
-// scripts/fuzz.sh runs it before the targets.
+//   fuzz_seeds CORPUS [DEMO]
+// With DEMO (a data set vykdemo made), the demo's own files seed the targets that read them. scripts/fuzz.sh runs
+// it before the targets.
+#include <strings.h>
+
 #include <array>
+#include <cctype>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "base/bytereader.h"
+#include "base/files.h"
+#include "base/memory.h"
 #include "base/program.h"
+#include "base/unpack.h"
 #include "data/saveslot.h"
 #include "platform/system.h"
 #include "tools/writers/archive.h"
@@ -401,6 +413,9 @@ void ReaderSeeds() {
   Seed("restore_fuzz", "edits", {1, 0, 0, 1, 0x40, 0, 0x80, 0x10, 1, 4});
   Seed("restore_fuzz", "game-edits", {2, 0x20, 0x03, 0x01});
   Seed("restore_fuzz", "no-map-blocks", {0});
+  // A finding kept as a regression seed: a finite scroll accumulator beyond the int32 range in the field part.
+  Seed("restore_fuzz", "accumulator-beyond-int32",
+       {0x04, 0x11, 0x00, 0x30, 0x80, 0x80, 0x04, 0x11, 0x00, 0x30, 0x80, 0x80, 0x80, 0xB5, 0x80, 0xB5});
 }
 
 }  // namespace
@@ -426,12 +441,84 @@ void EventSeeds() {
   Seed("events_fuzz", "full", With({3}, full.Bytes()));
 }
 
+namespace {
+
+Bytes ReadWhole(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+bool EndsWith(const std::string& s, const char* end) {
+  const size_t n = std::strlen(end);
+  return s.size() >= n && strcasecmp(s.c_str() + s.size() - n, end) == 0;
+}
+
+// The entries of data archive `number` of a program folder: each name with its bytes, unpacked (a raw entry as
+// stored).
+std::vector<std::pair<std::string, Bytes>> ArchiveEntries(const std::string& folder, int number) {
+  std::vector<std::pair<std::string, Bytes>> entries;
+  const Bytes index = ReadWhole(folder + "/" + writers::ArchiveIndexName(number));
+  const Bytes data = ReadWhole(folder + "/" + writers::ArchiveDataName(number));
+  Bytes out(kWorkHalfSize);
+  for (size_t pos = kArchiveIndexHeaderSize; index.size() >= pos + kArchiveRecordSize; pos += kArchiveRecordSize) {
+    ByteReader r(index.data() + pos, kArchiveRecordSize);
+    char name[kArchiveNameSize + 1];
+    r.Text(name, sizeof name, kArchiveNameSize);
+    const uint32_t offset = r.U32(), size = r.U32();
+    if (offset > data.size() || size > data.size() - offset) continue;
+    const uint8_t* src = data.data() + offset;
+    uint8_t* dst = out.data();
+    const int32_t n = size ? ArchiveUnpack(&src, src + size, &dst, out.data() + out.size()) : 0;
+    entries.push_back({name, n < 0 ? Bytes(data.begin() + offset, data.begin() + offset + size)
+                                   : Bytes(out.begin(), out.begin() + n)});
+  }
+  return entries;
+}
+
+// The demo data set's own files (vykdemo DEMO): its field maps for the shop and inn commands of their events,
+// its portraits under the ids they are named after, its movies on both paths.
+void DemoSeeds(const std::string& demo) {
+  const std::string install = demo + "/install";
+  for (int number = 0; number < 6; ++number) {
+    for (const auto& [name, bytes] : ArchiveEntries(install, number)) {
+      if (EndsWith(name, "._AC")) {
+        Bytes plain(bytes.size());
+        UnscrambleCopy(plain.data(), bytes.data(), static_cast<uint32_t>(bytes.size()));
+        Seed("shop_fuzz", "demo-" + name, plain);
+      }
+      // A portrait: "s" + a character id (two digits first) + "._sp".
+      if (number == 0 && name.size() > 7 && name[0] == 's' && std::isdigit(static_cast<unsigned char>(name[1])) &&
+          EndsWith(name, "._sp")) {
+        Bytes field(12 + 12 + 1, 0);
+        const std::string id = name.substr(1, name.size() - 5);
+        for (size_t i = 0; i < id.size() && i < 12; ++i)
+          field[i] = static_cast<uint8_t>(std::toupper(static_cast<unsigned char>(id[i])));
+        field[12] = '0', field[13] = '3';  // a zone of no picture of its own
+        Seed("portrait_fuzz", "demo-" + name, Cat(field, bytes));
+      }
+    }
+  }
+  std::error_code ec;
+  for (const std::string& folder : {demo + "/disc/maps", install + "/Objs"}) {
+    for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
+      const std::string name = entry.path().filename().string();
+      if (!EndsWith(name, ".avi")) continue;
+      const Bytes movie = ReadWhole(entry.path());
+      Seed("movie_fuzz", "demo-stream-" + name, With({1}, movie));
+      Seed("movie_fuzz", "demo-frames-blended-555-" + name, With({6}, movie));
+    }
+  }
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fputs("usage: fuzz_seeds CORPUS\n", stderr);
+  if (argc != 2 && argc != 3) {
+    std::fputs("usage: fuzz_seeds CORPUS [DEMO]\n", stderr);
     return 2;
   }
   g_corpus = argv[1];
+  if (argc == 3) DemoSeeds(argv[2]);
   ArchiveSeeds();
   ArjSeeds();
   MapChipSeeds();

@@ -174,9 +174,10 @@ const uint32_t* PalettePairs(const uint16_t* palette) {
 
 bool ValidRleSprite(const uint8_t* data, uint32_t size, int32_t width, int32_t height, uint32_t pixelBytes) {
   if (width > kPitch) return false;
-  // A sprite of no size (never drawn) may still carry runs, but none with pixels.
+  // A sprite of no size (never drawn) may still carry runs, but none with pixels; or no data at all.
   if (width < 0) width = 0;
   if (height < 0) height = 0;
+  if (size == 0 && (width == 0 || height == 0)) return true;
   ByteReader r(data, size);
   uint32_t runs = r.U16();
   uint64_t pos = 0;

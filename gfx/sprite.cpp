@@ -102,8 +102,9 @@ SpriteRecord* ReadSpriteRecords(const uint8_t* bytes, uint32_t length, const cha
     r.xOffset = in.I16();
     r.yOffset = in.I16();
     r.palette = nullptr;
-    // The file was checked whole: the copy fills the block.
-    r.data = static_cast<uint8_t*>(MemAllocUncleared(static_cast<uint32_t>(r.size)));
+    // The file was checked whole: the copy fills the block. A sprite of no data (of no size, never drawn) is
+    // kept as one of no runs: a cleared block, a run count of 0.
+    r.data = static_cast<uint8_t*>(r.size == 0 ? MemAlloc(2) : MemAllocUncleared(static_cast<uint32_t>(r.size)));
     in.Bytes(r.data, static_cast<size_t>(r.size));
   }
   *count = n;

@@ -25,6 +25,10 @@ uint32_t ReadFrameHeader(ByteReader& h, SpriteRecord* r) {
   return size;
 }
 
+// A frame stored with no data (one of no size, never drawn) is kept as a frame of no runs: its block holds a
+// run count of 0 (cleared), so whatever walks the runs of every frame finds none.
+uint32_t FrameBlockSize(uint32_t size) { return size < 2 ? 2 : size; }
+
 // The frames become a new slot's records, drawn through the converted palette (in a palette slot, or in the
 // caller's colours).
 int KeepBank(const uint8_t* palette, SpriteRecord* records, int32_t count, uint16_t* own) {
@@ -78,7 +82,7 @@ int ReadSpriteBankFromImage(const uint8_t* image, uint32_t length, const char* f
   for (uint32_t i = 0; i < n; ++i) {
     SpriteRecord& frame = records[i];
     const uint32_t size = ReadFrameHeader(r, &frame);
-    frame.data = static_cast<uint8_t*>(MemAlloc(size));
+    frame.data = static_cast<uint8_t*>(MemAlloc(FrameBlockSize(size)));
     r.Bytes(frame.data, size);
   }
   return KeepBank(image, records, static_cast<int32_t>(n), colours);
@@ -105,9 +109,10 @@ int ReadSpriteBankFromFile(FileHandle* file, uint32_t available, const char* fil
     SpriteRecord& r = records[i];
     ByteReader header(h, sizeof h);
     const uint32_t size = ReadFrameHeader(header, &r);
-    if (size > left || size > 0x7FFFFFFF || size < 2) FatalBrokenFile(fileName, nullptr);
-    r.data = static_cast<uint8_t*>(MemAlloc(size));
-    if (ReadFileData(file, r.data, size, size) != size) FatalBrokenFile(fileName, nullptr);
+    if (size > left || size > 0x7FFFFFFF) FatalBrokenFile(fileName, nullptr);
+    r.data = static_cast<uint8_t*>(MemAlloc(FrameBlockSize(size)));
+    // (A count of 0 would read the whole file: a frame of no data reads nothing.)
+    if (size > 0 && ReadFileData(file, r.data, size, size) != size) FatalBrokenFile(fileName, nullptr);
     left -= size;
     if (!ValidRleSprite(r.data, size, r.width, r.height, 1)) FatalBrokenFile(fileName, nullptr);
   }

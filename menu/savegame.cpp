@@ -44,6 +44,7 @@ bool WriteGameBlock(int32_t file, int block, void*) {
 // Closes the restore's file and sends the game back to the title after the notice.
 void AbandonRestore(int32_t file, const char* why) {
   CloseFile(file);
+  ForgetCheckedSlotImage();
   plat::Trace("save-slot %d restore-broken %s", RestoreSlot, why);
   ShowBrokenSaveNotice();
   RestoreSlot = 0;
@@ -89,9 +90,18 @@ bool CheckSaveSlot(int slot) {
 
 int32_t OpenSlotRestore() {
   if (RestoreSlot < 1 || RestoreSlot > kBackupSlot) return kNoHandle;
-  char path[kSaveSlotPathSize];
-  SaveSlotPath(path, sizeof path, RestoreSlot);
-  int32_t file = plat::OpenFile(path, plat::FileMode::Read);
+  // The bytes the slot's check passed, read once: never the file again, which another program (a second game
+  // saving into the slot) may have replaced since. A slot armed without its check is checked now.
+  uint32_t length = 0;
+  const uint8_t* image = CheckedSlotImage(RestoreSlot, &length);
+  if (!image) {
+    if (VerifySaveSlot(RestoreSlot, nullptr) != SlotCheck::kPassed) {
+      AbandonRestore(kNoHandle, "check");
+      return kNoHandle;
+    }
+    image = CheckedSlotImage(RestoreSlot, &length);
+  }
+  int32_t file = image ? plat::OpenMemoryFile(image, length) : kNoHandle;
   if (file == kNoHandle) {
     AbandonRestore(file, "open");
     return kNoHandle;
@@ -143,5 +153,6 @@ bool FinishSlotRestore(int32_t file) {
     return false;
   }
   CloseFile(file);
+  ForgetCheckedSlotImage();
   return true;
 }

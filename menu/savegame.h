@@ -20,11 +20,13 @@ bool WriteSaveSlot(int slot);
 // completion recomputed and the music stopped; true.
 bool CheckSaveSlot(int slot);
 
-// The restore, in two halves around the map load. OpenSlotRestore: open RestoreSlot's file, skip the header
-// and read the map state (its names checked) and the game state; answers the open file. FinishSlotRestore:
-// the field part, the place sets, the player and the event state, which must end exactly at the trailer;
-// closes the file. Data that comes up short or does not line up shows the notice, sets RestoreSlot = 0 and
-// the next job to the title, and answers kNoHandle / false: the field must then leave for the title.
+// The restore, in two halves around the map load. OpenSlotRestore: open the bytes RestoreSlot's check read
+// (CheckedSlotImage; a slot armed without a check is checked first, and one that fails it is not restored),
+// skip the header and read the map state (its names checked) and the game state; answers the open file.
+// FinishSlotRestore: the field part, the place sets, the player and the event state, which must end exactly at
+// the trailer; closes the file and forgets the image. Data that comes up short or does not line up shows the
+// notice, sets RestoreSlot = 0 and the next job to the title, and answers kNoHandle / false: the field must then
+// leave for the title.
 int32_t OpenSlotRestore();
 bool FinishSlotRestore(int32_t file);
 

@@ -1,6 +1,7 @@
 // The shop: its set-up commands, the visit, the shop panel and its handler, prices, and the yes/no panel.
 #include "menu/shop.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -500,7 +501,17 @@ void BuildPanel() {
 // ---- prices ----
 
 int32_t RoundToTen(double x) {
-  const auto t = static_cast<int32_t>(x);
+  // A table's price (any u32) times any rate reaches past the int32 range: the whole part is held where the
+  // rounding still fits (2,147,483,640 at the top), and a value that is no number is 0.
+  constexpr int32_t kHighest = INT32_MAX - 5;
+  int32_t t = 0;
+  if (x >= kHighest) {
+    t = kHighest;
+  } else if (x <= static_cast<double>(INT32_MIN)) {
+    t = INT32_MIN;
+  } else if (x == x) {
+    t = static_cast<int32_t>(x);
+  }
   return (t + 5) / 10 * 10;
 }
 

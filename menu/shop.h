@@ -73,7 +73,8 @@ inline constexpr int32_t kBuyRowValue = 1004, kSellRowValue = 1005, kRepairRowVa
 
 // ---- prices ----
 
-// Truncated toward zero, then to the nearest ten (halves up).
+// Truncated toward zero, then to the nearest ten (halves up); beyond the int32 range held at
+// 2,147,483,640 and -2,147,483,640.
 int32_t RoundToTen(double x);
 int32_t ShopBuyPrice(uint32_t price, float rate);
 // A weapon at full durability, armour and items: half; a worn weapon as listed: a quarter, at least 10.

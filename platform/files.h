@@ -45,6 +45,10 @@ bool WriteFile(int file, const void* buffer, uint32_t n, uint32_t* done);
 int64_t SeekFile(int file, int64_t offset, SeekFrom from);
 // The length of the open file, or -1.
 int64_t FileSize(int file);
+// An open file of no name that holds a copy of n bytes, positioned at its start (read, seek and size as for any
+// open file; CloseFile frees it): bytes already read and checked are read again exactly as they were, whatever
+// happens to the file they came from. kNoFile when it cannot be made.
+int OpenMemoryFile(const void* bytes, uint32_t n);
 void CloseFile(int file);
 // Copies one file over another (replacing it whole: the copy is written beside the target and renamed over
 // it). False when the source cannot be read or the copy cannot be written.

@@ -6,6 +6,7 @@
 # "cov:" and "ft:"). A crash, a sanitizer report, a hang (10 s an input) or a way out taken fails the run;
 # the input that caused it is left in build/fuzz/artifacts.
 #   FUZZ_SECONDS=600 FUZZ_JOBS=4 scripts/fuzz.sh     the longer run
+# FUZZ_BUILD_JOBS bounds the build's compiles at once (default 4).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 need=()
@@ -18,20 +19,38 @@ if [ ${#need[@]} -gt 0 ]; then
   $sudo apt-get update -qq
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${need[@]}"
 fi
+# ccache, when there is one, shares the compiled objects between builds; FUZZ_BUILD_JOBS (default 4) bounds the
+# compiles at once.
+launcher=()
+command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
 cmake -S . -B build/fuzz -G Ninja -DVYK_FUZZ=ON -DVYK_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug \
-  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ >/dev/null
-cmake --build build/fuzz --target fuzz
+  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ "${launcher[@]}" >/dev/null
+cmake --build build/fuzz --target fuzz -j "${FUZZ_BUILD_JOBS:-4}"
 seconds=${FUZZ_SECONDS:-15}
 jobs=${FUZZ_JOBS:-2}
 # Absolute: the targets that read files make their program folder the current directory.
 out=$PWD/build/fuzz
 mkdir -p "$out/artifacts" "$out/corpus"
 
-# Seeds: the writers' valid inputs of every target, and the checked-in ARJ fixtures for the ARJ reader (first
-# byte 0 selects whole archives).
-"$out/fuzz/fuzz_seeds" "$out/corpus"
-mkdir -p "$out/corpus/arj_fuzz"
+# The demo data set, whose own files (its maps, portraits and movies) seed the targets that read them: made
+# afresh by the demo builder of the release build (configured and built here when missing; the builder needs the
+# CP932 literals the fuzz build leaves out).
+[ -f build/release/CMakeCache.txt ] ||
+  cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release "${launcher[@]}" >/dev/null
+cmake --build build/release --target vykdemo -j "${FUZZ_BUILD_JOBS:-4}" >/dev/null
+rm -rf "$out/demo"
+build/release/tools/demo/vykdemo "$out/demo" >/dev/null
+
+# Seeds: the writers' valid inputs of every target and the demo's files, the checked-in ARJ fixtures for the
+# ARJ reader (first byte 0 selects whole archives) and the movie fixtures for the movie reader (first byte 1:
+# the stream path, 0: frame by index).
+"$out/fuzz/fuzz_seeds" "$out/corpus" "$out/demo"
+mkdir -p "$out/corpus/arj_fuzz" "$out/corpus/movie_fuzz"
 for f in tests/base/data/arj/*.arj; do (printf '\0'; cat "$f") >"$out/corpus/arj_fuzz/seed-$(basename "$f")"; done
+for f in tests/sound/movies/*.avi; do
+  (printf '\1'; cat "$f") >"$out/corpus/movie_fuzz/seed-stream-$(basename "$f")"
+  (printf '\0'; cat "$f") >"$out/corpus/movie_fuzz/seed-frames-$(basename "$f")"
+done
 
 targets=()
 if [ -n "${FUZZ_TARGETS:-}" ]; then

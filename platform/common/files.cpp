@@ -6,6 +6,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/mman.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -222,6 +223,23 @@ int64_t FileSize(int file) {
   struct stat st;
   if (file < 0 || fstat(file, &st) != 0) return -1;
   return static_cast<int64_t>(st.st_size);
+}
+
+int OpenMemoryFile(const void* bytes, uint32_t n) {
+  int fd = memfd_create("vykran-image", MFD_CLOEXEC);
+  if (fd < 0) return kNoFile;
+  uint32_t put = 0;
+  while (put < n) {
+    ssize_t w = write(fd, static_cast<const char*>(bytes) + put, n - put);
+    if (w < 0 && errno == EINTR) continue;
+    if (w <= 0) break;
+    put += static_cast<uint32_t>(w);
+  }
+  if (put != n || lseek(fd, 0, SEEK_SET) != 0) {
+    close(fd);
+    return kNoFile;
+  }
+  return fd;
 }
 
 void CloseFile(int file) {

@@ -441,22 +441,30 @@ TEST_F(BattleSetupTest, ABrokenGroupIsTheFatalErrorNamingIt) {
   EnemyGroupContent bad;
   bad.enemies = {{.id = "BAD"}};
   LooseGroup("BADCHAR", bad);
+  EnemyGroupContent many = most;
+  for (int i = 0; i < 3; ++i) many.enemies.push_back({.id = "E1"});
+  LooseGroup("MANY", many);
   OpenField();
-  LoadUnits(0, "MOST");
-  EXPECT_EQ(BattleParams.EnemyCount, 37);
-  int placed = 0;
-  for (int i = 4; i < BattleParams.UnitCount; ++i) placed += Unit(i).UnitState == kUnitActive;
-  EXPECT_EQ(placed, 27);  // direction 0 has 27 front cells
-  FreeBattleUnits();
-  FreeGridPathSearch();
-  FreeBattleGrid();
+  // 37 are read; of 38 and of 40 the first 37, the rest dropped as no battle places them.
+  for (const char* group : {"MOST", "OVER", "MANY"}) {
+    SCOPED_TRACE(group);
+    plat::headless::ForgetUnansweredBoxes();  // each enemy of no table shows its box
+    LoadUnits(0, group);
+    EXPECT_EQ(BattleParams.EnemyCount, 37);
+    EXPECT_EQ(BattleParams.UnitCount, 41);
+    int placed = 0;
+    for (int i = 4; i < BattleParams.UnitCount; ++i) placed += Unit(i).UnitState == kUnitActive;
+    EXPECT_EQ(placed, 27);  // direction 0 has 27 front cells
+    FreeBattleUnits();
+    FreeGridPathSearch();
+    FreeBattleGrid();
+  }
 
   struct Case {
     const char* group;
     const char* box;
   } cases[] = {
-      {"OVER", "Broken File : Chars\\OVER.Enc (38 enemies, more than 37)"},
-      {"HUGE", "Broken File : Chars\\HUGE.Enc (4294967295 enemies, more than 37)"},
+      {"HUGE", "Broken File : Chars\\HUGE.Enc (4294967295 enemies, the first 37 need 12002 bytes, 338 there)"},
       {"SHORT", "Broken File : objs\\Enemy.Enc:SHORT.Enc (2 enemies need 662 bytes, 338 there)"},
       {"TINY", "Broken File : Chars\\TINY.Enc (no enemy count)"},
       {"BADCHAR", "Broken File : bad._ch ("},

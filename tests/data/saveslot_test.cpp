@@ -625,6 +625,37 @@ TEST_F(SaveSlotTest, ARestoreThatDoesNotLineUpGoesBackToTheTitle) {
   EXPECT_EQ(NextJob, kJobNone);
 }
 
+// The restore reads what a check passed: a slot armed without its check (RestoreSlot set by itself) is checked
+// as the restore opens it, and one whose trailer does not match its bytes is not restored; a slot replaced after
+// its check is restored as it was checked.
+TEST_F(SaveSlotTest, TheRestoreReadsTheBytesItsCheckPassed) {
+  writers::SaveSlotContent first = writers::MinimalSaveSlot("03", 0);
+  writers::SaveSlotContent second = writers::MinimalSaveSlot("05", 0);
+  ASSERT_TRUE(writers::WriteSaveSlotFile(folder_, 1, first));
+  std::string damaged = ReadSlot(1);
+  damaged.back() = static_cast<char>(damaged.back() + 1);
+  Put(2, damaged);
+  AnswerNotices(1);
+  RestoreSlot = 2;
+  EXPECT_EQ(OpenSlotRestore(), kNoHandle);
+  EXPECT_EQ(RestoreSlot, 0);
+  EXPECT_EQ(NextJob, kJobTitle);
+  EXPECT_EQ(Lines("save-slot 2 restore-broken check").size(), 1u);
+  EXPECT_EQ(Lines("retry-screen ").size(), 1u);
+
+  NextJob = kJobNone;
+  SaveHeader header{};
+  ASSERT_EQ(VerifySaveSlot(1, &header), SlotCheck::kPassed);
+  ASSERT_TRUE(writers::WriteSaveSlotFile(folder_, 1, second));  // renamed over the slot after its check
+  RestoreSlot = 1;
+  int32_t file = OpenSlotRestore();
+  ASSERT_NE(file, kNoHandle);
+  EXPECT_STREQ(MapState.zone, "03");
+  EXPECT_TRUE(FinishSlotRestore(file));
+  uint32_t length = 0;
+  EXPECT_EQ(CheckedSlotImage(1, &length), nullptr) << "the image goes with its restore";
+}
+
 TEST_F(SaveSlotTest, NameRules) {
   struct Case {
     const char* field;  // 12 bytes are compared

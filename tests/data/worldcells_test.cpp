@@ -59,7 +59,6 @@ TEST_F(WorldCells, RowsThatWouldReadOutsideTheTablesAreRefusedAndNothingChanges)
     const char* why;
   } cases[] = {
       {"a byte short", [](writers::WorldCellContent* c) { c->cut = 1; }, "10351 bytes"},
-      {"a byte more", [](writers::WorldCellContent* c) { c->cut = -1; }, "10353 bytes"},
       {"another magic", [](writers::WorldCellContent* c) { c->magic = "WCL2"; }, "WCL1"},
       {"759 cells", [](writers::WorldCellContent* c) { c->cellCount = 759; }, "759 cells"},
       {"205 labels", [](writers::WorldCellContent* c) { c->labelCount = 205; }, "205 labels"},
@@ -86,6 +85,29 @@ TEST_F(WorldCells, RowsThatWouldReadOutsideTheTablesAreRefusedAndNothingChanges)
   ClearWorldCells();
   EXPECT_FALSE(ReadWorldCells("Objs\\none.Wcl", why, sizeof why));
   EXPECT_STREQ(why, "cannot be opened");
+}
+
+// What follows the last section (a byte, or a trailer of any length) is not read: the file reads as without it,
+// for the inspector and for the game's start alike.
+TEST_F(WorldCells, BytesAfterTheLabelsAreNotRead) {
+  for (int more : {1, 4096}) {
+    SCOPED_TRACE(more);
+    writers::WorldCellContent content = Sample();
+    content.cut = -more;
+    ASSERT_TRUE(writers::WriteWorldCells(folder, content));
+    ClearWorldCells();
+    char why[160] = {};
+    ASSERT_TRUE(ReadWorldCells(kWorldCellFile, why, sizeof why)) << why;
+    EXPECT_EQ(WorldCellTable[592].links[1], 759);
+    EXPECT_EQ(WorldAreaLabels[33][5].position, -5);
+    ClearWorldCells();
+    plat::headless::ClearTrace();
+    LoadWorldCells();
+    ASSERT_FALSE(plat::headless::TraceLines().empty());
+    EXPECT_EQ(plat::headless::TraceLines().back(), "world-cells 4");
+    EXPECT_EQ(WorldCellTable[759].place, 33);
+  }
+  ClearWorldCells();
 }
 
 }  // namespace

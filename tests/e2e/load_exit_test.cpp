@@ -65,4 +65,55 @@ TEST(LoadExit, ARetryScreenGivenUpDuringAMapLoadEndsWithNoSecondNotice) {
   }
 }
 
+// The other ways out of the same retry screen: the window closed on it (by the window manager, or Alt+F4)
+// ends the program in order with the error's status too, as the right click does.
+TEST(LoadExit, ClosingTheWindowOnARetryScreenDuringAMapLoadEndsWithTheErrorStatus) {
+  vyktest::Sandbox box("load-exit-close");
+  const std::string demo = box.root + "/demo";
+  vyktest::ToolResult built = vyktest::CopyDemoDataSet(demo);
+  ASSERT_EQ(built.exitCode, 0) << built.err;
+  ASSERT_EQ(unlink((demo + "/disc/maps/town00.ark").c_str()), 0);
+  struct Way {
+    const char* name;
+    const char* script;
+  } ways[] = {
+      {"the window closed", "at ms 5000 close\n"},
+      {"Alt+F4", "at ms 5000 key alt+F4 down\n"},
+  };
+  std::vector<int> pids;
+  std::vector<std::string> traces;
+  for (size_t w = 0; w < std::size(ways); ++w) {
+    const std::string own = box.root + "/run" + std::to_string(w);
+    vyktest::MakeDirs(own + "/config");
+    vyktest::MakeDirs(own + "/runtime");
+    ASSERT_EQ(chmod((own + "/runtime").c_str(), 0700), 0);
+    traces.push_back(own + "/trace.txt");
+    const std::string script = std::string(
+                                   "idle-limit 20000\n"
+                                   "at ms 1500 key ESCAPE down\n"  // the opening movie
+                                   "at ms 1600 key ESCAPE up\n"
+                                   "at ms 3000 mouse 250 290\n"  // New Game
+                                   "at ms 3100 button left down\n"
+                                   "at ms 3200 button left up\n") +
+                               ways[w].script;  // the retry screen is up
+    pids.push_back(vyktest::StartGame(box, script, traces.back(), {},
+                                      {{"VYKRAN_HOME", demo + "/install"},
+                                       {"VYKRAN_DRIVES", "Q=" + demo + "/disc:cdrom"},
+                                       {"XDG_CONFIG_HOME", own + "/config"},
+                                       {"XDG_RUNTIME_DIR", own + "/runtime"}}));
+  }
+  for (size_t w = 0; w < pids.size(); ++w) {
+    SCOPED_TRACE(ways[w].name);
+    EXPECT_EQ(vyktest::WaitGame(pids[w]), 1) << vyktest::ReadFile(traces[w] + ".stderr");
+    const std::vector<std::string> trace = vyktest::ReadTrace(traces[w]);
+    const int shown = vyktest::FindLine(trace, "retry-screen ");
+    ASSERT_GE(shown, 0);
+    EXPECT_NE(trace[shown].find("town00.ark"), std::string::npos);
+    EXPECT_LT(vyktest::FindLine(trace, "retry-screen-answer", shown), 0) << "no button answered it";
+    EXPECT_GT(vyktest::FindLine(trace, "display-closed", shown), shown);
+    ASSERT_FALSE(trace.empty());
+    EXPECT_EQ(trace.back(), "exit 1");
+  }
+}
+
 }  // namespace

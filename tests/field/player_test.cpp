@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -681,6 +682,33 @@ TEST_F(PlayerTest, TheCameraFollowsWithinTheMapsFourBounds) {
                     0.5f + c.accumulator);
     EXPECT_EQ(FieldBackdrop.scrollX, 7 + static_cast<int32_t>(BackdropParallax.accumulatorX));
     EXPECT_EQ(FieldBackdrop.scrollY, 9 + static_cast<int32_t>(BackdropParallax.accumulatorY));
+  }
+}
+
+// The backdrop's scroll takes the accumulator's whole pixels toward zero; a saved game may carry any finite
+// accumulator, and one beyond the int32 range holds at its end (base + the end, wrapping as int32 adds do).
+TEST_F(PlayerTest, AnAccumulatorBeyondTheInt32RangeHoldsAtItsEnd) {
+  Enter(std::vector<std::string>(30, std::string(30, '.')), 10, 10);
+  struct Case {
+    float accumulator;
+    int32_t whole;
+  } cases[] = {
+      {2.75f, 2},
+      {-2.75f, -2},
+      {2147483520.0f, 2147483520},  // the largest float below 2^31
+      {2147483648.0f, INT32_MAX},
+      {1.5e26f, INT32_MAX},
+      {-2147483648.0f, INT32_MIN},
+      {-2147483904.0f, INT32_MIN},  // the next float below -2^31
+      {-1.5e26f, INT32_MIN},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.accumulator);
+    Player->facing = 3;  // standing: the camera stays
+    BackdropParallax = {1, 1, 7, -9, c.accumulator, c.accumulator};
+    CameraFollow();
+    EXPECT_EQ(FieldBackdrop.scrollX, static_cast<int32_t>(7u + static_cast<uint32_t>(c.whole)));
+    EXPECT_EQ(FieldBackdrop.scrollY, static_cast<int32_t>(static_cast<uint32_t>(c.whole) - 9u));
   }
 }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -232,6 +233,41 @@ TEST_F(StorySaveTest, AGameSavedOnTheFieldLoadsFromTheTitleAndGoesOn) {
   EXPECT_EQ(restoredX, savedX);
   EXPECT_EQ(restoredY, savedY);
   EXPECT_GT(walkedY, restoredY) << "the leader walked down";
+}
+
+// A second game that saves into the slot after the load's check (its save renamed over the slot, as every save
+// is made) does not mix into the load: the game restored is the whole save that was checked, its blocks byte for
+// byte, and the slot's new file is left as it is.
+TEST_F(StorySaveTest, ASaveRenamedOverTheSlotAfterItsCheckIsNotMixedIntoTheLoad) {
+  std::strcpy(MapState.destination, "00");
+  RunZone([&](int frame) {
+    if (frame == 40) SaveMoment("after the town's entry");
+    if (frame != 300) return;
+    SaveMoment("after the herb");
+    Leave();
+  });
+  ASSERT_EQ(saves_.size(), 2u);
+  const std::string checked = saves_[0].file, other = saves_[1].file;
+  ASSERT_TRUE(Blocks(other) != Blocks(checked));
+  vyktest::WriteFile(Path(SlotFile(2)), checked);
+  plat::headless::ClearTrace();
+  ASSERT_TRUE(CheckSaveSlot(2));
+  // The other game's save: written beside the slot and renamed over it.
+  vyktest::WriteFile(Path("save/other.tmp"), other);
+  ASSERT_EQ(std::rename(Path("save/other.tmp").c_str(), Path(SlotFile(2)).c_str()), 0);
+  bool savedAgain = false;
+  g_atFrameStart = [&](int frame) {
+    if (frame == 1) savedAgain = WriteSaveSlot(3);
+  };
+  RunZone([&](int frame) {
+    if (frame == 2) Leave();
+  });
+  g_atFrameStart = nullptr;
+  EXPECT_TRUE(Lines("save-slot 2 restore-broken").empty());
+  ASSERT_TRUE(savedAgain);
+  EXPECT_TRUE(Blocks(vyktest::ReadFile(Path(SlotFile(3)))) == Blocks(checked))
+      << "the restored game is the one the check passed";
+  EXPECT_TRUE(vyktest::ReadFile(Path(SlotFile(2))) == other);
 }
 
 // The demo's own saved game (slot 1) says on its header what the game inside holds: restored, its play-time

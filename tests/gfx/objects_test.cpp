@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "base/memory.h"
+#include "gfx/display.h"
+#include "gfx/draw.h"
 #include "gfx/sprite.h"
 #include "tests/support/headless_fixture.h"
 #include "tests/support/support.h"
@@ -145,6 +148,50 @@ TEST_F(ObjectFileTest, PackedAndRawEntriesReadAlike) {
     EXPECT_EQ(SpriteSlot.count[s.slot], 1);
     FreeObjectSprites(&s);
   }
+}
+
+// A frame of no size is never drawn, so it may carry no data bytes at all (a door's closed frames): the packed
+// and the raw reader take it, and drawing it leaves the screen as it was. A frame with a size needs its runs.
+TEST_F(ObjectFileTest, FramesOfNoSizeMayCarryNoDataBytes) {
+  std::array<writers::Rgb6, 256> palette{};
+  palette[1] = {63, 0, 0};
+  writers::SpriteImage none;
+  none.noData = true;
+  writers::SpriteImage box;
+  box.width = box.height = 2;
+  box.pixels.assign(4, 1);
+  writers::SpriteImage wide = none;
+  wide.width = 5;  // 5 x 0
+  const std::vector<uint8_t> file =
+      writers::WriteObjectSpriteFileNoSequence({}, writers::WriteSpriteBank(palette, {none, box, wide}));
+  ASSERT_TRUE(
+      writers::WriteArchive(folder_, kObjectArchive,
+                            {{"DGATE._OB", file, writers::Pack::kAuto}, {"OBD.OBC", file, writers::Pack::kRaw}}));
+  std::vector<uint16_t> screen(kBackBufferWidth * kBackBufferHeight, 0x1234);
+  BackBufferPixels = screen.data();
+  for (const char* name : {"DGATE", "OBD"}) {
+    SCOPED_TRACE(name);
+    ObjectSprites s;
+    ReadObjectSpriteFile(name, &s, nullptr, ObjectLayout::kNoSequence);
+    ASSERT_GE(s.slot, 0);
+    ASSERT_EQ(SpriteSlot.count[s.slot], 3);
+    EXPECT_EQ(SpriteSlot.records[s.slot][0].size, 0);
+    EXPECT_EQ(SpriteSlot.records[s.slot][2].width, 5);
+    EXPECT_EQ(SpriteSlot.records[s.slot][1].width, 2);
+    DrawSprite(100, 100, s.slot, 0);
+    DrawSprite(100, 100, s.slot, 2);
+    EXPECT_EQ(std::count(screen.begin(), screen.end(), 0x1234), static_cast<ptrdiff_t>(screen.size()));
+    FreeObjectSprites(&s);
+  }
+  BackBufferPixels = nullptr;
+  // A frame of 2 x 2 without its runs is still refused.
+  writers::SpriteImage bare = box;
+  bare.noData = true;
+  const std::vector<uint8_t> broken =
+      writers::WriteObjectSpriteFileNoSequence({}, writers::WriteSpriteBank(palette, {bare}));
+  EXPECT_FALSE(
+      ValidObjectSpriteFile(broken.data(), static_cast<uint32_t>(broken.size()), ObjectLayout::kNoSequence));
+  EXPECT_TRUE(ValidObjectSpriteFile(file.data(), static_cast<uint32_t>(file.size()), ObjectLayout::kNoSequence));
 }
 
 // A sequence longer than the entry, or a bank that does not fit, is the fatal error naming the entry.

@@ -1,7 +1,9 @@
 // Sprite and palette slots, the library and palette readers, and the cursor.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "gfx/draw.h"
 #include "gfx/input.h"
@@ -295,6 +297,39 @@ TEST(SlotLoad, NamesAreLowerCasedInACopy) {
   EXPECT_EQ(asked, (std::vector<std::string>{"hero._sp", "hero._pa", "face01._sp", "default._cu", "default._pa"}));
   FreeAllSpriteSlots();
   FreeMouseCursor();
+  DisplayShutdown();
+}
+
+// A sprite of no size is never drawn, so a library may store it with no data bytes: both kinds of library
+// load it as a sprite of no runs, and drawing it leaves the screen as it was.
+TEST(SlotLoad, SpritesOfNoSizeMayCarryNoDataBytes) {
+  FreshDisplay(plat::kMasks565);
+  ResetSpriteSlots();
+  std::string folder = MakeTempDir("nodata");
+  writers::SpriteImage none;
+  none.noData = true;
+  writers::SpriteImage box;
+  box.width = box.height = 2;
+  box.pixels.assign(4, 1);
+  ASSERT_TRUE(writers::WriteArchive(folder, 0,
+                                    {{"lib._sp", writers::WriteSpriteFile({none, box}, 1)},
+                                     {"lib._pa", std::vector<uint8_t>(768, 0)},
+                                     {"direct._sp", writers::WriteSpriteFile({box, none}, 2)}}));
+  ProgramFolder = folder;
+  AllocWorkBlock();
+  const int lib = LoadSpriteLibrary("lib._sp", "lib._pa");
+  const int direct = LoadDirectSpriteLibrary("direct._sp");
+  ASSERT_EQ(SpriteSlot.count[lib], 2);
+  ASSERT_EQ(SpriteSlot.count[direct], 2);
+  EXPECT_EQ(SpriteSlot.records[lib][0].size, 0);
+  EXPECT_EQ(SpriteSlot.records[direct][1].size, 0);
+  std::vector<uint16_t> screen(kBackBufferWidth * kBackBufferHeight, 0x1234);
+  BackBufferPixels = screen.data();
+  DrawSprite(100, 100, lib, 0);
+  DrawDirectSprite(100, 100, direct, 1);
+  EXPECT_EQ(std::count(screen.begin(), screen.end(), 0x1234), static_cast<ptrdiff_t>(screen.size()));
+  BackBufferPixels = nullptr;
+  FreeAllSpriteSlots();
   DisplayShutdown();
 }
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -55,6 +56,26 @@ TEST(ShopPrices, RoundToTenAndThePriceTable) {
   EXPECT_EQ(WornWeaponPayment(10), 10);
   // The rate is a single-precision hundredth: 110 % of 100 is 110.00000238..., 110.
   EXPECT_EQ(ShopBuyPrice(100, 110 * 0.01f), 110);
+}
+
+// A table holds any u32 price and an event any rate: what lies past the int32 range is held at the largest
+// price in tens that fits, pinned where the rounding itself would leave the range.
+TEST(ShopPrices, PricesPastTheInt32RangeHoldAtTheirEnd) {
+  const struct {
+    double x;
+    int32_t rounded;
+  } rounding[] = {
+      {2147483634.0, 2147483630}, {2147483635.0, 2147483640},   {2147483642.0, 2147483640},
+      {2147483642.9, 2147483640}, {2147483643.0, 2147483640},   {4294967295.0, 2147483640},
+      {1e300, 2147483640},        {-2147483648.0, -2147483640}, {-4294967295.0, -2147483640},
+  };
+  for (const auto& c : rounding) EXPECT_EQ(RoundToTen(c.x), c.rounded) << c.x;
+  EXPECT_EQ(ShopBuyPrice(0xFFFFFFFFu, 1.0f), 2147483640);
+  EXPECT_EQ(ShopSellPrice(0xFFFFFFFFu, 1.0f, false), 2147483640);  // half: 2,147,483,647.5, held
+  EXPECT_EQ(ShopSellPrice(0xFFFFFFFFu, 1.0f, true), 1073741820);
+  EXPECT_EQ(ShopRepairPrice(0xFFFFFFFFu, 1.0f), 1431655810);
+  EXPECT_EQ(ShopBuyPrice(1000, static_cast<float>(INT32_MAX) * 0.01f), 2147483640);  // the largest rate
+  EXPECT_EQ(ShopBuyPrice(0xFFFFFFFFu, -1.0f), -2147483640);
 }
 
 // Texts are cut at their field without splitting a double-byte character.

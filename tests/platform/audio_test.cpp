@@ -4,9 +4,10 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -217,27 +218,50 @@ TEST_F(AudioTest, PeriodicTimerTicksAtEachPeriodOfTheVirtualClock) {
   EXPECT_EQ(ticks.size(), 3u);
 }
 
+// The timer's thread ticks until it is stopped: the test waits for the ticks themselves (a busy machine only
+// makes them later), and each tick comes no earlier than its period after the one before.
 TEST(ThreadTimer, TicksOnItsOwnThreadUntilStopped) {
   plat::StartupWith(plat::BackendKind::Headless);
-  static std::atomic<int> ticks{0};
+  static std::mutex lock;
+  static std::condition_variable ticked;
+  static std::vector<std::chrono::steady_clock::time_point> at;
   static std::thread::id where;
-  ticks = 0;
+  {
+    std::lock_guard<std::mutex> hold(lock);
+    at.clear();
+  }
+  const auto started = std::chrono::steady_clock::now();
   uint32_t id = plat::detail::StartTimer(
       10,
       [](void*) {
+        std::lock_guard<std::mutex> hold(lock);
         where = std::this_thread::get_id();
-        ++ticks;
+        at.push_back(std::chrono::steady_clock::now());
+        ticked.notify_all();
       },
       nullptr, false);
   ASSERT_NE(id, 0u);
-  std::this_thread::sleep_for(std::chrono::milliseconds(120));
+  {
+    std::unique_lock<std::mutex> hold(lock);
+    // A safety net only: three ticks of 10 ms come long before it.
+    ASSERT_TRUE(ticked.wait_for(hold, std::chrono::seconds(60), [] { return at.size() >= 3; }));
+  }
   EXPECT_TRUE(plat::StopPeriodicTimer(id));  // joins: no tick runs after this
-  int seen = ticks;
-  EXPECT_GE(seen, 3);
-  EXPECT_LE(seen, 13);
-  EXPECT_NE(where, std::this_thread::get_id());
+  std::vector<std::chrono::steady_clock::time_point> seen;
+  {
+    std::lock_guard<std::mutex> hold(lock);
+    seen = at;
+    EXPECT_NE(where, std::this_thread::get_id());
+  }
+  ASSERT_GE(seen.size(), 3u);
+  // The timer never runs early: the k-th tick comes k periods after the start at the soonest.
+  for (size_t k = 0; k < seen.size(); ++k) {
+    EXPECT_GE(seen[k] - started, std::chrono::milliseconds(10 * (k + 1)) - std::chrono::microseconds(500))
+        << "tick " << k + 1;
+  }
   std::this_thread::sleep_for(std::chrono::milliseconds(40));
-  EXPECT_EQ(ticks, seen);
+  std::lock_guard<std::mutex> hold(lock);
+  EXPECT_EQ(at.size(), seen.size()) << "a tick after the timer was stopped";
 }
 
 TEST(AudioOutput, SdlCallbackMixesThePlayingBuffers) {

@@ -105,7 +105,9 @@ TEST_F(VykdataBattle, RefusesWhatItCannotSetUp) {
   ASSERT_TRUE(writers::SaveFile(pack, writers::EnemyPack({{"E0001", broken}})));
   vyktest::ToolResult bad = Battle("E0001", root_ + "/x.png");
   EXPECT_EQ(bad.exitCode, kToolFailed);
-  EXPECT_NE(bad.err.find("Broken File : objs\\Enemy.Enc:E0001.Enc (38 enemies, more than 37)"), std::string::npos)
+  EXPECT_NE(bad.err.find(
+                "Broken File : objs\\Enemy.Enc:E0001.Enc (38 enemies, the first 37 need 12002 bytes, 14 there)"),
+            std::string::npos)
       << bad.err;
   vyktest::WriteFile(pack, saved);
 }

@@ -11,7 +11,7 @@ std::vector<uint8_t> WriteSpriteBank(const std::array<Rgb6, 256>& palette,
   out.Raw(colours.data(), colours.size());
   out.U32(static_cast<uint32_t>(frames.size()));
   for (const SpriteImage& f : frames) {
-    std::vector<uint8_t> rle = EncodeRle(f, 1);
+    std::vector<uint8_t> rle = f.noData ? std::vector<uint8_t>{} : EncodeRle(f, 1);
     out.U16(static_cast<uint32_t>(f.width));
     out.U16(static_cast<uint32_t>(f.height));
     out.U16(static_cast<uint32_t>(f.xOffset));

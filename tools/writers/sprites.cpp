@@ -60,7 +60,7 @@ std::vector<uint8_t> WriteSpriteFile(const std::vector<SpriteImage>& sprites, in
   out.data()[66] = static_cast<uint8_t>(sprites.size());
   out.data()[67] = static_cast<uint8_t>(sprites.size() >> 8);
   for (const SpriteImage& s : sprites) {
-    std::vector<uint8_t> rle = EncodeRle(s, pixelBytes);
+    std::vector<uint8_t> rle = s.noData ? std::vector<uint8_t>{} : EncodeRle(s, pixelBytes);
     out.U32(static_cast<uint32_t>(rle.size()));
     out.U16(static_cast<uint32_t>(s.width));
     out.U16(static_cast<uint32_t>(s.height));

@@ -12,6 +12,8 @@ struct SpriteImage {
   int width = 0, height = 0, xOffset = 0, yOffset = 0;
   std::vector<uint16_t> pixels;  // width * height
   std::vector<uint8_t> covered;  // width * height; empty: every pixel is covered
+  // A sprite of no size stored with no run data at all (a data size of 0), in a sprite file or a bank.
+  bool noData = false;
 };
 
 // The run-length data of one sprite; pixelBytes 1 (indices) or 2 (16-bit pixels). Runs are cut at row ends and
