@@ -22,7 +22,11 @@ std::array<writers::Rgb6, 256> Colours() {
 // A round flask of height h standing on its base point, its cork on top, lit by a white spot when lit.
 writers::SpriteImage Flask(int h, bool lit) {
   const int w = h * 3 / 4;
-  writers::SpriteImage s{w, h, -w / 2, -h, std::vector<uint16_t>(static_cast<size_t>(w) * h, 0),
+  writers::SpriteImage s{w,
+                         h,
+                         -w / 2,
+                         -h,
+                         std::vector<uint16_t>(static_cast<size_t>(w) * h, 0),
                          std::vector<uint8_t>(static_cast<size_t>(w) * h, 0)};
   const int neck = h / 3, r = w / 2;
   for (int y = 0; y < h; ++y) {
@@ -41,7 +45,11 @@ writers::SpriteImage Flask(int h, bool lit) {
 
 // A sparkle of the size: four rays and a white core, centred on its base point.
 writers::SpriteImage Sparkle(int size) {
-  writers::SpriteImage s{size, size, -size / 2, -size / 2, std::vector<uint16_t>(static_cast<size_t>(size) * size, 0),
+  writers::SpriteImage s{size,
+                         size,
+                         -size / 2,
+                         -size / 2,
+                         std::vector<uint16_t>(static_cast<size_t>(size) * size, 0),
                          std::vector<uint8_t>(static_cast<size_t>(size) * size, 0)};
   const int c = size / 2;
   for (int y = 0; y < size; ++y) {
@@ -63,17 +71,24 @@ writers::SpriteImage Sparkle(int size) {
 void AddDemoBattleItemEffects(std::vector<writers::ArchiveItem>* archive5) {
   const std::array<writers::Rgb6, 256> colours = Colours();
   // The flask held up for 30 frames (from the script's frame 20 to the sparkle at 50), glinting twice.
-  archive5->emplace_back("OFITEM._OB", writers::WriteObjectSpriteFile(
-                                           5, 0, {0, 0, 1, 0, 1, 0},
-                                           writers::WriteSpriteBank(colours, {Flask(24, false), Flask(24, true)})));
+  archive5->emplace_back(
+      "OFITEM._OB",
+      writers::WriteObjectSpriteFile(5, 0, {0, 0, 1, 0, 1, 0},
+                                     writers::WriteSpriteBank(colours, {Flask(24, false), Flask(24, true)})));
   archive5->emplace_back("EFITEM._OB", writers::WriteFxDefinitionFile({{.type = 0, .name = "OFITEM"}}));
   // The sparkle on the unit: growing and fading over 24 frames, translucent, twice with a small lag.
+  archive5->emplace_back("OSPARKLE._OB", writers::WriteObjectSpriteFile(
+                                             3, 14, {0, 1, 2, 3, 2, 1, 0, 0},
+                                             writers::WriteSpriteBank(
+                                                 colours, {Sparkle(10), Sparkle(18), Sparkle(26), Sparkle(34)})));
+  // The personal skill of the demo's skill table (its first row, the gauge's rise): the sparkle three times
+  // around the user, rising.
+  archive5->emplace_back("EBERSER._OB", writers::WriteFxDefinitionFile(
+                                            {{.type = 0, .name = "OSPARKLE", .dx = -12, .dy = -8},
+                                             {.type = 0, .name = "OSPARKLE", .startFrame = 8, .dx = 12, .dy = -24},
+                                             {.type = 0, .name = "OSPARKLE", .startFrame = 16, .dy = -40}}));
   archive5->emplace_back(
-      "OSPARKLE._OB",
-      writers::WriteObjectSpriteFile(
-          3, 14, {0, 1, 2, 3, 2, 1, 0, 0},
-          writers::WriteSpriteBank(colours, {Sparkle(10), Sparkle(18), Sparkle(26), Sparkle(34)})));
-  archive5->emplace_back("EITEM._OB",
-                         writers::WriteFxDefinitionFile({{.type = 0, .name = "OSPARKLE"},
-                                                         {.type = 0, .name = "OSPARKLE", .startFrame = 6, .dx = 10, .dy = -14}}));
+      "EITEM._OB",
+      writers::WriteFxDefinitionFile({{.type = 0, .name = "OSPARKLE"},
+                                      {.type = 0, .name = "OSPARKLE", .startFrame = 6, .dx = 10, .dy = -14}}));
 }

@@ -1,6 +1,7 @@
 // What the battle itself asks of data archive 5 for the demo's commands, beside the spells' and the
 // techniques' effects: the item scripts' two effects, "EFITEM" (the item raised over the user's head) and
-// "EITEM" (its sparkle on the unit it is used on).
+// "EITEM" (its sparkle on the unit it is used on), and the effect of the personal skill of the demo's skill
+// table ("EBERSER", the gauge's rise).
 #pragma once
 #include <vector>
 
