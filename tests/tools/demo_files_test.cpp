@@ -7,8 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
-#include <cstdio>
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <regex>
 #include <set>
@@ -136,7 +136,8 @@ class DemoFilesTest : public ::testing::Test {
     ASSERT_GE(b.size(), 4 + 24 * static_cast<size_t>(rows)) << name;
     for (uint32_t r = 0; r < rows; ++r) {
       const size_t at = 4 + 24 * static_cast<size_t>(r);
-      const uint16_t type = static_cast<uint16_t>(static_cast<uint8_t>(b[at]) | static_cast<uint8_t>(b[at + 1]) << 8);
+      const uint16_t type =
+          static_cast<uint16_t>(static_cast<uint8_t>(b[at]) | static_cast<uint8_t>(b[at + 1]) << 8);
       const std::string rowName = b.substr(at + 2, b.find('\0', at + 2) - (at + 2));
       const std::string by = asker + " > " + name;
       if (type == 0) {

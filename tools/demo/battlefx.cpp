@@ -76,9 +76,9 @@ void AddDemoBattleItemEffects(std::vector<writers::ArchiveItem>* archive5) {
       writers::WriteObjectSpriteFile(5, 0, {0, 0, 1, 0, 1, 0},
                                      writers::WriteSpriteBank(colours, {Flask(24, false), Flask(24, true)})));
   archive5->emplace_back("EFITEM._OB", writers::WriteFxDefinitionFile({{.type = 0, .name = "OFITEM"}}));
-  // The sparkle on the unit: growing and fading over 24 frames, translucent, twice with a small lag.
+  // The sparkle on the unit: growing and shrinking over 24 frames, twice with a small lag.
   archive5->emplace_back("OSPARKLE._OB", writers::WriteObjectSpriteFile(
-                                             3, 14, {0, 1, 2, 3, 2, 1, 0, 0},
+                                             3, 0, {0, 1, 2, 3, 2, 1, 0, 0},
                                              writers::WriteSpriteBank(
                                                  colours, {Sparkle(10), Sparkle(18), Sparkle(26), Sparkle(34)})));
   // The personal skill of the demo's skill table (its first row, the gauge's rise): the sparkle three times

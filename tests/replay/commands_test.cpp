@@ -1,0 +1,122 @@
+// The demo's commands through the real program: a new game's party, the sword and the mail put on in the
+// camp menu, meets the town's slimes and uses in its battle every command the attack, technique and spell
+// replays leave: ITEM on a member and on the user, EQUIP, the personal skill, a walk and its facing, GUARD, an
+// escape that fails and one that succeeds. Nothing the battle asks for is missing (no retry screen, no error
+// box), and the two potions used are gone from the bag. VYK_UPDATE_GOLDEN=1 rewrites the pictures.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/image.h"
+#include "tests/support/golden.h"
+#include "tests/support/support.h"
+
+namespace {
+
+using vyktest::FindLine;
+
+const std::string kGolden = std::string(VYK_SOURCE_DIR) + "/tests/replay/golden/";
+
+class CommandsReplayTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    demo_ = box_.root + "/demo";
+    vyktest::ToolResult built = vyktest::CopyDemoDataSet(demo_);
+    ASSERT_EQ(built.exitCode, 0) << built.err;
+    shots_ = box_.root + "/shots";
+    vyktest::MakeDirs(shots_);
+  }
+  vyktest::RunResult Play(const std::string& script) {
+    return vyktest::RunGame(box_, script, {},
+                            {{"VYKRAN_HOME", demo_ + "/install"},
+                             {"VYKRAN_DRIVES", "Q=" + demo_ + "/disc:cdrom"},
+                             {"TZ", "UTC"}});
+  }
+  void ExpectFrame(const std::string& name) {
+    plat::Picture shot;
+    ASSERT_TRUE(plat::ReadPng(shots_ + "/" + name, &shot)) << name << " was not written";
+    EXPECT_TRUE(vyktest::MatchesGolden(kGolden + name, shot));
+  }
+  std::string Snap(int t, const std::string& name) const {
+    return "at ms " + std::to_string(t) + " snap " + shots_ + "/" + name + "\n";
+  }
+
+  vyktest::Sandbox box_{"commands"};
+  std::string demo_, shots_;
+};
+
+// A left click at (x, y) at time t.
+std::string Click(int t, int x, int y) {
+  return "at ms " + std::to_string(t) + " mouse " + std::to_string(x) + " " + std::to_string(y) + "\nat ms " +
+         std::to_string(t + 50) + " button left down\nat ms " + std::to_string(t + 100) + " button left up\n";
+}
+
+// The command icons of the battle panel, the list's first row, and the cells of the two members as they stand
+// (the leader below the second member; the view scrolls down one row after the first turns).
+constexpr int kItemX = 559, kItemY = 390, kEquipX = 559, kEquipY = 425, kSkillX = 473, kSkillY = 460;
+constexpr int kGuardX = 559, kGuardY = 460, kEscapeX = 620, kEscapeY = 425, kRowX = 140, kRowY = 382;
+
+TEST_F(CommandsReplayTest, TheDemoBattleTakesEveryCommandOfTheParty) {
+  std::string script =
+      "idle-limit 30000\n"
+      "at ms 1500 key ESCAPE down\n"
+      "at ms 1600 key ESCAPE up\n" +
+      Click(3000, 250, 290);
+  // The camp menu's status page: the sword into the weapon slot, the mail into the first armour slot.
+  script += "at ms 7000 mouse 308 240\nat ms 7050 button right down\nat ms 7100 button right up\n";
+  script += Click(7600, 386, 287) + Click(8400, 352, 270) + Click(9200, 517, 186) + Click(9600, 517, 186);
+  script += Click(10400, 352, 328) + Click(10800, 535, 359) + Click(11200, 517, 186) + Click(11600, 517, 186);
+  script += Click(12400, 100, 20);
+  // The walk up to the slimes.
+  script += Click(13000, 575, 85);
+  // The leader: a potion on the second member, in the cell above; the flask over the leader, the sparkle on
+  // the member.
+  script += Click(17500, kItemX, kItemY) + Click(18300, kRowX, kRowY) + Click(19100, 176, 245);
+  script += Snap(20400, "cmd-1-item-raised.png") + Snap(21600, "cmd-2-item-on-member.png");
+  // The second member: escape, which fails (the turn ends, the slimes move on).
+  script += Click(27500, kEscapeX, kEscapeY);
+  // The leader: the equipment list (the sword worn, the mail), then the personal skill of the mail, confirmed on
+  // the leader's cell: its gauge rises.
+  script += Click(32900, kEquipX, kEquipY) + Snap(33400, "cmd-3-equipment.png");
+  script += Click(33500, kSkillX, kSkillY) + Click(34300, kRowX, kRowY) + Click(35100, 176, 304);
+  script += Snap(35700, "cmd-4-skill.png");
+  // The second member: a potion on itself.
+  script += Click(41500, kItemX, kItemY) + Click(42300, kRowX, kRowY) + Click(43100, 176, 272);
+  script += Snap(45300, "cmd-5-item-on-user.png");
+  // The leader walks a cell to the left and faces right; the second member guards.
+  script += Click(51000, 128, 304) + Snap(52300, "cmd-6-walked.png") + Click(52500, 156, 279);
+  script += Click(56000, kGuardX, kGuardY);
+  // The leader's escape fails; the second member's succeeds: the town again.
+  script += Click(59500, kEscapeX, kEscapeY) + Click(67000, kEscapeX, kEscapeY);
+  script += Snap(69000, "cmd-7-escaped.png");
+  // The camp menu's items: one potion of the three left.
+  script += "at ms 70000 mouse 308 240\nat ms 70050 button right down\nat ms 70100 button right up\n";
+  script += Click(70600, 342, 287) + Snap(71500, "cmd-8-bag.png");
+  script += "at ms 72000 close\n";
+  vyktest::RunResult r = Play(script);
+  // A file the data set lacks would stop the battle at the retry screen, which the next clicks answer.
+  const int retry = FindLine(r.trace, "retry-screen");
+  EXPECT_EQ(retry, -1) << (retry >= 0 ? r.trace[static_cast<size_t>(retry)] : "");
+  ASSERT_EQ(r.exitCode, 0) << r.stderrText;
+  // Each escape and guard ends its turn at once, and the slimes' turns come between the party's.
+  EXPECT_THAT(vyktest::StepsOutOfOrder(r.trace, {"title new game", "status equip 0 WSWORD1", "status equip 2 AMAIL1",
+                                                 "battle-setup E0001 kind 0 enemies 3", "enemy-turn 4",
+                                                 "enemy-turn 6", "enemy-turn 5", "enemy-turn 6", "enemy-turn 4",
+                                                 "enemy-turn 5", "enemy-turn 6", "enemy-turn 4", "window-destroyed",
+                                                 "exit 0"}),
+              ::testing::IsEmpty());
+  EXPECT_EQ(FindLine(r.trace, "msgbox"), -1) << "no error box";
+  EXPECT_EQ(FindLine(r.trace, "game-over"), -1);
+  EXPECT_EQ(FindLine(r.trace, "victory money"), -1) << "the party escaped";
+  int enemyTurns = 0;
+  for (const std::string& line : r.trace) enemyTurns += line.rfind("enemy-turn ", 0) == 0;
+  EXPECT_EQ(enemyTurns, 8) << "no slime moves after the escape";
+  for (const char* name : {"cmd-1-item-raised.png", "cmd-2-item-on-member.png", "cmd-3-equipment.png",
+                           "cmd-4-skill.png", "cmd-5-item-on-user.png", "cmd-6-walked.png", "cmd-7-escaped.png",
+                           "cmd-8-bag.png"}) {
+    ExpectFrame(name);
+  }
+}
+
+}  // namespace
