@@ -28,10 +28,9 @@ class CommandsReplayTest : public ::testing::Test {
     vyktest::MakeDirs(shots_);
   }
   vyktest::RunResult Play(const std::string& script) {
-    return vyktest::RunGame(box_, script, {},
-                            {{"VYKRAN_HOME", demo_ + "/install"},
-                             {"VYKRAN_DRIVES", "Q=" + demo_ + "/disc:cdrom"},
-                             {"TZ", "UTC"}});
+    return vyktest::RunGame(
+        box_, script, {},
+        {{"VYKRAN_HOME", demo_ + "/install"}, {"VYKRAN_DRIVES", "Q=" + demo_ + "/disc:cdrom"}, {"TZ", "UTC"}});
   }
   void ExpectFrame(const std::string& name) {
     plat::Picture shot;
@@ -56,6 +55,8 @@ std::string Click(int t, int x, int y) {
 // (the leader below the second member; the view scrolls down one row after the first turns).
 constexpr int kItemX = 559, kItemY = 390, kEquipX = 559, kEquipY = 425, kSkillX = 473, kSkillY = 460;
 constexpr int kGuardX = 559, kGuardY = 460, kEscapeX = 620, kEscapeY = 425, kRowX = 140, kRowY = 382;
+// The equipment list's rows, one for each slot.
+constexpr int kEquipRowY = 393, kEquipRowStep = 20;
 
 TEST_F(CommandsReplayTest, TheDemoBattleTakesEveryCommandOfTheParty) {
   std::string script =
@@ -76,45 +77,47 @@ TEST_F(CommandsReplayTest, TheDemoBattleTakesEveryCommandOfTheParty) {
   script += Snap(20400, "cmd-1-item-raised.png") + Snap(21600, "cmd-2-item-on-member.png");
   // The second member: escape, which fails (the turn ends, the slimes move on).
   script += Click(27500, kEscapeX, kEscapeY);
-  // The leader: the equipment list (the sword worn, the mail), then the personal skill of the mail, confirmed on
-  // the leader's cell: its gauge rises.
+  // The leader: the equipment list (the sword in the hand, the mail), the sword chosen and put into the empty
+  // fourth slot; then the personal skill of the mail, confirmed on the leader's cell: its gauge rises.
   script += Click(32900, kEquipX, kEquipY) + Snap(33400, "cmd-3-equipment.png");
-  script += Click(33500, kSkillX, kSkillY) + Click(34300, kRowX, kRowY) + Click(35100, 176, 304);
-  script += Snap(35700, "cmd-4-skill.png");
+  script += Click(33500, kRowX, kEquipRowY) + Click(34200, kRowX, kEquipRowY + 3 * kEquipRowStep);
+  script += Snap(34700, "cmd-4-equipment-changed.png");
+  script += Click(35000, kSkillX, kSkillY) + Click(35800, kRowX, kRowY) + Click(36600, 176, 304);
+  script += Snap(37200, "cmd-5-skill.png");
   // The second member: a potion on itself.
-  script += Click(41500, kItemX, kItemY) + Click(42300, kRowX, kRowY) + Click(43100, 176, 272);
-  script += Snap(45300, "cmd-5-item-on-user.png");
+  script += Click(43000, kItemX, kItemY) + Click(43800, kRowX, kRowY) + Click(44600, 176, 272);
+  script += Snap(46800, "cmd-6-item-on-user.png");
   // The leader walks a cell to the left and faces right; the second member guards.
-  script += Click(51000, 128, 304) + Snap(52300, "cmd-6-walked.png") + Click(52500, 156, 279);
-  script += Click(56000, kGuardX, kGuardY);
+  script += Click(52500, 128, 304) + Snap(53800, "cmd-7-walked.png") + Click(54000, 156, 279);
+  script += Click(57500, kGuardX, kGuardY);
   // The leader's escape fails; the second member's succeeds: the town again.
-  script += Click(59500, kEscapeX, kEscapeY) + Click(67000, kEscapeX, kEscapeY);
-  script += Snap(69000, "cmd-7-escaped.png");
+  script += Click(61500, kEscapeX, kEscapeY) + Click(68500, kEscapeX, kEscapeY);
+  script += Snap(70500, "cmd-8-escaped.png");
   // The camp menu's items: one potion of the three left.
-  script += "at ms 70000 mouse 308 240\nat ms 70050 button right down\nat ms 70100 button right up\n";
-  script += Click(70600, 342, 287) + Snap(71500, "cmd-8-bag.png");
-  script += "at ms 72000 close\n";
+  script += "at ms 71000 mouse 308 240\nat ms 71050 button right down\nat ms 71100 button right up\n";
+  script += Click(71600, 342, 287) + Snap(72500, "cmd-9-bag.png");
+  script += "at ms 73000 close\n";
   vyktest::RunResult r = Play(script);
   // A file the data set lacks would stop the battle at the retry screen, which the next clicks answer.
   const int retry = FindLine(r.trace, "retry-screen");
   EXPECT_EQ(retry, -1) << (retry >= 0 ? r.trace[static_cast<size_t>(retry)] : "");
   ASSERT_EQ(r.exitCode, 0) << r.stderrText;
   // Each escape and guard ends its turn at once, and the slimes' turns come between the party's.
-  EXPECT_THAT(vyktest::StepsOutOfOrder(r.trace, {"title new game", "status equip 0 WSWORD1", "status equip 2 AMAIL1",
-                                                 "battle-setup E0001 kind 0 enemies 3", "enemy-turn 4",
-                                                 "enemy-turn 6", "enemy-turn 5", "enemy-turn 6", "enemy-turn 4",
-                                                 "enemy-turn 5", "enemy-turn 6", "enemy-turn 4", "window-destroyed",
-                                                 "exit 0"}),
-              ::testing::IsEmpty());
+  EXPECT_THAT(
+      vyktest::StepsOutOfOrder(r.trace, {"title new game", "status equip 0 0SWORD1", "status equip 2 AMAIL1",
+                                         "battle-setup E0001 kind 0 enemies 3", "enemy-turn 4", "enemy-turn 6",
+                                         "enemy-turn 5", "enemy-turn 6", "enemy-turn 4", "enemy-turn 5",
+                                         "enemy-turn 6", "enemy-turn 4", "window-destroyed", "exit 0"}),
+      ::testing::IsEmpty());
   EXPECT_EQ(FindLine(r.trace, "msgbox"), -1) << "no error box";
   EXPECT_EQ(FindLine(r.trace, "game-over"), -1);
   EXPECT_EQ(FindLine(r.trace, "victory money"), -1) << "the party escaped";
   int enemyTurns = 0;
   for (const std::string& line : r.trace) enemyTurns += line.rfind("enemy-turn ", 0) == 0;
   EXPECT_EQ(enemyTurns, 8) << "no slime moves after the escape";
-  for (const char* name : {"cmd-1-item-raised.png", "cmd-2-item-on-member.png", "cmd-3-equipment.png",
-                           "cmd-4-skill.png", "cmd-5-item-on-user.png", "cmd-6-walked.png", "cmd-7-escaped.png",
-                           "cmd-8-bag.png"}) {
+  for (const char* name :
+       {"cmd-1-item-raised.png", "cmd-2-item-on-member.png", "cmd-3-equipment.png", "cmd-4-equipment-changed.png",
+        "cmd-5-skill.png", "cmd-6-item-on-user.png", "cmd-7-walked.png", "cmd-8-escaped.png", "cmd-9-bag.png"}) {
     ExpectFrame(name);
   }
 }
