@@ -122,4 +122,64 @@ TEST_F(CommandsReplayTest, TheDemoBattleTakesEveryCommandOfTheParty) {
   }
 }
 
+// A right click at (x, y) at time t: the camp menu opens beside the pointer, or the window on top steps back.
+std::string RightClick(int t, int x, int y) {
+  return "at ms " + std::to_string(t) + " mouse " + std::to_string(x) + " " + std::to_string(y) + "\nat ms " +
+         std::to_string(t + 50) + " button right down\nat ms " + std::to_string(t + 100) + " button right up\n";
+}
+
+// The camp menu opened at (300, 200): its buttons.
+constexpr int kMenuItemX = 342, kMenuItemY = 246, kMenuStatX = 386, kMenuStatY = 246, kMenuSysX = 342,
+              kMenuSysY = 292, kMenuFormX = 386, kMenuFormY = 292;
+
+// A new game's camp menu: the formation's two members swapped (a click on one box, then on the other); the
+// system window's volume raised, each wallpaper chosen and the blend switched; the heal spell cast from the
+// status page's magic list on the second member, a potion from the items window on the leader; the world map
+// button is disabled in the town (the pass's replay opens it). Saving and loading, the status page's weapon and
+// armour slots, the shop and the inn have replays of their own.
+TEST_F(CommandsReplayTest, TheCampMenuTakesEveryActionOfANewGame) {
+  std::string script =
+      "idle-limit 30000\n"
+      "at ms 1500 key ESCAPE down\n"
+      "at ms 1600 key ESCAPE up\n" +
+      Click(3000, 250, 290);
+  script += RightClick(7000, 300, 200) + Click(7600, kMenuFormX, kMenuFormY) + Click(8400, 319, 264) +
+            Click(9000, 367, 264) + Snap(9600, "camp-1-formation.png");
+  script += RightClick(9800, 600, 460) + RightClick(10500, 600, 460);
+  // The volume bar at two thirds, the wallpapers 2, 3 and 4, the blend, the wallpaper 1 again.
+  script += RightClick(11500, 300, 200) + Click(12100, kMenuSysX, kMenuSysY) + Click(13000, 480, 316);
+  script += Click(13700, 521, 363) + Click(14500, 476, 385) + Click(15100, 521, 385) + Click(15700, 498, 409);
+  script += Snap(16300, "camp-2-system.png") + Click(16500, 476, 363);
+  script += RightClick(17300, 600, 460) + RightClick(18000, 600, 460);
+  // The status page's magic tab, the heal's row (the seventh) twice, the second member's panel.
+  script += RightClick(19000, 300, 200) + Click(19600, kMenuStatX, kMenuStatY) + Click(20400, 472, 114);
+  script += Click(21200, 517, 311) + Click(21600, 517, 311) + Click(22400, 380, 250);
+  script += Snap(22700, "camp-3-field-magic.png");
+  script += RightClick(24000, 600, 460) + RightClick(24700, 600, 460);
+  // The items window, the potion's row twice, the leader's panel.
+  script += RightClick(26000, 300, 200) + Click(26600, kMenuItemX, kMenuItemY) + Click(27400, 200, 106) +
+            Click(27800, 200, 106) + Click(28400, 260, 250) + Snap(28700, "camp-4-item.png");
+  script += RightClick(30500, 600, 460) + RightClick(31200, 600, 460) + RightClick(32000, 600, 460);
+  script += RightClick(33500, 300, 200) + Snap(35000, "camp-5-menu.png");
+  script += "at ms 36000 close\n";
+  vyktest::RunResult r = Play(script);
+  const int retry = FindLine(r.trace, "retry-screen");
+  EXPECT_EQ(retry, -1) << (retry >= 0 ? r.trace[static_cast<size_t>(retry)] : "");
+  ASSERT_EQ(r.exitCode, 0) << r.stderrText;
+  // The volume's gain, the wallpapers read as they are chosen, the spell's and the potion's effects on the
+  // members (roster 3 is the second member), and the settings kept at the end.
+  EXPECT_THAT(
+      vyktest::StepsOutOfOrder(
+          r.trace, {"title new game", "audio-gain 44143", "archive-load 0 wall02._vi", "archive-load 0 wall03._vi",
+                    "archive-load 0 wall04._vi", "archive-load 0 wall01._vi", "picker 700 members 2",
+                    "field magic ML_HEAL on 3 hp 90", "picker 600 members 2",
+                    "field item UPOTION1 on 0 hp 120 mp 16", "window-destroyed", "settings-written", "exit 0"}),
+      ::testing::IsEmpty());
+  EXPECT_EQ(FindLine(r.trace, "msgbox"), -1) << "no error box";
+  for (const char* name : {"camp-1-formation.png", "camp-2-system.png", "camp-3-field-magic.png",
+                           "camp-4-item.png", "camp-5-menu.png"}) {
+    ExpectFrame(name);
+  }
+}
+
 }  // namespace
