@@ -182,4 +182,49 @@ TEST_F(CommandsReplayTest, TheCampMenuTakesEveryActionOfANewGame) {
   }
 }
 
+// The saved game's party at the shop below the pond: the repair tab, its worn short sword's row (pressed, then
+// clicked), the question answered yes: the sword mended for the price its wear asks; then the leave button.
+TEST_F(CommandsReplayTest, TheShopRepairsTheSavedPartysWornSword) {
+  std::string script =
+      "idle-limit 30000\n"
+      "at ms 1500 key ESCAPE down\n"
+      "at ms 1600 key ESCAPE up\n" +
+      Click(3500, 280, 357) + Click(9600, 200, 165);
+  // The shop keeper at tile (9, 15), the greeting closed; the repair tab, the sword's row twice, yes, leave.
+  script += Click(12000, 368, 410) + Click(16000, 600, 460);
+  script += Click(18000, 470, 171) + Click(19000, 200, 64) + Click(19800, 200, 64) + Click(21000, 250, 280);
+  script += Snap(21600, "shop-repaired.png") + Click(22000, 470, 204);
+  script += "at ms 24000 close\n";
+  vyktest::RunResult r = Play(script);
+  ASSERT_EQ(r.exitCode, 0) << r.stderrText;
+  EXPECT_THAT(vyktest::StepsOutOfOrder(r.trace, {"load-slot 1", "shop-open rows 3 money 500", "confirm-panel",
+                                                 "shop-repair 0SHORT for 70 money 430", "shop-closed money 430",
+                                                 "window-destroyed", "exit 0"}),
+              ::testing::IsEmpty());
+  EXPECT_EQ(FindLine(r.trace, "retry-screen"), -1);
+  EXPECT_EQ(FindLine(r.trace, "msgbox"), -1) << "no error box";
+  ExpectFrame("shop-repaired.png");
+}
+
+// A new game's party has no money: the inn keeper's question answered yes brings the refusal, and no night
+// passes.
+TEST_F(CommandsReplayTest, TheInnTurnsAPartyWithoutMoneyAway) {
+  std::string script =
+      "idle-limit 30000\n"
+      "at ms 1500 key ESCAPE down\n"
+      "at ms 1600 key ESCAPE up\n" +
+      Click(3000, 250, 290);
+  // The inn keeper at tile (13, 15); the question's "はい".
+  script += Click(6000, 608, 440) + Click(16500, 214, 326) + Snap(19000, "inn-no-money.png");
+  script += Click(20500, 600, 300) + "at ms 23000 close\n";
+  vyktest::RunResult r = Play(script);
+  ASSERT_EQ(r.exitCode, 0) << r.stderrText;
+  EXPECT_THAT(vyktest::StepsOutOfOrder(r.trace, {"title new game", "event-call 6", "window-destroyed", "exit 0"}),
+              ::testing::IsEmpty());
+  EXPECT_EQ(FindLine(r.trace, "inn-night"), -1);
+  EXPECT_EQ(FindLine(r.trace, "inn-morning"), -1);
+  EXPECT_EQ(FindLine(r.trace, "retry-screen"), -1);
+  ExpectFrame("inn-no-money.png");
+}
+
 }  // namespace
