@@ -135,8 +135,9 @@ constexpr int kMenuItemX = 342, kMenuItemY = 246, kMenuStatX = 386, kMenuStatY =
 // A new game's camp menu: the formation's two members swapped (a click on one box, then on the other); the
 // system window's volume raised, each wallpaper chosen and the blend switched; the heal spell cast from the
 // status page's magic list on the second member, a potion from the items window on the leader; the world map
-// button is disabled in the town (the pass's replay opens it). Saving and loading, the status page's weapon and
-// armour slots, the shop and the inn have replays of their own.
+// button is disabled in the town (the pass's replay opens it); the mail put on in the second member's second
+// armour slot and the status page's skill, technique and gear pages. Saving and loading, the weapon slot and
+// the first armour slot, the shop and the inn have replays of their own.
 TEST_F(CommandsReplayTest, TheCampMenuTakesEveryActionOfANewGame) {
   std::string script =
       "idle-limit 30000\n"
@@ -161,7 +162,13 @@ TEST_F(CommandsReplayTest, TheCampMenuTakesEveryActionOfANewGame) {
             Click(27800, 200, 106) + Click(28400, 260, 250) + Snap(28700, "camp-4-item.png");
   script += RightClick(30500, 600, 460) + RightClick(31200, 600, 460) + RightClick(32000, 600, 460);
   script += RightClick(33500, 300, 200) + Snap(35000, "camp-5-menu.png");
-  script += "at ms 36000 close\n";
+  // The status page again: the second member's tab, the mail into its fourth slot (the second armour slot)
+  // from the armour page; its skill page (the mail's skill), the technique and gear pages.
+  script += Click(35500, kMenuStatX, kMenuStatY) + Click(36300, 248, 68) + Click(37000, 352, 357) +
+            Click(37400, 535, 359) + Click(37800, 517, 186) + Click(38200, 517, 186);
+  script += Click(38800, 472, 138) + Snap(39400, "camp-6-skills.png") + Click(39600, 568, 114) +
+            Click(40200, 568, 138) + Snap(40800, "camp-7-gear.png");
+  script += "at ms 41500 close\n";
   vyktest::RunResult r = Play(script);
   const int retry = FindLine(r.trace, "retry-screen");
   EXPECT_EQ(retry, -1) << (retry >= 0 ? r.trace[static_cast<size_t>(retry)] : "");
@@ -177,7 +184,7 @@ TEST_F(CommandsReplayTest, TheCampMenuTakesEveryActionOfANewGame) {
       ::testing::IsEmpty());
   EXPECT_EQ(FindLine(r.trace, "msgbox"), -1) << "no error box";
   for (const char* name : {"camp-1-formation.png", "camp-2-system.png", "camp-3-field-magic.png",
-                           "camp-4-item.png", "camp-5-menu.png"}) {
+                           "camp-4-item.png", "camp-5-menu.png", "camp-6-skills.png", "camp-7-gear.png"}) {
     ExpectFrame(name);
   }
 }
