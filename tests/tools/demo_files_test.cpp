@@ -1,8 +1,9 @@
 // Every file the game's code and the demo's tables, maps and events can ask for is in the demo data set: the
 // names the game's sources spell out (screens' pictures, tables, movies, the battle's own effects and sounds),
-// every effect the spells' scripts show and the parts and sounds each effect's rows name, the effects of the
-// personal skills the demo's skill table holds, each map with all it places (loaded by the game's own loaders),
-// the maps, zones and music its events send the party to, and the battles of its areas.
+// every effect the spells' scripts show and the parts and sounds each effect's rows name, the effects, sounds
+// and movies of the techniques the demo's attack table holds and of the personal skills its skill table holds,
+// each map with all it places (loaded by the game's own loaders), the maps, zones and music its events send the
+// party to, and the battles of its areas.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -16,6 +17,8 @@
 #include <string>
 #include <vector>
 
+#include "battle/scripts/steps.h"
+#include "battle/scripts/techniques.h"
 #include "tests/support/support.h"
 
 namespace {
@@ -233,6 +236,38 @@ TEST_F(DemoFilesTest, HoldsEveryFileTheGameAndTheDemoAskFor) {
   for (const auto& k : kSkillEffects) {
     if (k.row < skillRows) AskForEffect(k.effect, "skill row " + std::to_string(k.row));
   }
+
+  // The techniques the demo's attack table holds (rows 65 and up, the technique's id the row less 65), on
+  // either side: every effect, sound and movie of their timelines.
+  int techniques = 0;
+  for (const std::string& row : Captures(tables.out, R"((?:^|\n)attack (\d+) [A-Z])")) {
+    const int id = std::stoi(row) - 65;
+    if (id < 0) continue;
+    ++techniques;
+    for (const Timeline* t : {FindPartyTechnique(id), FindEnemyTechnique(id)}) {
+      if (!t) continue;
+      const std::string by = "technique " + std::to_string(id);
+      for (const auto& [steps, count] : {std::pair{t->steps, t->count}, std::pair{t->holdSteps, t->holdCount}}) {
+        for (int32_t i = 0; steps && i < count; ++i) {
+          const ScriptStep& step = steps[i];
+          if (step.effect) {
+            const int names = step.effect->choice == FxChoice::kFour  ? 4
+                              : step.effect->choice == FxChoice::kTwo ? 2
+                                                                      : 1;
+            for (int n = 0; n < names; ++n) {
+              if (step.effect->names[n]) AskForEffect(step.effect->names[n], by);
+            }
+          }
+          if (!step.name) continue;
+          if (step.kind == StepKind::kSound) AskForSound(step.name, by);
+          if (step.kind == StepKind::kMovie) AskForFile("Objs\\" + std::string(step.name) + ".avi", by);
+          if (step.kind == StepKind::kCall) AskForEffect(step.name, by);
+        }
+      }
+    }
+  }
+  EXPECT_EQ(techniques, 2) << "the leader's and the slime's";
+  EXPECT_EQ(checked_.count("E3JUN_S") + checked_.count("E8PUN_S4"), 2u) << "their effects";
 
   // The maps: each loads with everything it places, through the game's loaders; its events' maps, zones and
   // music, and its areas' battles.
