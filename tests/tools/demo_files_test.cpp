@@ -20,6 +20,7 @@
 #include "battle/scripts/steps.h"
 #include "battle/scripts/techniques.h"
 #include "tests/support/support.h"
+#include "ui/wallpaper.h"
 
 namespace {
 
@@ -206,6 +207,12 @@ TEST_F(DemoFilesTest, HoldsEveryFileTheGameAndTheDemoAskFor) {
     }
   }
   EXPECT_GT(names, 40) << "the screens' pictures, the tables, the movies";
+  // The system window offers every wallpaper.
+  for (int32_t n = 1; n <= kWallpaperCount; ++n) {
+    char wall[16];
+    WallpaperFileName(n, wall);
+    if (!HasEntry(0, wall)) missing_.push_back(std::string("the system window: ") + wall);
+  }
   // The spells: the demo's magic table holds a row for each of the scripts' magic indices, so every effect and
   // movie the scripts name can be asked for.
   const std::string magic = vyktest::ReadFile(std::string(VYK_SOURCE_DIR) + "/battle/scripts/magic.cpp");
