@@ -15,6 +15,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "battle/scripts/steps.h"
@@ -105,7 +106,11 @@ class DemoFilesTest : public ::testing::Test {
       std::istringstream lines(listed.out);
       std::string line;
       std::getline(lines, line);  // the column names
-      while (std::getline(lines, line)) entries_[n].insert(Lower(line.substr(0, line.find(' '))));
+      while (std::getline(lines, line)) {
+        const std::string name = line.substr(0, line.find(' '));
+        entries_[n].insert(Lower(name));
+        names_[n].push_back(name);
+      }
     }
   }
   // A file of the program folder or the disc (a path of the game's, either case, either slash).
@@ -162,7 +167,8 @@ class DemoFilesTest : public ::testing::Test {
 
   std::string demo_, install_;
   std::set<std::string> files_;
-  std::set<std::string> entries_[10];
+  std::set<std::string> entries_[10];   // lower case
+  std::vector<std::string> names_[10];  // as stored
   std::set<std::string> checked_;
   std::vector<std::string> missing_;
 };
@@ -323,6 +329,88 @@ TEST_F(DemoFilesTest, HoldsEveryFileTheGameAndTheDemoAskFor) {
     EXPECT_EQ(battle.exitCode, 0) << g << ": " << battle.err;
   }
   EXPECT_THAT(missing_, ::testing::IsEmpty());
+}
+
+// The object sprite file of an effect part as its readers see it: the sequence, and each picture's size.
+struct PartPictures {
+  std::vector<uint32_t> sequence;
+  std::vector<std::pair<int, int>> sizes;
+};
+PartPictures ReadPart(const std::string& b) {
+  PartPictures p;
+  const auto u32 = [&b](size_t at) {
+    return static_cast<uint32_t>(static_cast<uint8_t>(b[at]) | static_cast<uint8_t>(b[at + 1]) << 8 |
+                                 static_cast<uint8_t>(b[at + 2]) << 16 |
+                                 static_cast<uint32_t>(static_cast<uint8_t>(b[at + 3])) << 24);
+  };
+  const auto i16 = [&b](size_t at) {
+    return static_cast<int16_t>(static_cast<uint8_t>(b[at]) | static_cast<uint8_t>(b[at + 1]) << 8);
+  };
+  if (b.size() < 68) return p;
+  const uint32_t length = u32(64);
+  size_t at = 68;
+  for (uint32_t i = 0; i < length && at + 4 <= b.size(); ++i, at += 4) p.sequence.push_back(u32(at));
+  at += 768;
+  if (at + 4 > b.size()) return p;
+  const uint32_t frames = u32(at);
+  at += 4;
+  for (uint32_t f = 0; f < frames && at + 12 <= b.size(); ++f) {
+    p.sizes.emplace_back(i16(at), i16(at + 2));
+    at += 12 + u32(at + 8);
+  }
+  return p;
+}
+
+// A battle shows a part's sequence value v as its picture v + 1 (counting from 1), the field (the light post's
+// effect) as its picture v. Each part the demo's effects name shows a picture at every step in each reading
+// that reads it, and every picture size its bank holds; the light post's glow, which both read, shows the same
+// pictures in both.
+TEST_F(DemoFilesTest, EachEffectPartCountsItsPicturesAsItsReadersDo) {
+  std::set<std::string> parts;
+  for (const std::string& e : names_[5]) {
+    if (e[0] != 'E') continue;
+    vyktest::ToolResult entry = vyktest::RunTool(VYK_VYKDATA_BINARY, {"unpack", install_, "5", e});
+    ASSERT_EQ(entry.exitCode, 0) << e << ": " << entry.err;
+    const std::string& b = entry.out;
+    const uint32_t rows = static_cast<uint8_t>(b[0]) | static_cast<uint8_t>(b[1]) << 8;
+    for (uint32_t r = 0; r < rows && 4 + 24 * (r + 1) <= b.size(); ++r) {
+      const size_t at = 4 + 24 * static_cast<size_t>(r);
+      if (b[at] == 0 && b[at + 1] == 0) parts.insert(b.substr(at + 2, b.find('\0', at + 2) - (at + 2)));
+    }
+  }
+  EXPECT_GE(parts.size(), 10u);
+  // The pictures shown, by their bank index: the sequence value plus the reader's offset (a battle 0, the field
+  // -1); a value that names no picture is listed in blank.
+  const auto shown = [](const PartPictures& p, int offset, std::string* blank) {
+    std::vector<std::pair<int, int>> out;
+    for (uint32_t v : p.sequence) {
+      const int64_t index = static_cast<int64_t>(v) + offset;
+      if (index < 0 || index >= static_cast<int64_t>(p.sizes.size())) {
+        *blank += " " + std::to_string(v);
+        continue;
+      }
+      out.push_back(p.sizes[static_cast<size_t>(index)]);
+    }
+    return out;
+  };
+  for (const std::string& part : parts) {
+    SCOPED_TRACE(part);
+    vyktest::ToolResult entry = vyktest::RunTool(VYK_VYKDATA_BINARY, {"unpack", install_, "5", part + "._OB"});
+    ASSERT_EQ(entry.exitCode, 0) << entry.err;
+    const PartPictures p = ReadPart(entry.out);
+    ASSERT_FALSE(p.sequence.empty());
+    std::string blank;
+    const std::vector<std::pair<int, int>> battle = shown(p, 0, &blank);
+    EXPECT_EQ(blank, "") << "sequence values a battle shows as no picture";
+    EXPECT_EQ(std::set(battle.begin(), battle.end()), std::set(p.sizes.begin(), p.sizes.end()))
+        << "a battle shows every picture";
+    if (part == "OLIGHT") {
+      const std::vector<std::pair<int, int>> field = shown(p, -1, &blank);
+      EXPECT_EQ(blank, "") << "sequence values the field shows as no picture";
+      EXPECT_EQ(field, battle) << "the light post and the light spell show the same glow";
+    }
+  }
+  EXPECT_EQ(parts.count("OLIGHT"), 1u);
 }
 
 }  // namespace
