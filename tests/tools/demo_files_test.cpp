@@ -306,6 +306,10 @@ TEST_F(DemoFilesTest, HoldsEveryFileTheGameAndTheDemoAskFor) {
     for (const std::string& c : Captures(ev, R"re(\b(?:EDGEOUT|MAPNEXT|MAPEND) "(\w+)")re")) {
       if (!HasEntry(2, c + "._AC")) missing_.push_back(by + ": " + c + "._AC");
     }
+    // A destination of two digits is a zone, whose file is the zone archive's "NN._zr" (others name a job).
+    for (const std::string& c : Captures(ev, R"re(\bDESTSET "(\d\d)")re")) {
+      if (!HasEntry(6, c + "._zr")) missing_.push_back(by + ": " + c + "._zr");
+    }
     for (const std::string& c : Captures(ev, R"(BGM (\d+))")) {
       char track[24];
       std::snprintf(track, sizeof track, "bgm/Z%03d.wav", std::stoi(c));
