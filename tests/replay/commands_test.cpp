@@ -231,6 +231,7 @@ TEST_F(CommandsReplayTest, TheInnTurnsAPartyWithoutMoneyAway) {
   EXPECT_EQ(FindLine(r.trace, "inn-night"), -1);
   EXPECT_EQ(FindLine(r.trace, "inn-morning"), -1);
   EXPECT_EQ(FindLine(r.trace, "retry-screen"), -1);
+  EXPECT_EQ(FindLine(r.trace, "msgbox"), -1) << "no error box";
   ExpectFrame("inn-no-money.png");
 }
 
