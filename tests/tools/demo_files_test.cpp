@@ -18,8 +18,11 @@
 #include <utility>
 #include <vector>
 
+#include "battle/commands.h"
+#include "battle/scripts/attacks.h"
 #include "battle/scripts/steps.h"
 #include "battle/scripts/techniques.h"
+#include "data/roster.h"
 #include "tests/support/support.h"
 #include "ui/wallpaper.h"
 
@@ -158,6 +161,27 @@ class DemoFilesTest : public ::testing::Test {
       }
     }
   }
+  // Every effect, sound and movie a timeline's steps (and its hold's) name.
+  void AskForTimeline(const Timeline* t, const std::string& by) {
+    if (!t) return;
+    for (const auto& [steps, count] : {std::pair{t->steps, t->count}, std::pair{t->holdSteps, t->holdCount}}) {
+      for (int32_t i = 0; steps && i < count; ++i) {
+        const ScriptStep& step = steps[i];
+        if (step.effect) {
+          const int names = step.effect->choice == FxChoice::kFour  ? 4
+                            : step.effect->choice == FxChoice::kTwo ? 2
+                                                                    : 1;
+          for (int n = 0; n < names; ++n) {
+            if (step.effect->names[n]) AskForEffect(step.effect->names[n], by);
+          }
+        }
+        if (!step.name) continue;
+        if (step.kind == StepKind::kSound) AskForSound(step.name, by);
+        if (step.kind == StepKind::kMovie) AskForFile("Objs\\" + std::string(step.name) + ".avi", by);
+        if (step.kind == StepKind::kCall) AskForEffect(step.name, by);
+      }
+    }
+  }
   void AskForSound(const std::string& name, const std::string& asker) {
     if (!HasFile("Objs/" + name + ".sef")) missing_.push_back(asker + ": Objs/" + name + ".sef");
   }
@@ -258,25 +282,7 @@ TEST_F(DemoFilesTest, HoldsEveryFileTheGameAndTheDemoAskFor) {
     if (id < 0) continue;
     ++techniques;
     for (const Timeline* t : {FindPartyTechnique(id), FindEnemyTechnique(id)}) {
-      if (!t) continue;
-      const std::string by = "technique " + std::to_string(id);
-      for (const auto& [steps, count] : {std::pair{t->steps, t->count}, std::pair{t->holdSteps, t->holdCount}}) {
-        for (int32_t i = 0; steps && i < count; ++i) {
-          const ScriptStep& step = steps[i];
-          if (step.effect) {
-            const int names = step.effect->choice == FxChoice::kFour  ? 4
-                              : step.effect->choice == FxChoice::kTwo ? 2
-                                                                      : 1;
-            for (int n = 0; n < names; ++n) {
-              if (step.effect->names[n]) AskForEffect(step.effect->names[n], by);
-            }
-          }
-          if (!step.name) continue;
-          if (step.kind == StepKind::kSound) AskForSound(step.name, by);
-          if (step.kind == StepKind::kMovie) AskForFile("Objs\\" + std::string(step.name) + ".avi", by);
-          if (step.kind == StepKind::kCall) AskForEffect(step.name, by);
-        }
-      }
+      AskForTimeline(t, "technique " + std::to_string(id));
     }
   }
   EXPECT_EQ(techniques, 2) << "the leader's and the slime's";
@@ -327,10 +333,24 @@ TEST_F(DemoFilesTest, HoldsEveryFileTheGameAndTheDemoAskFor) {
     if (movieFlag) AskForFile(m, "FLAGCSET 255");
   }
   EXPECT_FALSE(groups.empty()) << "the town's roaming enemies";
+  // Each battle sets up with all it loads; its party members' attacks (by the member's kind: its roster index
+  // times 10 plus the digit of its graphics name) in each of the four slots.
+  std::set<int> kinds;
   for (const std::string& g : groups) {
     vyktest::ToolResult battle =
         vyktest::RunTool(VYK_VYKDATA_BINARY, {"battle", install_, g, demo_ + "/" + g + ".png", demo_ + "/disc"});
     EXPECT_EQ(battle.exitCode, 0) << g << ": " << battle.err;
+    for (const std::string& id : Captures(battle.out, R"(\bunit [0-3] (\w+) at)")) {
+      for (int32_t k = 0; k < kRosterSize; ++k) {
+        if (id.size() > 6 && id.compare(0, 6, kRoster[k].id, 6) == 0) kinds.insert(k * 10 + (id[6] - '0'));
+      }
+    }
+  }
+  EXPECT_EQ(kinds.size(), 2u) << "the leader and the second member";
+  for (int kind : kinds) {
+    for (int32_t slot = 0; slot < kAttackSlots; ++slot) {
+      AskForTimeline(FindPartyAttackTimeline(kind, slot), "the attack of kind " + std::to_string(kind));
+    }
   }
   EXPECT_THAT(missing_, ::testing::IsEmpty());
 }
