@@ -3,7 +3,7 @@
 // every effect the spells' scripts show and the parts and sounds each effect's rows name, the effects, sounds
 // and movies of the techniques the demo's attack table holds and of the personal skills its skill table holds,
 // each map with all it places (loaded by the game's own loaders), the maps, zones and music its events send the
-// party to, and the battles of its areas.
+// party to, and the battles of its areas with the attacks of their party members.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
