@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <set>
 #include <string>
 
@@ -49,8 +50,13 @@ const Spell kSpells[] = {
 };
 constexpr int kSpellCount = static_cast<int>(std::size(kSpells));
 
+// The battle field (the panel's rows below it left out) at each of the six steps of the spell's first part: its
+// effect starts at frame 40 and its parts step every 3 frames, so frames 41, 44, ... 56 show steps 1 to 6.
+constexpr int32_t kFirstStepFrame = 41, kStepFrames = 3, kSteps = 6, kFieldRows = 368;
+
 struct Cast {
   plat::Picture picture;
+  plat::Picture steps;  // the six steps' fields, one under the other
   int32_t end = 0;
   int32_t leaderHp = 0, leaderMp = 0, enemyHp = -1;
   int32_t moviePlaying = 0;
@@ -88,6 +94,15 @@ void PartyTurn(int32_t slot) {
     if (f == kSpells[g_next].snapFrame) {
       ASSERT_TRUE(plat::headless::CaptureScreen(&c.picture));
       c.moviePlaying = BattleParams.MoviePlaying;
+    }
+    if (f >= kFirstStepFrame && f < kFirstStepFrame + kSteps * kStepFrames &&
+        (f - kFirstStepFrame) % kStepFrames == 0) {
+      plat::Picture screen;
+      ASSERT_TRUE(plat::headless::CaptureScreen(&screen));
+      if (c.steps.width == 0) c.steps.width = screen.width;
+      c.steps.height += kFieldRows;
+      c.steps.rgba.insert(c.steps.rgba.end(), screen.rgba.begin(),
+                          screen.rgba.begin() + static_cast<ptrdiff_t>(screen.width) * kFieldRows * 4);
     }
     RunPartyMagicScript(actor);
     if (BattleParams.ActionPhase == kPhaseDone) {
@@ -130,6 +145,11 @@ TEST_F(DemoMagicTest, TheLeaderCastsASpellOfEachSchoolAndAMovieSpell) {
     EXPECT_EQ(g_casts[k].end, ends[k]) << kSpells[k].code;
     EXPECT_EQ(g_casts[k].leaderMp, 40 - 4 * (k + 1)) << kSpells[k].code;
     EXPECT_TRUE(MatchesGolden(kGolden + kSpells[k].picture, g_casts[k].picture)) << kSpells[k].code;
+    // Every picture of the school's part in its turn: a battle counts them from 0.
+    if (std::string(kSpells[k].code) == "EFIRE9") continue;
+    std::string steps = kSpells[k].picture;
+    steps.insert(steps.size() - 4, "_steps");
+    EXPECT_TRUE(MatchesGolden(kGolden + steps, g_casts[k].steps)) << kSpells[k].code;
   }
   EXPECT_EQ(g_casts[4].leaderHp, 30 + 60 * 14 / 10 > 50 ? 50 : 30 + 60 * 14 / 10) << "healed up to the maximum";
   EXPECT_EQ(g_casts[6].moviePlaying, 1) << "the movie still running at its picture";

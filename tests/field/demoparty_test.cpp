@@ -59,9 +59,9 @@ TEST_F(DemoPartyTest, TheNewPartyWearsItsGearAndEverythingHandedOutIsOfUseAndSel
   RecomputeCharacter(1);
   const CharacterRecord& leader = GameState.records[kParty[0]];
   const CharacterRecord& esmer = GameState.records[kParty[1]];
-  EXPECT_STREQ(leader.equipment[0], "WSWORD1");
+  EXPECT_STREQ(leader.equipment[0], "0SWORD1");
   EXPECT_STREQ(leader.equipment[2], "AMAIL1");
-  EXPECT_STREQ(esmer.equipment[0], "WSHORT");
+  EXPECT_STREQ(esmer.equipment[0], "0SHORT");
   // The sword and the mail count: the attack the status page shows, STR / 10 plus the sword's 14, and the
   // mail's AC 4.
   EXPECT_EQ(leader.str / 10 + GetWeaponAttack(leader.equipment[0]), 26);

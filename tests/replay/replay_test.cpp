@@ -728,7 +728,7 @@ TEST_F(ReplayTest, TheLeaderTakesOffAndPutsOnItsGearAndUsesAPotionFromTheCampMen
   vyktest::RunResult r = Play(script);
   ASSERT_EQ(r.exitCode, 0) << r.stderrText;
   EXPECT_THAT(
-      vyktest::StepsOutOfOrder(r.trace, {"title new game", "event-item UPOTION1", "status equip 0 WSWORD1",
+      vyktest::StepsOutOfOrder(r.trace, {"title new game", "event-item UPOTION1", "status equip 0 0SWORD1",
                                          "status equip 2 AMAIL1", "picker 600 members 2",
                                          "field item UPOTION1 on 0 hp 120 mp 20", "window-destroyed", "exit 0"}),
       ::testing::IsEmpty());
@@ -970,7 +970,7 @@ TEST_F(ReplayTest, TheSavedPartyBuysSellsAndSleepsAtTheInn) {
   ASSERT_EQ(r.exitCode, 0) << r.stderrText;
   EXPECT_THAT(vyktest::StepsOutOfOrder(r.trace,
                                        {"load-slot 1", "event-call 5", "shop-open rows 3 money 500",
-                                        "shop-buy POTION x2 for 60 money 440", "shop-sell WSHORT for 50 money 490",
+                                        "shop-buy POTION x2 for 60 money 440", "shop-sell 0SHORT for 50 money 490",
                                         "shop-closed money 490", "event-call 6", "inn-night", "inn-jingle",
                                         "inn-morning money 440 hp 120/120", "window-destroyed", "exit 0"}),
               ::testing::IsEmpty());

@@ -42,8 +42,8 @@ inline constexpr const char* kDemoHerb = "POTION";
 // The shop keeper (person 1) and the inn keeper (person 2) of the town, below the pond, and the inn's price; the
 // swords the shop sells.
 inline constexpr int kDemoShopX = 9, kDemoShopY = 15, kDemoInnX = 13, kDemoInnY = 15, kDemoInnPrice = 50;
-inline constexpr const char* kDemoShortSword = "WSHORT";
-inline constexpr const char* kDemoLongSword = "WLONG";
+inline constexpr const char* kDemoShortSword = "0SHORT";
+inline constexpr const char* kDemoLongSword = "0LONG";
 // The short sword's full durability.
 inline constexpr int32_t kDemoShortSwordDurability = 40;
 // The saved game's money and the durability of its short sword (of 40).

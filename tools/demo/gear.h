@@ -8,10 +8,10 @@
 #include "tools/writers/archive.h"
 #include "tools/writers/master_tables.h"
 
-inline constexpr const char* kDemoSword = "WSWORD1";
+inline constexpr const char* kDemoSword = "0SWORD1";
 inline constexpr int kDemoSwordDurability = 40;
-inline constexpr const char* kDemoGun = "WGUN1";
-inline constexpr const char* kDemoBullets = "WBULLET1";
+inline constexpr const char* kDemoGun = "2GUN1";
+inline constexpr const char* kDemoBullets = "3BULLET1";
 inline constexpr const char* kDemoMail = "AMAIL1";
 // What the mail adds to its wearer's AC.
 inline constexpr int kDemoMailAc = 4;

@@ -47,12 +47,12 @@ writers::SpriteImage Disc(int size, uint16_t colour) {
 }
 
 // The object sprite of a school: a disc growing and shrinking, translucent (draw mode 14) like the field's
-// light, "O" + the school's letters.
+// light, "O" + the school's letters. Only battles show it, and a battle counts a part's pictures from 0.
 writers::ArchiveItem Orb(const char* name, uint16_t colour) {
   const std::vector<writers::SpriteImage> frames = {Disc(12, colour), Disc(24, colour), Disc(36, colour)};
   return {
       std::string(name) + "._OB",
-      writers::WriteObjectSpriteFile(3, 14, {1, 2, 3, 3, 2, 1}, writers::WriteSpriteBank(SpellColours(), frames))};
+      writers::WriteObjectSpriteFile(3, 14, {0, 1, 2, 2, 1, 0}, writers::WriteSpriteBank(SpellColours(), frames))};
 }
 
 // An effect of the orb: three parts rising one after another.

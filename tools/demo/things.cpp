@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "tools/demo/battle.h"
+#include "tools/demo/battlefx.h"
 #include "tools/demo/field.h"
 #include "tools/demo/gear.h"
 #include "tools/demo/magic.h"
@@ -130,16 +131,23 @@ bool WriteDemoThings(const std::string& programFolder, std::vector<writers::Arch
   door[1] = 3;
   std::vector<writers::SpriteImage> leaves;
   for (int w : {44, 32, 20, 8, 2}) leaves.push_back(Block(w, 32, 2, 3));
-  // The light: a glow of three growing pictures, shown translucent on layer 2.
+  // The light: a glow of three growing pictures, shown translucent on layer 2. The light post shows it, and so
+  // does the battle's first light spell: the field counts a part's pictures from 1, a battle from 0, so the
+  // bank holds each picture twice and the sequence names the first of each pair, which the field shows, while
+  // a battle shows the second.
   std::array<int32_t, 16> glow{};
   glow[1] = 4;
   glow[2] = 2;
   glow[4] = 14;
-  std::vector<writers::SpriteImage> rings = {Block(16, 16, 5, 5), Block(32, 32, 5, 5), Block(48, 48, 5, 5)};
+  std::vector<writers::SpriteImage> rings;
+  for (int size : {16, 32, 48}) {
+    rings.push_back(Block(size, size, 5, 5));
+    rings.push_back(Block(size, size, 5, 5));
+  }
   std::vector<writers::ArchiveItem> objects = {
       {"DGATE._OB", writers::WriteObjectSpriteFileNoSequence(door, writers::WriteSpriteBank(Colours(), leaves))},
       {"OLIGHT._OB",
-       writers::WriteObjectSpriteFile(glow, {1, 2, 3, 2, 1}, writers::WriteSpriteBank(Colours(), rings))},
+       writers::WriteObjectSpriteFile(glow, {1, 3, 5, 3, 1}, writers::WriteSpriteBank(Colours(), rings))},
       {"ELIGHT1._OB",
        writers::WriteFxDefinitionFile({{.type = 0, .name = "OLIGHT", .startFrame = 0},
                                        {.type = 0, .name = "OLIGHT", .startFrame = 6, .dy = -12}})}};
@@ -154,6 +162,7 @@ bool WriteDemoThings(const std::string& programFolder, std::vector<writers::Arch
   }
   objects.push_back(DemoUseEffect());
   AddDemoTechniqueEffects(&objects);
+  AddDemoBattleItemEffects(&objects);
   for (writers::ArchiveItem& item : DemoMagicEffects()) objects.push_back(std::move(item));
   return writers::WriteArchive(programFolder, 5, objects) &&
          writers::SaveFile(programFolder + "/Objs/light1.sef", writers::WaveFile(chime.data()));

@@ -1,0 +1,238 @@
+// The demo's commands through the real program: a new game's party, the sword and the mail put on in the
+// camp menu, meets the town's slimes and uses in its battle every command the attack, technique and spell
+// replays leave: ITEM on a member and on the user, EQUIP, the personal skill, a walk and its facing, GUARD, an
+// escape that fails and one that succeeds. Nothing the battle asks for is missing (no retry screen, no error
+// box), and the two potions used are gone from the bag. VYK_UPDATE_GOLDEN=1 rewrites the pictures.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/image.h"
+#include "tests/support/golden.h"
+#include "tests/support/support.h"
+
+namespace {
+
+using vyktest::FindLine;
+
+const std::string kGolden = std::string(VYK_SOURCE_DIR) + "/tests/replay/golden/";
+
+class CommandsReplayTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    demo_ = box_.root + "/demo";
+    vyktest::ToolResult built = vyktest::CopyDemoDataSet(demo_);
+    ASSERT_EQ(built.exitCode, 0) << built.err;
+    shots_ = box_.root + "/shots";
+    vyktest::MakeDirs(shots_);
+  }
+  vyktest::RunResult Play(const std::string& script) {
+    return vyktest::RunGame(
+        box_, script, {},
+        {{"VYKRAN_HOME", demo_ + "/install"}, {"VYKRAN_DRIVES", "Q=" + demo_ + "/disc:cdrom"}, {"TZ", "UTC"}});
+  }
+  void ExpectFrame(const std::string& name) {
+    plat::Picture shot;
+    ASSERT_TRUE(plat::ReadPng(shots_ + "/" + name, &shot)) << name << " was not written";
+    EXPECT_TRUE(vyktest::MatchesGolden(kGolden + name, shot));
+  }
+  std::string Snap(int t, const std::string& name) const {
+    return "at ms " + std::to_string(t) + " snap " + shots_ + "/" + name + "\n";
+  }
+
+  vyktest::Sandbox box_{"commands"};
+  std::string demo_, shots_;
+};
+
+// A left click at (x, y) at time t.
+std::string Click(int t, int x, int y) {
+  return "at ms " + std::to_string(t) + " mouse " + std::to_string(x) + " " + std::to_string(y) + "\nat ms " +
+         std::to_string(t + 50) + " button left down\nat ms " + std::to_string(t + 100) + " button left up\n";
+}
+
+// The command icons of the battle panel, the list's first row, and the cells of the two members as they stand
+// (the leader below the second member; the view scrolls down one row after the first turns).
+constexpr int kItemX = 559, kItemY = 390, kEquipX = 559, kEquipY = 425, kSkillX = 473, kSkillY = 460;
+constexpr int kGuardX = 559, kGuardY = 460, kEscapeX = 620, kEscapeY = 425, kRowX = 140, kRowY = 382;
+// The equipment list's rows, one for each slot.
+constexpr int kEquipRowY = 393, kEquipRowStep = 20;
+
+TEST_F(CommandsReplayTest, TheDemoBattleTakesEveryCommandOfTheParty) {
+  std::string script =
+      "idle-limit 30000\n"
+      "at ms 1500 key ESCAPE down\n"
+      "at ms 1600 key ESCAPE up\n" +
+      Click(3000, 250, 290);
+  // The camp menu's status page: the sword into the weapon slot, the mail into the first armour slot.
+  script += "at ms 7000 mouse 308 240\nat ms 7050 button right down\nat ms 7100 button right up\n";
+  script += Click(7600, 386, 287) + Click(8400, 352, 270) + Click(9200, 517, 186) + Click(9600, 517, 186);
+  script += Click(10400, 352, 328) + Click(10800, 535, 359) + Click(11200, 517, 186) + Click(11600, 517, 186);
+  script += Click(12400, 100, 20);
+  // The walk up to the slimes.
+  script += Click(13000, 575, 85);
+  // The leader: a potion on the second member, in the cell above; the flask over the leader, the sparkle on
+  // the member.
+  script += Click(17500, kItemX, kItemY) + Click(18300, kRowX, kRowY) + Click(19100, 176, 245);
+  script += Snap(20400, "cmd-1-item-raised.png") + Snap(21600, "cmd-2-item-on-member.png");
+  // The second member: escape, which fails (the turn ends, the slimes move on).
+  script += Click(27500, kEscapeX, kEscapeY);
+  // The leader: the equipment list (the sword in the hand, the mail), the sword chosen and put into the empty
+  // fourth slot; then the personal skill of the mail, confirmed on the leader's cell: its gauge rises.
+  script += Click(32900, kEquipX, kEquipY) + Snap(33400, "cmd-3-equipment.png");
+  script += Click(33500, kRowX, kEquipRowY) + Click(34200, kRowX, kEquipRowY + 3 * kEquipRowStep);
+  script += Snap(34700, "cmd-4-equipment-changed.png");
+  script += Click(35000, kSkillX, kSkillY) + Click(35800, kRowX, kRowY) + Click(36600, 176, 304);
+  script += Snap(37200, "cmd-5-skill.png");
+  // The second member: a potion on itself.
+  script += Click(43000, kItemX, kItemY) + Click(43800, kRowX, kRowY) + Click(44600, 176, 272);
+  script += Snap(46800, "cmd-6-item-on-user.png");
+  // The leader walks a cell to the left and faces right; the second member guards.
+  script += Click(52500, 128, 304) + Snap(53800, "cmd-7-walked.png") + Click(54000, 156, 279);
+  script += Click(57500, kGuardX, kGuardY);
+  // The leader's escape fails; the second member's succeeds: the town again.
+  script += Click(61500, kEscapeX, kEscapeY) + Click(68500, kEscapeX, kEscapeY);
+  script += Snap(70500, "cmd-8-escaped.png");
+  // The camp menu's items: one potion of the three left.
+  script += "at ms 71000 mouse 308 240\nat ms 71050 button right down\nat ms 71100 button right up\n";
+  script += Click(71600, 342, 287) + Snap(72500, "cmd-9-bag.png");
+  script += "at ms 73000 close\n";
+  vyktest::RunResult r = Play(script);
+  // A file the data set lacks would stop the battle at the retry screen, which the next clicks answer.
+  const int retry = FindLine(r.trace, "retry-screen");
+  EXPECT_EQ(retry, -1) << (retry >= 0 ? r.trace[static_cast<size_t>(retry)] : "");
+  ASSERT_EQ(r.exitCode, 0) << r.stderrText;
+  // Each escape and guard ends its turn at once, and the slimes' turns come between the party's.
+  EXPECT_THAT(
+      vyktest::StepsOutOfOrder(r.trace, {"title new game", "status equip 0 0SWORD1", "status equip 2 AMAIL1",
+                                         "battle-setup E0001 kind 0 enemies 3", "enemy-turn 4", "enemy-turn 6",
+                                         "enemy-turn 5", "enemy-turn 6", "enemy-turn 4", "enemy-turn 5",
+                                         "enemy-turn 6", "enemy-turn 4", "window-destroyed", "exit 0"}),
+      ::testing::IsEmpty());
+  EXPECT_EQ(FindLine(r.trace, "msgbox"), -1) << "no error box";
+  EXPECT_EQ(FindLine(r.trace, "game-over"), -1);
+  EXPECT_EQ(FindLine(r.trace, "victory money"), -1) << "the party escaped";
+  int enemyTurns = 0;
+  for (const std::string& line : r.trace) enemyTurns += line.rfind("enemy-turn ", 0) == 0;
+  EXPECT_EQ(enemyTurns, 8) << "no slime moves after the escape";
+  for (const char* name :
+       {"cmd-1-item-raised.png", "cmd-2-item-on-member.png", "cmd-3-equipment.png", "cmd-4-equipment-changed.png",
+        "cmd-5-skill.png", "cmd-6-item-on-user.png", "cmd-7-walked.png", "cmd-8-escaped.png", "cmd-9-bag.png"}) {
+    ExpectFrame(name);
+  }
+}
+
+// A right click at (x, y) at time t: the camp menu opens beside the pointer, or the window on top steps back.
+std::string RightClick(int t, int x, int y) {
+  return "at ms " + std::to_string(t) + " mouse " + std::to_string(x) + " " + std::to_string(y) + "\nat ms " +
+         std::to_string(t + 50) + " button right down\nat ms " + std::to_string(t + 100) + " button right up\n";
+}
+
+// The camp menu opened at (300, 200): its buttons.
+constexpr int kMenuItemX = 342, kMenuItemY = 246, kMenuStatX = 386, kMenuStatY = 246, kMenuSysX = 342,
+              kMenuSysY = 292, kMenuFormX = 386, kMenuFormY = 292;
+
+// A new game's camp menu: the formation's two members swapped (a click on one box, then on the other); the
+// system window's volume raised, each wallpaper chosen and the blend switched; the heal spell cast from the
+// status page's magic list on the second member, a potion from the items window on the leader; the world map
+// button is disabled in the town (the pass's replay opens it); the mail put on in the second member's second
+// armour slot and the status page's skill, technique and gear pages. Saving and loading, the weapon slot and
+// the first armour slot, the shop and the inn have replays of their own.
+TEST_F(CommandsReplayTest, TheCampMenuTakesEveryActionOfANewGame) {
+  std::string script =
+      "idle-limit 30000\n"
+      "at ms 1500 key ESCAPE down\n"
+      "at ms 1600 key ESCAPE up\n" +
+      Click(3000, 250, 290);
+  script += RightClick(7000, 300, 200) + Click(7600, kMenuFormX, kMenuFormY) + Click(8400, 319, 264) +
+            Click(9000, 367, 264) + Snap(9600, "camp-1-formation.png");
+  script += RightClick(9800, 600, 460) + RightClick(10500, 600, 460);
+  // The volume bar at two thirds, the wallpapers 2, 3 and 4, the blend, the wallpaper 1 again.
+  script += RightClick(11500, 300, 200) + Click(12100, kMenuSysX, kMenuSysY) + Click(13000, 480, 316);
+  script += Click(13700, 521, 363) + Click(14500, 476, 385) + Click(15100, 521, 385) + Click(15700, 498, 409);
+  script += Snap(16300, "camp-2-system.png") + Click(16500, 476, 363);
+  script += RightClick(17300, 600, 460) + RightClick(18000, 600, 460);
+  // The status page's magic tab, the heal's row (the seventh) twice, the second member's panel.
+  script += RightClick(19000, 300, 200) + Click(19600, kMenuStatX, kMenuStatY) + Click(20400, 472, 114);
+  script += Click(21200, 517, 311) + Click(21600, 517, 311) + Click(22400, 380, 250);
+  script += Snap(22700, "camp-3-field-magic.png");
+  script += RightClick(24000, 600, 460) + RightClick(24700, 600, 460);
+  // The items window, the potion's row twice, the leader's panel.
+  script += RightClick(26000, 300, 200) + Click(26600, kMenuItemX, kMenuItemY) + Click(27400, 200, 106) +
+            Click(27800, 200, 106) + Click(28400, 260, 250) + Snap(28700, "camp-4-item.png");
+  script += RightClick(30500, 600, 460) + RightClick(31200, 600, 460) + RightClick(32000, 600, 460);
+  script += RightClick(33500, 300, 200) + Snap(35000, "camp-5-menu.png");
+  // The status page again: the second member's tab, the mail into its fourth slot (the second armour slot)
+  // from the armour page; its skill page (the mail's skill), the technique and gear pages.
+  script += Click(35500, kMenuStatX, kMenuStatY) + Click(36300, 248, 68) + Click(37000, 352, 357) +
+            Click(37400, 535, 359) + Click(37800, 517, 186) + Click(38200, 517, 186);
+  script += Click(38800, 472, 138) + Snap(39400, "camp-6-skills.png") + Click(39600, 568, 114) +
+            Click(40200, 568, 138) + Snap(40800, "camp-7-gear.png");
+  script += "at ms 41500 close\n";
+  vyktest::RunResult r = Play(script);
+  const int retry = FindLine(r.trace, "retry-screen");
+  EXPECT_EQ(retry, -1) << (retry >= 0 ? r.trace[static_cast<size_t>(retry)] : "");
+  ASSERT_EQ(r.exitCode, 0) << r.stderrText;
+  // The volume's gain, the wallpapers read as they are chosen, the spell's and the potion's effects on the
+  // members (roster 3 is the second member), and the settings kept at the end.
+  EXPECT_THAT(
+      vyktest::StepsOutOfOrder(
+          r.trace, {"title new game", "audio-gain 44143", "archive-load 0 wall02._vi", "archive-load 0 wall03._vi",
+                    "archive-load 0 wall04._vi", "archive-load 0 wall01._vi", "picker 700 members 2",
+                    "field magic ML_HEAL on 3 hp 90", "picker 600 members 2",
+                    "field item UPOTION1 on 0 hp 120 mp 16", "window-destroyed", "settings-written", "exit 0"}),
+      ::testing::IsEmpty());
+  EXPECT_EQ(FindLine(r.trace, "msgbox"), -1) << "no error box";
+  for (const char* name : {"camp-1-formation.png", "camp-2-system.png", "camp-3-field-magic.png",
+                           "camp-4-item.png", "camp-5-menu.png", "camp-6-skills.png", "camp-7-gear.png"}) {
+    ExpectFrame(name);
+  }
+}
+
+// The saved game's party at the shop below the pond: the repair tab, its worn short sword's row (pressed, then
+// clicked), the question answered yes: the sword mended for the price its wear asks; then the leave button.
+TEST_F(CommandsReplayTest, TheShopRepairsTheSavedPartysWornSword) {
+  std::string script =
+      "idle-limit 30000\n"
+      "at ms 1500 key ESCAPE down\n"
+      "at ms 1600 key ESCAPE up\n" +
+      Click(3500, 280, 357) + Click(9600, 200, 165);
+  // The shop keeper at tile (9, 15), the greeting closed; the repair tab, the sword's row twice, yes, leave.
+  script += Click(12000, 368, 410) + Click(16000, 600, 460);
+  script += Click(18000, 470, 171) + Click(19000, 200, 64) + Click(19800, 200, 64) + Click(21000, 250, 280);
+  script += Snap(21600, "shop-repaired.png") + Click(22000, 470, 204);
+  script += "at ms 24000 close\n";
+  vyktest::RunResult r = Play(script);
+  ASSERT_EQ(r.exitCode, 0) << r.stderrText;
+  EXPECT_THAT(vyktest::StepsOutOfOrder(r.trace, {"load-slot 1", "shop-open rows 3 money 500", "confirm-panel",
+                                                 "shop-repair 0SHORT for 70 money 430", "shop-closed money 430",
+                                                 "window-destroyed", "exit 0"}),
+              ::testing::IsEmpty());
+  EXPECT_EQ(FindLine(r.trace, "retry-screen"), -1);
+  EXPECT_EQ(FindLine(r.trace, "msgbox"), -1) << "no error box";
+  ExpectFrame("shop-repaired.png");
+}
+
+// A new game's party has no money: the inn keeper's question answered yes brings the refusal, and no night
+// passes.
+TEST_F(CommandsReplayTest, TheInnTurnsAPartyWithoutMoneyAway) {
+  std::string script =
+      "idle-limit 30000\n"
+      "at ms 1500 key ESCAPE down\n"
+      "at ms 1600 key ESCAPE up\n" +
+      Click(3000, 250, 290);
+  // The inn keeper at tile (13, 15); the question's "はい".
+  script += Click(6000, 608, 440) + Click(16500, 214, 326) + Snap(19000, "inn-no-money.png");
+  script += Click(20500, 600, 300) + "at ms 23000 close\n";
+  vyktest::RunResult r = Play(script);
+  ASSERT_EQ(r.exitCode, 0) << r.stderrText;
+  EXPECT_THAT(vyktest::StepsOutOfOrder(r.trace, {"title new game", "event-call 6", "window-destroyed", "exit 0"}),
+              ::testing::IsEmpty());
+  EXPECT_EQ(FindLine(r.trace, "inn-night"), -1);
+  EXPECT_EQ(FindLine(r.trace, "inn-morning"), -1);
+  EXPECT_EQ(FindLine(r.trace, "retry-screen"), -1);
+  EXPECT_EQ(FindLine(r.trace, "msgbox"), -1) << "no error box";
+  ExpectFrame("inn-no-money.png");
+}
+
+}  // namespace
