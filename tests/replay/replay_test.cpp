@@ -1013,7 +1013,7 @@ TEST_F(ReplayTest, ANewGamesLeaderSellsHisSwordForHalfItsPrice) {
   vyktest::RunResult r = Play(script);
   ASSERT_EQ(r.exitCode, 0) << r.stderrText;
   EXPECT_THAT(vyktest::StepsOutOfOrder(r.trace, {"title new game", "event-call 5", "shop-open rows 3 money 0",
-                                                 "shop-sell WSWORD1 for 150 money 150", "shop-closed money 150",
+                                                 "shop-sell 0SWORD1 for 150 money 150", "shop-closed money 150",
                                                  "window-destroyed", "exit 0"}),
               ::testing::IsEmpty());
   EXPECT_EQ(FindLine(r.trace, "retry-screen"), -1);
