@@ -45,7 +45,7 @@ TEST(VykdataEvents, ListsEachEventsConditionsAndCommandsByName) {
       .CmdN(276, {1})
       .CmdN(0);
   w.Event(6, 1);  // no commands: dropped
-  // Operands a command reads stand even at 0: the person, the flag and its value, the message.
+  // Operands a command reads stand even at 0: the person, the flag and its value, the message, the tile.
   w.Event(7, 1).Cond(102, {}).CmdN(278, {0}).CmdN(71, {5, 0}).CmdN(411, {0, 0}).CmdN(272, {0, 4, 0}).CmdN(54);
   ASSERT_TRUE(writers::WriteArchive(dir, 4, {{"FL21_S01._AC", writers::MapFile(WithEvents(w))}}));
   vyktest::ToolResult r = vyktest::RunTool(VYK_VYKDATA_BINARY, {"events", dir, "fl21_s01"});
@@ -76,7 +76,7 @@ TEST(VykdataEvents, ListsEachEventsConditionsAndCommandsByName) {
                                      "  0: NPCSTOP 0\n"
                                      "  1: FLAGSET 5 0\n"
                                      "  2: NPCTALK 0 0\n"
-                                     "  3: NPCWARP 0 4\n"
+                                     "  3: NPCWARP 0 4 0\n"
                                      "  4: END\n"));
 }
 

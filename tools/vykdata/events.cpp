@@ -63,8 +63,8 @@ std::string Condition(const EventCondition& c) {
   }
 }
 
-// How many operands a command of numbers always reads, shown even when they are 0 (a person, a flag and its
-// value, a message): the opcodes from first to last read count. Trailing zeros after them are left out.
+// How many operands a command of numbers always reads, shown even when they are 0 (a person, a tile, a flag
+// and its value, a message): the opcodes from first to last read count. Zeros after them are left out.
 struct ReadOperands {
   int32_t first, last, count;
 };
@@ -73,10 +73,21 @@ constexpr ReadOperands kReadOperands[] = {
     {51, 51, 1},    // CALL: the event
     {53, 53, 1},    // WAIT: the frames
     {71, 74, 2},    // the flag commands: the flag and its value
-    {271, 283, 1},  // the person commands: the person
+    {251, 251, 1},  // MPCFACE: the facing
+    {252, 252, 2},  // MPCWARP: the tile
+    {254, 255, 2},  // MPCWALK, MPCWALKBY: the tile or the offset
+    {271, 271, 2},  // NPCFACE: the person and the facing
+    {272, 275, 3},  // NPCWARP to NPCWALKBY: the person and a tile or an offset
+    {278, 278, 1},  // NPCSTOP: the person
+    {279, 279, 5},  // NPCAREA: the person and the corners
+    {282, 282, 4},  // NPCMOVE: the person, the pixels a frame and the frames
+    {283, 283, 3},  // NPCFRAME: the person, the frame and the value added
     {401, 406, 1},  // the leader's talk: the message
     {411, 416, 2},  // a person's talk: the person and the message
     {451, 456, 1},  // narration: the message
+    {601, 601, 5},  // OBJEFFECT: the object, the tile and the offsets
+    {602, 602, 4},  // OBJMOVE: the object, the pixels a frame and the frames
+    {603, 605, 1},  // OBJHIDE, DOORSET, BOXRESET: the object
 };
 
 int32_t OperandsRead(int32_t opcode) {
