@@ -123,7 +123,12 @@ void DrawBattleHelp() {
       if (CurrentSkill >= 0 && CurrentSkill < SkillTable.count) {
         const SkillRecord& s = SkillTable.rows[CurrentSkill];
         drawName(Text(s.name), 380);
-        DrawDescription(Text(s.lines[0]), 396);
+        // The description's four lines, each in its own rows, up to the first empty one.
+        int32_t y = 396;
+        for (const std::string_view line : {Text(s.lines[0]), Text(s.lines[1]), Text(s.lines[2]), Text(s.line4)}) {
+          if (line.empty()) break;
+          y = DrawDescription(line, y);
+        }
       }
       break;
     case kHelpItem:

@@ -240,12 +240,24 @@ int GlyphCache::LruCodes(uint16_t* codes, int room) const {
 
 // ---- the drawer ----
 
+namespace {
+
+// A text drawn before the start-up brings the text system up.
+void StartTextSystemEarly() {
+  // The colour chosen before holds; one never chosen (the first, black) is the start-up's white.
+  const uint16_t colour = CurrentTextColour;
+  InitTextSystem();
+  if (colour != 0) CurrentTextColour = colour;
+}
+
+}  // namespace
+
 TextPoint TextDrawer::DrawChar(TextPoint destination, const uint8_t** string) {
   const uint8_t* s = *string;
   if (!IsSjisLeadByte(*s)) return DrawAsciiGlyph(destination, *s, CurrentTextColour);
   if (s[1] == 0) return destination;  // a lead byte at the very end: the string ends at its zero
   *string = s + 1;
-  if (cache == &TheGlyphCache && !cache->Ready()) InitTextSystem();
+  if (cache == &TheGlyphCache && !cache->Ready()) StartTextSystemEarly();
   if (AdditiveText)
     return PixelFormat == 15 ? DrawAdditiveGlyph555(destination, s, CurrentTextColour)
                              : DrawAdditiveGlyph565(destination, s, CurrentTextColour);
@@ -338,6 +350,12 @@ void RenderPreparedGlyphs() {
 
 const char* DrawOutlinedTextInto(const TextTarget& target, int x, int y, const char* string) {
   static const int kAround[8][2] = {{-1, -1}, {-1, 0}, {-1, 1}, {0, -1}, {0, 1}, {1, -1}, {1, 0}, {1, 1}};
+  // Up before the outline's black is set, so that an early start-up cannot take the outline for the colour.
+  if (TheTextDrawer.cache == &TheGlyphCache && !TheGlyphCache.Ready() && string) {
+    bool doubleByte = false;
+    ForEachDoubleByteCode(string, [&doubleByte](uint16_t) { return !(doubleByte = true); });
+    if (doubleByte) StartTextSystemEarly();
+  }
   uint16_t colour = CurrentTextColour;
   CurrentTextColour = 0;
   for (const auto& d : kAround) DrawStringInto(target, x + d[0], y + d[1], string);

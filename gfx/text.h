@@ -150,7 +150,8 @@ inline constexpr const char* kTextFace = "ＭＳ ゴシック";
 extern const char kPreloadedCharacters[];
 
 // Opens the face, preloads the common kana, binds the drawer to the cache and makes the text colour white.
-// Runs once: the first double-byte character drawn before it brings it up early.
+// Runs once: the first double-byte character drawn before it brings it up early, and a text colour chosen
+// before that holds.
 void InitTextSystem();
 // The whole string on one line from pixel (x, y) (the top-left of the first glyph) into the back buffer in
 // CurrentTextColour; returns the string's terminating zero byte. "%" and bytes below 32 draw nothing and

@@ -1,6 +1,6 @@
 // The help panel's description lines: a line ends at an "@" mark, and a double-byte character whose second
 // byte is 0x40 (法 is 0x96 0x40) stays whole. The pages' texts and where they stand: the spell's area under
-// its heading, both lines of an item's description.
+// its heading, both lines of an item's description, every line of a skill's.
 #include "battle/help.h"
 
 #include <gtest/gtest.h>
@@ -53,12 +53,14 @@ class HelpPageTest : public vyktest::TextFixture {
     TextFixture::SetUp();
     BattleHelpSlot = -1;  // no background: only the texts
     SetTextColor(0xFFFF);
-    saved_ = {UsableTable, CurrentItem};
+    saved_ = {UsableTable, CurrentItem, SkillTable, CurrentSkill};
   }
   void TearDown() override {
     HideBattleHelp();
     UsableTable = saved_.table;
     CurrentItem = saved_.item;
+    SkillTable = saved_.skills;
+    CurrentSkill = saved_.skill;
     TextFixture::TearDown();
   }
   // The page as the panel draws it.
@@ -79,6 +81,8 @@ class HelpPageTest : public vyktest::TextFixture {
   struct {
     MasterTable<ItemRecord> table;
     int32_t item;
+    MasterTable<SkillRecord> skills;
+    int32_t skill;
   } saved_{};
 };
 
@@ -141,6 +145,41 @@ TEST_F(HelpPageTest, TheItemPageShowsBothLinesOfTheDescription) {
     const vyktest::Buffer expected = Texts(texts);
     ASSERT_LT(expected.Count(0), 640 * 480);
     EXPECT_TRUE(Page(kHelpItem).data == expected.data);
+  }
+}
+
+TEST_F(HelpPageTest, TheSkillPageShowsEveryLineOfTheDescription) {
+  struct Case {
+    std::vector<std::string> given;  // the four lines
+    std::vector<std::pair<std::pair<int, int>, std::string>> lines;
+  } cases[] = {
+      {{"ＡＢＣＤＥＦＧＨＩＪ", "ＫＬＭＮＯＰＱＲＳＴ", "ＵＶＷＸＹＺ", "ＥＮＤ"},  // 20, 20, 12 and 8 bytes
+       {{{456, 396}, "ＡＢＣＤＥＦＧＨＩＪ"},
+        {{456, 412}, "ＫＬＭＮＯＰＱＲＳＴ"},
+        {{456, 428}, "ＵＶＷＸＹＺ"},
+        {{456, 444}, "ＥＮＤ"}}},
+      {{"守りを@固める。", "ゲージ＋１５"},
+       {{{456, 396}, "守りを"}, {{456, 412}, "固める。"}, {{456, 428}, "ゲージ＋１５"}}},
+      {{"守りを固める。", "", "三行目"}, {{{456, 396}, "守りを固める。"}}},
+      {{"", "二行目"}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.given[0]);
+    writers::SkillRow row;
+    row.code = "K_GUARD";
+    row.name = "鉄壁";
+    for (size_t i = 0; i < c.given.size(); ++i) row.lines[i] = c.given[i];
+    const std::vector<uint8_t> bytes = writers::SkillRowBytes(row).data();
+    SkillRecord record{};
+    ASSERT_EQ(bytes.size(), sizeof record);
+    std::memcpy(&record, bytes.data(), sizeof record);
+    SkillTable = {1, &record};
+    CurrentSkill = 0;
+    std::vector<std::pair<std::pair<int, int>, std::string>> texts = {{{432, 380}, "鉄壁"}};
+    texts.insert(texts.end(), c.lines.begin(), c.lines.end());
+    const vyktest::Buffer expected = Texts(texts);
+    ASSERT_LT(expected.Count(0), 640 * 480);
+    EXPECT_TRUE(Page(kHelpSkill).data == expected.data);
   }
 }
 

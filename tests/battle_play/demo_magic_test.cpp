@@ -7,8 +7,10 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdio>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "app/retry.h"
 #include "base/program.h"
@@ -20,6 +22,7 @@
 #include "battle/scripts/magic.h"
 #include "battle/setup.h"
 #include "battle/state.h"
+#include "battle/zones.h"
 #include "data/master.h"
 #include "field/map.h"
 #include "platform/drives.h"
@@ -310,6 +313,68 @@ TEST_F(DemoEverySpellTest, EverySpellShowsItsEffectsOrItsMovieToTheEndOfItsScrip
   }
   EXPECT_EQ(codes.size(), 49u) << "every spell of the demo's magic table";
   EXPECT_EQ(GameState.records[0].mp, 0) << "each cast paid its magic points";
+}
+
+// ---- the heal, a spell of the camp menu ----
+
+struct ListSeen {
+  std::string name;
+  uint16_t tableRow, usable;
+};
+std::vector<ListSeen> g_magicList;
+int32_t g_magicZones = 0;  // the rows that take a click
+
+// The leader's first turn builds its magic list, then the party leaves.
+void MagicListTurn(int32_t slot) {
+  RunPartyTurnFrames(slot, [](int32_t actor) {
+    if (BattleParams.ActionPhase != 0) return;
+    BuildMagicList(actor, &GameState.records[0]);
+    for (int32_t i = 0; i < OpenList.count; ++i) {
+      const ListRow& r = OpenList.rows[i];
+      g_magicList.push_back({std::string(r.name), r.tableRow, r.usable});
+    }
+    SetListZones(actor, kZoneMagicRow);
+    for (int32_t i = 0; i < MouseZoneCount; ++i) g_magicZones += MouseZones[i].kind == kZoneMagicRow;
+    StartTurnOrLeave(actor, true);
+  });
+}
+
+class DemoHealTest : public DemoBattleTest {
+ protected:
+  void SetUp() override {
+    DemoBattleTest::SetUp();
+    EnterDemoTown({.folder = "demo-heal", .turns = {MagicListTurn, EnemyTurn}, .tables = true});
+    CharacterRecord& leader = GameState.records[0];
+    leader.baseInt = leader.intel = 120;  // the new leader's, in tenths
+    leader.baseMaxMp = leader.maxMp = leader.mp = 40;
+    // As the heal's learning leaves the new leader: the light school open, its spells granted at each
+    // recomputation.
+    for (auto& school : leader.schools) school = 0;
+    leader.schools[4] = 1;
+    g_magicList.clear();
+    g_magicZones = 0;
+  }
+};
+
+// The heal that opens the light school lies past the battle's 49 spells: the battle lists it grey, so no click
+// chooses it, while the light's first heal next to it can be cast.
+TEST_F(DemoHealTest, TheBattleListsTheCampMenusHealGreyBesideTheLightsFirstSpell) {
+  GameSrand(3);
+  ASSERT_EQ(RunBattleWith(FieldBattleCaller(fieldPlayer_), 2, "E0001", 1), 1);
+  std::string names;
+  int32_t usable = 0;
+  for (const ListSeen& r : g_magicList) {
+    names += r.name + " ";
+    usable += r.usable;
+    if (r.name == "ヒール") {
+      EXPECT_GT(r.tableRow, 48);
+      EXPECT_EQ(r.usable, 0);
+    }
+    if (r.name == "光1") EXPECT_EQ(r.usable, 1);
+  }
+  EXPECT_NE(names.find("ヒール "), std::string::npos) << plat::Cp932ToUtf8(names);
+  EXPECT_NE(names.find("光1 "), std::string::npos) << plat::Cp932ToUtf8(names);
+  EXPECT_EQ(g_magicZones, std::min<int32_t>(usable, 6)) << "the heal's row takes no click";
 }
 
 }  // namespace

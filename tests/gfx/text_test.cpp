@@ -443,4 +443,40 @@ TEST(TextSystem, AKanjiDrawnBeforeStartUpBringsItUpOnce) {
   vyktest::FakeFont::Uninstall();
 }
 
+// A colour chosen before the start-up holds over it: a kanji drawn first, plain or outlined, shows the same
+// pixels as after the start-up (the outline black, the text red), and the colour stays red for the next text.
+TEST(TextSystem, AColourChosenBeforeStartUpHoldsOverIt) {
+  vyktest::FakeFont font;
+  font.Install();
+  const uint16_t red = 0xF800;
+  const char* const kText = "A\x88\x9F";
+  struct Case {
+    const char* name;
+    bool outlined;
+  } cases[] = {{"plain", false}, {"outlined", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    vyktest::Buffer early(480), late(480);
+    uint16_t* const savedPixels = BackBufferPixels;
+    for (vyktest::Buffer* b : {&early, &late}) {
+      if (b == &early) TheGlyphCache.Destroy();
+      SetTextColor(red);
+      b->Use();
+      if (c.outlined) {
+        DrawOutlinedText(20, 20, kText);
+      } else {
+        DrawString(20, 20, kText);
+      }
+      EXPECT_TRUE(TheGlyphCache.Ready());
+      EXPECT_EQ(CurrentTextColour, red);
+    }
+    BackBufferPixels = savedPixels;
+    EXPECT_GT(late.Count(red), 0);
+    EXPECT_EQ(early.Count(0xFFFF) + early.Count(0x7FFF), 0) << "nothing white";
+    EXPECT_EQ(early.data, late.data);
+  }
+  TheGlyphCache.Destroy();
+  vyktest::FakeFont::Uninstall();
+}
+
 }  // namespace

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <functional>
 #include <ostream>
+#include <set>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -983,6 +984,18 @@ TEST_F(ReplayTest, TheSavedPartyBuysSellsAndSleepsAtTheInn) {
         "shop-9-inn-accepted.png", "shop-10-inn-night.png", "shop-11-inn-morning.png", "shop-12-menu-money.png"}) {
     ExpectFrame(name);
   }
+  // Before a weapon is pressed the leader's small picture stands as a shadow (at 160, 432, 24 pixels square):
+  // its letter still shows there, in the panel's colour and darker, not as one dark square.
+  plat::Picture panel;
+  ASSERT_TRUE(plat::ReadPng(shots_ + "/shop-2-panel.png", &panel));
+  std::set<uint32_t> colours;
+  for (int y = 436; y < 452; ++y) {
+    for (int x = 164; x < 180; ++x) {
+      const uint8_t* px = &panel.rgba[static_cast<size_t>((y * panel.width + x) * 4)];
+      colours.insert(uint32_t{px[0]} << 16 | uint32_t{px[1]} << 8 | px[2]);
+    }
+  }
+  EXPECT_GE(colours.size(), 2u);
 }
 
 }  // namespace

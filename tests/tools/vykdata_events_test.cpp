@@ -45,7 +45,8 @@ TEST(VykdataEvents, ListsEachEventsConditionsAndCommandsByName) {
       .CmdN(276, {1})
       .CmdN(0);
   w.Event(6, 1);  // no commands: dropped
-  w.Event(7, 1).Cond(102, {}).CmdN(54);
+  // Operands a command reads stand even at 0: the person, the flag and its value, the message, the tile.
+  w.Event(7, 1).Cond(102, {}).CmdN(278, {0}).CmdN(71, {5, 0}).CmdN(411, {0, 0}).CmdN(272, {0, 4, 0}).CmdN(54);
   ASSERT_TRUE(writers::WriteArchive(dir, 4, {{"FL21_S01._AC", writers::MapFile(WithEvents(w))}}));
   vyktest::ToolResult r = vyktest::RunTool(VYK_VYKDATA_BINARY, {"events", dir, "fl21_s01"});
   ASSERT_EQ(r.exitCode, 0) << r.err;
@@ -72,7 +73,11 @@ TEST(VykdataEvents, ListsEachEventsConditionsAndCommandsByName) {
                                      "  7: 0 (no command: dropped)\n"
                                      "event 7 (index 1): max runs 1, spare 0\n"
                                      "  if zone is not \"\"\n"
-                                     "  0: END\n"));
+                                     "  0: NPCSTOP 0\n"
+                                     "  1: FLAGSET 5 0\n"
+                                     "  2: NPCTALK 0 0\n"
+                                     "  3: NPCWARP 0 4 0\n"
+                                     "  4: END\n"));
 }
 
 TEST(VykdataEvents, ListsTheDemoMapsEvents) {
@@ -82,7 +87,7 @@ TEST(VykdataEvents, ListsTheDemoMapsEvents) {
   vyktest::ToolResult r = vyktest::RunTool(VYK_VYKDATA_BINARY, {"events", dir + "/install", "FL00_S01"});
   ASSERT_EQ(r.exitCode, 0) << r.err;
   EXPECT_EQ(r.out.substr(0, r.out.find('\n')), "FL00_S01._AC (archive 2): 7 events");
-  EXPECT_NE(r.out.find("  if person 0 talks\n  0: NPCSTOP\n  1: NPCTALK 0 1\n  2: SYNC\n"), std::string::npos)
+  EXPECT_NE(r.out.find("  if person 0 talks\n  0: NPCSTOP 0\n  1: NPCTALK 0 1\n  2: SYNC\n"), std::string::npos)
       << r.out;
 }
 

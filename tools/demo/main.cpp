@@ -385,6 +385,29 @@ std::string ShownName(const RosterEntry& r) {
   return r.id + 2;
 }
 
+// A member's small picture: the first letter of its name, light with a dark rim, in a gold frame, on no ground.
+// The shop draws it as a shadow for a member who cannot take the weapon (the pixels it covers darkened, its
+// colours unused), so there the frame and the letter's shape are what shows.
+writers::SpriteImage SmallPortrait(const std::string& letter) {
+  Canvas c(24, 24, kKey);
+  c.Frame(0, 0, 24, 24, 2, kCampGold);
+  DrawWord(&c, 0, 0, 24, 24, letter.c_str(), kCampText);
+  Canvas rimmed = c;
+  for (int y = 0; y < 24; ++y) {
+    for (int x = 0; x < 24; ++x) {
+      if (c.At(x, y) != kKey) continue;
+      bool nearLetter = false;
+      for (int dy = -1; dy <= 1; ++dy)
+        for (int dx = -1; dx <= 1; ++dx) {
+          const int nx = x + dx, ny = y + dy;
+          nearLetter |= nx >= 0 && ny >= 0 && nx < 24 && ny < 24 && c.At(nx, ny) == kCampText;
+        }
+      if (nearLetter) rimmed.Put(x, y, 0x000000);
+    }
+  }
+  return SpriteOf(rimmed, kKey, kCampColours, -12, -12);
+}
+
 // Every picture the camp menu loads, each control labelled with what it does.
 void CampMenuPictures(std::vector<writers::ArchiveItem>* items) {
   std::vector<uint8_t> palette;
@@ -505,8 +528,7 @@ void CampMenuPictures(std::vector<writers::ArchiveItem>* items) {
   }
   for (const RosterEntry& r : kRoster) {
     names.push_back(CampButton(120, 22, ShownName(r).c_str(), Look::kHover));
-    portraits.push_back(CampButton(24, 24, ShownName(r).substr(0, 1).c_str(), Look::kPressed));
-    portraits.back().xOffset = portraits.back().yOffset = -12;
+    portraits.push_back(SmallPortrait(ShownName(r).substr(0, 1)));
   }
   add("charname",
       CampLibrary(names[0], {}, std::vector<writers::SpriteImage>(names.begin() + 1, names.end()), &palette));

@@ -2,6 +2,7 @@
 // commands by name and operand layout.
 #include "event/events.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -62,14 +63,49 @@ std::string Condition(const EventCondition& c) {
   }
 }
 
-// The i32 values at first, first + 4, ... up to the last that is not 0.
-std::string Values(const EventCommand& c, uint32_t first) {
-  uint32_t last = 0;
+// How many operands a command of numbers always reads, shown even when they are 0 (a person, a tile, a flag
+// and its value, a message): the opcodes from first to last read count. Zeros after them are left out.
+struct ReadOperands {
+  int32_t first, last, count;
+};
+constexpr ReadOperands kReadOperands[] = {
+    {23, 23, 2},    // MPCPOS: the tile
+    {51, 51, 1},    // CALL: the event
+    {53, 53, 1},    // WAIT: the frames
+    {71, 74, 2},    // the flag commands: the flag and its value
+    {251, 251, 1},  // MPCFACE: the facing
+    {252, 252, 2},  // MPCWARP: the tile
+    {254, 255, 2},  // MPCWALK, MPCWALKBY: the tile or the offset
+    {271, 271, 2},  // NPCFACE: the person and the facing
+    {272, 275, 3},  // NPCWARP to NPCWALKBY: the person and a tile or an offset
+    {278, 278, 1},  // NPCSTOP: the person
+    {279, 279, 5},  // NPCAREA: the person and the corners
+    {282, 282, 4},  // NPCMOVE: the person, the pixels a frame and the frames
+    {283, 283, 3},  // NPCFRAME: the person, the frame and the value added
+    {401, 406, 1},  // the leader's talk: the message
+    {411, 416, 2},  // a person's talk: the person and the message
+    {451, 456, 1},  // narration: the message
+    {601, 601, 5},  // OBJEFFECT: the object, the tile and the offsets
+    {602, 602, 4},  // OBJMOVE: the object, the pixels a frame and the frames
+    {603, 605, 1},  // OBJHIDE, DOORSET, BOXRESET: the object
+};
+
+int32_t OperandsRead(int32_t opcode) {
+  for (const ReadOperands& r : kReadOperands) {
+    if (opcode >= r.first && opcode <= r.last) return r.count;
+  }
+  return 0;
+}
+
+// The i32 values at first, first + 4, ... up to the last that is not 0, and at least the first `read`.
+std::string Values(const EventCommand& c, uint32_t first, int32_t read = 0) {
+  uint32_t end = first + 4 * static_cast<uint32_t>(read);
   for (uint32_t at = first; at + 4 <= sizeof c; at += 4) {
-    if (CommandValueAt(c, at) != 0) last = at;
+    if (CommandValueAt(c, at) != 0) end = std::max(end, at + 4);
   }
   std::string s;
-  for (uint32_t at = first; last && at <= last; at += 4) s += " " + std::to_string(CommandValueAt(c, at));
+  for (uint32_t at = first; at < end && at + 4 <= sizeof c; at += 4)
+    s += " " + std::to_string(CommandValueAt(c, at));
   return s;
 }
 
@@ -79,7 +115,7 @@ std::string Command(const EventCommand& c) {
   std::string s = row->name;
   switch (row->layout) {
     case CommandLayout::kNumbers:
-      return s + Values(c, 4);
+      return s + Values(c, 4, OperandsRead(c.opcode));
     case CommandLayout::kName:
       return s + " " + Text(&c, 4, kCommandNameBytes) + Values(c, kCommandTextOffset);
     case CommandLayout::kNameText:
