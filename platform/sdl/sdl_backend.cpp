@@ -16,7 +16,11 @@
 // events, and read as up after a focus loss. The focus changes that the game's own message box causes are dropped.
 // SDL's signal handlers are off, so Ctrl+C in a terminal ends the process as before.
 #include <SDL.h>
+#include <pthread.h>
+#include <signal.h>
+#include <sys/prctl.h>
 #include <time.h>
+#include <unistd.h>
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/lsan_interface.h>
 #endif
@@ -38,6 +42,7 @@
 #include "platform/input.h"
 #include "platform/sdl/mapping.h"
 #include "platform/sdl/present.h"
+#include "platform/sdl/xerrors.h"
 #include "platform/system.h"
 #include "platform/text.h"
 #include "platform/window.h"
@@ -82,6 +87,21 @@ bool PresentPathWanted(PresentPath* path) {
 }
 
 const char* PathName(PresentPath path) { return path == PresentPath::Renderer ? "renderer" : "surface"; }
+
+// SDL shows a message box under X11 from a child process of its own (forked, with no new program) and waits for
+// it. That child must not outlive the game (a game killed while it asks would leave its question on the screen)
+// nor hold what the game holds: it ends with the thread that forked it, and closes its copy of the
+// single-instance socket, so a next start finds the socket free once the game is gone.
+std::atomic<bool> g_boxShowing{false};
+pthread_t g_boxThread;  // the thread showing the box while g_boxShowing
+pid_t g_boxParent = 0;
+
+void BoxChildStarted() {
+  if (!g_boxShowing.load() || !pthread_equal(pthread_self(), g_boxThread)) return;
+  prctl(PR_SET_PDEATHSIG, SIGKILL);
+  if (getppid() != g_boxParent) _exit(1);  // the game ended before the line above could take effect
+  detail::CloseInstanceSocketInChild();
+}
 
 class SdlBackend final : public detail::Backend {
  public:
@@ -229,8 +249,12 @@ class SdlBackend final : public detail::Backend {
 
   // ---- requests ----
 
+  // The wake-up is sent to a window of the platform thread's (SDL_WaitEventTimeout): wakeLock_ keeps the sending
+  // from overlapping the platform thread's making and destroying of windows and SDL's end.
   void Wake() {
-    if (!up_.load() || std::this_thread::get_id() == thread_.get_id()) return;
+    if (std::this_thread::get_id() == thread_.get_id()) return;
+    std::lock_guard<std::mutex> guard(wakeLock_);
+    if (!up_.load()) return;
     if (wakePending_.exchange(true)) return;
     SDL_Event e;
     SDL_zero(e);
@@ -583,16 +607,24 @@ class SdlBackend final : public detail::Backend {
     DropRenderer();
     if (staging_) SDL_FreeSurface(staging_);
     staging_ = nullptr;
-    if (window_) SDL_DestroyWindow(window_);
+    if (window_) {
+      std::lock_guard<std::mutex> guard(wakeLock_);
+      NoteXWindowGone(XWindowOf(window_));
+      SDL_DestroyWindow(window_);
+    }
     window_ = nullptr;
     surface_ = nullptr;
     focused_ = false;
     fitUntil_ = 0;
   }
 
+  // SDL's GL renderer may make the window again.
   void MakeRenderer() {
+    std::lock_guard<std::mutex> guard(wakeLock_);
+    const unsigned long before = XWindowOf(window_);
     renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
     if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    if (XWindowOf(window_) != before) NoteXWindowGone(before);
   }
 
   void DropRenderer() {
@@ -684,7 +716,11 @@ class SdlBackend final : public detail::Backend {
     // The box needs the pointer: a confined one is freed while it stands.
     if (window_) SDL_SetWindowMouseRect(window_, nullptr);
     int hit = -1;
+    g_boxParent = getpid();
+    g_boxThread = pthread_self();
+    g_boxShowing = true;
     int result = SDL_ShowMessageBox(&data, &hit);
+    g_boxShowing = false;
     if (result != 0) *why = SDL_GetError();  // SDL's error is this thread's: taken before anything else runs
     if (window_) {
       // The box took the focus from the window and gave it back: that is no loss of activation for the game
@@ -856,6 +892,11 @@ class SdlBackend final : public detail::Backend {
     // What the window-system libraries allocate on this thread (SDL's session-bus connection and what hangs
     // from it among them) lives as long as the process: the leak check leaves this thread alone.
     [[maybe_unused]] LeakCheckOff off;
+    static std::once_flag watch;
+    std::call_once(watch, [] {
+      pthread_atfork(nullptr, nullptr, BoxChildStarted);
+      WatchXErrors();
+    });
     bool ok = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
     if (ok) {
       Uint32 type = SDL_RegisterEvents(1);
@@ -881,6 +922,7 @@ class SdlBackend final : public detail::Backend {
     Loop();
     {
       std::lock_guard<std::mutex> guard(requestLock_);
+      std::lock_guard<std::mutex> wakes(wakeLock_);
       up_ = false;
       // Whoever still waits is let go; their requests are dropped with the window.
       requests_.clear();
@@ -896,6 +938,7 @@ class SdlBackend final : public detail::Backend {
   std::atomic<bool> up_{false};
   std::atomic<bool> stopping_{false};
   std::atomic<bool> wakePending_{false};
+  std::mutex wakeLock_;
   std::atomic<uint32_t> returns_{0};  // times the window came back (de-iconified, or focused after a loss)
   Uint32 wakeType_ = 0;
 
