@@ -18,6 +18,7 @@
 #include <SDL.h>
 #include <pthread.h>
 #include <signal.h>
+#include <sys/mman.h>
 #include <sys/prctl.h>
 #include <time.h>
 #include <unistd.h>
@@ -33,6 +34,7 @@
 #include <cstring>
 #include <deque>
 #include <functional>
+#include <iterator>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -101,6 +103,54 @@ void BoxChildStarted() {
   prctl(PR_SET_PDEATHSIG, SIGKILL);
   if (getppid() != g_boxParent) _exit(1);  // the game ended before the line above could take effect
   detail::CloseInstanceSocketInChild();
+}
+
+// The files the process has mapped (each once, sorted).
+std::vector<std::string> MappedFiles() {
+  std::vector<std::string> files;
+  FILE* maps = std::fopen("/proc/self/maps", "re");
+  if (!maps) return files;
+  char line[4096];
+  while (std::fgets(line, sizeof line, maps)) {
+    const char* path = std::strchr(line, '/');
+    if (!path) continue;
+    std::string file(path, std::strcspn(path, "\n"));
+    files.push_back(file);
+  }
+  std::fclose(maps);
+  std::sort(files.begin(), files.end());
+  files.erase(std::unique(files.begin(), files.end()), files.end());
+  return files;
+}
+
+// Drops from the resident set the read-only maps of the files (sorted), where none of their pages was ever
+// written (a table relocated and then made read-only was): their pages stay in the page cache, and come back
+// from their file at the next access.
+void ReleaseReadOnlyMaps(const std::vector<std::string>& files) {
+  if (files.empty()) return;
+  FILE* maps = std::fopen("/proc/self/smaps", "re");
+  if (!maps) return;
+  char line[4096];
+  unsigned long from = 0, to = 0;
+  bool candidate = false;
+  while (std::fgets(line, sizeof line, maps)) {
+    unsigned long a = 0, b = 0;
+    char perms[8] = {};
+    if (std::sscanf(line, "%lx-%lx %7s", &a, &b, perms) == 3) {
+      const char* path = std::strchr(line, '/');
+      candidate = path && perms[1] != 'w' &&
+                  std::binary_search(files.begin(), files.end(), std::string(path, std::strcspn(path, "\n")));
+      from = a;
+      to = b;
+      continue;
+    }
+    unsigned long anonymous = 0;
+    if (candidate && std::sscanf(line, "Anonymous: %lu", &anonymous) == 1) {
+      if (anonymous == 0) madvise(reinterpret_cast<void*>(from), to - from, MADV_DONTNEED);
+      candidate = false;
+    }
+  }
+  std::fclose(maps);
 }
 
 class SdlBackend final : public detail::Backend {
@@ -553,7 +603,15 @@ class SdlBackend final : public detail::Backend {
     // Frame pacing is the game's own: the renderer never waits for the vertical blank as well. The renderer is
     // made even where the window surface will be measured against it: SDL's GL renderer may make the window
     // again.
+    std::vector<std::string> before;
+    if (!pathChosen_) before = MappedFiles();
     if (!(pathChosen_ && path_ == PresentPath::Surface)) MakeRenderer();
+    if (!pathChosen_ && renderer_) {
+      rendererFiles_.clear();
+      const std::vector<std::string> after = MappedFiles();
+      std::set_difference(after.begin(), after.end(), before.begin(), before.end(),
+                          std::back_inserter(rendererFiles_));
+    }
     if (!renderer_ && !SDL_GetWindowSurface(window_)) {
       std::fprintf(stderr, "Vykran: no renderer for the window: %s\n", SDL_GetError());
       SDL_DestroyWindow(window_);
@@ -636,6 +694,18 @@ class SdlBackend final : public detail::Backend {
 
   // ---- the present ----
 
+  // The window surface needs no GL. SDL keeps the GL library it loaded for the renderer, with the driver behind
+  // it, for the life of the process (they hook the window system's connection, which outlives them otherwise):
+  // on a machine without a GPU Mesa's software rasteriser and its compiler hold about 65 MB resident. What the
+  // renderer's making mapped read-only (their code and constants) leaves the resident set; a page is read back
+  // from its file should anything still run it (the hooks at the connection's end).
+  void LetGlGo() {
+    if (renderer_ || glReleased_ || !window_ || !(SDL_GetWindowFlags(window_) & SDL_WINDOW_OPENGL)) return;
+    glReleased_ = true;
+    ReleaseReadOnlyMaps(rendererFiles_);
+    rendererFiles_.clear();
+  }
+
   // Which path shows the picture on this machine: the one that presents a whole new picture in less time,
   // measured on the shown window (the renderer first, as the window has it).
   void ChoosePresentPath() {
@@ -646,6 +716,7 @@ class SdlBackend final : public detail::Backend {
       if (path_ == PresentPath::Surface) DropRenderer();
       if (path_ == PresentPath::Renderer && !renderer_) MakeRenderer();
       if (path_ == PresentPath::Renderer && !renderer_) path_ = PresentPath::Surface;
+      if (path_ == PresentPath::Surface) LetGlGo();
       Trace("sdl-present %s (VYKRAN_PRESENT)", PathName(path_));
       return;
     }
@@ -659,6 +730,7 @@ class SdlBackend final : public detail::Backend {
       MakeRenderer();
       if (renderer_) path_ = PresentPath::Renderer;
     }
+    if (path_ == PresentPath::Surface) LetGlGo();
     Trace("sdl-present %s (renderer %.2f ms, surface %.2f ms a picture)", PathName(path_), rendererMs, surfaceMs);
     MarkAllUnsent();
     paintAll_ = true;
@@ -960,8 +1032,10 @@ class SdlBackend final : public detail::Backend {
   SDL_Texture* texture_ = nullptr;
   Uint32 textureFormat_ = 0;
   PresentPath path_ = PresentPath::Renderer;
-  bool pathChosen_ = false;         // measured (or set) once, at the first show
-  SDL_Surface* surface_ = nullptr;  // the window surface last drawn on, and its size
+  bool pathChosen_ = false;                 // measured (or set) once, at the first show
+  bool glReleased_ = false;                 // the GL library the renderer loaded was let go
+  std::vector<std::string> rendererFiles_;  // the files the first renderer's making mapped
+  SDL_Surface* surface_ = nullptr;          // the window surface last drawn on, and its size
   int surfaceW_ = 0, surfaceH_ = 0;
   SDL_Surface* staging_ = nullptr;  // the picture at its own size, for a window smaller than it
   bool paintAll_ = true;            // the whole window surface is drawn again, bars and all
