@@ -4,6 +4,9 @@
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -490,6 +493,9 @@ void SendToWindowAndWait(const std::string& display, unsigned long window) {
   auto send = reinterpret_cast<int (*)(void*, unsigned long, int, long, Event*)>(dlsym(x11, "XSendEvent"));
   auto sync = reinterpret_cast<int (*)(void*, int)>(dlsym(x11, "XSync"));
   ASSERT_TRUE(open && send && sync);
+#if defined(__SANITIZE_ADDRESS__)
+  __lsan_disable();  // the connection lives as long as the process, which may end inside Xlib's handler
+#endif
   void* d = open(display.c_str());
   ASSERT_NE(d, nullptr);
   Event e{};
