@@ -16,6 +16,7 @@
 // events, and read as up after a focus loss. The focus changes that the game's own message box causes are dropped.
 // SDL's signal handlers are off, so Ctrl+C in a terminal ends the process as before.
 #include <SDL.h>
+#include <malloc.h>
 #include <pthread.h>
 #include <signal.h>
 #include <sys/mman.h>
@@ -698,12 +699,19 @@ class SdlBackend final : public detail::Backend {
   // it, for the life of the process (they hook the window system's connection, which outlives them otherwise):
   // on a machine without a GPU Mesa's software rasteriser and its compiler hold about 65 MB resident. What the
   // renderer's making mapped read-only (their code and constants) leaves the resident set; a page is read back
-  // from its file should anything still run it (the hooks at the connection's end).
+  // from its file should anything still run it (the hooks at the connection's end). Measured on Xvfb with the
+  // demo: 162 MB resident at the title, in the town and in a battle, 103 MB with the maps let go, 80 MB with the
+  // freed memory given back too.
   void LetGlGo() {
     if (renderer_ || glReleased_ || !window_ || !(SDL_GetWindowFlags(window_) & SDL_WINDOW_OPENGL)) return;
     glReleased_ = true;
     ReleaseReadOnlyMaps(rendererFiles_);
     rendererFiles_.clear();
+    // What the renderer allocated on this thread (the compiler's and the rasteriser's working memory, about
+    // 24 MB) is free in this thread's own heap, which keeps freed memory as every heap of the program does
+    // (KeepFreedMemory): its free pages go back. The pad leaves the top of the game's own heap, where the
+    // blocks reserved for its scenes stand free, as it is.
+    malloc_trim(size_t{1} << 30);
   }
 
   // Which path shows the picture on this machine: the one that presents a whole new picture in less time,
