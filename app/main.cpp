@@ -17,6 +17,11 @@ int main(int argc, char** argv) {
   plat::Startup();
   // What the scenes allocate at the most (the title's pictures, a map with its menus, a battle: about 11 MB) is
   // taken from the system at the start, so that no map, battle or shop waits in its first frame for fresh pages.
+  // Measured both ways on the demo's scenes (headless, 27 runs of each): without it a battle's set-up frame takes
+  // 1.13 ms instead of 0.67 and the shop's first 1.15 ms instead of 0.45, as each touches a few thousand fresh
+  // pages; the game holds 5 MB more at the title, 4 MB in the town and 2 MB in a battle (55 MB against 50, 51
+  // and 53), the pages its scenes take in any case. A desktop's page faults cost less than this virtual
+  // machine's, but a tenth of the budget of a first frame for a few megabytes pays: it stays.
   plat::ReserveHeap(kSceneHeapBytes);
   plat::LoadDriveTable();
   InitDriveTable(&Drives);

@@ -160,6 +160,10 @@ void TraceMessageBox(const std::string& caption, const std::string& text, BoxIco
                      const char* note);
 // Called by ExitProcess before the process ends.
 void RunExitHooks();
+// In a child the process forked without a new program (a window-system dialog of the SDL backend's): closes
+// the child's copy of the single-instance socket, so that only the game itself holds it and a next start
+// finds it free once the game has ended, whatever became of the child.
+void CloseInstanceSocketInChild();
 
 // Virtual time (a backend whose VirtualTimers() is true): the milliseconds from `now` to the next periodic
 // timer due within `limit` (limit when none is), and the timers due at the clock's time, run in order. The

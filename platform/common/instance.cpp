@@ -33,6 +33,7 @@ constexpr int kClaimLockWaitMs = 5000;
 
 std::atomic<bool> g_raisePending{false};
 std::string* g_claimedSocket = nullptr;  // unlinked at exit; never freed (the listener may still run)
+std::atomic<int> g_listener{-1};         // the claimed socket's descriptor
 
 // A folder we may keep the socket in: a real folder (not a link), ours, and one we can write to.
 bool FolderIsOurs(const std::string& folder, bool makePrivate) {
@@ -226,6 +227,11 @@ void UnlinkClaimedSocket() {
 }  // namespace
 
 namespace detail {
+void CloseInstanceSocketInChild() {
+  const int fd = g_listener.load();
+  if (fd >= 0) close(fd);
+}
+
 void ApplyPendingRaise() {
   if (!g_raisePending.exchange(false)) return;
   Trace("raise");
@@ -362,6 +368,7 @@ bool ClaimWindowClass(const char* className, bool* lockHeld) {
     umask(old);
     if (bound && listen(listener, 64) == 0) {
       g_claimedSocket = new std::string(path);
+      g_listener = listener;
       std::atexit(UnlinkClaimedSocket);
       std::thread(Serve, listener).detach();
       claimed = true;

@@ -2,7 +2,6 @@
 // backend's), and leaving the process.
 #include "platform/system.h"
 
-#include <link.h>
 #include <malloc.h>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -16,9 +15,6 @@
 #include "platform/backend.h"
 #include "platform/common/services.h"
 #include "platform/display.h"
-
-// The linker's marks around the program's zero-initialised data.
-extern "C" char __bss_start, _end;
 
 namespace plat {
 namespace {
@@ -60,36 +56,23 @@ void KeepFreedMemory() {
 }
 
 // Reads a byte of each page in [from, to) (page-aligned). The bytes read may lie in a sanitizer's guard zones
-// between the program's variables: this read is not one of the program's own.
+// around a block: this read is not one of the program's own.
 __attribute__((no_sanitize("address"))) void ReadEachPage(uintptr_t from, uintptr_t to) {
   for (uintptr_t page = from; page < to; page += kPage) (void)*reinterpret_cast<const volatile uint8_t*>(page);
-}
-
-// The program's own code and constant tables (about 2 MB) are read into its map once, a byte a page: the first
-// run of a scene's code then takes no page fault for each page of it (the first map's frame ran about a hundred).
-int MapReadOnlySegments(dl_phdr_info* info, size_t, void*) {
-  for (int i = 0; i < info->dlpi_phnum; ++i) {
-    const ElfW(Phdr)& segment = info->dlpi_phdr[i];
-    if (segment.p_type != PT_LOAD || (segment.p_flags & PF_W)) continue;
-    const uintptr_t from = (info->dlpi_addr + segment.p_vaddr) & ~(kPage - 1);
-    const uintptr_t to = info->dlpi_addr + segment.p_vaddr + segment.p_memsz;
-    madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_READ);
-    ReadEachPage(from, to);
-  }
-  return 1;  // the first object is the program itself
 }
 
 }  // namespace
 
 void StartupWith(BackendKind kind) { Install(kind, true); }
 
+// The program's zero-initialised tables (about 2 MB) and its code are left to come in as they are first used.
+// Measured both ways on the demo's scenes (headless, 36 runs of each): mapping the tables and reading the code
+// in at the start spared a first frame at most 0.13 ms on this virtual machine (the town's 1.63 ms to 1.50 ms,
+// a battle's set-up 0.66 to 0.61, the shop's 0.48 to 0.44), where a page fault costs several times what it does
+// on an ordinary desktop, and held 1-2 MB more from the start: it does not pay.
 void Startup() {
   KeepFreedMemory();
   MapHeapGrowth();  // from here on
-  // The program's zero-initialised tables (the character table, the sprite and palette slots, the event table:
-  // about 2 MB) come in now by one call, not one page fault each at the first map that writes them.
-  MapPagesNow(&__bss_start, static_cast<size_t>(&_end - &__bss_start));
-  dl_iterate_phdr(MapReadOnlySegments, nullptr);
   Install(detail::BackendAskedFor(), false);
   g_backend->ProgramStarted();
 }

@@ -16,7 +16,13 @@
 // events, and read as up after a focus loss. The focus changes that the game's own message box causes are dropped.
 // SDL's signal handlers are off, so Ctrl+C in a terminal ends the process as before.
 #include <SDL.h>
+#include <malloc.h>
+#include <pthread.h>
+#include <signal.h>
+#include <sys/mman.h>
+#include <sys/prctl.h>
 #include <time.h>
+#include <unistd.h>
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/lsan_interface.h>
 #endif
@@ -29,6 +35,7 @@
 #include <cstring>
 #include <deque>
 #include <functional>
+#include <iterator>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -38,6 +45,7 @@
 #include "platform/input.h"
 #include "platform/sdl/mapping.h"
 #include "platform/sdl/present.h"
+#include "platform/sdl/xerrors.h"
 #include "platform/system.h"
 #include "platform/text.h"
 #include "platform/window.h"
@@ -82,6 +90,69 @@ bool PresentPathWanted(PresentPath* path) {
 }
 
 const char* PathName(PresentPath path) { return path == PresentPath::Renderer ? "renderer" : "surface"; }
+
+// SDL shows a message box under X11 from a child process of its own (forked, with no new program) and waits for
+// it. That child must not outlive the game (a game killed while it asks would leave its question on the screen)
+// nor hold what the game holds: it ends with the thread that forked it, and closes its copy of the
+// single-instance socket, so a next start finds the socket free once the game is gone.
+std::atomic<bool> g_boxShowing{false};
+pthread_t g_boxThread;  // the thread showing the box while g_boxShowing
+pid_t g_boxParent = 0;
+
+void BoxChildStarted() {
+  if (!g_boxShowing.load() || !pthread_equal(pthread_self(), g_boxThread)) return;
+  prctl(PR_SET_PDEATHSIG, SIGKILL);
+  if (getppid() != g_boxParent) _exit(1);  // the game ended before the line above could take effect
+  detail::CloseInstanceSocketInChild();
+}
+
+// The files the process has mapped (each once, sorted).
+std::vector<std::string> MappedFiles() {
+  std::vector<std::string> files;
+  FILE* maps = std::fopen("/proc/self/maps", "re");
+  if (!maps) return files;
+  char line[4096];
+  while (std::fgets(line, sizeof line, maps)) {
+    const char* path = std::strchr(line, '/');
+    if (!path) continue;
+    std::string file(path, std::strcspn(path, "\n"));
+    files.push_back(file);
+  }
+  std::fclose(maps);
+  std::sort(files.begin(), files.end());
+  files.erase(std::unique(files.begin(), files.end()), files.end());
+  return files;
+}
+
+// Drops from the resident set the read-only maps of the files (sorted), where none of their pages was ever
+// written (a table relocated and then made read-only was): their pages stay in the page cache, and come back
+// from their file at the next access.
+void ReleaseReadOnlyMaps(const std::vector<std::string>& files) {
+  if (files.empty()) return;
+  FILE* maps = std::fopen("/proc/self/smaps", "re");
+  if (!maps) return;
+  char line[4096];
+  unsigned long from = 0, to = 0;
+  bool candidate = false;
+  while (std::fgets(line, sizeof line, maps)) {
+    unsigned long a = 0, b = 0;
+    char perms[8] = {};
+    if (std::sscanf(line, "%lx-%lx %7s", &a, &b, perms) == 3) {
+      const char* path = std::strchr(line, '/');
+      candidate = path && perms[1] != 'w' &&
+                  std::binary_search(files.begin(), files.end(), std::string(path, std::strcspn(path, "\n")));
+      from = a;
+      to = b;
+      continue;
+    }
+    unsigned long anonymous = 0;
+    if (candidate && std::sscanf(line, "Anonymous: %lu", &anonymous) == 1) {
+      if (anonymous == 0) madvise(reinterpret_cast<void*>(from), to - from, MADV_DONTNEED);
+      candidate = false;
+    }
+  }
+  std::fclose(maps);
+}
 
 class SdlBackend final : public detail::Backend {
  public:
@@ -229,8 +300,12 @@ class SdlBackend final : public detail::Backend {
 
   // ---- requests ----
 
+  // The wake-up is sent to a window of the platform thread's (SDL_WaitEventTimeout): wakeLock_ keeps the sending
+  // from overlapping the platform thread's making and destroying of windows and SDL's end.
   void Wake() {
-    if (!up_.load() || std::this_thread::get_id() == thread_.get_id()) return;
+    if (std::this_thread::get_id() == thread_.get_id()) return;
+    std::lock_guard<std::mutex> guard(wakeLock_);
+    if (!up_.load()) return;
     if (wakePending_.exchange(true)) return;
     SDL_Event e;
     SDL_zero(e);
@@ -529,7 +604,15 @@ class SdlBackend final : public detail::Backend {
     // Frame pacing is the game's own: the renderer never waits for the vertical blank as well. The renderer is
     // made even where the window surface will be measured against it: SDL's GL renderer may make the window
     // again.
+    std::vector<std::string> before;
+    if (!pathChosen_) before = MappedFiles();
     if (!(pathChosen_ && path_ == PresentPath::Surface)) MakeRenderer();
+    if (!pathChosen_ && renderer_) {
+      rendererFiles_.clear();
+      const std::vector<std::string> after = MappedFiles();
+      std::set_difference(after.begin(), after.end(), before.begin(), before.end(),
+                          std::back_inserter(rendererFiles_));
+    }
     if (!renderer_ && !SDL_GetWindowSurface(window_)) {
       std::fprintf(stderr, "Vykran: no renderer for the window: %s\n", SDL_GetError());
       SDL_DestroyWindow(window_);
@@ -583,16 +666,24 @@ class SdlBackend final : public detail::Backend {
     DropRenderer();
     if (staging_) SDL_FreeSurface(staging_);
     staging_ = nullptr;
-    if (window_) SDL_DestroyWindow(window_);
+    if (window_) {
+      std::lock_guard<std::mutex> guard(wakeLock_);
+      NoteXWindowGone(XWindowOf(window_));
+      SDL_DestroyWindow(window_);
+    }
     window_ = nullptr;
     surface_ = nullptr;
     focused_ = false;
     fitUntil_ = 0;
   }
 
+  // SDL's GL renderer may make the window again.
   void MakeRenderer() {
+    std::lock_guard<std::mutex> guard(wakeLock_);
+    const unsigned long before = XWindowOf(window_);
     renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
     if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    if (XWindowOf(window_) != before) NoteXWindowGone(before);
   }
 
   void DropRenderer() {
@@ -604,6 +695,25 @@ class SdlBackend final : public detail::Backend {
 
   // ---- the present ----
 
+  // The window surface needs no GL. SDL keeps the GL library it loaded for the renderer, with the driver behind
+  // it, for the life of the process (they hook the window system's connection, which outlives them otherwise):
+  // on a machine without a GPU Mesa's software rasteriser and its compiler hold about 65 MB resident. What the
+  // renderer's making mapped read-only (their code and constants) leaves the resident set; a page is read back
+  // from its file should anything still run it (the hooks at the connection's end). Measured on Xvfb with the
+  // demo: 162 MB resident at the title, in the town and in a battle, 103 MB with the maps let go, 80 MB with the
+  // freed memory given back too.
+  void LetGlGo() {
+    if (renderer_ || glReleased_ || !window_ || !(SDL_GetWindowFlags(window_) & SDL_WINDOW_OPENGL)) return;
+    glReleased_ = true;
+    ReleaseReadOnlyMaps(rendererFiles_);
+    rendererFiles_.clear();
+    // What the renderer allocated on this thread (the compiler's and the rasteriser's working memory, about
+    // 24 MB) is free in this thread's own heap, which keeps freed memory as every heap of the program does
+    // (KeepFreedMemory): its free pages go back. The pad leaves the top of the game's own heap, where the
+    // blocks reserved for its scenes stand free, as it is.
+    malloc_trim(size_t{1} << 30);
+  }
+
   // Which path shows the picture on this machine: the one that presents a whole new picture in less time,
   // measured on the shown window (the renderer first, as the window has it).
   void ChoosePresentPath() {
@@ -614,6 +724,7 @@ class SdlBackend final : public detail::Backend {
       if (path_ == PresentPath::Surface) DropRenderer();
       if (path_ == PresentPath::Renderer && !renderer_) MakeRenderer();
       if (path_ == PresentPath::Renderer && !renderer_) path_ = PresentPath::Surface;
+      if (path_ == PresentPath::Surface) LetGlGo();
       Trace("sdl-present %s (VYKRAN_PRESENT)", PathName(path_));
       return;
     }
@@ -627,6 +738,7 @@ class SdlBackend final : public detail::Backend {
       MakeRenderer();
       if (renderer_) path_ = PresentPath::Renderer;
     }
+    if (path_ == PresentPath::Surface) LetGlGo();
     Trace("sdl-present %s (renderer %.2f ms, surface %.2f ms a picture)", PathName(path_), rendererMs, surfaceMs);
     MarkAllUnsent();
     paintAll_ = true;
@@ -684,7 +796,11 @@ class SdlBackend final : public detail::Backend {
     // The box needs the pointer: a confined one is freed while it stands.
     if (window_) SDL_SetWindowMouseRect(window_, nullptr);
     int hit = -1;
+    g_boxParent = getpid();
+    g_boxThread = pthread_self();
+    g_boxShowing = true;
     int result = SDL_ShowMessageBox(&data, &hit);
+    g_boxShowing = false;
     if (result != 0) *why = SDL_GetError();  // SDL's error is this thread's: taken before anything else runs
     if (window_) {
       // The box took the focus from the window and gave it back: that is no loss of activation for the game
@@ -856,6 +972,11 @@ class SdlBackend final : public detail::Backend {
     // What the window-system libraries allocate on this thread (SDL's session-bus connection and what hangs
     // from it among them) lives as long as the process: the leak check leaves this thread alone.
     [[maybe_unused]] LeakCheckOff off;
+    static std::once_flag watch;
+    std::call_once(watch, [] {
+      pthread_atfork(nullptr, nullptr, BoxChildStarted);
+      WatchXErrors();
+    });
     bool ok = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
     if (ok) {
       Uint32 type = SDL_RegisterEvents(1);
@@ -881,6 +1002,7 @@ class SdlBackend final : public detail::Backend {
     Loop();
     {
       std::lock_guard<std::mutex> guard(requestLock_);
+      std::lock_guard<std::mutex> wakes(wakeLock_);
       up_ = false;
       // Whoever still waits is let go; their requests are dropped with the window.
       requests_.clear();
@@ -896,6 +1018,7 @@ class SdlBackend final : public detail::Backend {
   std::atomic<bool> up_{false};
   std::atomic<bool> stopping_{false};
   std::atomic<bool> wakePending_{false};
+  std::mutex wakeLock_;
   std::atomic<uint32_t> returns_{0};  // times the window came back (de-iconified, or focused after a loss)
   Uint32 wakeType_ = 0;
 
@@ -917,8 +1040,10 @@ class SdlBackend final : public detail::Backend {
   SDL_Texture* texture_ = nullptr;
   Uint32 textureFormat_ = 0;
   PresentPath path_ = PresentPath::Renderer;
-  bool pathChosen_ = false;         // measured (or set) once, at the first show
-  SDL_Surface* surface_ = nullptr;  // the window surface last drawn on, and its size
+  bool pathChosen_ = false;                 // measured (or set) once, at the first show
+  bool glReleased_ = false;                 // the GL library the renderer loaded was let go
+  std::vector<std::string> rendererFiles_;  // the files the first renderer's making mapped
+  SDL_Surface* surface_ = nullptr;          // the window surface last drawn on, and its size
   int surfaceW_ = 0, surfaceH_ = 0;
   SDL_Surface* staging_ = nullptr;  // the picture at its own size, for a window smaller than it
   bool paintAll_ = true;            // the whole window surface is drawn again, bars and all

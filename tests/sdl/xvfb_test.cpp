@@ -1,8 +1,12 @@
 // The SDL backend on a real X server (Xvfb): the game's window, Alt+F4, the message box, the picture as the
 // server shows it, and the mouse. Each test starts its own server; without Xvfb (or xdotool, xwd) it is
 // skipped with the reason.
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -147,6 +151,57 @@ TEST(SdlGame, InsertDiscBoxShowsBeforeTheWindowAndCancelEnds) {
       0)
       << all;
   EXPECT_EQ(vyktest::FindLine(lines, "window-created"), -1) << all;
+}
+
+// Whether a top-level window of exactly this name exists on the server now.
+bool WindowNamedExists(const std::string& display, const std::string& name) {
+  std::string tree;
+  RunTool(display, {"xwininfo", "-root", "-tree"}, &tree);
+  return tree.find("\"" + name + "\"") != std::string::npos;
+}
+
+// A game killed while it asks whether to go on without sound (SDL's dummy sound driver makes no sound, so the
+// question comes) leaves nothing behind: the question goes from the screen with it, and the next start takes
+// the single-instance socket and reaches its title.
+TEST(SdlGame, AGameKilledDuringTheNoSoundQuestionLeavesTheNextStartFree) {
+  NEED_TOOL("xdotool", "xdotool");
+  NEED_TOOL("xwininfo", "x11-utils");
+  Xvfb x("1024x768x24");
+  NEED_XVFB(x);
+  vyktest::Sandbox box("sdl-killed-box");
+  vyktest::WriteFile(box.disc + "/vyk_win.cd1", "");
+  const std::string caption = U8(u8"ヴォルネからのお知らせ");
+  std::map<std::string, std::string> silent = SdlEnv(x.Display());
+  silent["SDL_AUDIODRIVER"] = "dummy";
+  std::string firstTrace = box.root + "/first.txt";
+  int first = vyktest::StartGame(box, "", firstTrace, {}, silent);
+  ASSERT_GT(first, 0);
+  std::string id = FindWindowNamed(x.Display(), caption);
+  if (id.empty()) vyktest::WaitGameOrKill(first, 1);
+  ASSERT_FALSE(id.empty()) << "the question never came\n" << vyktest::ReadFile(firstTrace + ".stderr");
+  kill(first, SIGKILL);
+  EXPECT_EQ(vyktest::WaitGameOrKill(first), 128 + SIGKILL);
+  const bool gone = vyktest::WaitUntil([&] { return !WindowNamedExists(x.Display(), caption); });
+  EXPECT_TRUE(gone) << "the question outlived the game";
+  if (!gone) RunTool(x.Display(), {"xdotool", "windowkill", id});  // its process goes with its connection
+  std::string trace = box.root + "/second.txt";
+  int second = vyktest::StartGame(box, "", trace, {}, SdlEnv(x.Display()));
+  ASSERT_GT(second, 0);
+  bool title = vyktest::WaitForTraceLine(trace, "title saves");
+  int ended = title ? Retry([&] {
+    return RunTool(x.Display(), {"xdotool", "search", "--sync", "--onlyvisible", "--name", "The Saga of Vykran",
+                                 "windowfocus", "--sync", "key", "alt+F4"});
+  })
+                    : -1;
+  int code = vyktest::WaitGameOrKill(second);
+  std::vector<std::string> lines = vyktest::ReadTrace(trace);
+  std::string all;
+  for (const auto& l : lines) all += l + "\n";
+  all += vyktest::ReadFile(trace + ".stderr");
+  EXPECT_TRUE(title) << all;
+  EXPECT_EQ(vyktest::FindLine(lines, "instance-held"), -1) << all;
+  EXPECT_EQ(ended, 0);
+  EXPECT_EQ(code, 0) << all;
 }
 
 // The colours inside an area of a shot, counted apart.
@@ -414,6 +469,71 @@ TEST(SdlInProcess, AClickWhoseHalvesComeTogetherIsSeen) {
   Xvfb x("1600x1200x24");
   NEED_XVFB(x);
   EXPECT_EXIT(InChild([&] { ClickChecks(x.Display()); }), ::testing::ExitedWithCode(0), "");
+}
+
+// A client message to a window from a connection of this process's own (Xlib's, loaded as the backend loads
+// it; its types written out here, as Xlib's header defines names the platform's headers use), and the wait
+// for the server's answer, whose error goes to the process's error handler.
+void SendToWindowAndWait(const std::string& display, unsigned long window) {
+  union Event {
+    struct {
+      int type;  // ClientMessage
+      unsigned long serial;
+      int sendEvent;
+      void* display;
+      unsigned long window, messageType;
+      int format;
+      long data[5];
+    } message;
+    long pad[24];
+  };
+  void* x11 = dlopen("libX11.so.6", RTLD_NOW | RTLD_LOCAL);
+  ASSERT_NE(x11, nullptr);
+  auto open = reinterpret_cast<void* (*)(const char*)>(dlsym(x11, "XOpenDisplay"));
+  auto send = reinterpret_cast<int (*)(void*, unsigned long, int, long, Event*)>(dlsym(x11, "XSendEvent"));
+  auto sync = reinterpret_cast<int (*)(void*, int)>(dlsym(x11, "XSync"));
+  ASSERT_TRUE(open && send && sync);
+#if defined(__SANITIZE_ADDRESS__)
+  __lsan_disable();  // the connection lives as long as the process, which may end inside Xlib's handler
+#endif
+  void* d = open(display.c_str());
+  ASSERT_NE(d, nullptr);
+  Event e{};
+  e.message.type = 33;
+  e.message.window = window;
+  e.message.format = 8;
+  send(d, window, 0, 0, &e);
+  sync(d, 0);
+}
+
+// A message to the game's window that reaches the server after the window is gone (another thread's, sent
+// just before the window went) gets an error back; the game leaving in order still ends with its own status.
+// An error about any other window is the window system's to handle: Xlib ends the process with status 1.
+void LateMessageChecks(const std::string& display, bool toTheGamesWindow) {
+  ASSERT_TRUE(OpenSdlWindow(display));
+  ShowHalves(0, 0, true);
+  std::string id;
+  ASSERT_EQ(RunTool(display, {"xdotool", "search", "--sync", "--name", "The Saga of Vykran"}, &id), 0);
+  const unsigned long window = toTheGamesWindow ? std::stoul(id.substr(0, id.find('\n'))) : 0x7fffff0ul;
+  plat::DestroyMainWindow();
+  SendToWindowAndWait(display, window);
+  std::fflush(stderr);
+  plat::ExitProcess(0);
+}
+
+TEST(SdlInProcess, AMessageThatReachesTheGamesWindowAfterItWentDoesNotEndTheGame) {
+  NEED_TOOL("xdotool", "xdotool");
+  struct Case {
+    bool toTheGamesWindow;
+    int status;
+  };
+  for (const Case& c : {Case{true, 0}, Case{false, 1}}) {
+    Xvfb x("1280x960x24");
+    NEED_XVFB(x);
+    EXPECT_EXIT(InChild([&] { LateMessageChecks(x.Display(), c.toTheGamesWindow); }),
+                ::testing::ExitedWithCode(c.status), c.status ? "BadWindow" : "")
+        << (c.toTheGamesWindow ? "the game's window" : "another window");
+  }
 }
 
 // The root window's substructure as xev reports it, into a file, for as long as the watch lives.
