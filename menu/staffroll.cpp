@@ -1,6 +1,8 @@
 #include "menu/staffroll.h"
 
+#include <bit>
 #include <cstdio>
+#include <cstring>
 
 #include "base/bytereader.h"
 #include "base/program.h"
@@ -8,6 +10,7 @@
 #include "gfx/cursor.h"
 #include "gfx/display.h"
 #include "gfx/fade.h"
+#include "gfx/rlewalk.h"
 #include "gfx/sprite.h"
 #include "platform/system.h"
 #include "sound/music.h"
@@ -24,10 +27,12 @@ const SpriteRecord* RecordOf(int slot, int index) {
   return r->data ? r : nullptr;
 }
 
-// The runs of a sprite from its top-left pixel's place along the 640 pitch: put(place, pixel data, i) for
-// every pixel; put answers false to end the draw.
-template <uint32_t kPixelBytes, class Put>
-void WalkRuns(const SpriteRecord* r, int64_t start, Put put) {
+// The runs of a sprite from its top-left pixel's place along the 640 pitch, cut to the buffer: span(first
+// place, the run's pixel data from there, count) for the part of each run that lies inside the 640 x 480
+// buffer (a run may cross rows along the pitch). Places only grow, so the walk ends at the first pixel past
+// the buffer's end; the runs before its start are passed over whole.
+template <uint32_t kPixelBytes, class Span>
+void WalkRuns(const SpriteRecord* r, int64_t start, Span span) {
   const uint8_t* p = r->data;
   uint32_t runs = LoadU16LE(p);
   p += 2;
@@ -36,33 +41,25 @@ void WalkRuns(const SpriteRecord* r, int64_t start, Put put) {
     place += LoadU16LE(p);
     const uint32_t n = p[2] * 4u + p[3];
     p += 4;
-    for (uint32_t i = 0; i < n; ++i, ++place) {
-      if (!put(place, p + i * kPixelBytes)) return;
+    if (place >= kBufferPixels) return;
+    const int64_t from = place < 0 ? -place : 0;
+    const int64_t to = place + n > kBufferPixels ? kBufferPixels - place : n;
+    if (from < to) {
+      span(place + from, p + from * kPixelBytes, static_cast<uint32_t>(to - from));
     }
+    place += n;
     p += n * kPixelBytes;
   }
 }
 
-uint16_t Faded555(uint16_t p, int l) {
-  const FadeTable& t = ScreenFadeTables.black;
-  return static_cast<uint16_t>(t.red[(p >> 10) & 31][l] | t.green[(p >> 5) & 31][l] | t.blue[p & 31][l]);
-}
-uint16_t Faded565(uint16_t p, int l) {
-  const FadeTable& t = ScreenFadeTables.black;
-  return static_cast<uint16_t>(t.red[(p >> 11) & 31][l] | t.green[(p >> 6) & 31][l] | t.blue[p & 31][l]);
-}
-
-template <class Pixel>
-void DrawDirect(int x, int y, int slot, int index, Pixel pixel) {
+template <class Span>
+void DrawDirect(int x, int y, int slot, int index, Span span) {
   const SpriteRecord* r = RecordOf(slot, index);
   if (!r || !BackBufferPixels) return;
   const int64_t top = static_cast<int64_t>(y) + r->yOffset;
   if (top + r->height <= 0) return;  // wholly above the buffer
-  WalkRuns<2>(r, top * kBackBufferWidth + r->xOffset + x, [&](int64_t place, const uint8_t* data) {
-    if (place >= kBufferPixels) return false;
-    if (place >= 0) BackBufferPixels[place] = pixel(LoadU16LE(data));
-    return true;
-  });
+  WalkRuns<2>(r, top * kBackBufferWidth + r->xOffset + x,
+              [&](int64_t place, const uint8_t* data, uint32_t n) { span(BackBufferPixels + place, data, n); });
 }
 
 }  // namespace
@@ -70,24 +67,29 @@ void DrawDirect(int x, int y, int slot, int index, Pixel pixel) {
 void DrawStaffSprite(int x, int y, int slot, int index) {
   const SpriteRecord* r = RecordOf(slot, index);
   if (!r || !r->palette || !BackBufferPixels) return;
+  rlewalk::PreparePalettePairs(r->palette, static_cast<int64_t>(r->width) * r->height);
+  const uint32_t* pairs = rlewalk::PalettePairs(r->palette);
   const int64_t start = (static_cast<int64_t>(y) + r->yOffset) * kBackBufferWidth + r->xOffset + x;
-  WalkRuns<1>(r, start, [&](int64_t place, const uint8_t* data) {
-    if (place >= 0 && place < kBufferPixels) BackBufferPixels[place] = r->palette[*data];
-    return true;
+  WalkRuns<1>(r, start, [&](int64_t place, const uint8_t* data, uint32_t n) {
+    rlewalk::ReadPalette(BackBufferPixels + place, data, n, r->palette, pairs);
   });
 }
 
 void DrawRollPicture(int x, int y, int slot, int index) {
-  DrawDirect(x, y, slot, index, [](uint16_t p) { return p; });
+  DrawDirect(x, y, slot, index, [](uint16_t* d, const uint8_t* data, uint32_t n) {
+    if constexpr (std::endian::native == std::endian::little) {
+      std::memcpy(d, data, static_cast<size_t>(n) * 2);
+    } else {
+      for (uint32_t i = 0; i < n; ++i) d[i] = LoadU16LE(data + 2 * i);
+    }
+  });
 }
 
 void DrawRollPictureFaded(int x, int y, int slot, int index, int level) {
-  const int l = level < 0 ? 0 : level > 31 ? 31 : level;
-  if (PixelFormat == 15) {
-    DrawDirect(x, y, slot, index, [l](uint16_t p) { return Faded555(p, l); });
-  } else {
-    DrawDirect(x, y, slot, index, [l](uint16_t p) { return Faded565(p, l); });
-  }
+  const bool format555 = PixelFormat == 15;
+  DrawDirect(x, y, slot, index, [format555, level](uint16_t* d, const uint8_t* data, uint32_t n) {
+    FadeSpanToBlack(format555, level, data, d, n);
+  });
 }
 
 void StaffRollJob(int variant) {
