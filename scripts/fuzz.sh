@@ -32,6 +32,20 @@ mkdir -p "$out/artifacts" "$out/corpus"
 "$out/fuzz/fuzz_seeds" "$out/corpus"
 mkdir -p "$out/corpus/arj_fuzz"
 for f in tests/base/data/arj/*.arj; do (printf '\0'; cat "$f") >"$out/corpus/arj_fuzz/seed-$(basename "$f")"; done
+# The staff roll's walkers also start from the demo's own strips and list, when a demo data set and the
+# inspector that unpacks them are at hand (FUZZ_DEMO: the data set's folder, by default the release build's
+# shared one; FUZZ_VYKDATA: the inspector): selectors for a strip (direct colour, 5-6-5, the widest path, at
+# the screen's top) and for the list (at its first row).
+demo=${FUZZ_DEMO:-build/release/tests/demo-data}
+vykdata=${FUZZ_VYKDATA:-build/release/tools/vykdata/vykdata}
+if [ -d "$demo/install" ] && [ -x "$vykdata" ]; then
+  mkdir -p "$out/corpus/staffroll_fuzz"
+  for name in ed02_0 ed02_3 staff; do
+    if [ "$name" = staff ]; then sel='\010\000\010\000\000\002'; else sel='\011\040\010\000\000\000'; fi
+    { printf "$sel"; "$vykdata" unpack "$demo/install" 0 "$name._sp"; } >"$out/corpus/staffroll_fuzz/seed-demo-$name" ||
+      rm -f "$out/corpus/staffroll_fuzz/seed-demo-$name"
+  done
+fi
 
 targets=()
 if [ -n "${FUZZ_TARGETS:-}" ]; then
