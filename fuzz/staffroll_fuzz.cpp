@@ -45,8 +45,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const int slot = AllocSpriteSlot();
   if (slot < 0) return 0;
   ReadSpriteLibrary(slot, file, length, "fuzz._sp", direct);
-  const int points[][2] = {{x, y}, {8, 0}, {8, -2920}, {8, -370}, {8, 479}, {-640, 100}, {639, -1}, {8, 512},
-                           {8, -2640}, {-32768, -32768}, {32767, 32767}};
+  const int points[][2] = {{x, y},    {8, 0},   {8, -2920}, {8, -370},        {8, 479},      {-640, 100},
+                           {639, -1}, {8, 512}, {8, -2640}, {-32768, -32768}, {32767, 32767}};
   for (int i = 0; i < SpriteSlot.count[slot]; ++i) {
     for (const auto& p : points) {
       if (direct) {
