@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with clang, seeds each target's corpus from the project's writers (fuzz_seeds)
 # and runs every target for FUZZ_SECONDS (default 15), FUZZ_JOBS of them at a time (default 2). FUZZ_TARGETS
-# (names, blank-separated) runs only those. Each target's log is build/fuzz/<target>.log; the summary gives per
+# (names, blank-separated) runs only those; FUZZ_DEMO names a demo data set whose staff roll files also seed the
+# staff roll's target (by default the release build's shared one, when it is there). Each target's log is build/fuzz/<target>.log; the summary gives per
 # target the executions (libFuzzer's stat::number_of_executed_units) and the coverage at the end (its last
 # "cov:" and "ft:"). A crash, a sanitizer report, a hang (10 s an input) or a way out taken fails the run;
 # the input that caused it is left in build/fuzz/artifacts.
