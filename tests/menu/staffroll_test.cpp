@@ -218,10 +218,10 @@ writers::SpriteImage Holed(int w, int h, uint32_t seed) {
   return s;
 }
 
-// The roll's draws on each vector path the processor has, in both formats, against the plain walks: a direct
-// picture and a palette one nearly as wide as the pitch (drawn near its end, their rows run on into the next
-// rows) and a small palette one (no table of pixel pairs), with rows above and below the buffer, places before
-// its start and past its end.
+// The roll's draws on each vector path the processor has, in both formats, with and without the marks of their
+// runs, against the plain walks: a direct picture and a palette one nearly as wide as the pitch (drawn near its
+// end, their rows run on into the next rows) and a small palette one (no table of pixel pairs), with rows above
+// and below the buffer, places before its start and past its end.
 TEST_F(StaffRollTest, DrawsMatchThePlainWalkOnEveryVectorPath) {
   const std::vector<uint8_t> direct = writers::WriteSpriteFile({Holed(600, 520, 1)}, 2);
   const std::vector<uint8_t> indexed = writers::WriteSpriteFile({Holed(600, 520, 2), Holed(90, 70, 3)}, 1);
@@ -247,6 +247,9 @@ TEST_F(StaffRollTest, DrawsMatchThePlainWalkOnEveryVectorPath) {
     ReadSpriteLibrary(palettes, indexed.data(), static_cast<uint32_t>(indexed.size()), "walk2._sp", false);
     const int pal = ReadPalLib(palette.data(), static_cast<uint32_t>(palette.size()));
     SetSpritePalette(palettes, 0, pal);
+    const RollRunMarks pictureMarks = MarkRollRuns(pictures, 0, 2);
+    const RollRunMarks paletteMarks[2] = {MarkRollRuns(palettes, 0, 1), MarkRollRuns(palettes, 1, 1)};
+    ASSERT_GT(pictureMarks.size(), 10u);
     ASSERT_EQ(LockFrame(), 1);
     for (int path = rlewalk::kVectorsPlain; path <= widest; ++path) {
       ASSERT_EQ(rlewalk::LimitVectorPaths(path), path);
@@ -259,26 +262,30 @@ TEST_F(StaffRollTest, DrawsMatchThePlainWalkOnEveryVectorPath) {
             PlainWalk(r, static_cast<int64_t>(at.y) * 640 + at.x, 2, true, level < 0 ? Stored : Faded, l);
           }
           want.assign(BackBufferPixels, BackBufferPixels + kPixels);
-          for (int i = 0; i < kPixels; ++i) BackBufferPixels[i] = static_cast<uint16_t>(i * 7);
-          if (level < 0) {
-            DrawRollPicture(at.x, at.y, pictures, 0);
-          } else {
-            DrawRollPictureFaded(at.x, at.y, pictures, 0, level);
+          for (const RollRunMarks* marks : {static_cast<const RollRunMarks*>(nullptr), &pictureMarks}) {
+            for (int i = 0; i < kPixels; ++i) BackBufferPixels[i] = static_cast<uint16_t>(i * 7);
+            if (level < 0) {
+              DrawRollPicture(at.x, at.y, pictures, 0, marks);
+            } else {
+              DrawRollPictureFaded(at.x, at.y, pictures, 0, level, marks);
+            }
+            got.assign(BackBufferPixels, BackBufferPixels + kPixels);
+            ASSERT_TRUE(got == want) << "format " << format << " path " << path << " at " << at.x << "," << at.y
+                                     << " level " << level << (marks ? " from the marks" : "");
           }
-          got.assign(BackBufferPixels, BackBufferPixels + kPixels);
-          ASSERT_TRUE(got == want) << "format " << format << " path " << path << " at " << at.x << "," << at.y
-                                   << " level " << level;
         }
         for (int index : {0, 1}) {
           const SpriteRecord* r = &SpriteSlot.records[palettes][index];
           for (int i = 0; i < kPixels; ++i) BackBufferPixels[i] = static_cast<uint16_t>(i * 7);
           PlainWalk(r, static_cast<int64_t>(at.y) * 640 + at.x, 1, false, Indexed, 0);
           want.assign(BackBufferPixels, BackBufferPixels + kPixels);
-          for (int i = 0; i < kPixels; ++i) BackBufferPixels[i] = static_cast<uint16_t>(i * 7);
-          DrawStaffSprite(at.x, at.y, palettes, index);
-          got.assign(BackBufferPixels, BackBufferPixels + kPixels);
-          ASSERT_TRUE(got == want) << "format " << format << " path " << path << " at " << at.x << "," << at.y
-                                   << " sprite " << index;
+          for (const RollRunMarks* marks : {static_cast<const RollRunMarks*>(nullptr), &paletteMarks[index]}) {
+            for (int i = 0; i < kPixels; ++i) BackBufferPixels[i] = static_cast<uint16_t>(i * 7);
+            DrawStaffSprite(at.x, at.y, palettes, index, marks);
+            got.assign(BackBufferPixels, BackBufferPixels + kPixels);
+            ASSERT_TRUE(got == want) << "format " << format << " path " << path << " at " << at.x << "," << at.y
+                                     << " sprite " << index << (marks ? " from the marks" : "");
+          }
         }
       }
     }
