@@ -5,7 +5,8 @@
 // AVX2, byte permutes, as far as the processor has them); the second byte is the fade level (the direct
 // draws take it from -2 to 40, past both ends); then a drawing point (two i16), then the sprite file. What the
 // library reader's check accepts is read into a slot and every sprite drawn at that point and at the roll's
-// own points (the strips' rows from far above the screen to below it, the list's first and last rows).
+// own points (the strips' rows from far above the screen to below it, the list's first and last rows), walked
+// from its first run and from the marks of its runs.
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -48,12 +49,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const int points[][2] = {{x, y},    {8, 0},   {8, -2920}, {8, -370},        {8, 479},      {-640, 100},
                            {639, -1}, {8, 512}, {8, -2640}, {-32768, -32768}, {32767, 32767}};
   for (int i = 0; i < SpriteSlot.count[slot]; ++i) {
+    const RollRunMarks marks = MarkRollRuns(slot, i, direct ? 2 : 1);
     for (const auto& p : points) {
-      if (direct) {
-        DrawRollPicture(p[0], p[1], slot, i);
-        DrawRollPictureFaded(p[0], p[1], slot, i, level);
-      } else {
-        DrawStaffSprite(p[0], p[1], slot, i);
+      for (const RollRunMarks* m : {static_cast<const RollRunMarks*>(nullptr), &marks}) {
+        if (direct) {
+          DrawRollPicture(p[0], p[1], slot, i, m);
+          DrawRollPictureFaded(p[0], p[1], slot, i, level, m);
+        } else {
+          DrawStaffSprite(p[0], p[1], slot, i, m);
+        }
       }
     }
   }
