@@ -3,8 +3,12 @@
 // surface blit with an alpha modulation of 128; for the additive-like screen mode also their additive
 // operators (pixman ADD, SDL_BLENDMODE_ADD). Goals: at least as fast as the faster reference; every
 // translucency level (1 to 7 of 8) at least 1.5x SDL's blit at the same alpha (32 a level); the table modes
-// within 15x a memcpy of the picture (a speed ratio of at least 1/15). VYK_BENCH_VECTORS=avx2 measures the
-// path of a processor without AVX-512 (bench/ratio.h).
+// within 15x a memcpy of the picture (a speed ratio of at least 1/15). On a 48 x 64 character, where the cost
+// is per run and per sprite, every mode at least 1.5x its SDL peer of the same rectangle: each level SDL's
+// alpha blit at the same alpha, the brightening modes (lighten, screen, dodge, the screen of the dodge) SDL's
+// additive blit, the darkening ones (shadow, darken, burn, difference) its modulating blit; each of these
+// pairs is measured ours then the peer's, one after the other. VYK_BENCH_VECTORS=avx2 measures the path of a
+// processor without AVX-512 (bench/ratio.h).
 // Arguments: 16 for 5-6-5, 15 for 5-5-5.
 #include "gfx/blend.h"
 
@@ -73,6 +77,11 @@ void Mix(benchmark::State& state, bool full, int kind) {
 }
 
 void BM_Translucent4Sprite(benchmark::State& state) { Mix(state, false, 14); }
+// Every level k of eight and every mode on the character: BM_Translucent<k>Sprite, BM_Blend<mode>Sprite.
+template <int kKind>
+void BM_MixSprite(benchmark::State& state) {
+  Mix(state, false, kKind);
+}
 void BM_Translucent4Screen(benchmark::State& state) { Mix(state, true, 14); }
 // Every other level k of eight: BM_Translucent<k>Screen, measured against SDL at alpha 32 k.
 template <int kLevel>
@@ -163,6 +172,11 @@ void BM_ReferenceMemcpyScreen(benchmark::State& state) {
 }
 void BM_SdlAddScreen(benchmark::State& state) { Sdl(state, true, SDL_BLENDMODE_ADD); }
 void BM_SdlAddSprite(benchmark::State& state) { Sdl(state, false, SDL_BLENDMODE_ADD); }
+void BM_SdlModSprite(benchmark::State& state) { Sdl(state, false, SDL_BLENDMODE_MOD); }
+template <int kLevel>
+void BM_SdlAlphaLevelSprite(benchmark::State& state) {
+  Sdl(state, false, SDL_BLENDMODE_BLEND, 32 * kLevel);
+}
 
 }  // namespace
 
@@ -195,6 +209,28 @@ BENCHMARK(BM_DodgeScreen)->Arg(16)->Arg(15);
 BENCHMARK(BM_BurnScreen)->Arg(16)->Arg(15);
 BENCHMARK(BM_DifferenceScreen)->Arg(16)->Arg(15);
 BENCHMARK(BM_ReferenceMemcpyScreen);
+// The character in every level and mode, each beside its SDL peer.
+#define VYK_LEVEL(k, alpha)                                                              \
+  BENCHMARK(BM_MixSprite<10 + k>)->Name("BM_Translucent" #k "Sprite")->Arg(16)->Arg(15); \
+  BENCHMARK(BM_SdlAlphaLevelSprite<k>)->Name("BM_SdlAlpha" #alpha "Sprite")->Arg(16)->Arg(15);
+VYK_LEVEL(1, 32)
+VYK_LEVEL(2, 64)
+VYK_LEVEL(3, 96)
+VYK_LEVEL(5, 160)
+VYK_LEVEL(6, 192)
+VYK_LEVEL(7, 224)
+#undef VYK_LEVEL
+#define VYK_MODE(mode, name, peer)                                            \
+  BENCHMARK(BM_MixSprite<mode>)->Name("BM_" name "Sprite")->Arg(16)->Arg(15); \
+  BENCHMARK(peer)->Name("BM_" name "Sprite_peer")->Arg(16)->Arg(15);
+VYK_MODE(kBlendShadow, "Shadow", BM_SdlModSprite)
+VYK_MODE(kBlendDodge, "Dodge", BM_SdlAddSprite)
+VYK_MODE(kBlendLighten, "Lighten", BM_SdlAddSprite)
+VYK_MODE(kBlendScreenOfDodge, "ScreenOfDodge", BM_SdlAddSprite)
+VYK_MODE(kBlendBurn, "Burn", BM_SdlModSprite)
+VYK_MODE(kBlendDifference, "Difference", BM_SdlModSprite)
+VYK_MODE(kBlendDarken, "Darken", BM_SdlModSprite)
+#undef VYK_MODE
 
 int main(int argc, char** argv) {
   std::vector<vykbench::Ratio> pairs;
@@ -220,6 +256,24 @@ int main(int argc, char** argv) {
       const std::string level = std::to_string(k), alpha = std::to_string(32 * k);
       pairs.push_back({"BM_Translucent" + level + "Screen" + F, "BM_SdlAlpha" + alpha + "Screen" + F, 1.5,
                        "translucency " + level + "/8, full screen" + in + " >= 1.5x SDL alpha " + alpha});
+    }
+    // The character: level 4 and the screen against the peers measured above, the others against their own.
+    pairs.push_back({"BM_Translucent4Sprite" + F, "BM_SdlAlphaSprite" + F, 1.5,
+                     "translucency 4/8, 48 x 64 sprite" + in + " >= 1.5x SDL alpha 128"});
+    for (int k : {1, 2, 3, 5, 6, 7}) {
+      const std::string level = std::to_string(k), alpha = std::to_string(32 * k);
+      pairs.push_back({"BM_Translucent" + level + "Sprite" + F, "BM_SdlAlpha" + alpha + "Sprite" + F, 1.5,
+                       "translucency " + level + "/8, 48 x 64 sprite" + in + " >= 1.5x SDL alpha " + alpha});
+    }
+    pairs.push_back({"BM_ScreenBlendSprite" + F, "BM_SdlAddSprite" + F, 1.5,
+                     "mode ScreenBlend, 48 x 64 sprite" + in + " >= 1.5x SDL add"});
+    for (const char* mode : {"Lighten", "Dodge", "ScreenOfDodge"}) {
+      pairs.push_back({std::string("BM_") + mode + "Sprite" + F, std::string("BM_") + mode + "Sprite_peer" + F,
+                       1.5, std::string("mode ") + mode + ", 48 x 64 sprite" + in + " >= 1.5x SDL add"});
+    }
+    for (const char* mode : {"Shadow", "Darken", "Burn", "Difference"}) {
+      pairs.push_back({std::string("BM_") + mode + "Sprite" + F, std::string("BM_") + mode + "Sprite_peer" + F,
+                       1.5, std::string("mode ") + mode + ", 48 x 64 sprite" + in + " >= 1.5x SDL modulate"});
     }
     for (const char* mode : {"ScreenBlend", "Dodge", "Burn", "Difference"}) {
       pairs.push_back({std::string("BM_") + mode + "Screen" + F, "BM_ReferenceMemcpyScreen", 1.0 / 15,

@@ -174,6 +174,30 @@ void SpriteSeeds() {
        With({0}, writers::WriteObjectSpriteFile(1, 0, {}, writers::WriteSpriteBank(Palette(3), {}))));
 }
 
+// staffroll_fuzz: a byte of choices (bit 0 direct colour, bit 1 5-5-5, bits 2-3 the vector path), the fade
+// level, a drawing point (two i16), then the sprite file: a strip of the roll's kind (direct colour, every row
+// covered) and a list of its kind (lines of palette indices on nothing), in each format and on each path.
+// scripts/fuzz.sh adds the demo's own strips and list when a demo data set is at hand.
+void StaffRollSeeds() {
+  writers::SpriteImage strip;
+  strip.width = 624, strip.height = 40;
+  for (int i = 0; i < 624 * 40; ++i) strip.pixels.push_back(static_cast<uint16_t>(i * 37));
+  writers::SpriteImage list;
+  list.width = 624, list.height = 48;
+  for (int i = 0; i < 624 * 48; ++i) {
+    list.pixels.push_back(static_cast<uint16_t>(i & 255));
+    list.covered.push_back((i / 624) % 16 < 8 && i % 624 % 40 < 24 ? 1 : 0);
+  }
+  const Bytes strips = writers::WriteSpriteFile({strip}, 2), lists = writers::WriteSpriteFile({list}, 1);
+  for (uint8_t path = 0; path < 3; ++path) {
+    const std::string p = std::to_string(path);
+    Seed("staffroll_fuzz", "strip-565-" + p,
+         With({static_cast<uint8_t>(1 | path << 2), 32, 8, 0, 0x90, 0xFF}, strips));
+    Seed("staffroll_fuzz", "strip-555-" + p, With({static_cast<uint8_t>(3 | path << 2), 10, 8, 0, 0, 0}, strips));
+    Seed("staffroll_fuzz", "list-" + p, With({static_cast<uint8_t>(path << 2), 0, 8, 0, 0, 2}, lists));
+  }
+}
+
 void PictureSeeds() {
   // wallpaper_fuzz: a byte of choices, the window's corners (four i16), then the entry as stored in its
   // archive; picture_fuzz: a byte of choices, then the entry.
@@ -523,6 +547,7 @@ int main(int argc, char** argv) {
   ArjSeeds();
   MapChipSeeds();
   SpriteSeeds();
+  StaffRollSeeds();
   PictureSeeds();
   TableSeeds();
   WorldCellSeeds();

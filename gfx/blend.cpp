@@ -1,5 +1,7 @@
 #include "gfx/blend.h"
 
+#include <cstring>
+
 #include "gfx/display.h"
 #include "gfx/draw.h"
 #include "gfx/rlewalk.h"
@@ -163,6 +165,38 @@ struct TranslucentMix {
       return _mm256_or_si256(_mm256_or_si256(r, g), b);
     }
   }
+  VYK_BYTE_PERMUTES __attribute__((always_inline)) static inline __m256i ApplyPermutes(__m256i S, __m256i D) {
+    return Apply(S, D);
+  }
+  // The same rule on 32 pixels in a 512-bit register (the byte permutes' processors have AVX-512 BW).
+  VYK_BYTE_PERMUTES __attribute__((always_inline)) static inline __m512i Apply512(__m512i S, __m512i D) {
+    using L = Layout<k565>;
+    if constexpr (kLevel == 4) {
+      const __m512i both =
+          _mm512_and_si512(_mm512_and_si512(S, D), _mm512_set1_epi16(static_cast<short>(L::kValid)));
+      const __m512i half =
+          _mm512_and_si512(_mm512_xor_si512(S, D), _mm512_set1_epi16(static_cast<short>(L::kHalf)));
+      return _mm512_add_epi16(both, _mm512_srli_epi16(half, 1));
+    } else {
+      const __m512i mr = _mm512_set1_epi16(static_cast<short>(L::kRed));
+      const __m512i mg = _mm512_set1_epi16(static_cast<short>(L::kGreen)), mb = _mm512_set1_epi16(31);
+      const __m512i ks = _mm512_set1_epi16(kLevel), kd = _mm512_set1_epi16(8 - kLevel);
+      const __m512i hs = _mm512_set1_epi16(static_cast<short>(kLevel << 13));
+      const __m512i hd = _mm512_set1_epi16(static_cast<short>((8 - kLevel) << 13));
+      const __m512i r = _mm512_and_si512(_mm512_add_epi16(_mm512_mulhi_epu16(_mm512_and_si512(S, mr), hs),
+                                                          _mm512_mulhi_epu16(_mm512_and_si512(D, mr), hd)),
+                                         mr);
+      const __m512i g =
+          _mm512_and_si512(_mm512_srli_epi16(_mm512_add_epi16(_mm512_mullo_epi16(_mm512_and_si512(S, mg), ks),
+                                                              _mm512_mullo_epi16(_mm512_and_si512(D, mg), kd)),
+                                             3),
+                           mg);
+      const __m512i b = _mm512_srli_epi16(_mm512_add_epi16(_mm512_mullo_epi16(_mm512_and_si512(S, mb), ks),
+                                                           _mm512_mullo_epi16(_mm512_and_si512(D, mb), kd)),
+                                          3);
+      return _mm512_or_si512(_mm512_or_si512(r, g), b);
+    }
+  }
 };
 
 // A mixing rule M over the run: straight from the palette's pair table, sixteen pixels at a time (no batch
@@ -211,14 +245,185 @@ inline void MixFrontFromPairs(uint16_t*& d, const uint8_t*& s, uint32_t& n, cons
   s += done;
   n -= done;
 }
+
+// Eight colours through the palette into one register: each two joined in 32 bits and inserted, so no colour
+// is stored for a vector load to wait on.
+__attribute__((target("avx2"))) inline __m128i PaletteRead8(const uint16_t* palette, const uint8_t* s) {
+  uint64_t x;
+  std::memcpy(&x, s, 8);
+  const auto pair = [palette](uint64_t v) {
+    return static_cast<int>(palette[v & 0xFF] | static_cast<uint32_t>(palette[(v >> 8) & 0xFF]) << 16);
+  };
+  __m128i v = _mm_cvtsi32_si128(pair(x));
+  v = _mm_insert_epi32(v, pair(x >> 16), 1);
+  v = _mm_insert_epi32(v, pair(x >> 32), 2);
+  return _mm_insert_epi32(v, pair(x >> 48), 3);
+}
+template <bool kPairs>
+__attribute__((target("avx2"), always_inline)) inline __m256i ColoursRead16(const uint16_t* palette,
+                                                                            const uint32_t* pairs,
+                                                                            const uint8_t* s) {
+  if constexpr (kPairs) {
+    (void)palette;
+    return PairRead16(pairs, s);
+  } else {
+    (void)pairs;
+    return _mm256_inserti128_si256(_mm256_castsi128_si256(PaletteRead8(palette, s)), PaletteRead8(palette, s + 8),
+                                   1);
+  }
+}
+
+// A run of at least sixteen pixels mixed sixteen at a time with its colours read into registers (what a
+// character's short runs need: no batch of colours stored and loaded again, and no pixel left to a scalar
+// tail). The last sixteen are mixed first, from the destination as it stood; the step that overlaps them
+// writes the same words, and their own store comes last.
+template <class M, bool kPairs>
+__attribute__((target("avx2"))) void MixInRegistersAvx2(uint16_t* d, const uint8_t* s, uint32_t n,
+                                                        const uint16_t* palette, const uint32_t* pairs) {
+  const uint32_t last = n - 16;
+  const __m256i tail = M::Apply(ColoursRead16<kPairs>(palette, pairs, s + last),
+                                _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + last)));
+  for (uint32_t i = 0; i < last; i += 16) {
+    const __m256i S = ColoursRead16<kPairs>(palette, pairs, s + i);
+    const __m256i D = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + i));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), M::Apply(S, D));
+  }
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + last), tail);
+}
+// The same with the byte permutes' forms of the rules.
+template <class M, bool kPairs>
+VYK_BYTE_PERMUTES void MixInRegistersPermutes(uint16_t* d, const uint8_t* s, uint32_t n, const uint16_t* palette,
+                                              const uint32_t* pairs) {
+  const uint32_t last = n - 16;
+  const __m256i tail = M::ApplyPermutes(ColoursRead16<kPairs>(palette, pairs, s + last),
+                                        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + last)));
+  for (uint32_t i = 0; i < last; i += 16) {
+    const __m256i S = ColoursRead16<kPairs>(palette, pairs, s + i);
+    const __m256i D = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + i));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), M::ApplyPermutes(S, D));
+  }
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + last), tail);
+}
+
+// Below this length the byte permutes' batched read (64 pixels a step) gives way to one step of the same
+// read under masks, straight into registers.
+constexpr uint32_t kPermutedRun = 64;
+
+// A palette's split bytes (PaletteBytes) in the registers of the byte permutes: the low bytes of entries 0-63,
+// 64-127, 128-191, 192-255, then the high bytes.
+struct SplitTables {
+  __m512i lo[4], hi[4];
+};
+VYK_BYTE_PERMUTES __attribute__((always_inline)) inline SplitTables LoadSplitTables(const uint8_t* bytes) {
+  SplitTables t;
+  for (int k = 0; k < 4; ++k) {
+    t.lo[k] = _mm512_load_si512(bytes + 64 * k);
+    t.hi[k] = _mm512_load_si512(bytes + 256 + 64 * k);
+  }
+  return t;
+}
+
+// A run shorter than 64 pixels with the byte permutes: its indices loaded under a mask, read through the split
+// tables 64 at a time as ReadPaletteBytePermutes reads them, and mixed sixteen at a time with the destination
+// loaded and stored under masks, so no pixel is read or written past the run and none is left to a scalar
+// tail.
+template <class M>
+VYK_BYTE_PERMUTES __attribute__((always_inline)) inline void MixPermutedShortRun(uint16_t* d, const uint8_t* s,
+                                                                                 uint32_t n,
+                                                                                 const SplitTables& t) {
+  const __mmask64 covered = n >= 64 ? ~0ull : (1ull << n) - 1;
+  const __m512i order = _mm512_set_epi64(7, 3, 6, 2, 5, 1, 4, 0);
+  const __m512i idx = _mm512_maskz_permutexvar_epi64(0xFF, order, _mm512_maskz_loadu_epi8(covered, s));
+  const __mmask64 top = _mm512_movepi8_mask(idx);
+  const __m512i lo = _mm512_mask_blend_epi8(top, _mm512_permutex2var_epi8(t.lo[0], idx, t.lo[1]),
+                                            _mm512_permutex2var_epi8(t.lo[2], idx, t.lo[3]));
+  const __m512i hi = _mm512_mask_blend_epi8(top, _mm512_permutex2var_epi8(t.hi[0], idx, t.hi[1]),
+                                            _mm512_permutex2var_epi8(t.hi[2], idx, t.hi[3]));
+  const __m512i first = _mm512_unpacklo_epi8(lo, hi), second = _mm512_unpackhi_epi8(lo, hi);
+  if constexpr (requires { M::Apply512(first, second); }) {  // 32 pixels a step where the rule has the form
+    const __mmask32 m0 = n >= 32 ? ~0u : (1u << n) - 1;
+    _mm512_mask_storeu_epi16(d, m0, M::Apply512(first, _mm512_maskz_loadu_epi16(m0, d)));
+    if (n > 32) {
+      const __mmask32 m1 = static_cast<__mmask32>((1ull << (n - 32)) - 1);
+      _mm512_mask_storeu_epi16(d + 32, m1, M::Apply512(second, _mm512_maskz_loadu_epi16(m1, d + 32)));
+    }
+    return;
+  }
+  const __m256i S[4] = {
+      _mm512_maskz_extracti64x4_epi64(0xF, first, 0), _mm512_maskz_extracti64x4_epi64(0xF, first, 1),
+      _mm512_maskz_extracti64x4_epi64(0xF, second, 0), _mm512_maskz_extracti64x4_epi64(0xF, second, 1)};
+  for (uint32_t k = 0; k < 4 && 16 * k < n; ++k) {
+    const uint32_t left = n - 16 * k;
+    const __mmask16 m = left >= 16 ? 0xFFFF : static_cast<__mmask16>((1u << left) - 1);
+    const __m256i D = _mm256_maskz_loadu_epi16(m, d + 16 * k);
+    _mm256_mask_storeu_epi16(d + 16 * k, m, M::ApplyPermutes(S[k], D));
+  }
+}
+template <class M>
+VYK_BYTE_PERMUTES void MixPermutedShortRun(uint16_t* d, const uint8_t* s, uint32_t n, const uint8_t* bytes) {
+  MixPermutedShortRun<M>(d, s, n, LoadSplitTables(bytes));
+}
+
+// The unclipped walk (rlewalk::WalkFast) on the byte permutes' path, with the split tables held in registers
+// for the whole sprite: each run shorter than 64 pixels mixed in its one masked step, the longer ones handed
+// to longRun(dest, pixels, count).
+template <class M, class Long>
+VYK_BYTE_PERMUTES void WalkPermuted(const uint8_t* p, uint16_t* dest, const uint8_t* bytes, Long longRun) {
+  const SplitTables t = LoadSplitTables(bytes);
+  uint32_t runs = LoadU16LE(p);
+  p += 2;
+  uint16_t* d = dest;
+  while (runs--) {
+    d += LoadU16LE(p);
+    const uint32_t n = p[2] * 4u + p[3];
+    p += 4;
+    if (n < kPermutedRun) {
+      if (n) MixPermutedShortRun<M>(d, p, n, t);
+    } else {
+      longRun(d, p, n);
+    }
+    d += n;
+    p += n;
+  }
+}
+
+// Mixes the run in registers where the vector paths in use take it that way: any run of sixteen or more with
+// AVX2 alone, and those shorter than the byte permutes' step with them. False: the run is left to the
+// batched path.
+template <class M>
+inline bool MixInRegisters(uint16_t* d, const uint8_t* s, uint32_t n, const uint16_t* palette,
+                           const uint32_t* pairs, const uint8_t* bytes) {
+  if (bytes) {  // the byte permutes
+    if (n >= kPermutedRun) return false;
+    MixPermutedShortRun<M>(d, s, n, bytes);
+    return true;
+  }
+  if (n < 16 || !VectorsAvx2()) return false;
+  if (VectorsBytePermutes()) {
+    if (n >= kPermutedRun) return false;
+    if (pairs) {
+      MixInRegistersPermutes<M, true>(d, s, n, palette, pairs);
+    } else {
+      MixInRegistersPermutes<M, false>(d, s, n, palette, pairs);
+    }
+  } else if (pairs) {
+    MixInRegistersAvx2<M, true>(d, s, n, palette, pairs);
+  } else {
+    MixInRegistersAvx2<M, false>(d, s, n, palette, pairs);
+  }
+  return true;
+}
 #endif
 
 template <bool k565, int kLevel>
 inline void TranslucentRun(uint16_t* d, const uint8_t* s, uint32_t n, const uint16_t* palette,
-                           const uint32_t* pairs) {
+                           const uint32_t* pairs, const uint8_t* bytes) {
 #if defined(VYK_BLEND_AVX2)
   using M = TranslucentMix<k565, kLevel>;
+  if (MixInRegisters<M>(d, s, n, palette, pairs, bytes)) return;
   MixFrontFromPairs<M>(d, s, n, pairs);
+#else
+  (void)bytes;
 #endif
   uint16_t colours[kBatch];
   while (n) {
@@ -505,7 +710,9 @@ VYK_BYTE_PERMUTES uint32_t MixColoursPermutes(uint16_t* d, const uint16_t* colou
 #endif
 
 template <bool k565, int kMode>
-inline void BlendRun(uint16_t* d, const uint8_t* s, uint32_t n, const uint16_t* palette, const uint32_t* pairs) {
+inline void BlendRun(uint16_t* d, const uint8_t* s, uint32_t n, const uint16_t* palette, const uint32_t* pairs,
+                     const uint8_t* bytes) {
+  (void)bytes;
   if constexpr (kMode == kBlendShadow) {
     (void)s;
     (void)palette;
@@ -525,6 +732,7 @@ inline void BlendRun(uint16_t* d, const uint8_t* s, uint32_t n, const uint16_t* 
 #if defined(VYK_BLEND_AVX2)
     if (VectorsAvx2()) {
       using M = TableMix<k565, kMode>;
+      if (MixInRegisters<M>(d, s, n, palette, pairs, bytes)) return;
       MixFrontFromPairs<M>(d, s, n, pairs);
       uint16_t colours[kBatch];
       while (n) {
@@ -545,6 +753,19 @@ inline void BlendRun(uint16_t* d, const uint8_t* s, uint32_t n, const uint16_t* 
   }
 }
 
+// The palette's split bytes for the byte permutes' short runs, or null off that path.
+inline const uint8_t* SplitBytes(const uint16_t* palette) {
+#if defined(VYK_BLEND_AVX2)
+  if (VectorsBytePermutes()) return PaletteBytes(palette);
+#endif
+  (void)palette;
+  return nullptr;
+}
+// The modes whose runs take the vector table rules (the others mix as the compiler vectorises them).
+template <int kMode>
+constexpr bool kTableMode = kMode == kBlendDodge || kMode == kBlendScreen || kMode == kBlendScreenOfDodge ||
+                            kMode == kBlendBurn || kMode == kBlendDifference;
+
 inline bool Drawable(int left, int top, const SpriteRecord* r) {
   return r && r->palette && r->data && Visible(left, top, r, kBackBufferWidth);
 }
@@ -557,8 +778,18 @@ void BlitNothingClipped(int, int, const SpriteRecord*) {}
 template <bool k565, int kLevel>
 void TranslucentBlit(const uint8_t* data, uint16_t* dest, const uint16_t* palette) {
   const uint32_t* pairs = PalettePairs(palette);
-  WalkFast<1>(data, dest, [palette, pairs](uint16_t* d, const uint8_t* s, uint32_t n, uint32_t) {
-    TranslucentRun<k565, kLevel>(d, s, n, palette, pairs);
+  const uint8_t* bytes = SplitBytes(palette);
+#if defined(VYK_BLEND_AVX2)
+  if (bytes) {
+    WalkPermuted<TranslucentMix<k565, kLevel>>(data, dest, bytes,
+                                               [palette, pairs, bytes](uint16_t* d, const uint8_t* s, uint32_t n) {
+                                                 TranslucentRun<k565, kLevel>(d, s, n, palette, pairs, bytes);
+                                               });
+    return;
+  }
+#endif
+  WalkFast<1>(data, dest, [palette, pairs, bytes](uint16_t* d, const uint8_t* s, uint32_t n, uint32_t) {
+    TranslucentRun<k565, kLevel>(d, s, n, palette, pairs, bytes);
   });
 }
 
@@ -567,16 +798,29 @@ void TranslucentBlitClipped(int left, int top, const SpriteRecord* record) {
   if (!Drawable(left, top, record)) return;
   const uint16_t* palette = record->palette;
   const uint32_t* pairs = PalettePairs(palette);
-  WalkClipped<1>(left, top, record, [palette, pairs](uint16_t* d, const uint8_t* s, uint32_t n, uint32_t) {
-    TranslucentRun<k565, kLevel>(d, s, n, palette, pairs);
+  const uint8_t* bytes = SplitBytes(palette);
+  WalkClipped<1>(left, top, record, [palette, pairs, bytes](uint16_t* d, const uint8_t* s, uint32_t n, uint32_t) {
+    TranslucentRun<k565, kLevel>(d, s, n, palette, pairs, bytes);
   });
 }
 
 template <bool k565, int kMode>
 void BlendBlit(const uint8_t* data, uint16_t* dest, const uint16_t* palette) {
   const uint32_t* pairs = PalettePairs(palette);
-  WalkFast<1>(data, dest, [palette, pairs](uint16_t* d, const uint8_t* s, uint32_t n, uint32_t) {
-    BlendRun<k565, kMode>(d, s, n, palette, pairs);
+  const uint8_t* bytes = kTableMode<kMode> ? SplitBytes(palette) : nullptr;
+#if defined(VYK_BLEND_AVX2)
+  if constexpr (kTableMode<kMode>) {
+    if (bytes) {
+      WalkPermuted<TableMix<k565, kMode>>(data, dest, bytes,
+                                          [palette, pairs, bytes](uint16_t* d, const uint8_t* s, uint32_t n) {
+                                            BlendRun<k565, kMode>(d, s, n, palette, pairs, bytes);
+                                          });
+      return;
+    }
+  }
+#endif
+  WalkFast<1>(data, dest, [palette, pairs, bytes](uint16_t* d, const uint8_t* s, uint32_t n, uint32_t) {
+    BlendRun<k565, kMode>(d, s, n, palette, pairs, bytes);
   });
 }
 
@@ -585,8 +829,9 @@ void BlendBlitClipped(int left, int top, const SpriteRecord* record) {
   if (!Drawable(left, top, record)) return;
   const uint16_t* palette = record->palette;
   const uint32_t* pairs = PalettePairs(palette);
-  WalkClipped<1>(left, top, record, [palette, pairs](uint16_t* d, const uint8_t* s, uint32_t n, uint32_t) {
-    BlendRun<k565, kMode>(d, s, n, palette, pairs);
+  const uint8_t* bytes = kTableMode<kMode> ? SplitBytes(palette) : nullptr;
+  WalkClipped<1>(left, top, record, [palette, pairs, bytes](uint16_t* d, const uint8_t* s, uint32_t n, uint32_t) {
+    BlendRun<k565, kMode>(d, s, n, palette, pairs, bytes);
   });
 }
 

@@ -15,7 +15,11 @@
 // darken modes; AVX2's gather measured slower here than the scalar palette reads. Where the processor has AVX-512
 // VBMI, runs of at least 64 such pixels read the palette 64 at a time through byte permutes;
 // rlewalk::UseBytePermutes(false) turns them off, so the benchmarks (VYK_BENCH_VECTORS=avx2) measure the AVX2 path
-// of most players' processors on a machine that has both.
+// of most players' processors on a machine that has both. A character's runs are short, so there a run under 64
+// pixels reads its colours into registers instead: with the byte permutes in one masked step through the
+// palette's split bytes (rlewalk::PaletteBytes, held in registers for the whole sprite on the unclipped path) and
+// mixed under masks; with AVX2 alone a run of 16 or more sixteen at a time, its last sixteen mixed first from the
+// destination as it stood, so the step that overlaps them writes the same words.
 //
 // The table modes read the [destination][sprite] tables; the red and green entries are also kept moved into their
 // channel's place, so a pixel costs three reads and two ors. Where the processor has AVX2 (picked at run time),

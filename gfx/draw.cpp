@@ -54,6 +54,17 @@ struct PairTable {
 };
 PairTable g_pairs;
 
+// The split palettes of the byte permutes' short runs: a few palettes, each kept with its entries (compared
+// on each use) and taken over round the ring when a new one comes.
+struct SplitPalette {
+  const uint16_t* source = nullptr;
+  uint16_t palette[256];
+  alignas(64) uint8_t bytes[512];  // the low bytes, then the high bytes
+};
+constexpr int kSplitPalettes = 4;
+SplitPalette g_split[kSplitPalettes];
+int g_nextSplit = 0;
+
 // A palette's low bytes and its high bytes, as the byte permutes read them.
 void SplitPaletteBytes(const uint16_t* palette, uint8_t* low, uint8_t* high) {
   for (int i = 0; i < 256; ++i) {
@@ -163,6 +174,18 @@ int LimitVectorPaths(int widest) {
 
 bool VectorsAvx2() { return g_vectors >= kVectorsAvx2; }
 bool VectorsBytePermutes() { return g_vectors >= kVectorsBytePermutes; }
+
+const uint8_t* PaletteBytes(const uint16_t* palette) {
+  for (const SplitPalette& t : g_split) {
+    if (t.source == palette && std::memcmp(t.palette, palette, sizeof t.palette) == 0) return t.bytes;
+  }
+  SplitPalette& t = g_split[g_nextSplit];
+  g_nextSplit = (g_nextSplit + 1) % kSplitPalettes;
+  t.source = palette;
+  std::memcpy(t.palette, palette, sizeof t.palette);
+  SplitPaletteBytes(t.palette, t.bytes, t.bytes + 256);
+  return t.bytes;
+}
 
 const uint32_t* PalettePairs(const uint16_t* palette) {
   const PairTable& t = g_pairs;

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cstddef>
 
+#include "base/bytereader.h"
 #include "base/errors.h"
+#include "gfx/rlewalk.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -130,6 +132,89 @@ void FadeRow(const FadeTable& t, bool white, int level, const uint16_t* src, uin
   for (; i < n; ++i) dst[i] = FadePixel<k555>(t, src[i], level);
 }
 
+// The span fade to black, widest path first: 32 pixels at a time with AVX-512 (BW), 16 with AVX2, 8 with SSE2;
+// each answers how far it got.
+#if defined(VYK_FADE_AVX2)
+template <bool k555>
+__attribute__((target("avx2,avx512f,avx512bw"))) uint32_t FadeSpan512(int level, const uint8_t* src, uint16_t* dst,
+                                                                      uint32_t n) {
+  constexpr int kRed = k555 ? 10 : 11;
+  constexpr int kGreen = k555 ? 5 : 6;
+  const __m512i k = _mm512_set1_epi16(static_cast<short>(31 - level));
+  const __m512i div31 = _mm512_set1_epi16(2115);
+  const __m512i m31 = _mm512_set1_epi16(31);
+  uint32_t i = 0;
+  for (; i + 32 <= n; i += 32) {
+    const __m512i p = _mm512_loadu_si512(src + 2 * i);
+    __m512i r = _mm512_srli_epi16(p, kRed);
+    if constexpr (k555) r = _mm512_and_si512(r, m31);
+    __m512i g = _mm512_and_si512(_mm512_srli_epi16(p, kGreen), m31);
+    __m512i b = _mm512_and_si512(p, m31);
+    r = _mm512_mulhi_epu16(_mm512_mullo_epi16(r, k), div31);
+    g = _mm512_mulhi_epu16(_mm512_mullo_epi16(g, k), div31);
+    b = _mm512_mulhi_epu16(_mm512_mullo_epi16(b, k), div31);
+    _mm512_storeu_si512(
+        dst + i, _mm512_or_si512(_mm512_or_si512(_mm512_slli_epi16(r, kRed), _mm512_slli_epi16(g, kGreen)), b));
+  }
+  return i;
+}
+
+template <bool k555>
+__attribute__((target("avx2"))) uint32_t FadeSpan256(int level, const uint8_t* src, uint16_t* dst, uint32_t n) {
+  constexpr int kRed = k555 ? 10 : 11;
+  constexpr int kGreen = k555 ? 5 : 6;
+  const __m256i k = _mm256_set1_epi16(static_cast<short>(31 - level));
+  const __m256i div31 = _mm256_set1_epi16(2115);
+  const __m256i m31 = _mm256_set1_epi16(31);
+  uint32_t i = 0;
+  for (; i + 16 <= n; i += 16) {
+    const __m256i p = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + 2 * i));
+    __m256i r = _mm256_srli_epi16(p, kRed);
+    if constexpr (k555) r = _mm256_and_si256(r, m31);
+    __m256i g = _mm256_and_si256(_mm256_srli_epi16(p, kGreen), m31);
+    __m256i b = _mm256_and_si256(p, m31);
+    r = _mm256_mulhi_epu16(_mm256_mullo_epi16(r, k), div31);
+    g = _mm256_mulhi_epu16(_mm256_mullo_epi16(g, k), div31);
+    b = _mm256_mulhi_epu16(_mm256_mullo_epi16(b, k), div31);
+    _mm256_storeu_si256(
+        reinterpret_cast<__m256i*>(dst + i),
+        _mm256_or_si256(_mm256_or_si256(_mm256_slli_epi16(r, kRed), _mm256_slli_epi16(g, kGreen)), b));
+  }
+  return i;
+}
+#endif
+
+template <bool k555>
+void FadeSpan(const FadeTable& t, bool computed, int level, const uint8_t* src, uint16_t* dst, uint32_t n) {
+  uint32_t i = 0;
+  if (computed) {
+#if defined(VYK_FADE_AVX2)
+    if (rlewalk::VectorsBytePermutes()) i = FadeSpan512<k555>(level, src, dst, n);
+    if (rlewalk::VectorsAvx2()) i += FadeSpan256<k555>(level, src + 2 * i, dst + i, n - i);
+#endif
+#if defined(__SSE2__)
+    constexpr int kRed = k555 ? 10 : 11;
+    constexpr int kGreen = k555 ? 5 : 6;
+    const __m128i k = _mm_set1_epi16(static_cast<short>(31 - level));
+    const __m128i div31 = _mm_set1_epi16(2115);
+    const __m128i m31 = _mm_set1_epi16(31);
+    for (; i + 8 <= n; i += 8) {
+      const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + 2 * i));
+      __m128i r = _mm_srli_epi16(p, kRed);
+      if constexpr (k555) r = _mm_and_si128(r, m31);
+      __m128i g = _mm_and_si128(_mm_srli_epi16(p, kGreen), m31);
+      __m128i b = _mm_and_si128(p, m31);
+      r = _mm_mulhi_epu16(_mm_mullo_epi16(r, k), div31);
+      g = _mm_mulhi_epu16(_mm_mullo_epi16(g, k), div31);
+      b = _mm_mulhi_epu16(_mm_mullo_epi16(b, k), div31);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i),
+                       _mm_or_si128(_mm_or_si128(_mm_slli_epi16(r, kRed), _mm_slli_epi16(g, kGreen)), b));
+    }
+#endif
+  }
+  for (; i < n; ++i) dst[i] = FadePixel<k555>(t, LoadU16LE(src + 2 * i), level);
+}
+
 void FadeRows(const FadeTable& t, bool white, int level, const uint16_t* src, int srcPitch, uint16_t* dst,
               int dstPitch, int width, int height) {
   for (int y = 0; y < height; ++y) {
@@ -251,6 +336,17 @@ void FadeBackBuffer(const FadeTable& t, bool white, int level, int left, int rig
 }  // namespace
 
 void InstallCrossFadeFrames(const CrossFadeFrameSource& source) { g_frames = source; }
+
+void FadeSpanToBlack(bool format555, int level, const uint8_t* src, uint16_t* dst, uint32_t n) {
+  level = ClampLevel(level);
+  const FadeTable& t = ScreenFadeTables.black;
+  const bool computed = g_blackBuilt && (t.format555 != 0) == format555;
+  if (format555) {
+    FadeSpan<true>(t, computed, level, src, dst, n);
+  } else {
+    FadeSpan<false>(t, computed, level, src, dst, n);
+  }
+}
 
 SurfaceFadeRoutine SurfaceFadeToBlack = FirstSurfaceFadeToBlack;
 SurfaceFadeRoutine SurfaceFadeToWhite = FirstSurfaceFadeToWhite;

@@ -39,6 +39,13 @@ void SelectBlendRoutines();
 // Fills BlendTables for the blend level (clamped to 0..31) in PixelFormat's places.
 void BuildBlendTables(int level);
 
+// n pixels (16-bit, stored little-endian at src) faded towards black by the level (clamped to 0..31) into dst,
+// each as the black tables give it for the places of 5-5-5 (format555) or 5-6-5: the red, the green's top five
+// bits and the blue read, the table's entries or'd. While the tables are built for those places the pixels are
+// computed by the tables' own rule on the widest vector path in use (rlewalk::LimitVectorPaths), else read
+// from the tables. src and dst do not overlap.
+void FadeSpanToBlack(bool format555, int level, const uint8_t* src, uint16_t* dst, uint32_t n);
+
 // (source, destination, rectangle or null for the whole source, level): the faded source rectangle is written
 // to the same rectangle of the destination, which may be the source itself. Each surface is addressed through
 // the pitch its lock reports, and the rectangle is cut to both surfaces. A lost surface skips the effect for

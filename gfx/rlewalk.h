@@ -110,6 +110,10 @@ int LimitVectorPaths(int widest);
 bool VectorsAvx2();
 // Whether the byte permutes of AVX-512 VBMI (with the BW and VL forms, 256-bit permutes included) are in use now.
 bool VectorsBytePermutes();
+// The palette's low bytes and then its high bytes (512, 64-byte aligned), as the byte permutes read them: kept
+// for the last few palettes asked for, each compared entry by entry on every call (a palette changed in place
+// is split afresh). Valid until the next call.
+const uint8_t* PaletteBytes(const uint16_t* palette);
 // The front of a run whose palette has its pair table: with byte permutes over 64 lanes, 64 pixels at a time
 // from the table's palette split into low and high bytes; then, with AVX2, 8 at a time from the pair table
 // (four pairs gathered into one vector register and stored at once). Answers how many pixels it read (0 on

@@ -1,5 +1,6 @@
 #include "gfx/sprite.h"
 
+#include <bit>
 #include <cstdio>
 #include <cstring>
 
@@ -117,6 +118,33 @@ uint16_t ConvertDirectPixel(uint16_t stored) {
   return static_cast<uint16_t>(r * 2048 + g * 64 + b);
 }
 
+namespace {
+
+// A run of stored direct-colour pixels rewritten in place for the display (ConvertDirectPixel's rule), with
+// the format chosen once for the run: the loop over whole words is one the compiler does several pixels at
+// a time (a strip of the staff roll is half a million pixels, read in the frame that loads it).
+template <bool k555>
+void ConvertDirectRun(uint8_t* p, uint32_t n) {
+  for (uint32_t k = 0; k < n; ++k) {
+    uint16_t v;
+    if constexpr (std::endian::native == std::endian::little) {
+      std::memcpy(&v, p + 2 * k, 2);
+    } else {
+      v = LoadU16LE(p + 2 * k);
+    }
+    const uint32_t r = v & 31u, g = (v >> 5) & 31u, b = (v >> 10) & 31u;
+    v = static_cast<uint16_t>(k555 ? r << 10 | g << 5 | b : r << 11 | g << 6 | b);
+    if constexpr (std::endian::native == std::endian::little) {
+      std::memcpy(p + 2 * k, &v, 2);
+    } else {
+      p[2 * k] = static_cast<uint8_t>(v);
+      p[2 * k + 1] = static_cast<uint8_t>(v >> 8);
+    }
+  }
+}
+
+}  // namespace
+
 void ReadSpriteLibrary(int slot, const uint8_t* bytes, uint32_t length, const char* fileName, bool direct) {
   int32_t count = 0;
   SpriteRecord* records = ReadSpriteRecords(bytes, length, fileName, true, direct ? 2 : 1, &count);
@@ -129,11 +157,12 @@ void ReadSpriteLibrary(int slot, const uint8_t* bytes, uint32_t length, const ch
       while (runs--) {
         uint32_t n = p[2] * 4u + p[3];
         p += 4;
-        for (uint32_t k = 0; k < n; ++k, p += 2) {
-          uint16_t v = ConvertDirectPixel(LoadU16LE(p));
-          p[0] = static_cast<uint8_t>(v);
-          p[1] = static_cast<uint8_t>(v >> 8);
+        if (PixelFormat == 15) {
+          ConvertDirectRun<true>(p, n);
+        } else {
+          ConvertDirectRun<false>(p, n);
         }
+        p += n * 2;
       }
     }
   } else {

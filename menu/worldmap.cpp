@@ -249,7 +249,7 @@ void WorldMapWindow::Draw() {
     if (IsPlaceKnown(place)) hoveredPlace = place;
   }
   if (state == WindowState::Shown) {
-    DrawScaledPicture(x, y, pictureWidth, pictureHeight, picture, 1.0f);
+    DrawPicture(x, y, pictureWidth, pictureHeight, picture);  // the reduction at full size is the picture
     SetTextColor(PixelFormat == 15 ? 0x7BDE : 0xF79E);
     DrawWorldPlaces();
     MapDrawMode = 1;
@@ -261,7 +261,11 @@ void WorldMapWindow::Draw() {
   } else if (state == WindowState::Closing) {
     scale = static_cast<float>(kWorldMapCloseSteps - step) / 6.0f;
   }
-  DrawScaledPicture(x, y, pictureWidth, pictureHeight, picture, scale);
+  if (scale == 1.0f) {
+    DrawPicture(x, y, pictureWidth, pictureHeight, picture);
+  } else {
+    DrawScaledPicture(x, y, pictureWidth, pictureHeight, picture, scale);
+  }
   MapDrawMode = 0;
 }
 

@@ -37,7 +37,7 @@ mkdir -p "$out/artifacts" "$out/corpus"
 # CP932 literals the fuzz build leaves out).
 [ -f build/release/CMakeCache.txt ] ||
   cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release "${launcher[@]}" >/dev/null
-cmake --build build/release --target vykdemo -j "${FUZZ_BUILD_JOBS:-4}" >/dev/null
+cmake --build build/release --target vykdemo vykdata -j "${FUZZ_BUILD_JOBS:-4}" >/dev/null
 rm -rf "$out/demo"
 build/release/tools/demo/vykdemo "$out/demo" >/dev/null
 
@@ -51,6 +51,19 @@ for f in tests/sound/movies/*.avi; do
   (printf '\1'; cat "$f") >"$out/corpus/movie_fuzz/seed-stream-$(basename "$f")"
   (printf '\0'; cat "$f") >"$out/corpus/movie_fuzz/seed-frames-$(basename "$f")"
 done
+# The staff roll's walkers also start from the demo's own strips and list, unpacked by the inspector:
+# selectors for a strip (direct colour, 5-6-5, the widest path, at the screen's top) and for the list (at its
+# first row).
+demo=$out/demo
+vykdata=build/release/tools/vykdata/vykdata
+if [ -d "$demo/install" ] && [ -x "$vykdata" ]; then
+  mkdir -p "$out/corpus/staffroll_fuzz"
+  for name in ed02_0 ed02_3 staff; do
+    if [ "$name" = staff ]; then sel='\010\000\010\000\000\002'; else sel='\011\040\010\000\000\000'; fi
+    { printf "$sel"; "$vykdata" unpack "$demo/install" 0 "$name._sp"; } >"$out/corpus/staffroll_fuzz/seed-demo-$name" ||
+      rm -f "$out/corpus/staffroll_fuzz/seed-demo-$name"
+  done
+fi
 
 targets=()
 if [ -n "${FUZZ_TARGETS:-}" ]; then

@@ -352,6 +352,57 @@ TEST_P(BlendTest, EveryVectorPathDrawsThePlainPathsWords) {
   rlewalk::LimitVectorPaths(rlewalk::kVectorsBytePermutes);
 }
 
+// A character-sized sprite whose palette has no pair table, with runs of every length from 0 to 140 (the
+// register path's sixteen-pixel steps and their overlapping last step, and the byte permutes' 64-pixel step
+// around it): every vector path draws the plain path's words, for every level, mode and tint, inside and cut
+// by each edge.
+TEST_P(BlendTest, ShortRunsWithoutThePairTableDrawThePlainPathsWordsOnEveryPath) {
+  constexpr int kPw = 300, kPh = 120;
+  static_assert(kPw * kPh < rlewalk::kPalettePairsPixels);
+  std::mt19937 rng(11);
+  writers::SpriteImage img;
+  img.width = kPw;
+  img.height = kPh;
+  for (int i = 0; i < kPw * kPh;) {
+    const int skip = static_cast<int>(rng() % 3), run = static_cast<int>(rng() % 141);
+    for (int k = 0; k < skip && i < kPw * kPh; ++k, ++i) {
+      img.pixels.push_back(0);
+      img.covered.push_back(0);
+    }
+    for (int k = 0; k < run && i < kPw * kPh; ++k, ++i) {
+      img.pixels.push_back(static_cast<uint16_t>(rng() & 255));
+      img.covered.push_back(1);
+    }
+  }
+  std::vector<uint8_t> rle = writers::EncodeRle(img, 1);
+  uint16_t own[256];  // a palette of its own, for which no pair table was made
+  std::copy(std::begin(palette), std::end(palette), own);
+  ASSERT_EQ(rlewalk::PalettePairs(own), nullptr);
+  SpriteRecord small{static_cast<int32_t>(rle.size()), kPw, kPh, 0, 0, own, rle.data()};
+  const int places[][2] = {{20, 200}, {-37, -41}, {400, 420}};
+  std::vector<Case> cases = AllCases();
+  cases.push_back({Family::kTranslucent, -1, 0});  // the opaque draw
+  const int widest = rlewalk::LimitVectorPaths(rlewalk::kVectorsBytePermutes);
+  std::vector<uint16_t> plain(640 * 480);
+  for (const Case& c : cases) {
+    for (auto& p : places) {
+      rlewalk::LimitVectorPaths(rlewalk::kVectorsPlain);
+      std::memcpy(BackBufferPixels, background.data(), background.size() * 2);
+      c.value < 0 ? DrawSpriteRecord(p[0], p[1], &small) : Draw(c, p[0], p[1], &small);
+      std::memcpy(plain.data(), BackBufferPixels, plain.size() * 2);
+      for (int path = rlewalk::kVectorsAvx2; path <= widest; ++path) {
+        ASSERT_EQ(rlewalk::LimitVectorPaths(path), path);
+        std::memcpy(BackBufferPixels, background.data(), background.size() * 2);
+        c.value < 0 ? DrawSpriteRecord(p[0], p[1], &small) : Draw(c, p[0], p[1], &small);
+        int wrong = 0;
+        for (int i = 0; i < 640 * 480; ++i) wrong += BackBufferPixels[i] != plain[i];
+        ASSERT_EQ(wrong, 0) << CaseName(c) << " path " << path << " at (" << p[0] << ", " << p[1] << ")";
+      }
+    }
+  }
+  rlewalk::LimitVectorPaths(rlewalk::kVectorsBytePermutes);
+}
+
 // The dodge and the screen of the dodge on every path, over every pair of channel values: the sprite's row y
 // holds value y in each channel, the destination's column x value x (both up to 63, taken modulo the
 // channel's size), in rows of 64 that the vector paths take sixteen pixels at a time.

@@ -105,6 +105,37 @@ TEST_P(SlotTest, DirectLibraryIsConvertedForTheDisplay) {
   EXPECT_EQ(px, k565() ? 0xF800 : 0x7C00);
 }
 
+// Every stored value, in runs of 1 to 255 pixels (the conversion's whole words and its tail), comes out as
+// ConvertDirectPixel gives it.
+TEST_P(SlotTest, DirectLibraryConvertsEveryStoredValue) {
+  writers::SpriteImage s;
+  s.width = 255;
+  s.height = 258;
+  for (int i = 0; i < s.width * s.height; ++i) {
+    s.pixels.push_back(static_cast<uint16_t>(i));
+    const int y = i / s.width, x = i % s.width;
+    s.covered.push_back(x != y % s.width ? 1 : 0);  // row y's hole at column y: runs of y and 254 - y
+  }
+  std::vector<uint8_t> file = writers::WriteSpriteFile({s}, 2);
+  int slot = AllocSpriteSlot();
+  ReadSpriteLibrary(slot, file.data(), file.size(), "all._sp", true);
+  const uint8_t* p = SpriteSlot.records[slot][0].data;
+  uint32_t runs = p[0] | p[1] << 8, place = 0, checked = 0;
+  p += 2;
+  while (runs--) {
+    place += p[0] | p[1] << 8;
+    const uint32_t n = p[2] * 4u + p[3];
+    p += 4;
+    for (uint32_t k = 0; k < n; ++k, ++place, p += 2) {
+      const uint32_t y = place / 640, x = place % 640;
+      const uint16_t stored = s.pixels[y * 255 + x];
+      ASSERT_EQ(p[0] | p[1] << 8, ConvertDirectPixel(stored)) << "stored " << stored;
+      ++checked;
+    }
+  }
+  EXPECT_EQ(checked, 255u * 258 - 258);
+}
+
 TEST_P(SlotTest, SetSpritePalette) {
   std::vector<uint8_t> a = writers::WritePaletteFile(Grey(10));
   std::vector<uint8_t> b = writers::WritePaletteFile(Grey(20));

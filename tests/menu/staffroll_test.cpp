@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "field/loop.h"
 #include "gfx/display.h"
 #include "gfx/fade.h"
+#include "gfx/rlewalk.h"
 #include "gfx/sprite.h"
 #include "tests/support/headless_fixture.h"
 #include "tests/support/sprite_images.h"
@@ -164,6 +166,135 @@ TEST_F(StaffRollTest, DirectDrawsStopAtTheBuffersEnds) {
   UnlockFrame();
   FreeSpriteSlot(slot);
   FreeSpriteSlot(staff);
+}
+
+// The plain walks the roll's draws must match: every pixel of every run at its place along the 640 pitch,
+// written only inside the buffer; the direct ones end at the first pixel past it.
+constexpr int64_t kPixels = 640 * 480;
+
+void PlainWalk(const SpriteRecord* r, int64_t place, uint32_t pixelBytes, bool endAtTheEnd,
+               uint16_t (*pixel)(const uint8_t* data, const SpriteRecord* r, int level), int level) {
+  const uint8_t* p = r->data;
+  uint32_t runs = p[0] | p[1] << 8;
+  p += 2;
+  while (runs--) {
+    place += p[0] | p[1] << 8;
+    const uint32_t n = p[2] * 4u + p[3];
+    p += 4;
+    for (uint32_t i = 0; i < n; ++i, ++place) {
+      if (endAtTheEnd && place >= kPixels) return;
+      if (place >= 0 && place < kPixels) BackBufferPixels[place] = pixel(p + i * pixelBytes, r, level);
+    }
+    p += n * pixelBytes;
+  }
+}
+
+uint16_t Stored(const uint8_t* d, const SpriteRecord*, int) { return static_cast<uint16_t>(d[0] | d[1] << 8); }
+uint16_t Indexed(const uint8_t* d, const SpriteRecord* r, int) { return r->palette[*d]; }
+uint16_t Faded(const uint8_t* d, const SpriteRecord*, int l) {
+  const uint16_t p = Stored(d, nullptr, 0);
+  const FadeTable& t = ScreenFadeTables.black;
+  return PixelFormat == 15
+             ? static_cast<uint16_t>(t.red[(p >> 10) & 31][l] | t.green[(p >> 5) & 31][l] | t.blue[p & 31][l])
+             : static_cast<uint16_t>(t.red[(p >> 11) & 31][l] | t.green[(p >> 6) & 31][l] | t.blue[p & 31][l]);
+}
+
+// A w x h picture of every 16-bit value over and over, holed so that the runs are 1 to 97 pixels long.
+writers::SpriteImage Holed(int w, int h, uint32_t seed) {
+  writers::SpriteImage s;
+  s.width = w, s.height = h;
+  uint32_t x = seed, run = 0;
+  bool covered = true;
+  for (int i = 0; i < w * h; ++i) {
+    if (run == 0) {
+      x = x * 1103515245u + 12345u;
+      run = 1 + (x >> 16) % 97;
+      covered = !covered;
+    }
+    --run;
+    s.pixels.push_back(static_cast<uint16_t>(i * 40503u + (i >> 16)));
+    s.covered.push_back(covered ? 1 : 0);
+  }
+  return s;
+}
+
+// The roll's draws on each vector path the processor has, in both formats, with and without the marks of their
+// runs, against the plain walks: a direct picture and a palette one nearly as wide as the pitch (drawn near its
+// end, their rows run on into the next rows) and a small palette one (no table of pixel pairs), with rows above
+// and below the buffer, places before its start and past its end.
+TEST_F(StaffRollTest, DrawsMatchThePlainWalkOnEveryVectorPath) {
+  const std::vector<uint8_t> direct = writers::WriteSpriteFile({Holed(600, 520, 1)}, 2);
+  const std::vector<uint8_t> indexed = writers::WriteSpriteFile({Holed(600, 520, 2), Holed(90, 70, 3)}, 1);
+  std::array<writers::Rgb6, 256> colours{};
+  for (int i = 0; i < 256; ++i) {
+    colours[i] = {static_cast<uint8_t>(i & 63), static_cast<uint8_t>((i * 5) & 63), static_cast<uint8_t>(i >> 2)};
+  }
+  const std::vector<uint8_t> palette = writers::WritePaletteFile(colours);
+  const struct {
+    int x, y;
+  } places[] = {{8, 0},   {8, -30}, {8, -519}, {8, -520},    {-100, 200}, {500, 100},
+                {0, 470}, {8, 479}, {8, 480},  {-2000, -40}, {630, -1}};
+  const int levels[] = {-1, 0, 1, 17, 30, 31, 40};  // -1: the unfaded draw
+  std::vector<uint16_t> want(kPixels), got(kPixels);
+  const int widest = rlewalk::LimitVectorPaths(rlewalk::kVectorsBytePermutes);
+  for (int format : {16, 15}) {
+    PixelFormat = format;
+    BuildFadeTables();
+    ResetSpriteSlots();
+    const int pictures = AllocSpriteSlot();
+    ReadSpriteLibrary(pictures, direct.data(), static_cast<uint32_t>(direct.size()), "walk._sp", true);
+    const int palettes = AllocSpriteSlot();
+    ReadSpriteLibrary(palettes, indexed.data(), static_cast<uint32_t>(indexed.size()), "walk2._sp", false);
+    const int pal = ReadPalLib(palette.data(), static_cast<uint32_t>(palette.size()));
+    SetSpritePalette(palettes, 0, pal);
+    const RollRunMarks pictureMarks = MarkRollRuns(pictures, 0, 2);
+    const RollRunMarks paletteMarks[2] = {MarkRollRuns(palettes, 0, 1), MarkRollRuns(palettes, 1, 1)};
+    ASSERT_GT(pictureMarks.size(), 10u);
+    ASSERT_EQ(LockFrame(), 1);
+    for (int path = rlewalk::kVectorsPlain; path <= widest; ++path) {
+      ASSERT_EQ(rlewalk::LimitVectorPaths(path), path);
+      for (const auto& at : places) {
+        for (int level : levels) {
+          const SpriteRecord* r = &SpriteSlot.records[pictures][0];
+          const int l = std::clamp(level, 0, 31);
+          for (int i = 0; i < kPixels; ++i) BackBufferPixels[i] = static_cast<uint16_t>(i * 7);
+          if (at.y + r->height > 0) {
+            PlainWalk(r, static_cast<int64_t>(at.y) * 640 + at.x, 2, true, level < 0 ? Stored : Faded, l);
+          }
+          want.assign(BackBufferPixels, BackBufferPixels + kPixels);
+          for (const RollRunMarks* marks : {static_cast<const RollRunMarks*>(nullptr), &pictureMarks}) {
+            for (int i = 0; i < kPixels; ++i) BackBufferPixels[i] = static_cast<uint16_t>(i * 7);
+            if (level < 0) {
+              DrawRollPicture(at.x, at.y, pictures, 0, marks);
+            } else {
+              DrawRollPictureFaded(at.x, at.y, pictures, 0, level, marks);
+            }
+            got.assign(BackBufferPixels, BackBufferPixels + kPixels);
+            ASSERT_TRUE(got == want) << "format " << format << " path " << path << " at " << at.x << "," << at.y
+                                     << " level " << level << (marks ? " from the marks" : "");
+          }
+        }
+        for (int index : {0, 1}) {
+          const SpriteRecord* r = &SpriteSlot.records[palettes][index];
+          for (int i = 0; i < kPixels; ++i) BackBufferPixels[i] = static_cast<uint16_t>(i * 7);
+          PlainWalk(r, static_cast<int64_t>(at.y) * 640 + at.x, 1, false, Indexed, 0);
+          want.assign(BackBufferPixels, BackBufferPixels + kPixels);
+          for (const RollRunMarks* marks : {static_cast<const RollRunMarks*>(nullptr), &paletteMarks[index]}) {
+            for (int i = 0; i < kPixels; ++i) BackBufferPixels[i] = static_cast<uint16_t>(i * 7);
+            DrawStaffSprite(at.x, at.y, palettes, index, marks);
+            got.assign(BackBufferPixels, BackBufferPixels + kPixels);
+            ASSERT_TRUE(got == want) << "format " << format << " path " << path << " at " << at.x << "," << at.y
+                                     << " sprite " << index << (marks ? " from the marks" : "");
+          }
+        }
+      }
+    }
+    UnlockFrame();
+    rlewalk::LimitVectorPaths(widest);
+    FreeSpriteSlot(pictures);
+    FreeSpriteSlot(palettes);
+  }
+  PixelFormat = 16;
 }
 
 }  // namespace
