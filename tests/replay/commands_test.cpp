@@ -1,5 +1,5 @@
-// The demo's commands through the real program: a new game's party, the sword and the mail put on in the
-// camp menu, meets the town's slimes and uses in its battle every command the attack, technique and spell
+// The demo's commands through the real program: a new game's party, the leader wearing his sword and mail
+// from the start, meets the town's slimes and uses in its battle every command the attack, technique and spell
 // replays leave: ITEM on a member and on the user, EQUIP, the personal skill, a walk and its facing, GUARD, an
 // escape that fails and one that succeeds. Nothing the battle asks for is missing (no retry screen, no error
 // box), and the two potions used are gone from the bag. VYK_UPDATE_GOLDEN=1 rewrites the pictures.
@@ -64,51 +64,45 @@ TEST_F(CommandsReplayTest, TheDemoBattleTakesEveryCommandOfTheParty) {
       "at ms 1500 key ESCAPE down\n"
       "at ms 1600 key ESCAPE up\n" +
       Click(3000, 250, 290);
-  // The camp menu's status page: the sword into the weapon slot, the mail into the first armour slot.
-  script += "at ms 7000 mouse 308 240\nat ms 7050 button right down\nat ms 7100 button right up\n";
-  script += Click(7600, 386, 287) + Click(8400, 352, 270) + Click(9200, 517, 186) + Click(9600, 517, 186);
-  script += Click(10400, 352, 328) + Click(10800, 535, 359) + Click(11200, 517, 186) + Click(11600, 517, 186);
-  script += Click(12400, 100, 20);
   // The walk up to the slimes.
-  script += Click(13000, 575, 85);
+  script += Click(7600, 575, 85);
   // The leader: a potion on the second member, in the cell above; the flask over the leader, the sparkle on
   // the member.
-  script += Click(17500, kItemX, kItemY) + Click(18300, kRowX, kRowY) + Click(19100, 176, 245);
-  script += Snap(20400, "cmd-1-item-raised.png") + Snap(21600, "cmd-2-item-on-member.png");
+  script += Click(12100, kItemX, kItemY) + Click(12900, kRowX, kRowY) + Click(13700, 176, 245);
+  script += Snap(15000, "cmd-1-item-raised.png") + Snap(16200, "cmd-2-item-on-member.png");
   // The second member: escape, which fails (the turn ends, the slimes move on).
-  script += Click(27500, kEscapeX, kEscapeY);
+  script += Click(22100, kEscapeX, kEscapeY);
   // The leader: the equipment list (the sword in the hand, the mail), the sword chosen and put into the empty
   // fourth slot; then the personal skill of the mail, confirmed on the leader's cell: its gauge rises.
-  script += Click(32900, kEquipX, kEquipY) + Snap(33400, "cmd-3-equipment.png");
-  script += Click(33500, kRowX, kEquipRowY) + Click(34200, kRowX, kEquipRowY + 3 * kEquipRowStep);
-  script += Snap(34700, "cmd-4-equipment-changed.png");
-  script += Click(35000, kSkillX, kSkillY) + Click(35800, kRowX, kRowY) + Click(36600, 176, 304);
-  script += Snap(37200, "cmd-5-skill.png");
+  script += Click(27500, kEquipX, kEquipY) + Snap(28000, "cmd-3-equipment.png");
+  script += Click(28100, kRowX, kEquipRowY) + Click(28800, kRowX, kEquipRowY + 3 * kEquipRowStep);
+  script += Snap(29300, "cmd-4-equipment-changed.png");
+  script += Click(29600, kSkillX, kSkillY) + Click(30400, kRowX, kRowY) + Click(31200, 176, 304);
+  script += Snap(31800, "cmd-5-skill.png");
   // The second member: a potion on itself.
-  script += Click(43000, kItemX, kItemY) + Click(43800, kRowX, kRowY) + Click(44600, 176, 272);
-  script += Snap(46800, "cmd-6-item-on-user.png");
+  script += Click(37600, kItemX, kItemY) + Click(38400, kRowX, kRowY) + Click(39200, 176, 272);
+  script += Snap(41400, "cmd-6-item-on-user.png");
   // The leader walks a cell to the left and faces right; the second member guards.
-  script += Click(52500, 128, 304) + Snap(53800, "cmd-7-walked.png") + Click(54000, 156, 279);
-  script += Click(57500, kGuardX, kGuardY);
+  script += Click(47100, 128, 304) + Snap(48400, "cmd-7-walked.png") + Click(48600, 156, 279);
+  script += Click(52100, kGuardX, kGuardY);
   // The leader's escape fails; the second member's succeeds: the town again.
-  script += Click(61500, kEscapeX, kEscapeY) + Click(68500, kEscapeX, kEscapeY);
-  script += Snap(70500, "cmd-8-escaped.png");
+  script += Click(56100, kEscapeX, kEscapeY) + Click(63100, kEscapeX, kEscapeY);
+  script += Snap(65100, "cmd-8-escaped.png");
   // The camp menu's items: one potion of the three left.
-  script += "at ms 71000 mouse 308 240\nat ms 71050 button right down\nat ms 71100 button right up\n";
-  script += Click(71600, 342, 287) + Snap(72500, "cmd-9-bag.png");
-  script += "at ms 73000 close\n";
+  script += "at ms 65600 mouse 308 240\nat ms 65650 button right down\nat ms 65700 button right up\n";
+  script += Click(66200, 342, 287) + Snap(67100, "cmd-9-bag.png");
+  script += "at ms 67600 close\n";
   vyktest::RunResult r = Play(script);
   // A file the data set lacks would stop the battle at the retry screen, which the next clicks answer.
   const int retry = FindLine(r.trace, "retry-screen");
   EXPECT_EQ(retry, -1) << (retry >= 0 ? r.trace[static_cast<size_t>(retry)] : "");
   ASSERT_EQ(r.exitCode, 0) << r.stderrText;
   // Each escape and guard ends its turn at once, and the slimes' turns come between the party's.
-  EXPECT_THAT(
-      vyktest::StepsOutOfOrder(r.trace, {"title new game", "status equip 0 0SWORD1", "status equip 2 AMAIL1",
-                                         "battle-setup E0001 kind 0 enemies 3", "enemy-turn 4", "enemy-turn 6",
-                                         "enemy-turn 5", "enemy-turn 6", "enemy-turn 4", "enemy-turn 5",
-                                         "enemy-turn 6", "enemy-turn 4", "window-destroyed", "exit 0"}),
-      ::testing::IsEmpty());
+  EXPECT_THAT(vyktest::StepsOutOfOrder(
+                  r.trace, {"title new game", "battle-setup E0001 kind 0 enemies 3", "enemy-turn 4",
+                            "enemy-turn 6", "enemy-turn 5", "enemy-turn 6", "enemy-turn 4", "enemy-turn 5",
+                            "enemy-turn 6", "enemy-turn 4", "window-destroyed", "exit 0"}),
+              ::testing::IsEmpty());
   EXPECT_EQ(FindLine(r.trace, "msgbox"), -1) << "no error box";
   EXPECT_EQ(FindLine(r.trace, "game-over"), -1);
   EXPECT_EQ(FindLine(r.trace, "victory money"), -1) << "the party escaped";
@@ -135,9 +129,9 @@ constexpr int kMenuItemX = 342, kMenuItemY = 246, kMenuStatX = 386, kMenuStatY =
 // A new game's camp menu: the formation's two members swapped (a click on one box, then on the other); the
 // system window's volume raised, each wallpaper chosen and the blend switched; the heal spell cast from the
 // status page's magic list on the second member, a potion from the items window on the leader; the world map
-// button is disabled in the town (the pass's replay opens it); the mail put on in the second member's second
-// armour slot and the status page's skill, technique and gear pages. Saving and loading, the weapon slot and
-// the first armour slot, the shop and the inn have replays of their own.
+// button is disabled in the town (the pass's replay opens it); the leader's sword and mail taken off, the mail
+// put on in the second member's second armour slot and the status page's skill, technique and gear pages. Saving
+// and loading, the weapon slot and the first armour slot, the shop and the inn have replays of their own.
 TEST_F(CommandsReplayTest, TheCampMenuTakesEveryActionOfANewGame) {
   std::string script =
       "idle-limit 30000\n"
@@ -162,29 +156,34 @@ TEST_F(CommandsReplayTest, TheCampMenuTakesEveryActionOfANewGame) {
             Click(27800, 200, 106) + Click(28400, 260, 250) + Snap(28700, "camp-4-item.png");
   script += RightClick(30500, 600, 460) + RightClick(31200, 600, 460) + RightClick(32000, 600, 460);
   script += RightClick(33500, 300, 200) + Snap(35000, "camp-5-menu.png");
-  // The status page again: the second member's tab, the mail into its fourth slot (the second armour slot)
-  // from the armour page; its skill page (the mail's skill), the technique and gear pages.
-  script += Click(35500, kMenuStatX, kMenuStatY) + Click(36300, 248, 68) + Click(37000, 352, 357) +
-            Click(37400, 535, 359) + Click(37800, 517, 186) + Click(38200, 517, 186);
-  script += Click(38800, 472, 138) + Snap(39400, "camp-6-skills.png") + Click(39600, 568, 114) +
-            Click(40200, 568, 138) + Snap(40800, "camp-7-gear.png");
-  script += "at ms 41500 close\n";
+  // The status page again: the leader's weapon slot and first armour slot, each pressed twice, take his sword
+  // and mail off into the bag; the second member's tab, the mail into its fourth slot (the second armour slot)
+  // from the armour page; its skill page (the mail's skill), the technique page and the gear page, which lists
+  // the sword in the bag.
+  script += Click(35500, kMenuStatX, kMenuStatY) + Click(35800, 352, 270) + Click(36100, 352, 270) +
+            Click(36400, 352, 328) + Click(36700, 352, 328) + Snap(37000, "camp-6-gear-off.png");
+  script += Click(37300, 248, 68) + Click(38000, 352, 357) + Click(38400, 535, 359) + Click(38800, 517, 186) +
+            Click(39200, 517, 186);
+  script += Click(39800, 472, 138) + Snap(40400, "camp-7-skills.png") + Click(40600, 568, 114) +
+            Click(41200, 568, 138) + Snap(41800, "camp-8-gear.png");
+  script += "at ms 42500 close\n";
   vyktest::RunResult r = Play(script);
   const int retry = FindLine(r.trace, "retry-screen");
   EXPECT_EQ(retry, -1) << (retry >= 0 ? r.trace[static_cast<size_t>(retry)] : "");
   ASSERT_EQ(r.exitCode, 0) << r.stderrText;
   // The volume's gain, the wallpapers read as they are chosen, the spell's and the potion's effects on the
   // members (roster 3 is the second member), and the settings kept at the end.
-  EXPECT_THAT(
-      vyktest::StepsOutOfOrder(
-          r.trace, {"title new game", "audio-gain 44143", "archive-load 0 wall02._vi", "archive-load 0 wall03._vi",
-                    "archive-load 0 wall04._vi", "archive-load 0 wall01._vi", "picker 700 members 2",
-                    "field magic ML_HEAL on 3 hp 90", "picker 600 members 2",
-                    "field item UPOTION1 on 0 hp 120 mp 16", "window-destroyed", "settings-written", "exit 0"}),
-      ::testing::IsEmpty());
+  EXPECT_THAT(vyktest::StepsOutOfOrder(
+                  r.trace, {"title new game", "audio-gain 44143", "archive-load 0 wall02._vi",
+                            "archive-load 0 wall03._vi", "archive-load 0 wall04._vi", "archive-load 0 wall01._vi",
+                            "picker 700 members 2", "field magic ML_HEAL on 3 hp 90", "picker 600 members 2",
+                            "field item UPOTION1 on 0 hp 120 mp 16", "status unequip 0", "status unequip 2",
+                            "status equip 3 AMAIL1", "window-destroyed", "settings-written", "exit 0"}),
+              ::testing::IsEmpty());
   EXPECT_EQ(FindLine(r.trace, "msgbox"), -1) << "no error box";
-  for (const char* name : {"camp-1-formation.png", "camp-2-system.png", "camp-3-field-magic.png",
-                           "camp-4-item.png", "camp-5-menu.png", "camp-6-skills.png", "camp-7-gear.png"}) {
+  for (const char* name :
+       {"camp-1-formation.png", "camp-2-system.png", "camp-3-field-magic.png", "camp-4-item.png",
+        "camp-5-menu.png", "camp-6-gear-off.png", "camp-7-skills.png", "camp-8-gear.png"}) {
     ExpectFrame(name);
   }
 }
