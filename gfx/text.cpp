@@ -373,8 +373,8 @@ void DrawSmallNumber(int x, int y, const char* string) {
 }
 
 void DrawWideNumber(int x, int y, const char* string) {
-  // No wide digit pictures are loaded by anything yet: the small font's digits stand in, at the wide advance,
-  // so that the labels of the wide style (the status page's values) show their numbers.
+  // No wide digit pictures are loaded by anything (and no label of the game asks for the wide style): the small
+  // font's digits stand in, at the wide advance, so that a label of that style still shows its number.
   const int32_t font = WideNumberFont >= 0 ? WideNumberFont : SmallNumberFont;
   for (const char* p = string; *p; ++p) {
     if (*p >= '0' && *p <= '9') {

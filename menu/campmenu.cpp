@@ -98,6 +98,7 @@ struct StatusLabelRow {
   int32_t* computed;  // one of the status page's values
   bool inverse;
 };
+constexpr int32_t kSmallDigits = 0;  // the labels' style
 constexpr StatusLabelRow kStatusLabels[] = {
     {220, 256, 128, "%3d", offsetof(CharacterRecord, level), nullptr, false},
     {221, 255, 215, "/%4d", offsetof(CharacterRecord, maxHp), nullptr, false},
@@ -223,13 +224,15 @@ void BuildStatusWindow() {
     }
   }
   static_cast<MenuItemButton*>(status->FindChild(kFirstListTabId))->look = 2;
+  // The values are printed in the small digits, 8 pixels a character: the current HP and MP end where the "/" of
+  // their maximum begins (at 10 pixels a character the "/" would cover the last digit of the value before it).
   for (const StatusLabelRow& l : kStatusLabels) {
     int32_t* value =
         l.computed ? l.computed : reinterpret_cast<int32_t*>(reinterpret_cast<uint8_t*>(&record) + l.offset);
     if (l.inverse) {
-      new InverseValueLabel(status, l.id, value, 1, l.format, l.x, l.y, CampLightGrey(), 1);
+      new InverseValueLabel(status, l.id, value, kSmallDigits, l.format, l.x, l.y, CampLightGrey(), 1);
     } else {
-      new ValueLabel(status, l.id, value, 1, l.format, l.x, l.y, CampLightGrey(), 1);
+      new ValueLabel(status, l.id, value, kSmallDigits, l.format, l.x, l.y, CampLightGrey(), 1);
     }
   }
   new BarGauge(status, kHpGauge.id, kHpGauge.left, kHpGauge.top, kHpGauge.right, kHpGauge.bottom, record.maxHp,

@@ -7,9 +7,16 @@
 
 #include "data/inventory.h"
 #include "field/npc.h"
+#include "gfx/display.h"
+#include "gfx/drawqueue.h"
+#include "gfx/text.h"
 #include "platform/drives.h"
+#include "platform/headless/control.h"
 #include "tests/field/things_fixture.h"
+#include "tests/support/golden.h"
 #include "ui/message.h"
+#include "ui/wallpaper.h"
+#include "ui/window.h"
 
 namespace {
 
@@ -64,6 +71,29 @@ TEST_F(DemoTownTest, TheBoxTheLockedDoorTheSignAndTheLightPostWork) {
   EXPECT_EQ(GameState.records[0].hp, 30);
   EXPECT_EQ(GameState.records[11].hp, 30);
   EXPECT_FALSE(NewSounds().empty());
+}
+
+// The door's question with the key in the bag, its two answers shown: both stand inside the window's frame.
+TEST_F(DemoTownTest, TheDoorsQuestionHoldsBothAnswersInsideItsWindow) {
+  // The text system, the skin and a wallpaper, as the game's start-up makes them.
+  InitTextSystem();
+  ASSERT_EQ(InitWindowSkin(), 1);
+  AllocWallpaper();
+  LoadWallpaper(1);
+  Use(1, 8);
+  CloseWindows();
+  Use(6, 1);
+  auto* door = static_cast<MapDoor*>(MapContents.objects[2]);
+  ASSERT_TRUE(door->WindowOpen());
+  ASSERT_EQ(LockFrame(), 1);
+  DrawMapGround(&FieldGround, 0);
+  FlushDrawQueue();
+  DrawWindows();
+  UnlockFrame();
+  ASSERT_EQ(UpdatePrimary(), 1);
+  plat::Picture shot;
+  ASSERT_TRUE(plat::headless::CaptureScreen(&shot));
+  EXPECT_TRUE(vyktest::MatchesGolden(std::string(VYK_SOURCE_DIR) + "/tests/field/golden/door_question.png", shot));
 }
 
 TEST_F(DemoTownTest, ThePersonWandersAndAnswersWithHerBalloonLines) {

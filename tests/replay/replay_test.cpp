@@ -380,6 +380,10 @@ TEST_F(ReplayTest, TheDemoStoryEndsOnThePassThroughTheWorldMapAndTheStaffRoll) {
       "at ms 57300 " +
       Snap("48-staff-roll-fade-in.png") +
       "\n"
+      // The scene's caption heads the rising list, whole in the middle of the screen.
+      "at ms 70000 " +
+      Snap("48-staff-roll-caption.png") +
+      "\n"
       "at ms 180000 " +
       Snap("49-staff-roll-list.png") +
       "\n"
@@ -407,9 +411,9 @@ TEST_F(ReplayTest, TheDemoStoryEndsOnThePassThroughTheWorldMapAndTheStaffRoll) {
   int presents = 0;
   for (int i = start; i < end; ++i) presents += r.trace[static_cast<size_t>(i)].rfind("present ", 0) == 0;
   EXPECT_EQ(presents, 3271);
-  for (const char* name :
-       {"44-pass-info-line.png", "45-world-map-area.png", "46-world-map-whole.png", "47-world-map-closed.png",
-        "48-staff-roll-fade-in.png", "49-staff-roll-list.png", "50-staff-roll-thanks.png", "51-ending.png"}) {
+  for (const char* name : {"44-pass-info-line.png", "45-world-map-area.png", "46-world-map-whole.png",
+                           "47-world-map-closed.png", "48-staff-roll-fade-in.png", "48-staff-roll-caption.png",
+                           "49-staff-roll-list.png", "50-staff-roll-thanks.png", "51-ending.png"}) {
     ExpectFrame(name);
   }
 }

@@ -52,7 +52,7 @@ TEST(DemoDataSet, TheBattleListShowsItsScrollArrowsInTheirZones) {
   plat::Picture p;
   ASSERT_TRUE(plat::ReadPng(png, &p));
   ASSERT_EQ(p.width, 304);
-  ASSERT_EQ(p.height, 108);
+  ASSERT_EQ(p.height, 110) << "from y 370 to the screen's last row, under the sixth row of letters (y 462..478)";
   const auto gold = [&](int screenX, int screenY) {
     const uint8_t* px = &p.rgba[(static_cast<size_t>(screenY - 370) * p.width + (screenX - 112)) * 4];
     return px[0] > 0xC0 && px[1] > 0x90 && px[2] < 0x60;
@@ -73,6 +73,35 @@ TEST(DemoDataSet, TheBattleListShowsItsScrollArrowsInTheirZones) {
   EXPECT_LT(up.front(), up.back()) << "the up arrow widens downwards";
   EXPECT_GT(down.front(), down.back()) << "the down arrow narrows downwards";
   EXPECT_TRUE(between.empty());
+}
+
+// A sprite of the demo data set as a picture.
+plat::Picture DemoSprite(const char* library, const char* palette, int index) {
+  const std::string png = vyktest::MakeTempDir("demo-sprite") + "/sprite.png";
+  const vyktest::ToolResult r = vyktest::RunTool(
+      VYK_VYKDATA_BINARY,
+      {"sprite", vyktest::DemoDataSet() + "/install", library, palette, std::to_string(index), png});
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  plat::Picture p;
+  EXPECT_TRUE(plat::ReadPng(png, &p)) << library << " " << index;
+  return p;
+}
+
+// The answer buttons of the game's questions (sprites 3, 4 and 5 of the skin's buttons) stand where the
+// questions place them, each inside the 5-pixel frame of its window: the door's "いいえ" at x 370 of a window
+// from 87, 450 wide; the inn's at 283 of its 466; a story question's column at 156 of a window from 87.
+TEST(DemoDataSet, EveryAnswerButtonStaysInsideTheFrameOfItsQuestion) {
+  const struct {
+    const char* question;
+    int boxLeft, boxWidth, answerX;
+  } questions[] = {{"the door", 87, 450, 370}, {"the inn", 0, 466, 283}, {"a story question", 87, 450, 156}};
+  for (int index = 3; index <= 5; ++index) {
+    const plat::Picture button = DemoSprite("tbtn._sp", "tbtn._pa", index);
+    for (const auto& q : questions) {
+      SCOPED_TRACE(std::string(q.question) + ", sprite " + std::to_string(index));
+      EXPECT_LE(q.answerX + button.width, q.boxLeft + q.boxWidth - 5);
+    }
+  }
 }
 
 }  // namespace

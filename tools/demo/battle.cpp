@@ -189,9 +189,11 @@ std::vector<uint8_t> WindowLibrary(int n) {
         Sprite(Labelled(w, h, kCommands[i].words, kDimFace, kGreyWords, kGreyWords));
   }
   sprites[34] = Sprite(Labelled(81, 34, {"EQUIP"}, kDimFace, kRed, kGreyWords));
-  demo::Canvas list(304, 108, kPanel);
-  list.Frame(0, 0, 304, 108, 2, kPanelFrame);
-  // The frame lies at (112, 370): each arrow in the middle of its zone.
+  // The frame lies at (112, 370) and reaches the screen's last row: the sixth row of the magic and item lists
+  // stands at y 462 and its letters, outlined, take 18 rows.
+  demo::Canvas list(304, 110, kPanel);
+  list.Frame(0, 0, 304, 110, 2, kPanelFrame);
+  // Each arrow in the middle of its zone.
   for (const auto& [d, y] : {std::pair{0, 379}, std::pair{2, 453}}) {
     const demo::Canvas arrow = Arrow(d);
     for (int ay = 0; ay < 16; ++ay)

@@ -267,6 +267,7 @@ std::vector<uint8_t> LoadingSprites(std::vector<uint8_t>* palette) {
 }
 
 // The window skin's choice buttons: normal, under the pointer, pressed.
+constexpr int kAnswerWidth = 152;
 std::vector<uint8_t> SkinButtons(std::vector<uint8_t>* palette) {
   std::vector<uint32_t> colours = {0x000000, 0x203060, 0x6080C0, 0xC09030, 0xFFFFFF};
   std::vector<writers::SpriteImage> sprites;
@@ -276,10 +277,11 @@ std::vector<uint8_t> SkinButtons(std::vector<uint8_t>* palette) {
     sprites.push_back(SpriteOf(c, kKey, colours, 0, 0));
   }
   // Sprites 3, 4 and 5: a question's answer, as it stands, under the pointer and pressed; narrow enough that
-  // the second answer stays inside the question's window.
+  // the second answer stays inside the frame of the narrowest window that shows two side by side: the door's,
+  // 450 wide, whose second answer stands 283 pixels from its left edge (its frame is 5 pixels thick).
   for (uint32_t frame : {0x203060u, 0x6080C0u, 0xC09030u}) {
-    Canvas c(176, 24, 0x203060);
-    c.Frame(0, 0, 176, 24, 2, frame);
+    Canvas c(kAnswerWidth, 24, 0x203060);
+    c.Frame(0, 0, kAnswerWidth, 24, 2, frame);
     sprites.push_back(SpriteOf(c, kKey, colours, 0, 0));
   }
   *palette = Palette(colours);
@@ -293,8 +295,20 @@ std::vector<uint8_t> SkinButtons(std::vector<uint8_t>* palette) {
 enum class Look { kHover, kPressed, kRefused };
 constexpr uint32_t kCampPanel = 0x283850, kCampFrame = 0x90A8D0, kCampGold = 0xE0B040, kCampText = 0xFFF0D0,
                    kCampGrey = 0x707070, kCampPress = 0x506890;
-const std::vector<uint32_t> kCampColours = {0x000000,  kCampPanel, kCampFrame, kCampGold,
-                                            kCampText, kCampGrey,  kCampPress, 0x000001};
+// The lists' rows stand on a pale ground: the game prints a row that cannot be chosen (goods the party cannot
+// afford, magic it cannot cast here) in dark red and the others in grey, each outlined in black, which the dark
+// panel would swallow.
+constexpr uint32_t kCampPale = 0xD8D0B8;
+const std::vector<uint32_t> kCampColours = {0x000000,  kCampPanel, kCampFrame, kCampGold, kCampText,
+                                            kCampGrey, kCampPress, 0x000001,   kCampPale};
+constexpr uint8_t kCampPaleIndex = 8;
+
+// The pale ground of a list of `rows` rows (20 pixels each) and `width` at (x, y) of a panel's picture.
+void PaleGround(writers::SpriteImage* panel, int x, int y, int width, int rows) {
+  for (int py = y; py < y + 20 * rows; ++py)
+    for (int px = x; px < x + width; ++px)
+      panel->pixels[static_cast<size_t>(py * panel->width + px)] = kCampPaleIndex;
+}
 
 // A button's word centred in its box of w x h at (x, y): its lines (split at '\n') one under the other. A sign
 // before a number is drawn small by hand over the number where the whole would be too wide, so that "+10" keeps
@@ -362,6 +376,14 @@ std::vector<uint8_t> CampLibrary(const writers::SpriteImage& panel, const std::v
 }
 
 void WorldMapPictures(std::vector<writers::ArchiveItem>* items);
+
+// The name a character's pictures carry: the short name of its sheet for the two the demo gives sheets to (the
+// name its status tab and its battle row show), else its id.
+std::string ShownName(const RosterEntry& r) {
+  if (&r == &kRoster[0]) return DemoLeaderSheet().shortName;
+  if (&r == &kRoster[3]) return DemoMemberSheet().shortName;
+  return r.id + 2;
+}
 
 // Every picture the camp menu loads, each control labelled with what it does.
 void CampMenuPictures(std::vector<writers::ArchiveItem>* items) {
@@ -451,8 +473,14 @@ void CampMenuPictures(std::vector<writers::ArchiveItem>* items) {
     int y;
   } leftNames[] = {{"LEVEL", 128}, {"EXP", 154}, {"NEXT", 180}, {"HP", 215}, {"MP", 241}};
   for (const auto& n : leftNames) Text(&statusPanel, 150, n.y, n.name, 1.0, 1.0, kCampGold);
-  add("status", CampLibrary(SpriteOf(statusPanel, kKey, kCampColours, 0, 0), {}, status, &palette));
-  add("itemp", CampLibrary(CampPanel(340, 350, "ITEMS", {}), {},
+  // The list (at (409, 128), 8 rows, 188 wide) on the pale ground.
+  writers::SpriteImage statusPicture = SpriteOf(statusPanel, kKey, kCampColours, 0, 0);
+  PaleGround(&statusPicture, 409, 128, 188, 8);
+  add("status", CampLibrary(statusPicture, {}, status, &palette));
+  // The item list (at (7, 24), 14 rows, 321 wide) on the pale ground.
+  writers::SpriteImage itemsPicture = CampPanel(340, 350, "ITEMS", {});
+  PaleGround(&itemsPicture, 7, 24, 321, 14);
+  add("itemp", CampLibrary(itemsPicture, {},
                            {CampButton(14, 14, "^", Look::kPressed), CampButton(14, 14, "v", Look::kPressed),
                             CampButton(14, 14, "=", Look::kHover), CampButton(320, 20, "", Look::kPressed)},
                            &palette));
@@ -471,13 +499,13 @@ void CampMenuPictures(std::vector<writers::ArchiveItem>* items) {
   std::vector<writers::SpriteImage> names, portraits;
   for (const RosterEntry& r : kRoster) {
     // Standing on the panel's face point, centred above it.
-    portraits.push_back(CampButton(48, 48, std::string(r.id + 2, 2).c_str(), Look::kPressed));
+    portraits.push_back(CampButton(48, 48, ShownName(r).substr(0, 2).c_str(), Look::kPressed));
     portraits.back().xOffset = -24;
     portraits.back().yOffset = -48;
   }
   for (const RosterEntry& r : kRoster) {
-    names.push_back(CampButton(120, 22, r.id + 2, Look::kHover));
-    portraits.push_back(CampButton(24, 24, std::string(r.id + 2, 1).c_str(), Look::kPressed));
+    names.push_back(CampButton(120, 22, ShownName(r).c_str(), Look::kHover));
+    portraits.push_back(CampButton(24, 24, ShownName(r).substr(0, 1).c_str(), Look::kPressed));
     portraits.back().xOffset = portraits.back().yOffset = -12;
   }
   add("charname",
@@ -503,8 +531,11 @@ void CampMenuPictures(std::vector<writers::ArchiveItem>* items) {
     shop.push_back(CampButton(width, height, w, Look::kHover));
     shop.push_back(CampButton(width, height, w, Look::kPressed));
   }
-  // The leave button has no picture of its own until the pointer is on it: the panel carries its word.
-  add("shop", CampLibrary(CampPanel(440, 440, "", {{"LEAVE", 298, 168, 110, 24}}), {}, shop, &palette));
+  // The leave button has no picture of its own until the pointer is on it: the panel carries its word. The
+  // goods list (at (6, 30), 16 rows of 20 pixels, 258 wide) lies on the pale ground.
+  writers::SpriteImage shopPanel = CampPanel(440, 440, "", {{"LEAVE", 298, 168, 110, 24}});
+  PaleGround(&shopPanel, 6, 30, 258, 16);
+  add("shop", CampLibrary(shopPanel, {}, shop, &palette));
   // The yes/no panel: its buttons have no picture of their own until the pointer is on them, so the panel
   // carries their words; then yes (hover, pressed) and no (hover, pressed).
   const std::vector<CampWord> answers = {{"YES", 64, 77, 96, 24}, {"NO", 200, 77, 96, 24}};
@@ -671,7 +702,6 @@ void StaffRollPictures(std::vector<writers::ArchiveItem>* items) {
   for (int row = 0; row < 420; ++row)
     c.Fill(312 - row * 2 / 3, 2980 + row, 312 + row * 2 / 3 + 1, 2981 + row, 0x5A4A3A);
   c.Disc(312, 2950, 60, 0xFFE0A0);
-  TextCentred(&c, 312, 3300, "THE PASS AT DAWN", 2.0, 2.0, 0xFFF0D0);
   for (int k = 0; k < 4; ++k) {
     Canvas strip(624, kRollStrip);
     std::copy(c.rgb.begin() + static_cast<ptrdiff_t>(k) * 624 * kRollStrip,
@@ -680,8 +710,10 @@ void StaffRollPictures(std::vector<writers::ArchiveItem>* items) {
                         writers::WriteSpriteFile({DirectSpriteOf(strip)}, 2));
   }
   // The staff list: lines of text on nothing (the strips show through), 624 x 3,120; its last lines stand in
-  // the middle of the screen when it stops.
+  // the middle of the screen when it stops. The scene's caption heads it: the picture pans down while the list
+  // rises, so a caption in the picture would leave the screen by its foot while the roll goes on.
   Canvas list(624, 3120, kKey);
+  TextCentred(&list, 312, 40, "THE PASS AT DAWN", 2.0, 2.0, 0xFFF0D0);
   const char* const lines[] = {"VYKRAN",
                                "",
                                "a demo of the game's own engine",
@@ -713,11 +745,11 @@ void StaffRollPictures(std::vector<writers::ArchiveItem>* items) {
 }
 
 // A member's portrait (direct colour): a face-sized card with the character's name.
-std::vector<uint8_t> Portrait(const char* id, uint32_t colour) {
+std::vector<uint8_t> Portrait(const std::string& name, uint32_t colour) {
   Canvas c(96, 112, colour);
   c.Frame(0, 0, 96, 112, 2, kCampGold);
   c.Disc(48, 44, 24, 0xF0C8A0);
-  TextCentred(&c, 48, 84, id + 2, 1.0, 1.0, kCampText);
+  TextCentred(&c, 48, 84, name.c_str(), 1.0, 1.0, kCampText);
   return writers::WriteSpriteFile({DirectSpriteOf(c)}, 2);
 }
 
@@ -921,11 +953,11 @@ int main(int argc, char** argv) {
   items.emplace_back("tbtn._pa", palette);
   CampMenuPictures(&items);
   StaffRollPictures(&items);
-  items.emplace_back("s00cyra1f._sp", Portrait("00CYRA1F", 0x304060));
-  // The leader has a portrait of his own in each of the first two zones.
-  items.emplace_back("s00cyray._sp", Portrait("00CYRAY", 0x403060));
-  items.emplace_back("s00cyraj._sp", Portrait("00CYRAJ", 0x404030));
-  items.emplace_back("s00esme1f._sp", Portrait(kDemoMemberLook, 0x305030));
+  items.emplace_back("s00cyra1f._sp", Portrait(ShownName(kRoster[0]), 0x304060));
+  // The leader has a portrait of his own in each of the first two zones (the same name on another ground).
+  items.emplace_back("s00cyray._sp", Portrait(ShownName(kRoster[0]), 0x403060));
+  items.emplace_back("s00cyraj._sp", Portrait(ShownName(kRoster[0]), 0x404030));
+  items.emplace_back("s00esme1f._sp", Portrait(ShownName(kRoster[3]), 0x305030));
   items.emplace_back("wall01._vi", writers::WallpaperTileFile(writers::WeaveTile(4, 6, 14)));
   items.emplace_back("wall02._vi", writers::WallpaperTileFile(writers::WeaveTile(14, 6, 4)));
   items.emplace_back("wall03._vi", writers::WallpaperTileFile(writers::WeaveTile(4, 12, 6)));
