@@ -331,7 +331,7 @@ TEST_F(ScreenTest, EndingAndGameOverWaitForAKeyThenGoToTheTitle) {
 // The fades of the ending and the game over, seen on the display of a red picture (5-bit 31, 0, 0): the ending
 // comes in from white (levels 31 down to 0: green and blue 31 down to 0), the game over in from black (red 0 up
 // to 31); after the key both go out to black one level a frame (red 30, 29, ...). The display is snapped every
-// 8 ms, twice a frame, and each run of equal snaps counted once.
+// 8 ms, twice a frame, and each run of equal snaps counted once; each level lasts one frame.
 TEST_F(ScreenTest, TheEndingFadesInFromWhiteTheGameOverFromBlackAndBothOutToBlack) {
   writers::WriteArchive(
       folder_, 0,
@@ -360,6 +360,7 @@ TEST_F(ScreenTest, TheEndingFadesInFromWhiteTheGameOverFromBlackAndBothOutToBlac
     c.job();
     ASSERT_EQ(NextJob, kJobTitle);
     std::vector<std::string> seen;
+    std::vector<int> snaps;  // how many snaps saw each value of seen
     for (const std::string& n : names) {
       plat::Picture shot;
       if (!plat::ReadPng(n, &shot)) {
@@ -367,7 +368,11 @@ TEST_F(ScreenTest, TheEndingFadesInFromWhiteTheGameOverFromBlackAndBothOutToBlac
         break;
       }
       const std::string v = vyktest::Channels5(shot, 320, 240);
-      if (seen.empty() || seen.back() != v) seen.push_back(v);
+      if (seen.empty() || seen.back() != v) {
+        seen.push_back(v);
+        snaps.push_back(0);
+      }
+      ++snaps.back();
     }
     std::vector<std::string> expected;
     for (int k = 0; k < 32; ++k) {
@@ -377,6 +382,10 @@ TEST_F(ScreenTest, TheEndingFadesInFromWhiteTheGameOverFromBlackAndBothOutToBlac
     }
     for (int k = 1; k < 29; ++k) expected.push_back(std::to_string(31 - k) + ",0,0");
     EXPECT_EQ(seen, expected);
+    // One frame a level: every fade-in level but the last (the picture, held through the wait) is seen as
+    // often as the first.
+    ASSERT_GE(snaps.size(), 32u);
+    for (size_t k = 1; k < 31; ++k) EXPECT_EQ(snaps[k], snaps[0]) << k;
   }
 }
 
