@@ -781,6 +781,38 @@ TEST_F(ReplayTest, TheLeaderEquipsTheSwordAndUsesAPotionFromTheCampMenu) {
   }
 }
 
+// The camp windows of the new game's town, each opened from the main menu with the mouse, in its place with the
+// pictures it picks: the main menu beside the pointer with the formation button and the world map's stand-in
+// (the town's zone has no world map), the system window beside the pointer, the items window and the formation
+// window (the two members at their formation places) at their fixed places.
+TEST_F(ReplayTest, TheCampWindowsOpenInTheirPlacesWithTheZonesPictures) {
+  std::string script =
+      "idle-limit 30000\n"
+      "at ms 1500 key ESCAPE down\n"
+      "at ms 1600 key ESCAPE up\n";
+  script += Click(3000, 250, 290);
+  script += "at ms 7000 mouse 308 240\nat ms 7050 button right down\nat ms 7100 button right up\n";
+  script += "at ms 7600 " + Snap("52-camp-main-menu.png") + "\n";
+  script += Click(7800, 342, 333);
+  script += "at ms 8600 " + Snap("53-camp-system.png") + "\n";
+  script += Click(8800, 100, 20);
+  script += "at ms 9400 mouse 308 240\nat ms 9450 button right down\nat ms 9500 button right up\n";
+  script += Click(10000, 342, 287);
+  script += "at ms 10800 " + Snap("54-camp-items.png") + "\n";
+  script += Click(11000, 100, 20);
+  script += "at ms 11600 mouse 308 240\nat ms 11650 button right down\nat ms 11700 button right up\n";
+  script += Click(12200, 386, 333);
+  script += "at ms 13000 " + Snap("55-camp-formation.png") + "\n";
+  script += "at ms 13200 close\n";
+  vyktest::RunResult r = Play(script);
+  ASSERT_EQ(r.exitCode, 0) << r.stderrText;
+  EXPECT_EQ(FindLine(r.trace, "msgbox"), -1) << "no error box";
+  for (const char* name :
+       {"52-camp-main-menu.png", "53-camp-system.png", "54-camp-items.png", "55-camp-formation.png"}) {
+    ExpectFrame(name);
+  }
+}
+
 }  // namespace
 
 namespace {
