@@ -747,6 +747,56 @@ TEST_F(ShopTest, KeeperAndPlayerFaceEachOther) {
     if (MessageWindowTable[0]) MessageWindowTable[0]->Destroy(1);
     Frames(3);
   }
+  player->Destroy(1);  // the fixture's stand-in is the field's player again
+  FieldPlayerObject = player_;
+}
+
+// The shop's colours by the display's layout: grey 0x6F7B / 0xDEDB for the tabs, labels and the box's sum,
+// cyan 0x03FF / 0x07DF for the shop's name, white-grey 0x7BDE / 0xF79E for the comparison.
+TEST_F(ShopTest, TheColoursFollowThePixelLayout) {
+  const int32_t format = PixelFormat;
+  for (const auto& [layout, grey, cyan, compare] :
+       {std::tuple<int32_t, uint16_t, uint16_t, uint16_t>{15, 0x6F7B, 0x03FF, 0x7BDE},
+        {16, 0xDEDB, 0x07DF, 0xF79E}}) {
+    SCOPED_TRACE(layout);
+    PixelFormat = layout;
+    ClearEventTable();
+    OpenShopOf({"POTION"});
+    Window* panel = WindowRoot->FindChild(kShopPanelId);
+    EXPECT_EQ(static_cast<MenuItemButton*>(panel->FindChild(kBuyTabId))->captionColour, grey);
+    EXPECT_EQ(static_cast<TextLabel*>(panel->FindChild(kShopDescriptionId))->colour, grey);
+    EXPECT_EQ(static_cast<ValueLabel*>(panel->FindChild(325))->colour, grey);
+    int labels = 0;
+    for (Window* c = panel->firstChild; c; c = c->nextSibling) {
+      if (c->localX == 34 && c->localY == 10) {
+        EXPECT_EQ(static_cast<TextLabel*>(c)->colour, cyan);
+        ++labels;
+      }
+      if (c->localX == 412 && c->localY == 42) {
+        EXPECT_EQ(static_cast<ValueLabel*>(c)->colour, grey);
+        ++labels;
+      }
+    }
+    EXPECT_EQ(labels, 2) << "the name and the money";
+    Choose(kBuyRowValue, 0);
+    ASSERT_EQ(QuantityBoxOpen, 1);
+    Box()->Draw();  // the text system comes up with the first text drawn
+    CurrentTextColour = 0;
+    Box()->Draw();
+    EXPECT_EQ(CurrentTextColour, grey) << "the sum, in a shop without the comparison";
+    WeaponStatsShown = 1;
+    Box()->Draw();
+    EXPECT_EQ(CurrentTextColour, compare);
+    WeaponStatsShown = 0;
+    Box()->OnRightPress();
+    ShopHandler(kLeaveButtonId, 2, 0, 0);
+    Frames(10);
+    ASSERT_TRUE(RunToEnd(0));
+    Click();
+    RunToClose(0);
+    Frames(2);
+  }
+  PixelFormat = format;
 }
 
 class InnTest : public ShopTest {
@@ -923,6 +973,28 @@ TEST_F(InnTest, KeeperAndPlayerFaceEachOtherAtTheQuestion) {
   ASSERT_NE(MessageWindowTable[0], nullptr);
   EXPECT_EQ(keeper->facing, 3);
   EXPECT_EQ(player->facing, 1);
+  MessageWindowTable[0]->Destroy(1);  // the stay ends without a choice
+  Frames(3);
+  player->Destroy(1);  // the fixture's stand-in is the field's player again
+  FieldPlayerObject = player_;
+}
+
+// The question's two answers are white in either layout: 0x7FFF (5-5-5) or 0xFFFF (5-6-5).
+TEST_F(InnTest, TheAnswersAreWhiteInEitherLayout) {
+  const int32_t format = PixelFormat;
+  for (const auto& [layout, white] : {std::pair<int32_t, uint16_t>{15, 0x7FFF}, {16, 0xFFFF}}) {
+    SCOPED_TRACE(layout);
+    PixelFormat = layout;
+    ClearEventTable();
+    RunInnAt(50);
+    auto* choice = static_cast<ChoiceWindow*>(MessageWindowTable[0]);
+    ASSERT_NE(choice, nullptr);
+    ASSERT_EQ(choice->choiceCount, 2);
+    for (int i = 0; i < 2; ++i) EXPECT_EQ(choice->choices[i]->captionColour, white) << i;
+    choice->Destroy(1);
+    Frames(3);
+  }
+  PixelFormat = format;
 }
 
 }  // namespace
