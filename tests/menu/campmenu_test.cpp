@@ -7,6 +7,7 @@
 #include <cstring>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "base/memory.h"
@@ -421,6 +422,41 @@ TEST_F(CampMenuTest, SaveSlotsTitleAndQuit) {
   FieldMenuHandler(kQuitYes, 2, 0, 0);
   EXPECT_EQ(FieldControlMode, 2);
   EXPECT_STREQ(MapState.destination, "Quit");
+}
+
+// The captions and labels take the cream and the light grey of the display's layout: 5-5-5 (0x7FBA, 0x6F7B) or
+// 5-6-5 (0xFF5A, 0xDEDB).
+TEST_F(CampMenuTest, TheCaptionColoursFollowThePixelLayout) {
+  const int32_t format = PixelFormat;
+  for (const auto& [layout, cream, grey] :
+       {std::tuple<int32_t, uint16_t, uint16_t>{15, 0x7FBA, 0x6F7B}, {16, 0xFF5A, 0xDEDB}}) {
+    SCOPED_TRACE(layout);
+    PixelFormat = layout;
+    Build(4, "04", "fl04_s01");
+    const auto button = [](int32_t window, int32_t id) -> uint16_t {
+      Window* w = Child(window, id);
+      if (id >= kFirstMemberTabId && id < 300) return static_cast<MenuItemButton*>(w)->captionColour;
+      return static_cast<CaptionButton*>(w)->captionColour;
+    };
+    for (int32_t id : {kItemsButtonId, kStatusButtonId, kSystemButtonId, kFormationButtonId, kWorldMapButtonId}) {
+      EXPECT_EQ(button(kMainMenuId, id), cream) << id;
+    }
+    for (int32_t id : {201, 202, 203, 204}) EXPECT_EQ(button(kStatusWindowId, id), grey) << id;
+    for (int32_t id : {205, 206, 207, 208, 209, 212, 214}) EXPECT_EQ(button(kStatusWindowId, id), cream) << id;
+    EXPECT_EQ(static_cast<ValueLabel*>(Child(kMainMenuId, 105))->colour, cream);
+    EXPECT_EQ(static_cast<ValueLabel*>(Child(kStatusWindowId, 220))->colour, grey);
+    EXPECT_EQ(static_cast<TextLabel*>(Child(kStatusWindowId, 242))->colour, grey);
+    for (int32_t id : {501, 502, 505, 506})
+      EXPECT_EQ(static_cast<CaptionButton*>(Child(500, id))->captionColour, cream);
+    for (int32_t id : {510, 516}) EXPECT_EQ(static_cast<MenuItemButton*>(Child(500, id))->captionColour, cream);
+    const TextLabel* description = nullptr;
+    for (Window* c = Top(kItemsWindowId)->firstChild; c; c = c->nextSibling) {
+      if (c->localX == 12 && c->localY == 328) description = static_cast<TextLabel*>(c);
+    }
+    ASSERT_NE(description, nullptr);
+    EXPECT_EQ(description->colour, cream);
+  }
+  PixelFormat = format;
 }
 
 }  // namespace

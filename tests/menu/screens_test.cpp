@@ -20,7 +20,9 @@
 #include "menu/savegame.h"
 #include "platform/drives.h"
 #include "platform/input.h"
+#include "tests/support/golden.h"
 #include "tests/support/headless_fixture.h"
+#include "tests/support/support.h"
 #include "tools/writers/archive.h"
 #include "tools/writers/picture.h"
 #include "tools/writers/save_slot.h"
@@ -323,6 +325,67 @@ TEST_F(ScreenTest, EndingAndGameOverWaitForAKeyThenGoToTheTitle) {
     // 32 frames of fade-in, the wait, 31 presented frames of fade-out.
     EXPECT_GT(plat::headless::Presents() - presentsBefore, 63u) << c.name;
     Apply(std::string("key ") + c.key + " up");
+  }
+}
+
+// The fades of the ending and the game over, seen on the display of a red picture (5-bit 31, 0, 0): the ending
+// comes in from white (levels 31 down to 0: green and blue 31 down to 0), the game over in from black (red 0 up
+// to 31); after the key both go out to black one level a frame (red 30, 29, ...). The display is snapped every
+// 8 ms, twice a frame, and each run of equal snaps counted once; each level lasts one frame.
+TEST_F(ScreenTest, TheEndingFadesInFromWhiteTheGameOverFromBlackAndBothOutToBlack) {
+  writers::WriteArchive(
+      folder_, 0,
+      {{"ending._bm", writers::PlainPictureFile(0xFF0000)}, {"gover._bm", writers::PlainPictureFile(0xFF0000)}});
+  const std::string shots = vyktest::MakeTempDir("fades");
+  struct Case {
+    const char* name;
+    void (*job)();
+    bool fromWhite;
+  } cases[] = {{"ending", EndingJob, true}, {"game-over", GameOverJob, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetNextJob(kJobNone);
+    const uint32_t start = plat::Millis();
+    std::string script;
+    std::vector<std::string> names;
+    const auto snapAt = [&](uint32_t ms) {
+      names.push_back(shots + "/" + c.name + std::to_string(names.size()) + ".png");
+      script += "at ms " + std::to_string(start + ms) + " snap " + names.back() + "\n";
+    };
+    for (uint32_t t = 1; t < 620; t += 8) snapAt(t);
+    script += "at ms " + std::to_string(start + 700) + " key RETURN down\n";
+    for (uint32_t t = 701; t < 701 + 16 * 29; t += 8) snapAt(t);
+    script += "at ms " + std::to_string(start + 750) + " key RETURN up\n";
+    Script(script);
+    c.job();
+    ASSERT_EQ(NextJob, kJobTitle);
+    std::vector<std::string> seen;
+    std::vector<int> snaps;  // how many snaps saw each value of seen
+    for (const std::string& n : names) {
+      plat::Picture shot;
+      if (!plat::ReadPng(n, &shot)) {
+        ADD_FAILURE() << n;
+        break;
+      }
+      const std::string v = vyktest::Channels5(shot, 320, 240);
+      if (seen.empty() || seen.back() != v) {
+        seen.push_back(v);
+        snaps.push_back(0);
+      }
+      ++snaps.back();
+    }
+    std::vector<std::string> expected;
+    for (int k = 0; k < 32; ++k) {
+      const int level = 31 - k;  // the fade-in's level in its k-th frame
+      expected.push_back(c.fromWhite ? "31," + std::to_string(level) + "," + std::to_string(level)
+                                     : std::to_string(31 - level) + ",0,0");
+    }
+    for (int k = 1; k < 29; ++k) expected.push_back(std::to_string(31 - k) + ",0,0");
+    EXPECT_EQ(seen, expected);
+    // One frame a level: every fade-in level but the last (the picture, held through the wait) is seen as
+    // often as the first.
+    ASSERT_GE(snaps.size(), 32u);
+    for (size_t k = 1; k < 31; ++k) EXPECT_EQ(snaps[k], snaps[0]) << k;
   }
 }
 

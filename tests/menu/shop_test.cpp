@@ -8,10 +8,14 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "data/inventory.h"
 #include "data/master.h"
+#include "field/npc.h"
+#include "field/player.h"
+#include "field/root.h"
 #include "gfx/text.h"
 #include "menu/campmenu.h"
 #include "tests/data/fixture.h"
@@ -154,6 +158,12 @@ class ShopTest : public vyktest::DialogueTest {
     ASSERT_LE(RunToClose(0), 100);
     Frames(2);
     ASSERT_TRUE(ShopPanelOpen());
+  }
+  // Frames until the panel has zoomed open and takes the mouse.
+  void UntilShown() {
+    Window* panel = WindowRoot->FindChild(kShopPanelId);
+    for (int i = 0; i < 30 && panel->state != WindowState::Shown; ++i) Frame();
+    ASSERT_EQ(panel->state, WindowState::Shown);
   }
   ItemList* List() { return static_cast<ItemList*>(WindowRoot->FindChild(kShopPanelId)->FindChild(kGoodsListId)); }
   ShopWindow* Box() {
@@ -481,6 +491,335 @@ TEST_F(ShopTest, AKeeperThatIsNoPersonIsTheMapsError) {
   }
 }
 
+// The box's five spots at the edges of their rectangles, through the pointer (right and bottom exclusive),
+// each only while it can act: +1 and +10 while one more fits the maximum and the money, -1 and -10 above 1.
+TEST_F(ShopTest, TheQuantityBoxSpotsAreTheirRectanglesWhileTheyCanAct) {
+  GameState.partyMoney = 300;
+  OpenShopOf({"POTION"});
+  UntilShown();
+  Choose(kBuyRowValue, 0);
+  ASSERT_EQ(QuantityBoxOpen, 1);
+  EXPECT_EQ(Box()->boxX, 16);
+  EXPECT_EQ(Box()->boxY, 160);
+  ShopQuantity = 2;
+  // The pointer over the box's (rx, ry): screen (box x + 8 + rx, box y + ry).
+  auto hotAt = [this](int32_t rx, int32_t ry) {
+    Apply("mouse " + std::to_string(24 + rx) + " " + std::to_string(160 + ry));
+    Frames(2);
+    return Box()->hotSpot;
+  };
+  const struct {
+    int32_t spot, left, right, top, bottom;
+  } spots[] = {{0, 134, 157, 11, 32},
+               {1, 249, 271, 22, 49},
+               {2, 134, 157, 51, 72},
+               {3, 21, 43, 22, 49},
+               {4, 198, 262, 74, 94}};
+  for (const auto& s : spots) {
+    SCOPED_TRACE(s.spot);
+    const int32_t cx = (s.left + s.right) / 2, cy = (s.top + s.bottom) / 2;
+    EXPECT_EQ(hotAt(s.left, cy), s.spot);
+    EXPECT_EQ(hotAt(s.right - 1, cy), s.spot);
+    EXPECT_EQ(hotAt(cx, s.top), s.spot);
+    EXPECT_EQ(hotAt(cx, s.bottom - 1), s.spot);
+    EXPECT_EQ(hotAt(s.left - 1, cy), -1);
+    EXPECT_EQ(hotAt(s.right, cy), -1);
+    EXPECT_EQ(hotAt(cx, s.top - 1), -1);
+    EXPECT_EQ(hotAt(cx, s.bottom), -1);
+  }
+  // At 3 (300 money, 100 each) nothing more fits; at 1 nothing comes off; OK always answers.
+  ShopQuantity = 3;
+  EXPECT_EQ(hotAt(140, 20), -1);
+  EXPECT_EQ(hotAt(260, 30), -1);
+  EXPECT_EQ(hotAt(140, 60), 2);
+  ShopQuantity = 1;
+  EXPECT_EQ(hotAt(140, 20), 0);
+  EXPECT_EQ(hotAt(140, 60), -1);
+  EXPECT_EQ(hotAt(30, 30), -1);
+  EXPECT_EQ(hotAt(200, 80), 4);
+  // While open the box takes the whole mouse: a click on the goods list does not reach it.
+  EXPECT_EQ(hotAt(-16, -100), -1);
+  EXPECT_EQ(Box()->HitTest(), 1);
+  QuantityBoxOpen = 0;
+  EXPECT_EQ(Box()->HitTest(), 0);
+}
+
+// Clicks on +10, +1, -1 and -10 through the pointer, at the money's and the maximum's exact limits: the money
+// must cover the whole quantity (equal is enough), and the maximum is 99 less the pieces held.
+TEST_F(ShopTest, TheBoxsStepsStopAtTheMoneyAndTheMaximumExactly) {
+  const struct {
+    uint32_t money;
+    int32_t held;
+    int32_t maximum, afterTen, afterOne;
+  } cases[] = {
+      {300, 0, 99, 3, 3},    {299, 0, 99, 2, 2},    {99 * 100, 0, 99, 11, 12},
+      {100, 0, 99, 1, 1},    {100000, 97, 2, 2, 2}, {100000, 88, 11, 11, 11},
+      {100000, 98, 1, 1, 1}, {1099, 0, 99, 10, 10}, {1100, 0, 99, 11, 11},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.money) + " money, " + std::to_string(c.held) + " held");
+    ClearEventTable();
+    GameState.inventoryCount = 0;
+    if (c.held) Give("POTION", c.held);
+    GameState.partyMoney = c.money;
+    OpenShopOf({"POTION"});
+    UntilShown();
+    ShopHandler(kGoodsListId, 2, kBuyRowValue, 0);
+    ShopHandler(kGoodsListId, 7, kBuyRowValue, 0);
+    ASSERT_EQ(QuantityBoxOpen, 1);
+    EXPECT_EQ(Box()->maximum, c.maximum);
+    Click(24 + 260, 160 + 30);  // +10
+    EXPECT_EQ(ShopQuantity, c.afterTen);
+    Click(24 + 140, 160 + 20);  // +1
+    EXPECT_EQ(ShopQuantity, c.afterOne);
+    Click(24 + 140, 160 + 60);  // -1
+    const int32_t down = std::max(c.afterOne - 1, 1);
+    EXPECT_EQ(ShopQuantity, down);
+    Click(24 + 30, 160 + 30);  // -10: from 11 on it takes ten, below that it leaves 1
+    EXPECT_EQ(ShopQuantity, down >= 11 ? down - 10 : 1);
+    Box()->OnRightPress();
+    ShopHandler(kLeaveButtonId, 2, 0, 0);
+    Frames(10);
+    ASSERT_TRUE(RunToEnd(0));
+    Click();
+    RunToClose(0);
+    Frames(2);
+  }
+}
+
+// OK, clicked through the pointer, asks the confirm panel whose yes answers the box: the purchase, or the sale.
+TEST_F(ShopTest, TheBoxsOkAsksTheQuestionOfItsAnswer) {
+  Give("POTION", 3);
+  OpenShopOf({"POTION"});
+  UntilShown();
+  const auto confirmYes = [] {
+    int32_t yes = 0;
+    for (Window* w = WindowRoot->firstChild; w; w = w->nextSibling) {
+      if (w->id == kShopPanelId) continue;
+      for (int32_t id : {kBuyConfirmed, kSellConfirmed}) {
+        if (Window* b = w->FindChild(id); b && b->localX == 64 && b->localY == 77) yes = id;
+      }
+    }
+    return yes;
+  };
+  for (const auto& [tab, value, answer] :
+       {std::tuple{kBuyTabId, kBuyRowValue, kBuyConfirmed}, {kSellTabId, kSellRowValue, kSellConfirmed}}) {
+    SCOPED_TRACE(answer);
+    ShopHandler(tab, 0, 0, 0);
+    Choose(value, 0);
+    ASSERT_EQ(QuantityBoxOpen, 1);
+    EXPECT_EQ(confirmYes(), 0);
+    Click(24 + 200, 160 + 80);
+    EXPECT_EQ(confirmYes(), answer);
+    EXPECT_EQ(GameState.partyMoney, 1000u) << "nothing paid before the yes";
+    EXPECT_EQ(CountItem("POTION"), 3);
+    for (Window* w = WindowRoot->firstChild; w; w = w->nextSibling) {
+      if (w->id != kShopPanelId && w->FindChild(answer)) {
+        w->Destroy(1);
+        break;
+      }
+    }
+    Frames(2);
+    Box()->OnRightPress();
+  }
+}
+
+// The buy and repair rows at the money's exact limit: a price equal to the money is enabled, one more is not.
+TEST_F(ShopTest, ABuyOrRepairRowIsEnabledUpToTheMoneyExactly) {
+  const struct {
+    uint32_t money;
+    int32_t sword, axe, repair;  // disabled flags: buy 1,020 and 100, repair 340
+  } cases[] = {{1020, 0, 0, 0}, {1019, 1, 0, 0}, {340, 1, 0, 0}, {339, 1, 0, 1}, {100, 1, 0, 1}, {99, 1, 1, 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.money);
+    ClearEventTable();
+    GameState.inventoryCount = 0;
+    Give("WSWORD", 10);
+    GameState.partyMoney = c.money;
+    OpenShopOf({"WSWORD", "WAXE"});
+    ASSERT_EQ(List()->rowCount, 2);
+    EXPECT_EQ(List()->rows[0].disabled, c.sword);
+    EXPECT_EQ(List()->rows[1].disabled, c.axe);
+    ShopHandler(kRepairTabId, 0, 0, 0);
+    ASSERT_EQ(List()->rowCount, 1);
+    EXPECT_EQ(List()->rows[0].disabled, c.repair);
+    ShopHandler(kLeaveButtonId, 2, 0, 0);
+    Frames(10);
+    ASSERT_TRUE(RunToEnd(0));
+    Click();
+    RunToClose(0);
+    Frames(2);
+  }
+}
+
+// The comparison's can-equip rule, as each member's column shows it: a member of weapon kind 0 or 1 takes its
+// own kind, kind 2 takes kind 3 (and compares with its second slot), kind 3 takes kind 4, and each of STR, INT
+// and DEX must reach the weapon's need (equal is enough). A member who can shows its portrait and four arrows;
+// one who cannot, a shadowed portrait and no arrows.
+TEST_F(ShopTest, TheComparisonFollowsTheWeaponKindAndTheNeeds) {
+  writers::ItemMaster items;
+  const auto weapon = [&](const char* id, uint8_t kind, int16_t attack, int16_t str, int16_t intel, int16_t dex) {
+    writers::WeaponRow w;
+    w.id = id;
+    w.name = id;
+    w.kind = kind;
+    w.price = 10;
+    w.durability = 10;
+    w.attack = attack;
+    w.shown[0] = str;
+    w.shown[1] = intel;
+    w.shown[2] = dex;
+    items.weapons.push_back(w);
+  };
+  weapon("K0", 0, 10, 30, 40, 50);
+  weapon("K1", 1, 10, 0, 0, 0);
+  weapon("K2", 2, 10, 0, 0, 0);
+  weapon("K3", 3, 10, 0, 0, 0);
+  weapon("K4", 4, 10, 0, 0, 0);
+  weapon("HELD", 0, 25, 0, 0, 0);
+  weapon("SECOND", 3, 4, 0, 0, 0);
+  vyktest::InstallTables(items);
+  const char* const ids[4] = {"00CYRA", "00ESME", "00BORS", "00SHAR"};
+  for (int k = 0; k < 4; ++k) {
+    std::strcpy(GameState.records[k].id, ids[k]);
+    std::strcpy(MapState.partySlots[k], ids[k]);
+  }
+  static std::vector<std::pair<int, int>> drawn;  // (x, slot) of the portraits and arrows drawn
+  const UiDrawOps saved = UiDraw;
+  UiDraw.sprite = [](int x, int y, int slot, int) {
+    if (y == 444 || y >= 393) drawn.push_back({x, slot});
+  };
+  const auto column = [](int k) {
+    int portrait = 0, arrows = 0;
+    for (const auto& [x, slot] : drawn) {
+      if (x == 196 + 96 * k - 24 && slot == CampSmallPortraitSlot()) ++portrait;
+      if (x == 196 + 96 * k + 17 && slot == ShopSpriteSlot()) ++arrows;
+    }
+    return std::pair{portrait, arrows};
+  };
+  OpenShopOf({"K0", "K1", "K2", "K3", "K4"});
+  const struct {
+    int32_t kind, str, intel, dex;
+    int32_t row;
+    bool equips;
+  } cases[] = {
+      {0, 30, 40, 50, 0, true},  {0, 29, 40, 50, 0, false}, {0, 30, 39, 50, 0, false}, {0, 30, 40, 49, 0, false},
+      {0, 99, 99, 99, 1, false}, {1, 0, 0, 0, 1, true},     {1, 0, 0, 0, 0, false},    {2, 0, 0, 0, 3, true},
+      {2, 0, 0, 0, 2, false},    {3, 0, 0, 0, 4, true},     {3, 0, 0, 0, 3, false},    {4, 0, 0, 0, 4, false},
+      {2, 0, 0, 0, 4, false},    {1, 99, 99, 99, 2, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE("kind " + std::to_string(c.kind) + " row " + std::to_string(c.row) + " STR " +
+                 std::to_string(c.str) + " INT " + std::to_string(c.intel) + " DEX " + std::to_string(c.dex));
+    for (int k = 0; k < 4; ++k) {
+      CharacterRecord& r = GameState.records[k];
+      r.weaponKind = k == 1 ? c.kind : 0;
+      r.str = k == 1 ? c.str : 99;
+      r.intel = k == 1 ? c.intel : 99;
+      r.dex = k == 1 ? c.dex : 99;
+    }
+    ShopHandler(kGoodsListId, 2, kBuyRowValue, c.row);
+    EXPECT_EQ(CompareArrows.canEquip[1], c.equips ? 1 : 0);
+    drawn.clear();
+    Box()->Draw();
+    EXPECT_EQ(column(1), (c.equips ? std::pair{1, 4} : std::pair{0, 0}));
+  }
+  // The differences: the held weapon's values less the hovered one's; a member of kind 2 compares the
+  // ammunition with its second slot.
+  std::strcpy(GameState.records[0].equipment[0], "HELD");
+  std::strcpy(GameState.records[1].equipment[0], "HELD");
+  std::strcpy(GameState.records[1].equipment[1], "SECOND");
+  GameState.records[1].weaponKind = 2;
+  ShopHandler(kGoodsListId, 2, kBuyRowValue, 0);
+  EXPECT_EQ(CompareArrows.difference[0][0], 25 - 10);
+  ShopHandler(kGoodsListId, 2, kBuyRowValue, 3);
+  EXPECT_EQ(CompareArrows.canEquip[1], 1);
+  EXPECT_EQ(CompareArrows.difference[1][0], 4 - 10);
+  UiDraw = saved;
+}
+
+// Keeper and player turn to face each other when the greeting opens: the columns decide first, the rows only
+// in the same column; on the keeper's own tile neither turns.
+TEST_F(ShopTest, KeeperAndPlayerFaceEachOther) {
+  LoadMapWith(People());
+  auto* player = new FieldPlayer("00CYRA1F", FieldMap.terrain, 12, 8, FieldRootWindow);
+  const struct {
+    int32_t tileX, tileY;
+    int32_t keeper, mine;  // facings: 0 up, 1 right, 2 down, 3 left
+  } cases[] = {{11, 6, 1, 3}, {9, 6, 3, 1},  {11, 0, 1, 3},  {9, 7, 3, 1},
+               {10, 7, 2, 0}, {10, 5, 0, 2}, {10, 6, -1, -1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.tileX) + ", " + std::to_string(c.tileY));
+    ClearEventTable();
+    player->tileX = c.tileX;
+    player->tileY = c.tileY;
+    player->facing = 7;
+    auto* keeper = static_cast<FieldNpc*>(MapContents.people[kKeeper]);
+    SetNpcFacing(keeper, 6);
+    Run([&](EventBlockWriter& w) { w.CmdN(301).CmdN(302, {kKeeper}).CmdN(303, {0}).CmdN(308); });
+    Frame();
+    ASSERT_NE(MessageWindowTable[0], nullptr);
+    EXPECT_EQ(keeper->facing, c.keeper < 0 ? 6 : c.keeper);
+    EXPECT_EQ(player->facing, c.mine < 0 ? 7 : c.mine);
+    MessageWindowTable[0]->Destroy(1);
+    Frames(2);
+    if (ShopPanelOpen()) ShopHandler(kLeaveButtonId, 2, 0, 0);
+    Frames(10);
+    if (MessageWindowTable[0]) MessageWindowTable[0]->Destroy(1);
+    Frames(3);
+  }
+  player->Destroy(1);  // the fixture's stand-in is the field's player again
+  FieldPlayerObject = player_;
+}
+
+// The shop's colours by the display's layout: grey 0x6F7B / 0xDEDB for the tabs, labels and the box's sum,
+// cyan 0x03FF / 0x07DF for the shop's name, white-grey 0x7BDE / 0xF79E for the comparison.
+TEST_F(ShopTest, TheColoursFollowThePixelLayout) {
+  const int32_t format = PixelFormat;
+  for (const auto& [layout, grey, cyan, compare] :
+       {std::tuple<int32_t, uint16_t, uint16_t, uint16_t>{15, 0x6F7B, 0x03FF, 0x7BDE},
+        {16, 0xDEDB, 0x07DF, 0xF79E}}) {
+    SCOPED_TRACE(layout);
+    PixelFormat = layout;
+    ClearEventTable();
+    OpenShopOf({"POTION"});
+    Window* panel = WindowRoot->FindChild(kShopPanelId);
+    EXPECT_EQ(static_cast<MenuItemButton*>(panel->FindChild(kBuyTabId))->captionColour, grey);
+    EXPECT_EQ(static_cast<TextLabel*>(panel->FindChild(kShopDescriptionId))->colour, grey);
+    EXPECT_EQ(static_cast<ValueLabel*>(panel->FindChild(325))->colour, grey);
+    int labels = 0;
+    for (Window* c = panel->firstChild; c; c = c->nextSibling) {
+      if (c->localX == 34 && c->localY == 10) {
+        EXPECT_EQ(static_cast<TextLabel*>(c)->colour, cyan);
+        ++labels;
+      }
+      if (c->localX == 412 && c->localY == 42) {
+        EXPECT_EQ(static_cast<ValueLabel*>(c)->colour, grey);
+        ++labels;
+      }
+    }
+    EXPECT_EQ(labels, 2) << "the name and the money";
+    Choose(kBuyRowValue, 0);
+    ASSERT_EQ(QuantityBoxOpen, 1);
+    Box()->Draw();  // the text system comes up with the first text drawn
+    CurrentTextColour = 0;
+    Box()->Draw();
+    EXPECT_EQ(CurrentTextColour, grey) << "the sum, in a shop without the comparison";
+    WeaponStatsShown = 1;
+    Box()->Draw();
+    EXPECT_EQ(CurrentTextColour, compare);
+    WeaponStatsShown = 0;
+    Box()->OnRightPress();
+    ShopHandler(kLeaveButtonId, 2, 0, 0);
+    Frames(10);
+    ASSERT_TRUE(RunToEnd(0));
+    Click();
+    RunToClose(0);
+    Frames(2);
+  }
+  PixelFormat = format;
+}
+
 class InnTest : public ShopTest {
  protected:
   void RunInnAt(int32_t price) {
@@ -609,6 +948,74 @@ TEST_F(InnTest, TooLittleMoneyNoAndNoChoiceEndTheStay) {
   EXPECT_EQ(MessageWindowTable[0], nullptr);
   EXPECT_EQ(GameState.partyMoney, 49u);
   EXPECT_EQ(GameState.records[0].hp, 10);
+}
+
+// The question's window beside the keeper, 466 wide and its text's height + 50 high (the text measures 40):
+// y = py - 40 - 122, at least 0; x = px + 24, at most 154, while px is below 400, else px - 490, at least 5. The
+// two answers sit 56 and 283 to the right, 5 below the text.
+TEST_F(InnTest, TheQuestionWindowsSizeAndPlaceBesideTheKeeper) {
+  const struct {
+    int32_t px, py;  // the keeper's screen point
+    int32_t x, y;
+  } cases[] = {{500, 200, 10, 38},  {400, 200, 5, 38}, {399, 200, 154, 38}, {130, 200, 154, 38},
+               {129, 200, 153, 38}, {496, 200, 6, 38}, {494, 200, 5, 38},   {500, 163, 10, 1},
+               {500, 162, 10, 0},   {500, 161, 10, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.px) + ", " + std::to_string(c.py));
+    ClearEventTable();
+    FieldGround.scrollX = 504 - c.px;
+    FieldGround.scrollY = 208 - c.py;
+    RunInnAt(50);
+    auto* choice = static_cast<ChoiceWindow*>(MessageWindowTable[0]);
+    ASSERT_NE(choice, nullptr);
+    EXPECT_EQ(choice->boxX - 8, c.x);
+    EXPECT_EQ(choice->boxY, c.y);
+    EXPECT_EQ(choice->boxWidth, 466);
+    EXPECT_EQ(choice->boxHeight, 40 + 50);
+    ASSERT_EQ(choice->choiceCount, 2);
+    EXPECT_EQ(choice->choices[0]->localX, c.x + 56);
+    EXPECT_EQ(choice->choices[1]->localX, c.x + 283);
+    EXPECT_EQ(choice->choices[0]->localY, c.y + 40 + 5);
+    EXPECT_EQ(choice->choices[1]->localY, c.y + 40 + 5);
+    choice->Destroy(1);
+    Frames(3);
+  }
+}
+
+// The inn's keeper and player turn to face each other as the question opens.
+TEST_F(InnTest, KeeperAndPlayerFaceEachOtherAtTheQuestion) {
+  LoadMapWith(People());
+  auto* player = new FieldPlayer("00CYRA1F", FieldMap.terrain, 12, 8, FieldRootWindow);
+  player->tileX = 9;
+  player->tileY = 2;
+  auto* keeper = static_cast<FieldNpc*>(MapContents.people[kKeeper]);
+  SetNpcFacing(keeper, 2);
+  RunInnAt(50);
+  ASSERT_NE(MessageWindowTable[0], nullptr);
+  EXPECT_EQ(keeper->facing, 3);
+  EXPECT_EQ(player->facing, 1);
+  MessageWindowTable[0]->Destroy(1);  // the stay ends without a choice
+  Frames(3);
+  player->Destroy(1);  // the fixture's stand-in is the field's player again
+  FieldPlayerObject = player_;
+}
+
+// The question's two answers are white in either layout: 0x7FFF (5-5-5) or 0xFFFF (5-6-5).
+TEST_F(InnTest, TheAnswersAreWhiteInEitherLayout) {
+  const int32_t format = PixelFormat;
+  for (const auto& [layout, white] : {std::pair<int32_t, uint16_t>{15, 0x7FFF}, {16, 0xFFFF}}) {
+    SCOPED_TRACE(layout);
+    PixelFormat = layout;
+    ClearEventTable();
+    RunInnAt(50);
+    auto* choice = static_cast<ChoiceWindow*>(MessageWindowTable[0]);
+    ASSERT_NE(choice, nullptr);
+    ASSERT_EQ(choice->choiceCount, 2);
+    for (int i = 0; i < 2; ++i) EXPECT_EQ(choice->choices[i]->captionColour, white) << i;
+    choice->Destroy(1);
+    Frames(3);
+  }
+  PixelFormat = format;
 }
 
 }  // namespace

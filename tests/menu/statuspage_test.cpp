@@ -22,6 +22,7 @@
 #include "tests/data/fixture.h"
 #include "tests/support/camp_files.h"
 #include "tests/support/headless_fixture.h"
+#include "tools/writers/event_block.h"
 #include "tools/writers/objects.h"
 #include "ui/buttons.h"
 #include "ui/lists.h"
@@ -668,6 +669,115 @@ TEST_F(StatusPageTest, AHealOnAllCostsItsMpOnce) {
   EXPECT_EQ(GameState.records[0].mp, 4);
   EXPECT_EQ(PickerCloseRequest, 1);
   EXPECT_EQ(StatusList()->rows[1].disabled, 1);
+}
+
+// The single-target heals and the wind through the magic picker: ML_HEAL adds INT * 14 / 10 of the caster
+// (truncated), ML_WIND INT * 20 / 10 on every member, ML_RECO fills the target; each held at the target's
+// maximum HP, exact at the edge. The cost leaves the picker open while the MP left still pays it (equal is
+// enough) and closes it below.
+TEST_F(StatusPageTest, TheHealAmountsAndTheCostsEdge) {
+  writers::AttackMaster attacks = Attacks();
+  for (auto& m : attacks.magic) m.school = 4;  // every heal castable here
+  vyktest::InstallTables(Items(), attacks);
+  const struct {
+    const char* code;
+    int32_t row, intel, mp;
+    int32_t hp[3];      // before, members 0..2, each of maximum 100
+    int32_t healed[3];  // after one cast on member 1
+    int32_t mpLeft;
+    uint8_t closes;
+  } cases[] = {
+      {"ML_HEAL", 0, 57, 10, {1, 20, 1}, {1, 99, 1}, 5, 0},  // 79, not 79.8 rounded
+      {"ML_HEAL", 0, 57, 9, {1, 21, 1}, {1, 100, 1}, 4, 1},  // exactly the maximum
+      {"ML_HEAL", 0, 57, 5, {1, 22, 1}, {1, 100, 1}, 0, 1},  // held at it
+      {"ML_WIND", 3, 20, 60, {1, 60, 61}, {41, 100, 100}, 30, 0},
+      {"ML_WIND", 3, 43, 59, {14, 13, 15}, {100, 99, 100}, 29, 1},
+      {"ML_RECO", 4, 12, 40, {5, 0, 5}, {5, 100, 5}, 39, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.code) + " INT " + std::to_string(c.intel) + " MP " + std::to_string(c.mp));
+    DestroyWindowRoot();
+    FreeAllSpriteSlots();
+    ResetSpriteSlots();
+    Build({0, 1, 2});
+    GameState.records[0].intel = c.intel;
+    GameState.records[0].mp = c.mp;
+    for (int k = 0; k < 3; ++k) GameState.records[k].hp = c.hp[k];
+    FillStatusList();
+    ASSERT_EQ(Rows()[static_cast<size_t>(c.row)], c.code);
+    SecondClick(c.row);
+    Window* group = Top(kMagicPickerGroup);
+    ASSERT_NE(group, nullptr);
+    for (int f = 0; f < kZoomFrames; ++f) group->UpdateTree();
+    plat::headless::ClearTrace();
+    UseEffectTimer = 0;
+    FieldMenuHandler(711, 2, c.row, 0);
+    const bool all = std::string(c.code) == "ML_WIND";
+    EXPECT_EQ(Lines("archive-load 5 OITEM._OB").size(), all ? 3u : 1u);
+    for (int p = 0; p < 3; ++p) {
+      if (all || p == 1) FieldMenuHandler(710 + p, 2, c.row, 1);
+    }
+    for (int k = 0; k < 3; ++k) EXPECT_EQ(GameState.records[k].hp, c.healed[k]) << k;
+    EXPECT_EQ(GameState.records[0].mp, c.mpLeft);
+    EXPECT_EQ(PickerCloseRequest, c.closes);
+    PickerCloseRequest = 0;
+  }
+}
+
+// The member tabs: when the second weapon's page was being compared (its slot pressed by a member of weapon
+// kind 2) and the new member has no second weapon (a kind other than 2), the comparison goes back to the
+// weapon slot and its page. A member of kind 2 keeps it, another page is kept, the same tab changes nothing.
+TEST_F(StatusPageTest, AMemberTabSwitchesTheComparisonByTheWeaponKind) {
+  const struct {
+    int32_t pressSlot;                         // 205..208, the slot compared before
+    int32_t kind;                              // the weapon kind of member 1
+    int32_t tab;                               // the tab pressed then
+    int32_t pageBefore, compareKind, pressed;  // pages 0 weapons (5000), 1 second weapon (5001)
+  } cases[] = {
+      {206, 0, 202, 1, 0, 205}, {206, 1, 202, 1, 0, 205}, {206, 3, 202, 1, 0, 205}, {206, 2, 202, 1, 1, 206},
+      {207, 0, 202, 0, 0, 207}, {205, 0, 202, 0, 0, 205}, {206, 0, 201, 1, 1, 206},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE("slot " + std::to_string(c.pressSlot) + " kind " + std::to_string(c.kind) + " tab " +
+                 std::to_string(c.tab));
+    DestroyWindowRoot();
+    FreeAllSpriteSlots();
+    ResetSpriteSlots();
+    GameState.records[0].weaponKind = 2;
+    GameState.records[1].weaponKind = c.kind;
+    Build({0, 1});
+    Press(c.pressSlot);
+    ASSERT_EQ(CompareKind, c.pageBefore);
+    FieldMenuHandler(c.tab, 0, 0, 0);
+    EXPECT_EQ(SelectedMember, c.tab - 201);
+    EXPECT_EQ(CompareKind, c.compareKind);
+    for (int32_t b = 205; b <= 208; ++b) EXPECT_EQ(Button(b)->look == 2, b == c.pressed) << b;
+    for (int32_t t = 201; t <= 204; ++t) EXPECT_EQ(Button(t)->look == 2, t == c.tab) << t;
+    EXPECT_EQ(Button(5000 + c.compareKind)->look, 2);
+  }
+}
+
+// A party change by the event commands refreshes the open status page: the tabs follow the party (a member
+// gone is hidden, one come is shown with its name) and the page goes back to the leader's tab.
+TEST_F(StatusPageTest, APartyChangeRefreshesTheTabsAndSelectsTheLeader) {
+  Build({0, 1, 2});
+  FieldMenuHandler(203, 0, 0, 0);
+  ASSERT_EQ(SelectedMember, 2);
+  auto run = [](writers::EventBlockWriter w) {
+    std::vector<uint8_t> bytes = w.Bytes();
+    LoadEventBlock(bytes.data(), static_cast<uint32_t>(bytes.size()), "TEST._AC");
+    RunEvents();
+  };
+  run(writers::EventBlockWriter().Event(1, 1).Cond(1).CmdN(501, {2}));
+  EXPECT_EQ(MapState.partySlots[2][0], 0);
+  EXPECT_EQ(Button(203)->state, WindowState::Hidden);
+  EXPECT_EQ(SelectedMember, 0);
+  EXPECT_EQ(Button(201)->look, 2);
+  EXPECT_NE(Button(203)->look, 2);
+  run(writers::EventBlockWriter().Event(2, 1).Cond(1).CmdS(502, "00SHARN", {3}));
+  EXPECT_EQ(Button(204)->state, WindowState::Shown);
+  EXPECT_STREQ(Button(204)->caption.get(), "SHARN");
+  EXPECT_EQ(SelectedMember, 0);
 }
 
 }  // namespace

@@ -159,6 +159,50 @@ TEST_F(ReplayTest, TheTitlesMusicPlaysAgainAfterTheLoadScreenIsLeftEitherWay) {
 
 // New Game needs its press and its release on the item: a press on New Game released on Quit chooses
 // nothing; then New Game is chosen and the field is entered at zone "00", the town.
+// The title fades in from black in steps of four levels a frame and, after Quit, out again before the game ends:
+// a pixel of the title's left half (5-bit 30, 28, 20), snapped every 8 ms, runs through exactly those levels,
+// each run of equal snaps counted once. In: 32 (clamped to 31) and 28 come in the title's first millisecond (its
+// first frame wait has no earlier frame to wait for), then 24, 20 ... 4 a frame each, then the picture. Out: the
+// picture (level 0), 4 ... 24; the frame faded to 28 ends the loop and is not shown.
+TEST_F(ReplayTest, TheTitleFadesInAndOutInStepsOfFourLevels) {
+  std::string script =
+      "idle-limit 30000\nat ms 1000 mouse 600 20\nat ms 1500 key ESCAPE down\nat ms 1600 key ESCAPE up\n";
+  std::vector<std::string> in, out;
+  for (int t = 1400; t < 2800; t += 8) {
+    in.push_back("in" + std::to_string(t) + ".png");
+    script += "at ms " + std::to_string(t) + " " + Snap(in.back()) + "\n";
+  }
+  script += "at ms 3000 mouse 320 430\nat ms 3200 button left down\nat ms 3300 button left up\n";
+  for (int t = 3250; t < 3900; t += 8) {
+    out.push_back("out" + std::to_string(t) + ".png");
+    script += "at ms " + std::to_string(t) + " " + Snap(out.back()) + "\n";
+  }
+  script += "at ms 6000 close\n";
+  vyktest::RunResult r = Play(script);
+  ASSERT_EQ(r.exitCode, 0) << r.stderrText;
+  EXPECT_NE(FindLine(r.trace, "exit 0"), -1);
+  const auto seen = [this](const std::vector<std::string>& names) {
+    std::vector<std::string> values;
+    for (const std::string& n : names) {
+      plat::Picture shot;
+      if (!plat::ReadPng(shots_ + "/" + n, &shot)) continue;  // the game had ended
+      const std::string v = vyktest::Channels5(shot, 134, 82);
+      if (values.empty() || values.back() != v) values.push_back(v);
+    }
+    return values;
+  };
+  const auto at = [](int level) {
+    std::string v;
+    for (int c : {30, 28, 20}) v += (v.empty() ? "" : ",") + std::to_string(c * (31 - level) / 31);
+    return v;
+  };
+  std::vector<std::string> fadeIn, fadeOut;
+  for (int level = 24; level >= 0; level -= 4) fadeIn.push_back(at(level));
+  for (int level = 0; level <= 24; level += 4) fadeOut.push_back(at(level));
+  EXPECT_EQ(seen(in), fadeIn);
+  EXPECT_EQ(seen(out), fadeOut);
+}
+
 TEST_F(ReplayTest, NewGameNeedsItsPressAndRelease) {
   const std::string script =
       "idle-limit 30000\n"
@@ -737,6 +781,38 @@ TEST_F(ReplayTest, TheLeaderTakesOffAndPutsOnItsGearAndUsesAPotionFromTheCampMen
   EXPECT_EQ(FindLine(r.trace, "seam FillStatusList"), -1);
   for (const char* name : {"44-status-weapons.png", "45-status-sword.png", "46-status-mail.png",
                            "47-item-picker.png", "48-item-effect.png", "49-item-used.png"}) {
+    ExpectFrame(name);
+  }
+}
+
+// The camp windows of the new game's town, each opened from the main menu with the mouse, in its place with the
+// pictures it picks: the main menu beside the pointer with the formation button and the world map's stand-in
+// (the town's zone has no world map), the system window beside the pointer, the items window and the formation
+// window (the two members at their formation places) at their fixed places.
+TEST_F(ReplayTest, TheCampWindowsOpenInTheirPlacesWithTheZonesPictures) {
+  std::string script =
+      "idle-limit 30000\n"
+      "at ms 1500 key ESCAPE down\n"
+      "at ms 1600 key ESCAPE up\n";
+  script += Click(3000, 250, 290);
+  script += "at ms 7000 mouse 308 240\nat ms 7050 button right down\nat ms 7100 button right up\n";
+  script += "at ms 7600 " + Snap("52-camp-main-menu.png") + "\n";
+  script += Click(7800, 342, 333);
+  script += "at ms 8600 " + Snap("53-camp-system.png") + "\n";
+  script += Click(8800, 100, 20);
+  script += "at ms 9400 mouse 308 240\nat ms 9450 button right down\nat ms 9500 button right up\n";
+  script += Click(10000, 342, 287);
+  script += "at ms 10800 " + Snap("54-camp-items.png") + "\n";
+  script += Click(11000, 100, 20);
+  script += "at ms 11600 mouse 308 240\nat ms 11650 button right down\nat ms 11700 button right up\n";
+  script += Click(12200, 386, 333);
+  script += "at ms 13000 " + Snap("55-camp-formation.png") + "\n";
+  script += "at ms 13200 close\n";
+  vyktest::RunResult r = Play(script);
+  ASSERT_EQ(r.exitCode, 0) << r.stderrText;
+  EXPECT_EQ(FindLine(r.trace, "msgbox"), -1) << "no error box";
+  for (const char* name :
+       {"52-camp-main-menu.png", "53-camp-system.png", "54-camp-items.png", "55-camp-formation.png"}) {
     ExpectFrame(name);
   }
 }
