@@ -18,8 +18,11 @@ if [ ${#need[@]} -gt 0 ]; then
   $sudo apt-get update -qq
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${need[@]}"
 fi
+# Line tables are all the debug information a sanitizer's or libFuzzer's report needs (its stack's files and
+# lines); the full debug information makes every object slower to build and larger to link.
 cmake -S . -B build/fuzz -G Ninja -DVYK_FUZZ=ON -DVYK_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug \
-  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ >/dev/null
+  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+  -DCMAKE_C_FLAGS_DEBUG=-gline-tables-only -DCMAKE_CXX_FLAGS_DEBUG=-gline-tables-only >/dev/null
 cmake --build build/fuzz --target fuzz
 seconds=${FUZZ_SECONDS:-15}
 jobs=${FUZZ_JOBS:-2}
