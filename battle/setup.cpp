@@ -34,6 +34,7 @@
 #include "gfx/shadow.h"
 #include "gfx/sprite.h"
 #include "gfx/spritebank.h"
+#include "platform/frametimes.h"
 #include "platform/system.h"
 #include "sound/effects.h"
 #include "sound/music.h"
@@ -340,6 +341,7 @@ void SetBattleColours() {
 }
 
 int32_t SetupBattle() {
+  plat::NoteLoad();
   ForgetHoverCursor();
   UnmarkAllTiles();
   SelectBattleKind();

@@ -1,6 +1,7 @@
 // A frame's draw queue: 999 mixed entries (opaque, translucent, blended and shadows, 48 x 64 sprites over
 // the whole play area, all 16 layers) queued and flushed, in microseconds per frame. Goal: the flush under
-// 2 ms, 1/16 of the 33 ms frame. The chip set has no overlay tiles, so the tile copies are not part of it.
+// 2 ms, 1/16 of the 33 ms frame (the median CPU time of the rounds). The chip set has no overlay tiles, so the
+// tile copies are not part of it.
 #include "gfx/drawqueue.h"
 
 #include <benchmark/benchmark.h>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "app/winmain.h"
+#include "bench/ratio.h"
 #include "bench/scene.h"
 #include "gfx/display.h"
 #include "gfx/mapchip.h"
@@ -86,3 +88,13 @@ void BM_Flush999(benchmark::State& state) {
 
 BENCHMARK(BM_QueueAndFlush999)->Arg(16)->Arg(15)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Flush999)->Arg(16)->Arg(15)->Unit(benchmark::kMicrosecond);
+
+int main(int argc, char** argv) {
+  std::vector<vykbench::TimeGoal> goals;
+  for (const char* f : {"16", "15"}) {
+    const std::string in = std::string(f) == "16" ? " 5-6-5" : " 5-5-5";
+    goals.push_back(
+        {std::string("BM_QueueAndFlush999/") + f, 2000, "999 sprites queued and flushed" + in + " <= 2 ms"});
+  }
+  return vykbench::RunWithRatios(argc, argv, {}, goals);
+}

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Prints every speed goal of the benchmarks with its ratio, measured in the same run as its reference, and
-# whether it holds: the medians of N repetitions (default 5) of each benchmark program that states goals.
+# whether it holds: each pair measured in N interleaved rounds (default 5; ours, the reference, ours, ...) and
+# the median of the rounds' ratios; the frame budget takes the worst frame of N runs of each scene.
 # Builds the release configuration's benchmarks first. Exit status 1 when a goal fails.
 # On a processor with AVX-512 VBMI the drawing programs run a second time as a processor without it runs them
 # (VYK_BENCH_VECTORS=avx2: the palette reads' byte permutes off), and their goals must hold on both paths.
@@ -26,10 +27,10 @@ run() {  # program, label, environment
   echo "$out" | sed "s/^GOAL/$2:/"
   if echo "$out" | grep -q -e FAILS -e 'not measured'; then status=1; fi
 }
-for program in unpack movie sprites blend grid panels present; do
+for program in unpack movie sprites blend grid panels present drawqueue; do
   run "$program" "$program" ""
   case $program in
-    sprites | blend) if [ $both = 1 ]; then run "$program" "$program (avx2)" VYK_BENCH_VECTORS=avx2; fi ;;
+    sprites | blend | drawqueue) if [ $both = 1 ]; then run "$program" "$program (avx2)" VYK_BENCH_VECTORS=avx2; fi ;;
   esac
 done
 # The worst path search, every scene's worst frame (the real program on the demo data set) and the start.

@@ -1,11 +1,13 @@
 // The picture's way to the window, side by side: the window surface's whole-number scale (ours) against SDL's
-// own software stretch of the same 16-bit picture and the memcpy floor of its output, then whole presents on a
+// own software chain for the same 16-bit picture as a user of SDL sets it up (the picture converted once to the
+// window's 32-bit format, then stretched within that format: SDL's fast same-format stretch, not its generic
+// scaled blit between two formats) and the memcpy floor of its output, then whole presents on a
 // private Xvfb (Mesa's software rasteriser behind SDL's GL renderer, as on a machine without a GPU): a new
 // 640 x 480 picture shown twice its size by the renderer (texture upload, scaled copy, present) and by the
 // window surface (our scale, the window system's image put). The presents count the CPU time of the whole
 // process, the rasteriser's threads among them. Speeds are in bytes of 1280 x 960 x 32-bit output.
 //
-// Goals: our scale >= 1.5x SDL's stretch; on Xvfb the surface present >= 3x the renderer's.
+// Goals: our scale >= 1.5x SDL's chain; on Xvfb the surface present >= 3x the renderer's.
 #include "platform/sdl/present.h"
 
 #include <SDL.h>
@@ -63,17 +65,21 @@ void BM_SdlScaleTwice(benchmark::State& state) {
   const Uint32 format = state.range(0) == 16 ? SDL_PIXELFORMAT_RGB565 : SDL_PIXELFORMAT_RGB555;
   SDL_Surface* src = SDL_CreateRGBSurfaceWithFormatFrom(Picture().data(), kPictureWidth, kPictureHeight, 16,
                                                         kPictureWidth * 2, format);
+  SDL_Surface* converted =
+      SDL_CreateRGBSurfaceWithFormat(0, kPictureWidth, kPictureHeight, 32, SDL_PIXELFORMAT_RGB888);
   SDL_Surface* dst = SDL_CreateRGBSurfaceWithFormat(0, kOutWidth, kOutHeight, 32, SDL_PIXELFORMAT_RGB888);
-  if (!src || !dst) {
+  if (!src || !converted || !dst) {
     state.SkipWithError("SDL cannot make the surfaces");
     return;
   }
   SDL_Rect whole{0, 0, kOutWidth, kOutHeight};
   for (auto _ : state) {
-    SDL_BlitScaled(src, nullptr, dst, &whole);
+    SDL_BlitSurface(src, nullptr, converted, nullptr);
+    SDL_BlitScaled(converted, nullptr, dst, &whole);
     benchmark::ClobberMemory();
   }
   SDL_FreeSurface(src);
+  SDL_FreeSurface(converted);
   SDL_FreeSurface(dst);
   state.SetBytesProcessed(state.iterations() * kOutBytes);
 }
@@ -220,8 +226,8 @@ int main(int argc, char** argv) {
   std::vector<vykbench::Ratio> pairs;
   for (const char* f : {"/16", "/15"}) {
     std::string F = f, in = F == "/16" ? " 5-6-5" : " 5-5-5";
-    pairs.push_back(
-        {"BM_ScaleTwiceOurs" + F, "BM_SdlScaleTwice" + F, 1.5, "picture x2 to 32 bits" + in + " >= 1.5x SDL"});
+    pairs.push_back({"BM_ScaleTwiceOurs" + F, "BM_SdlScaleTwice" + F, 1.5,
+                     "picture x2 to 32 bits" + in + " >= 1.5x SDL's convert and stretch"});
     pairs.push_back({"BM_ScaleTwiceOurs" + F, "BM_ReferenceMemcpyOutput"});
   }
   pairs.push_back({"BM_PresentSurface/process_time", "BM_PresentRenderer/process_time", 3.0,

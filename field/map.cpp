@@ -15,6 +15,7 @@
 #include "field/placed.h"
 #include "gfx/mapchip.h"
 #include "gfx/sprite.h"
+#include "platform/frametimes.h"
 #include "platform/system.h"
 
 MapContentsRecord MapContents{};
@@ -154,6 +155,7 @@ const char* MapMessage(int32_t index) {
 
 void LoadMap(const char* entryName, int32_t archive, FieldMapRecord* map, MapChipSet* ground, MapChipSet* backdrop,
              Window* parent) {
+  plat::NoteLoad();
   UnloadMap(map);
   MapContentsRecord& c = MapContents;
   c.treasureBoxCount = 0;

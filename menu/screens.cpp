@@ -26,6 +26,7 @@
 #include "gfx/text.h"
 #include "menu/savegame.h"
 #include "menu/worldmap.h"
+#include "platform/frametimes.h"
 #include "platform/input.h"
 #include "platform/movie.h"
 #include "platform/system.h"
@@ -97,6 +98,7 @@ void ConvertPictureRows(const uint8_t* bgr, int width, int height, uint16_t* pix
 bool ValidFullScreenPicture(uint32_t length) { return length >= kPictureFileSize; }
 
 void LoadFullScreenPicture(const char* name, uint16_t* pixels, int pitch) {
+  plat::NoteLoad();
   ArchiveFile file;
   LoadArchiveEntry(&file, name, 0);
   if (!ValidFullScreenPicture(LoadedEntrySize)) {

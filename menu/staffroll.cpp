@@ -13,6 +13,7 @@
 #include "gfx/fade.h"
 #include "gfx/rlewalk.h"
 #include "gfx/sprite.h"
+#include "platform/frametimes.h"
 #include "platform/system.h"
 #include "sound/music.h"
 
@@ -125,6 +126,7 @@ void StaffRollJob(int variant) {
   const int set = variant < 0 || variant > 2 ? 2 : variant + 1;
   plat::Trace("staff-roll %d", variant);
   ChangeBgm(kBgmSilence, 1000, 0);
+  plat::NoteLoad();
   const int staff = LoadSpriteLibrary("staff._sp", "staff._pa");
   int strips[4];
   for (int s = 0; s < 4; ++s) {

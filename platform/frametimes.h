@@ -2,9 +2,9 @@
 // next) is written to FILE, one line per frame, split by where it went: the zones below, and the rest of the
 // game. Off (one load and compare per zone) when the variable is unset. bench/frames.cpp reads the lines.
 //
-// Line: "FRAME MS TOTAL ZONE=US ... opens=N": the frame's number (the present that ended it), the clock's
-// milliseconds at its end, its CPU time in microseconds (the process's, every thread), then each zone's share
-// on the thread that ran it and the files opened during the frame.
+// Line: "FRAME MS TOTAL ZONE=US ... opens=N loads=N": the frame's number (the present that ended it), the
+// clock's milliseconds at its end, its CPU time in microseconds (the process's, every thread), then each zone's
+// share on the thread that ran it, the files opened during the frame and the loads the game began in it.
 #pragma once
 #include <cstdint>
 
@@ -49,5 +49,8 @@ class ZoneTimer {
 void NoteFrameShown(uint32_t frame);
 // A file was opened (counted for the frame's line).
 void NoteFileOpened();
+// The game began a load: a map entered, a battle set up, a movie or a whole picture opened, the staff roll's
+// pictures read (counted for the frame's line; any file the frame opens besides is no load).
+void NoteLoad();
 
 }  // namespace plat

@@ -5,11 +5,13 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 mapfile -t files < <(git ls-files '*.cpp' '*.h' ':!tests/tools/layercheck/')
+command -v clang-format >/dev/null || { echo "format: clang-format is not installed (scripts/deps.sh)" >&2; exit 1; }
 if [ "${1:-}" = "--check" ]; then
-  differ=()
-  for f in "${files[@]}"; do
-    clang-format --dry-run -Werror "$f" >/dev/null 2>&1 || differ+=("$f")
-  done
+  # Batches of files, as many at once as there are cores; each difference is reported as "FILE:LINE:COL: error:
+  # code should be clang-formatted", and a file that cannot be read as "error: ... FILE" (kept whole).
+  mapfile -t differ < <(printf '%s\0' "${files[@]}" | xargs -0 -n 32 -P "$(nproc)" \
+    clang-format --dry-run -Werror 2>&1 >/dev/null |
+    sed -n -e 's/^\(.*\):[0-9]*:[0-9]*: error: code should be clang-formatted.*/\1/p' -e '/^error: /p' | sort -u)
   if [ ${#differ[@]} -gt 0 ]; then
     echo "format: ${#differ[@]} files differ from .clang-format (run scripts/format.sh):" >&2
     printf '  %s\n' "${differ[@]}" >&2

@@ -6,7 +6,7 @@
 # "cov:" and "ft:"). A crash, a sanitizer report, a hang (10 s an input) or a way out taken fails the run;
 # the input that caused it is left in build/fuzz/artifacts.
 #   FUZZ_SECONDS=600 FUZZ_JOBS=4 scripts/fuzz.sh     the longer run
-# FUZZ_BUILD_JOBS bounds the build's compiles at once (default 4).
+# FUZZ_BUILD_JOBS bounds the build's compiles at once (default: the cores).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 need=()
@@ -19,13 +19,16 @@ if [ ${#need[@]} -gt 0 ]; then
   $sudo apt-get update -qq
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${need[@]}"
 fi
-# ccache, when there is one, shares the compiled objects between builds; FUZZ_BUILD_JOBS (default 4) bounds the
-# compiles at once.
+# ccache, when there is one, shares the compiled objects between builds; FUZZ_BUILD_JOBS (default: the cores)
+# bounds the compiles at once. Line tables are all the debug information a sanitizer's or libFuzzer's report
+# needs (its stack's files and lines); the full debug information makes every object slower to build and
+# larger to link.
 launcher=()
 command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
 cmake -S . -B build/fuzz -G Ninja -DVYK_FUZZ=ON -DVYK_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug \
-  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ "${launcher[@]}" >/dev/null
-cmake --build build/fuzz --target fuzz -j "${FUZZ_BUILD_JOBS:-4}"
+  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ "${launcher[@]}" \
+  -DCMAKE_C_FLAGS_DEBUG=-gline-tables-only -DCMAKE_CXX_FLAGS_DEBUG=-gline-tables-only >/dev/null
+cmake --build build/fuzz --target fuzz -j "${FUZZ_BUILD_JOBS:-$(nproc)}"
 seconds=${FUZZ_SECONDS:-15}
 jobs=${FUZZ_JOBS:-2}
 # Absolute: the targets that read files make their program folder the current directory.
@@ -37,7 +40,7 @@ mkdir -p "$out/artifacts" "$out/corpus"
 # CP932 literals the fuzz build leaves out).
 [ -f build/release/CMakeCache.txt ] ||
   cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release "${launcher[@]}" >/dev/null
-cmake --build build/release --target vykdemo vykdata -j "${FUZZ_BUILD_JOBS:-4}" >/dev/null
+cmake --build build/release --target vykdemo vykdata -j "${FUZZ_BUILD_JOBS:-$(nproc)}" >/dev/null
 rm -rf "$out/demo"
 build/release/tools/demo/vykdemo "$out/demo" >/dev/null
 

@@ -21,6 +21,7 @@ struct FrameTimes {
   int64_t frameStart = 0;          // the process's CPU time at the frame's start, ns
   int64_t zones[kZoneCount] = {};  // ns
   uint32_t opens = 0;
+  uint32_t loads = 0;
 };
 
 FrameTimes& Store() {
@@ -83,6 +84,13 @@ void NoteFileOpened() {
   ++s.opens;
 }
 
+void NoteLoad() {
+  if (!FrameTimesOn()) return;
+  FrameTimes& s = Store();
+  std::lock_guard<std::mutex> guard(s.lock);
+  ++s.loads;
+}
+
 void NoteFrameShown(uint32_t frame) {
   if (!FrameTimesOn()) return;
   Charge(Ns(CLOCK_THREAD_CPUTIME_ID));
@@ -98,10 +106,11 @@ void NoteFrameShown(uint32_t frame) {
                        static_cast<long long>(s.zones[z] / 1000));
     s.zones[z] = 0;
   }
-  std::snprintf(line + n, sizeof line - n, " opens=%u\n", s.opens);
+  std::snprintf(line + n, sizeof line - n, " opens=%u loads=%u\n", s.opens, s.loads);
   std::fputs(line, s.file);
   std::fflush(s.file);
   s.opens = 0;
+  s.loads = 0;
   s.frameStart = now;
 }
 

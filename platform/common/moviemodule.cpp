@@ -10,6 +10,7 @@
 #include "platform/backend.h"
 #include "platform/common/movieengine.h"
 #include "platform/common/services.h"
+#include "platform/frametimes.h"
 #include "platform/movie.h"
 #include "platform/system.h"
 
@@ -95,6 +96,7 @@ void PrepareMovieEngine() {
 void AwaitMovieEngine() { LoadEngine(); }
 
 Movie* OpenMovie(std::string_view gamePath) {
+  NoteLoad();
   const detail::MovieEngine* e = LoadEngine();
   return e ? e->open(gamePath) : nullptr;
 }

@@ -34,7 +34,8 @@ TEST_F(DisplayRun, SnapWritesTheShownFrame) {
 }
 
 // VYKRAN_FRAME_TIMES: one line per screen change, numbered as the presents are, with the clock, the CPU time
-// and every zone's share; the frames that opened files say how many.
+// and every zone's share; the frames that opened files say how many, and those in which the game began a load
+// (each of the title's four pictures) say so.
 TEST_F(DisplayRun, FrameTimesGiveEveryFrameItsLine) {
   const std::string file = box.root + "/frames";
   auto r = RunGame(box, "at ms 1500 close\n", {}, {{"VYKRAN_FRAME_TIMES", file}});
@@ -43,7 +44,7 @@ TEST_F(DisplayRun, FrameTimesGiveEveryFrameItsLine) {
   for (const std::string& line : r.trace) presents += line.rfind("present ", 0) == 0;
   std::istringstream in(vyktest::ReadFile(file));
   std::vector<std::string> lines;
-  uint32_t opens = 0;
+  uint32_t opens = 0, loads = 0;
   for (std::string line; std::getline(in, line);) {
     std::istringstream words(line);
     uint32_t frame = 0, ms = 0;
@@ -56,15 +57,17 @@ TEST_F(DisplayRun, FrameTimesGiveEveryFrameItsLine) {
     for (std::string word; words >> word;) {
       names.push_back(word.substr(0, word.find('=')));
       if (names.back() == "opens") opens += static_cast<uint32_t>(std::stoul(word.substr(6)));
+      if (names.back() == "loads") loads += static_cast<uint32_t>(std::stoul(word.substr(6)));
     }
     EXPECT_EQ(names, (std::vector<std::string>{"game", "draw", "files", "images", "fonts", "movie", "audio",
-                                               "present", "opens"}))
+                                               "present", "opens", "loads"}))
         << line;
     lines.push_back(line);
   }
   EXPECT_EQ(static_cast<int>(lines.size()), presents);
   EXPECT_GT(presents, 1);
   EXPECT_GT(opens, 0u) << "the start opens the data archives";
+  EXPECT_EQ(loads, 4u) << "the start reads the title's four pictures, and nothing else is a load";
 }
 
 TEST_F(DisplayRun, RefusedModeRunsAtTwiceTheSize) {
