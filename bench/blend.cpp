@@ -7,8 +7,10 @@
 // is per run and per sprite, every mode at least 1.5x its SDL peer of the same rectangle: each level SDL's
 // alpha blit at the same alpha, the brightening modes (lighten, screen, dodge, the screen of the dodge) SDL's
 // additive blit, the darkening ones (shadow, darken, burn, difference) its modulating blit; each of these
-// pairs is measured ours then the peer's, one after the other. VYK_BENCH_VECTORS=avx2 measures the path of a
-// processor without AVX-512 (bench/ratio.h).
+// pairs is measured ours then the peer's, one after the other. BM_Translucent4SpriteNewPalette draws the character
+// through a palette that changes before every draw (no goal: the cost of a first draw through a palette, which
+// the AVX2 path's kept colours cannot serve). VYK_BENCH_VECTORS=avx2 measures the path of a processor without
+// AVX-512 (bench/ratio.h).
 // Arguments: 16 for 5-6-5, 15 for 5-5-5.
 #include "gfx/blend.h"
 
@@ -16,6 +18,7 @@
 #include <benchmark/benchmark.h>
 #include <pixman.h>
 
+#include <algorithm>
 #include <array>
 #include <vector>
 
@@ -77,6 +80,28 @@ void Mix(benchmark::State& state, bool full, int kind) {
 }
 
 void BM_Translucent4Sprite(benchmark::State& state) { Mix(state, false, 14); }
+// The character at level 4 through a palette of its own that changes before every draw (a palette fade), so no
+// colours read for an earlier draw can serve: the cost of its first draw through a palette.
+void BM_Translucent4SpriteNewPalette(benchmark::State& state) {
+  Scene s = Setup(static_cast<int>(state.range(0)));
+  SpriteRecord r = SpriteSlot.records[s.character][0];
+  uint16_t own[256];
+  std::copy(r.palette, r.palette + 256, own);
+  r.palette = own;
+  uint16_t fade = 0;
+  LockFrame();
+  for (auto _ : state) {
+    own[255] = fade++ & 0x7FFF;  // never one of the last few palettes again
+    DrawSpriteRecordTranslucent(300, 200, &r, 4);
+    benchmark::ClobberMemory();
+  }
+  UnlockFrame();
+  int64_t px = bench::CoveredPixels(s.character);
+  state.SetItemsProcessed(state.iterations() * px);
+  state.SetBytesProcessed(state.iterations() * px * 2);
+  FreeAllSpriteSlots();
+  DisplayShutdown();
+}
 // Every level k of eight and every mode on the character: BM_Translucent<k>Sprite, BM_Blend<mode>Sprite.
 template <int kKind>
 void BM_MixSprite(benchmark::State& state) {
@@ -183,6 +208,7 @@ void BM_SdlAlphaLevelSprite(benchmark::State& state) {
 BENCHMARK(BM_Translucent4Sprite)->Arg(16)->Arg(15);
 BENCHMARK(BM_PixmanOverSprite)->Arg(16)->Arg(15);
 BENCHMARK(BM_SdlAlphaSprite)->Arg(16)->Arg(15);
+BENCHMARK(BM_Translucent4SpriteNewPalette)->Arg(16)->Arg(15);
 BENCHMARK(BM_Translucent4Screen)->Arg(16)->Arg(15);
 #define VYK_LEVEL(k, alpha)                                                                 \
   BENCHMARK(BM_TranslucentScreen<k>)->Name("BM_Translucent" #k "Screen")->Arg(16)->Arg(15); \
@@ -238,6 +264,7 @@ int main(int argc, char** argv) {
     std::string F = f;
     for (const char* ref : {"BM_PixmanOverSprite", "BM_SdlAlphaSprite"})
       pairs.push_back({"BM_Translucent4Sprite" + F, ref + F});
+    pairs.push_back({"BM_Translucent4SpriteNewPalette" + F, "BM_SdlAlphaSprite" + F});
     for (const char* ref : {"BM_PixmanOverScreen", "BM_PixmanOverFullMaskScreen", "BM_SdlAlphaScreen"}) {
       pairs.push_back({"BM_Translucent4Screen" + F, ref + F});
     }

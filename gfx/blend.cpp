@@ -1,6 +1,7 @@
 #include "gfx/blend.h"
 
 #include <cstring>
+#include <type_traits>
 
 #include "gfx/display.h"
 #include "gfx/draw.h"
@@ -413,6 +414,199 @@ inline bool MixInRegisters(uint16_t* d, const uint8_t* s, uint32_t n, const uint
   }
   return true;
 }
+
+// ---- a small sprite's colours kept across draws ----
+// With AVX2 alone (the byte permutes read a character's palette fast enough) a sprite of at most kKeptBytes of
+// run-length data drawn unclipped keeps, from the draw that first reads it through a palette, its bytes and
+// beside each byte that byte's colour, with the palette's entries as they were: the draws after it take the
+// colours from there (a character's palette reads are otherwise two thirds of its mix: sixteen reads and their
+// joins for every sixteen pixels). Each draw compares the palette's entries with those kept, and each step of
+// sixteen (or eight) pixels compares its indices with the bytes kept at that place before it takes their
+// colours, so a palette or a sprite changed in place, or another sprite at the same address, is never drawn in
+// stale colours: a step whose indices differ reads the palette as before, and the sprite's colours are recorded
+// again at its next draw.
+constexpr uint32_t kKeptBytes = 16384;
+constexpr int kKeptSprites = 8;
+struct KeptColours {
+  const uint8_t* data = nullptr;     // the sprite's run-length data (null: the entry is free)
+  const uint16_t* source = nullptr;  // the palette
+  uint32_t size = 0;                 // bytes of data kept
+  uint16_t palette[256];             // the palette's entries then
+  uint8_t bytes[kKeptBytes];         // the data then
+  uint16_t colours[kKeptBytes];      // palette[bytes[i]] at every byte's place (the run headers' unused)
+};
+KeptColours g_kept[kKeptSprites];
+int g_nextKept = 0;
+
+// The kept colours of the sprite through the palette; where they are not kept, an entry with the palette's
+// entries in which the draw records the sprite's bytes and their colours as it reads them (fresh turns true):
+// the sprite's own entry when it was kept through the palette's earlier entries (a fade takes one entry, and
+// compares one palette a draw), else the oldest.
+KeptColours& Kept(const uint8_t* data, const uint16_t* palette, bool& fresh) {
+  KeptColours* k = nullptr;
+  for (KeptColours& e : g_kept) {
+    if (e.data != data || e.source != palette) continue;
+    if (std::memcmp(e.palette, palette, sizeof e.palette) == 0) return e;
+    k = &e;
+    break;
+  }
+  if (!k) {
+    k = &g_kept[g_nextKept];
+    g_nextKept = (g_nextKept + 1) % kKeptSprites;
+  }
+  k->data = data;
+  k->source = palette;
+  k->size = kKeptBytes;
+  std::memcpy(k->palette, palette, sizeof k->palette);
+  fresh = true;
+  return *k;
+}
+
+// Sixteen (eight) colours: the kept ones where the indices at s are the bytes kept, else through the palette
+// (same turns false); when kRecord, through the palette and kept.
+template <bool kRecord>
+__attribute__((target("avx2"), always_inline)) inline __m256i KeptRead16(const uint8_t* s, uint8_t* was,
+                                                                         uint16_t* colours,
+                                                                         const uint16_t* palette, bool& same) {
+  if constexpr (kRecord) {
+    std::memcpy(was, s, 16);
+    const __m256i S = ColoursRead16<false>(palette, nullptr, s);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(colours), S);
+    return S;
+  }
+  const __m128i now = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
+  const __m128i then = _mm_loadu_si128(reinterpret_cast<const __m128i*>(was));
+  if (__builtin_expect(_mm_movemask_epi8(_mm_cmpeq_epi8(now, then)) == 0xFFFF, 1))
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(colours));
+  same = false;
+  return ColoursRead16<false>(palette, nullptr, s);
+}
+template <bool kRecord>
+__attribute__((target("avx2"), always_inline)) inline __m128i KeptRead8(const uint8_t* s, uint8_t* was,
+                                                                        uint16_t* colours, const uint16_t* palette,
+                                                                        bool& same) {
+  if constexpr (kRecord) {
+    std::memcpy(was, s, 8);
+    const __m128i S = PaletteRead8(palette, s);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(colours), S);
+    return S;
+  }
+  const __m128i now = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(s));
+  const __m128i then = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(was));
+  if (__builtin_expect((_mm_movemask_epi8(_mm_cmpeq_epi8(now, then)) & 0xFF) == 0xFF, 1))
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(colours));
+  same = false;
+  return PaletteRead8(palette, s);
+}
+
+template <class M, bool kRecord>
+__attribute__((target("avx2"), always_inline)) inline __m128i MixKept8(const uint16_t* d, const uint8_t* s,
+                                                                       uint8_t* was, uint16_t* colours,
+                                                                       const uint16_t* palette, bool& same) {
+  const __m128i S = KeptRead8<kRecord>(s, was, colours, palette, same);
+  const __m128i D = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d));
+  return _mm256_castsi256_si128(M::Apply(_mm256_zextsi128_si256(S), _mm256_zextsi128_si256(D)));
+}
+
+// A run of at least eight pixels mixed with the rule M from the kept colours: sixteen at a time with the last
+// sixteen mixed first (as MixInRegistersAvx2 does), or under sixteen as two overlapping steps of eight, both
+// from the destination as it stood.
+template <class M, bool kRecord>
+__attribute__((target("avx2"), always_inline)) inline void MixKept(uint16_t* d, const uint8_t* s, uint32_t n,
+                                                                   uint8_t* was, uint16_t* colours,
+                                                                   const uint16_t* palette, bool& same) {
+  if (n >= 16) {
+    const uint32_t last = n - 16;
+    const __m256i tail = M::Apply(KeptRead16<kRecord>(s + last, was + last, colours + last, palette, same),
+                                  _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + last)));
+    for (uint32_t i = 0; i < last; i += 16) {
+      const __m256i S = KeptRead16<kRecord>(s + i, was + i, colours + i, palette, same);
+      const __m256i D = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + i));
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), M::Apply(S, D));
+    }
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + last), tail);
+    return;
+  }
+  const uint32_t last = n - 8;
+  const __m128i head = MixKept8<M, kRecord>(d, s, was, colours, palette, same);
+  const __m128i tail = MixKept8<M, kRecord>(d + last, s + last, was + last, colours + last, palette, same);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(d), head);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(d + last), tail);
+}
+
+// The unclipped walk (rlewalk::WalkFast) over a sprite with kept colours: each run of eight or more that lies
+// in the kept bytes mixed from them (when kRecord, from the palette, its colours kept), the others handed to
+// shortRun(dest, pixels, count).
+template <class M, bool kRecord, class Short>
+__attribute__((target("avx2"))) void WalkKept(const uint8_t* data, uint16_t* dest, const uint16_t* palette,
+                                              KeptColours& k, Short shortRun) {
+  // Recording, the bytes the steps do not read (the counts and the runs under eight) are kept with their
+  // colours too, so that every kept byte has its own colour beside it whatever runs a later sprite at the same
+  // address has.
+  const auto keep = [&k](const uint8_t* from, uint32_t at, uint32_t n) {
+    if (at + n > kKeptBytes) return;
+    for (uint32_t i = 0; i < n; ++i) {
+      k.bytes[at + i] = from[i];
+      k.colours[at + i] = k.palette[from[i]];
+    }
+  };
+  const uint8_t* p = data;
+  uint32_t runs = LoadU16LE(p);
+  if constexpr (kRecord) keep(p, 0, 2);
+  p += 2;
+  uint16_t* d = dest;
+  bool same = true;
+  while (runs--) {
+    d += LoadU16LE(p);
+    const uint32_t n = p[2] * 4u + p[3];
+    if constexpr (kRecord) keep(p, static_cast<uint32_t>(p - data), 4);
+    p += 4;
+    const uint32_t at = static_cast<uint32_t>(p - data);
+    if (n >= 8 && at + n <= k.size) {
+      MixKept<M, kRecord>(d, p, n, k.bytes + at, k.colours + at, palette, same);
+    } else if (n) {
+      shortRun(d, p, n);
+      if constexpr (kRecord) keep(p, at, n);
+    }
+    d += n;
+    p += n;
+  }
+  if (!same) k.data = nullptr;
+  // A sprite whose bytes did not all fit keeps its entry with none kept: its runs are read through the
+  // palette as before, and it takes no entry from the others again.
+  if constexpr (kRecord)
+    k.size = static_cast<uint32_t>(p - data) <= kKeptBytes ? static_cast<uint32_t>(p - data) : 0;
+}
+
+// Draws the sprite from its kept colours, or records them as it draws, where the AVX2 path alone is in use;
+// false where it is not and nothing was drawn.
+template <class M, class Short>
+inline bool DrawKept(const uint8_t* data, uint16_t* dest, const uint16_t* palette, Short shortRun) {
+  if (!VectorsAvx2() || VectorsBytePermutes()) return false;
+  bool fresh = false;
+  KeptColours& k = Kept(data, palette, fresh);
+  if (fresh) {
+    WalkKept<M, true>(data, dest, palette, k, shortRun);
+  } else {
+    WalkKept<M, false>(data, dest, palette, k, shortRun);
+  }
+  return true;
+}
+
+// Lighten and darken on sixteen pixels: each channel's larger (smaller) value, the channels masked in place.
+template <bool k565, int kMode>
+struct ExtremeMix {
+  static constexpr bool kTwoAtOnce = false;
+  __attribute__((target("avx2"), always_inline)) static inline __m256i Apply(__m256i S, __m256i D) {
+    using L = Layout<k565>;
+    return _mm256_or_si256(_mm256_or_si256(Pick(S, D, L::kRed), Pick(S, D, L::kGreen)), Pick(S, D, L::kBlue));
+  }
+  __attribute__((target("avx2"), always_inline)) static inline __m256i Pick(__m256i S, __m256i D, uint32_t bits) {
+    const __m256i m = _mm256_set1_epi16(static_cast<short>(bits));
+    const __m256i s = _mm256_and_si256(S, m), d = _mm256_and_si256(D, m);
+    return kMode == kBlendLighten ? _mm256_max_epu16(s, d) : _mm256_min_epu16(s, d);
+  }
+};
 #endif
 
 template <bool k565, int kLevel>
@@ -787,6 +981,11 @@ void TranslucentBlit(const uint8_t* data, uint16_t* dest, const uint16_t* palett
                                                });
     return;
   }
+  if (DrawKept<TranslucentMix<k565, kLevel>>(data, dest, palette,
+                                             [palette, pairs](uint16_t* d, const uint8_t* s, uint32_t n) {
+                                               TranslucentRun<k565, kLevel>(d, s, n, palette, pairs, nullptr);
+                                             }))
+    return;
 #endif
   WalkFast<1>(data, dest, [palette, pairs, bytes](uint16_t* d, const uint8_t* s, uint32_t n, uint32_t) {
     TranslucentRun<k565, kLevel>(d, s, n, palette, pairs, bytes);
@@ -817,6 +1016,13 @@ void BlendBlit(const uint8_t* data, uint16_t* dest, const uint16_t* palette) {
                                           });
       return;
     }
+  }
+  if constexpr (kMode != kBlendShadow) {
+    using M = std::conditional_t<kTableMode<kMode>, TableMix<k565, kMode>, ExtremeMix<k565, kMode>>;
+    if (DrawKept<M>(data, dest, palette, [palette, pairs](uint16_t* d, const uint8_t* s, uint32_t n) {
+          BlendRun<k565, kMode>(d, s, n, palette, pairs, nullptr);
+        }))
+      return;
   }
 #endif
   WalkFast<1>(data, dest, [palette, pairs, bytes](uint16_t* d, const uint8_t* s, uint32_t n, uint32_t) {

@@ -19,7 +19,11 @@
 // pixels reads its colours into registers instead: with the byte permutes in one masked step through the
 // palette's split bytes (rlewalk::PaletteBytes, held in registers for the whole sprite on the unclipped path) and
 // mixed under masks; with AVX2 alone a run of 16 or more sixteen at a time, its last sixteen mixed first from the
-// destination as it stood, so the step that overlaps them writes the same words.
+// destination as it stood, so the step that overlaps them writes the same words. With AVX2 alone a sprite of
+// up to 16 KB of run-length data drawn unclipped also keeps its bytes and their colours from the draw that
+// first reads them through a palette (eight sprites at a time, each with the palette's entries then), so that its
+// next draws read no palette: each draw compares the palette's entries, and each step its indices, with those
+// kept before it takes a kept colour.
 //
 // The table modes read the [destination][sprite] tables; the red and green entries are also kept moved into their
 // channel's place, so a pixel costs three reads and two ors. Where the processor has AVX2 (picked at run time),

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <random>
 #include <string>
@@ -397,6 +398,85 @@ TEST_P(BlendTest, ShortRunsWithoutThePairTableDrawThePlainPathsWordsOnEveryPath)
         int wrong = 0;
         for (int i = 0; i < 640 * 480; ++i) wrong += BackBufferPixels[i] != plain[i];
         ASSERT_EQ(wrong, 0) << CaseName(c) << " path " << path << " at (" << p[0] << ", " << p[1] << ")";
+      }
+    }
+  }
+  rlewalk::LimitVectorPaths(rlewalk::kVectorsBytePermutes);
+}
+
+// A character drawn again and again keeps the plain path's words on every path while what it is drawn from
+// changes: runs of every length from 0 to 48 (under the eight- and sixteen-pixel steps, between them and
+// above), drawn twice as they are, then after entries of its palette changed in place, after indices of its
+// pixels changed in place, after another character with other runs was read into the same bytes, after the
+// palette changed as the first runs came back, and with the other runs again (whose pixels lie where the
+// first runs' counts and short runs were); every level, mode and tint, inside the clip rectangle and cut by
+// its edges.
+TEST_P(BlendTest, ACharacterRedrawnAfterItsPaletteOrItsBytesChangedInPlaceDrawsThePlainPathsWords) {
+  constexpr int kCw = 48, kCh = 64;
+  std::mt19937 rng(23);
+  const auto character = [&rng] {
+    writers::SpriteImage img;
+    img.width = kCw;
+    img.height = kCh;
+    for (int i = 0; i < kCw * kCh;) {
+      const int skip = static_cast<int>(rng() % 3), run = static_cast<int>(rng() % 49);
+      for (int k = 0; k < skip && i < kCw * kCh; ++k, ++i) {
+        img.pixels.push_back(0);
+        img.covered.push_back(0);
+      }
+      for (int k = 0; k < run && i < kCw * kCh; ++k, ++i) {
+        img.pixels.push_back(static_cast<uint16_t>(rng() & 255));
+        img.covered.push_back(1);
+      }
+    }
+    return img;
+  };
+  writers::SpriteImage first = character(), other = character();
+  writers::SpriteImage repainted = first;  // the same runs, other indices at every seventh pixel
+  for (size_t i = 0; i < repainted.pixels.size(); i += 7) repainted.pixels[i] = (repainted.pixels[i] + 1) & 255;
+  const std::vector<uint8_t> rleFirst = writers::EncodeRle(first, 1),
+                             rleRepainted = writers::EncodeRle(repainted, 1),
+                             rleOther = writers::EncodeRle(other, 1);
+  ASSERT_EQ(rleRepainted.size(), rleFirst.size());
+  std::vector<uint8_t> bytes(std::max(rleFirst.size(), rleOther.size()));
+  std::copy(rleFirst.begin(), rleFirst.end(), bytes.begin());
+  uint16_t own[256];
+  std::copy(std::begin(palette), std::end(palette), own);
+  SpriteRecord ch{static_cast<int32_t>(rleFirst.size()), kCw, kCh, 0, 0, own, bytes.data()};
+  const uint16_t full = model.k565 ? 0xFFFF : 0x7FFF;
+  const std::vector<Case> cases = AllCases();
+  const int widest = rlewalk::LimitVectorPaths(rlewalk::kVectorsBytePermutes);
+  std::vector<uint16_t> plain(640 * 480);
+  const auto read = [&bytes, &ch](const std::vector<uint8_t>& rle) {
+    std::copy(rle.begin(), rle.end(), bytes.begin());
+    ch.size = static_cast<int32_t>(rle.size());
+  };
+  for (const char* step : {"first draws", "drawn again", "palette changed", "indices changed", "other runs",
+                           "palette changed with the first runs", "the other runs again"}) {
+    const std::string name = step;
+    if (name == "palette changed" || name == "palette changed with the first runs") {
+      for (int i = 0; i < 256; i += 3) own[i] = static_cast<uint16_t>(rng() & full);
+    }
+    if (name == "indices changed") read(rleRepainted);
+    if (name == "other runs" || name == "the other runs again") read(rleOther);
+    if (name == "palette changed with the first runs") read(rleFirst);
+    for (const Case& c : cases) {
+      for (const auto& p : {std::array<int, 2>{300, 200}, std::array<int, 2>{-21, 450}}) {
+        rlewalk::LimitVectorPaths(rlewalk::kVectorsPlain);
+        std::memcpy(BackBufferPixels, background.data(), background.size() * 2);
+        Draw(c, p[0], p[1], &ch);
+        std::memcpy(plain.data(), BackBufferPixels, plain.size() * 2);
+        for (int path = rlewalk::kVectorsAvx2; path <= widest; ++path) {
+          ASSERT_EQ(rlewalk::LimitVectorPaths(path), path);
+          for (int draw = 0; draw < 2; ++draw) {
+            std::memcpy(BackBufferPixels, background.data(), background.size() * 2);
+            Draw(c, p[0], p[1], &ch);
+            int wrong = 0;
+            for (int i = 0; i < 640 * 480; ++i) wrong += BackBufferPixels[i] != plain[i];
+            ASSERT_EQ(wrong, 0) << step << ", " << CaseName(c) << " path " << path << " draw " << draw << " at ("
+                                << p[0] << ", " << p[1] << ")";
+          }
+        }
       }
     }
   }
