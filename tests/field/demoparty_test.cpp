@@ -8,6 +8,7 @@
 #include <set>
 #include <string>
 
+#include "battle/commands.h"
 #include "data/master.h"
 #include "data/roster.h"
 #include "data/stats.h"
@@ -89,6 +90,8 @@ TEST_F(DemoPartyTest, TheNewPartyWearsItsGearAndEverythingHandedOutIsOfUseAndSel
       EXPECT_STREQ(r.attributes[0], "HP+") << "it heals";
       EXPECT_GT(r.amounts[0], 0);
       EXPECT_GT(ShopSellPrice(r.price, 1.0f, false), 0);
+      // A battle's ITEM list offers the usable items by their id's kind letter.
+      EXPECT_EQ(FindUsableItemRow(id.c_str()), row) << "a battle's ITEM list offers it";
     }
   }
 }

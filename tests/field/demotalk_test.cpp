@@ -199,7 +199,7 @@ struct Answer {
   int y;              // the answer's button
   const char* ended;  // the trace line of the talk's end
 };
-const Answer kAnswers[] = {{"yes", 238, "event-item POTION"}, {"no", 273, "event-answer 2 flag 12"}};
+const Answer kAnswers[] = {{"yes", 238, "event-item UHERB1"}, {"no", 273, "event-answer 2 flag 12"}};
 
 TEST_F(DemoTalkTest, HerTalkHoldsHerWhereSheStandsAndSheWandersOnAfterIt) {
   for (const Answer& answer : kAnswers) {

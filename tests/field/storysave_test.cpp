@@ -179,7 +179,7 @@ TEST_F(StorySaveTest, SavesAtEveryMomentOfTheStoryLoadAndGoOnAndSaveTheSameBlock
   // The story was played: the talk, the answer, the herb, the way out and the forest's own events.
   EXPECT_EQ(vyktest::StepsOutOfOrder(plat::headless::TraceLines(),
                                      {"map-load FL00_S01._AC", "event-start 1", "event-call 2",
-                                      "event-answer 1 flag 12", "event-start 3", "event-item POTION",
+                                      "event-answer 1 flag 12", "event-start 3", "event-item UHERB1",
                                       "event-start 4", "map-load FL00_S02._AC", "event-start 1", "event-start 2"}),
             std::vector<std::string>{});
   for (const Moment& m : saves_) RestoreAndPlayOn(m.name, m.file, 60);

@@ -315,7 +315,7 @@ std::string DemoStoryScript(const std::function<std::string(const std::string&)>
 // The story's steps in the trace, in their order.
 const std::vector<std::string> kDemoStorySteps = {
     "title new game", "map-load FL00_S01._AC", "event-start 1", "event-call 2",          "event-answer 1 flag 12",
-    "event-start 3",  "event-item POTION",     "event-start 4", "map-load FL00_S02._AC", "event-start 1",
+    "event-start 3",  "event-item UHERB1",     "event-start 4", "map-load FL00_S02._AC", "event-start 1",
     "event-start 2",  "window-destroyed",      "exit 0"};
 
 // The demo story, as a new user plays it: the town is entered (MAPIN) with its music; a click on the person
@@ -1047,7 +1047,7 @@ TEST_F(ReplayTest, TheSavedPartyBuysSellsAndSleepsAtTheInn) {
   ASSERT_EQ(r.exitCode, 0) << r.stderrText;
   EXPECT_THAT(vyktest::StepsOutOfOrder(r.trace,
                                        {"load-slot 1", "event-call 5", "shop-open rows 3 money 500",
-                                        "shop-buy POTION x2 for 60 money 440", "shop-sell 0SHORT for 50 money 490",
+                                        "shop-buy UHERB1 x2 for 60 money 440", "shop-sell 0SHORT for 50 money 490",
                                         "shop-closed money 490", "event-call 6", "inn-night", "inn-jingle",
                                         "inn-morning money 440 hp 120/120", "window-destroyed", "exit 0"}),
               ::testing::IsEmpty());

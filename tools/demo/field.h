@@ -38,7 +38,7 @@ inline constexpr int kDemoTownCell = 592, kDemoForestCell = 190, kDemoPassCell =
 inline constexpr int kDemoPassTrack = 3;
 // The music of the town and of the forest path (bgm\Z001.wav, bgm\Z002.wav) and the herb the person gives.
 inline constexpr int kDemoTownTrack = 1, kDemoForestTrack = 2;
-inline constexpr const char* kDemoHerb = "POTION";
+inline constexpr const char* kDemoHerb = "UHERB1";
 // The shop keeper (person 1) and the inn keeper (person 2) of the town, below the pond, and the inn's price; the
 // swords the shop sells.
 inline constexpr int kDemoShopX = 9, kDemoShopY = 15, kDemoInnX = 13, kDemoInnY = 15, kDemoInnPrice = 50;
