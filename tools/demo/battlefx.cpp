@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 
+#include "tools/demo/canvas.h"
 #include "tools/writers/effects.h"
 #include "tools/writers/objects.h"
 #include "tools/writers/sprites.h"
@@ -45,12 +46,7 @@ writers::SpriteImage Flask(int h, bool lit) {
 
 // A sparkle of the size: four rays and a white core, centred on its base point.
 writers::SpriteImage Sparkle(int size) {
-  writers::SpriteImage s{size,
-                         size,
-                         -size / 2,
-                         -size / 2,
-                         std::vector<uint16_t>(static_cast<size_t>(size) * size, 0),
-                         std::vector<uint8_t>(static_cast<size_t>(size) * size, 0)};
+  writers::SpriteImage s = demo::CentredSquareSprite(size);
   const int c = size / 2;
   for (int y = 0; y < size; ++y) {
     for (int x = 0; x < size; ++x) {

@@ -95,6 +95,12 @@ std::vector<uint8_t> Palette(const std::vector<uint32_t>& colours) {
   return writers::WritePaletteFile(p);
 }
 
+writers::SpriteImage CentredSquareSprite(int size) {
+  const size_t n = static_cast<size_t>(size) * size;
+  return writers::SpriteImage{
+      size, size, -size / 2, -size / 2, std::vector<uint16_t>(n, 0), std::vector<uint8_t>(n, 0)};
+}
+
 writers::SpriteImage DirectSpriteOf(const Canvas& c, int xOffset, int yOffset) {
   writers::SpriteImage s = SpriteSized(c, xOffset, yOffset);
   for (size_t i = 0; i < c.rgb.size(); ++i) {

@@ -64,6 +64,9 @@ writers::Rgb6 Six(uint32_t c);
 // A sprite of palette indices from a canvas: colour `key` is transparent, other colours map through `colours`.
 writers::SpriteImage SpriteOf(const Canvas& c, uint32_t key, const std::vector<uint32_t>& colours, int xOffset,
                               int yOffset);
+// A square sprite of the size with nothing covered yet, its base point at its centre: the effects' pictures
+// (discs, stars, sparkles) are drawn into it.
+writers::SpriteImage CentredSquareSprite(int size);
 // A direct-colour sprite of the canvas (stored pixels: red in bits 0..4, green 5..9, blue 10..14).
 writers::SpriteImage DirectSpriteOf(const Canvas& c, int xOffset = 0, int yOffset = 0);
 // The palette file of the colours.

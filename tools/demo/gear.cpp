@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 
+#include "tools/demo/canvas.h"
 #include "tools/writers/objects.h"
 #include "tools/writers/sprites.h"
 
@@ -10,12 +11,7 @@ namespace {
 
 // A star of the size: a cross and its diagonals, white at its centre.
 writers::SpriteImage Star(int size) {
-  writers::SpriteImage s{size,
-                         size,
-                         -size / 2,
-                         -size / 2,
-                         std::vector<uint16_t>(static_cast<size_t>(size) * size, 0),
-                         std::vector<uint8_t>(static_cast<size_t>(size) * size, 0)};
+  writers::SpriteImage s = demo::CentredSquareSprite(size);
   const int c = size / 2;
   for (int y = 0; y < size; ++y) {
     for (int x = 0; x < size; ++x) {

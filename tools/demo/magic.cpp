@@ -6,6 +6,7 @@
 #include <span>
 #include <string>
 
+#include "tools/demo/canvas.h"
 #include "tools/writers/effects.h"
 #include "tools/writers/objects.h"
 #include "tools/writers/sprites.h"
@@ -27,12 +28,7 @@ std::array<writers::Rgb6, 256> SpellColours() {
 
 // A disc of the colour with a white core, centred on its base point.
 writers::SpriteImage Disc(int size, uint16_t colour) {
-  writers::SpriteImage s{size,
-                         size,
-                         -size / 2,
-                         -size / 2,
-                         std::vector<uint16_t>(size * size, 0),
-                         std::vector<uint8_t>(size * size, 0)};
+  writers::SpriteImage s = demo::CentredSquareSprite(size);
   const int r = size / 2;
   for (int y = 0; y < size; ++y) {
     for (int x = 0; x < size; ++x) {
