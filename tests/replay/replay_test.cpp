@@ -785,6 +785,62 @@ TEST_F(ReplayTest, TheLeaderTakesOffAndPutsOnItsGearAndUsesAPotionFromTheCampMen
   }
 }
 
+// The title's music is track 36, started at once when the title comes up (nothing played before it, so no
+// fade); New Game fades it out (forced, over a second) before the town's own track. Quit stops the music at
+// once, on the title and in the camp menu's system window (its Quit, then Yes): the music calls after the quit
+// are the stop, the title's fade to silence that finds the music silent already, and the stop of the sound's
+// shutdown. The game ends so soon after that the stop cannot be told from the shutdown's by ear: the capture
+// shows only the music up to the quit and silence at its end.
+TEST_F(ReplayTest, TheTitlesMusicAndQuitsStopOfTheMusic) {
+  const struct {
+    const char* way;
+    std::string steps;
+    std::vector<std::string> calls;  // the music calls up to the quit, in their order
+    const char* quit;                // the trace line of the quit
+    std::vector<std::string> after;  // every music call after it
+  } ways[] = {
+      {"Quit on the title",
+       "at ms 3000 mouse 320 430\nat ms 3200 button left down\nat ms 3300 button left up\n",
+       {"bgm play 36"},
+       "title quit",
+       {"bgm stop", "bgm change 255 from 255 fade 1000", "bgm stop"}},
+      // The main menu beside the pointer, System, the system window's Quit, then Yes of the question.
+      {"Quit in the camp menu's system window",
+       Click(3000, 250, 290) +
+           "at ms 7000 mouse 308 240\nat ms 7050 button right down\nat ms 7100 button right up\n" +
+           Click(7800, 342, 333) + Click(8800, 455, 458) + Click(9800, 232, 284),
+       {"bgm play 36", "bgm change 36 from 36 fade 1000", "bgm change 255 from 36 fade 1000",
+        "bgm change 1 from 36 fade 1000"},
+       "confirm-panel 4001",
+       {"bgm stop", "bgm stop"}},
+  };
+  for (const auto& w : ways) {
+    SCOPED_TRACE(w.way);
+    vyktest::RunResult r =
+        Play("idle-limit 30000\nat ms 1500 key ESCAPE down\nat ms 1600 key ESCAPE up\n" + w.steps);
+    ASSERT_EQ(r.exitCode, 0) << r.stderrText;
+    const int quit = FindLine(r.trace, w.quit);
+    ASSERT_NE(quit, -1);
+    std::vector<std::string> before, after;
+    for (int i = 0; i < static_cast<int>(r.trace.size()); ++i) {
+      if (r.trace[static_cast<size_t>(i)].rfind("bgm ", 0) == 0) {
+        (i < quit ? before : after).push_back(r.trace[static_cast<size_t>(i)]);
+      }
+    }
+    EXPECT_EQ(before, w.calls);
+    EXPECT_EQ(after, w.after);
+    EXPECT_NE(FindLine(r.trace, "exit 0", quit), -1);
+    // The title's music from the first second of the sound on, the music a second before the end, and
+    // silence in the capture's last quarter second.
+    EXPECT_GT(Loudest(1.0, 2.0), 1000) << "the title's music";
+    const std::string wav = vyktest::ReadFile(box_.root + "/audio.wav");
+    ASSERT_NE(wav.find("data"), std::string::npos);
+    const double seconds = static_cast<double>(wav.size() - wav.find("data") - 8) / 4 / 22050;
+    EXPECT_GT(Loudest(seconds - 1.25, seconds - 0.75), 1000) << "the music before the quit";
+    EXPECT_EQ(Loudest(seconds - 0.25, seconds), 0) << "silence at the end";
+  }
+}
+
 // The camp windows of the new game's town, each opened from the main menu with the mouse, in its place with the
 // pictures it picks: the main menu beside the pointer with the formation button and the world map's stand-in
 // (the town's zone has no world map), the system window beside the pointer, the items window and the formation
