@@ -858,7 +858,8 @@ TEST_F(ReplayTest, TheLeaderTakesOffAndPutsOnItsGearAndUsesAPotionFromTheCampMen
 }
 
 // The title's music is track 36, started at once when the title comes up (nothing played before it, so no
-// fade); New Game fades it out (forced, over a second) before the town's own track. Quit stops the music at
+// fade) and asked for again when the title comes back from the load screen, with no fade between; New Game
+// fades it out (forced, over a second) before the town's own track. Quit stops the music at
 // once, on the title and in the camp menu's system window (its Quit, then Yes): the music calls after the quit
 // are the stop, the title's fade to silence that finds the music silent already, and the stop of the sound's
 // shutdown. The game ends so soon after that the stop cannot be told from the shutdown's by ear: the capture
@@ -874,6 +875,14 @@ TEST_F(ReplayTest, TheTitlesMusicAndQuitsStopOfTheMusic) {
       {"Quit on the title",
        "at ms 3000 mouse 320 430\nat ms 3200 button left down\nat ms 3300 button left up\n",
        {"bgm play 36"},
+       "title quit",
+       {"bgm stop", "bgm change 255 from 255 fade 1000", "bgm stop"}},
+      // The load screen and back with Escape: the title's track goes on (no fade), the title asks for it again.
+      {"Quit on the title after the load screen",
+       "at ms 3500 mouse 280 357\nat ms 4100 button left down\nat ms 4200 button left up\n"
+       "at ms 6000 key ESCAPE down\nat ms 6100 key ESCAPE up\n"
+       "at ms 7000 mouse 320 430\nat ms 7200 button left down\nat ms 7300 button left up\n",
+       {"bgm play 36", "bgm play 36"},
        "title quit",
        {"bgm stop", "bgm change 255 from 255 fade 1000", "bgm stop"}},
       // The main menu beside the pointer, System, the system window's Quit, then Yes of the question.
