@@ -379,12 +379,15 @@ bool SelectMusicDriver(int driver) {
 
 void PlayBgmTrack(int32_t track) {
   if (!SoundEnabled) return;
+  plat::Trace("bgm play %d", static_cast<int>(track));
   CurrentMusicDriver->Play(track);
   MapMusicBytes[0] = 0;
 }
 
 void StopBgmTrack() {
-  if (SoundEnabled) CurrentMusicDriver->Stop();
+  if (!SoundEnabled) return;
+  plat::Trace("bgm stop");
+  CurrentMusicDriver->Stop();
 }
 
 int PlayBgm(int32_t track, int32_t) {
@@ -401,6 +404,8 @@ void ChangeBgm(int32_t track, int32_t fadeMs, int32_t force) {
   if (!SoundEnabled) return;
   int32_t current = CurrentBgmTrack;
   if (track == current && track != kBgmSilence && !force) return;
+  plat::Trace("bgm change %d from %d fade %d", static_cast<int>(track), static_cast<int>(current),
+              static_cast<int>(fadeMs));
   // Before the first track (-1) there is nothing to fade either: the new track starts at once.
   if (track != kBgmSilence && (current == kBgmSilence || current == -1)) {
     PlayBgmTrack(track);

@@ -463,6 +463,78 @@ TEST_F(ReplayTest, TheDemoStoryEndsOnThePassThroughTheWorldMapAndTheStaffRoll) {
   }
 }
 
+// The camp windows away from the town. On the forest path (the town's zone): the main menu with the
+// formation button and the world map's stand-in, the formation window, the status page of the leader and of
+// the second member. On the pass (zone "04"): the main menu with its world map button, the formation window
+// and the second member's status page. The menu is opened at the pointer (300, 200), its buttons beside it.
+TEST_F(ReplayTest, TheCampWindowsOnTheForestPathAndThePass) {
+  std::string script = DemoStoryScript([this](const std::string& name) { return Snap(name); });
+  script.erase(script.find("at ms 26500 close\n"));
+  const auto rightClick = [](int t, int x, int y) {
+    return "at ms " + std::to_string(t) + " mouse " + std::to_string(x) + " " + std::to_string(y) + "\nat ms " +
+           std::to_string(t + 50) + " button right down\nat ms " + std::to_string(t + 100) + " button right up\n";
+  };
+  const auto snap = [this](int t, const std::string& name) {
+    return "at ms " + std::to_string(t) + " " + Snap(name) + "\n";
+  };
+  // The forest path, once its line has gone.
+  script += rightClick(32000, 300, 200) + snap(32600, "56-forest-camp-main-menu.png");
+  script += Click(32800, 386, 292) + snap(33600, "57-forest-camp-formation.png");
+  script += rightClick(33800, 600, 460) + rightClick(34500, 600, 460);
+  script += rightClick(35200, 300, 200) + Click(35800, 386, 246) + snap(36600, "58-forest-status-leader.png");
+  script += Click(36800, 248, 68) + snap(37400, "59-forest-status-second.png");
+  script += rightClick(37600, 600, 460) + rightClick(38300, 600, 460);
+  // The crossing row's east end, (13, 5), leaves for the pass.
+  script += Click(40000, 608, 144) + Click(41000, 608, 144) + "at ms 41200 mouse 600 460\n";
+  script += rightClick(56000, 300, 200) + snap(56600, "60-pass-camp-main-menu.png");
+  script += Click(56800, 386, 292) + snap(57600, "61-pass-camp-formation.png");
+  script += rightClick(57800, 600, 460) + rightClick(58500, 600, 460);
+  script += rightClick(59200, 300, 200) + Click(59800, 386, 246) + Click(60600, 248, 68) +
+            snap(61200, "62-pass-status-second.png");
+  script += "at ms 61500 close\n";
+  vyktest::RunResult r = Play(script);
+  ASSERT_EQ(r.exitCode, 0) << r.stderrText;
+  EXPECT_THAT(vyktest::StepsOutOfOrder(
+                  r.trace, {"map-load FL00_S02._AC", "camp-menu build zone 0", "zone 04 first-map fl04_s01",
+                            "map-load FL04_S01._AC", "camp-menu build zone 4", "window-destroyed", "exit 0"}),
+              ::testing::IsEmpty());
+  EXPECT_EQ(FindLine(r.trace, "msgbox"), -1);
+  EXPECT_EQ(FindLine(r.trace, "retry-screen"), -1);
+  for (const char* name :
+       {"56-forest-camp-main-menu.png", "57-forest-camp-formation.png", "58-forest-status-leader.png",
+        "59-forest-status-second.png", "60-pass-camp-main-menu.png", "61-pass-camp-formation.png",
+        "62-pass-status-second.png"}) {
+    ExpectFrame(name);
+  }
+}
+
+// The saved game's zone "01": the main menu without the formation button and the world map's, and the status
+// page with the leader's own portrait for that zone.
+TEST_F(ReplayTest, TheCampWindowsInTheSavedGamesZone) {
+  std::string script =
+      "idle-limit 30000\n"
+      "at ms 1500 key ESCAPE down\n"
+      "at ms 1600 key ESCAPE up\n"
+      "at ms 3500 mouse 280 357\n"
+      "at ms 4100 button left down\n"
+      "at ms 4200 button left up\n"
+      "at ms 9600 mouse 200 165\n"
+      "at ms 9700 button left down\n"
+      "at ms 9800 button left up\n"
+      "at ms 13000 mouse 300 200\nat ms 13050 button right down\nat ms 13100 button right up\n"
+      "at ms 13600 " +
+      Snap("63-saved-camp-main-menu.png") + "\n" + Click(13800, 386, 246) + "at ms 14600 " +
+      Snap("64-saved-status-leader.png") + "\nat ms 15000 close\n";
+  vyktest::RunResult r = Play(script);
+  ASSERT_EQ(r.exitCode, 0) << r.stderrText;
+  EXPECT_THAT(
+      vyktest::StepsOutOfOrder(r.trace, {"load-slot 1", "zone 01 first-map fl00_s01", "camp-menu build zone 1",
+                                         "archive-load 0 s00cyray._sp", "exit 0"}),
+      ::testing::IsEmpty());
+  EXPECT_EQ(FindLine(r.trace, "msgbox"), -1);
+  for (const char* name : {"63-saved-camp-main-menu.png", "64-saved-status-leader.png"}) ExpectFrame(name);
+}
+
 // The demo battle's start: the saved game is loaded and the leader walks up through the town's roaming enemies
 // until a walker is touched, as in the battle replay above; then each click of the guard icon, every 1.5 s up to
 // lastGuard, lets the slimes come up and strike.
@@ -782,6 +854,71 @@ TEST_F(ReplayTest, TheLeaderTakesOffAndPutsOnItsGearAndUsesAPotionFromTheCampMen
   for (const char* name : {"44-status-weapons.png", "45-status-sword.png", "46-status-mail.png",
                            "47-item-picker.png", "48-item-effect.png", "49-item-used.png"}) {
     ExpectFrame(name);
+  }
+}
+
+// The title's music is track 36, started at once when the title comes up (nothing played before it, so no
+// fade) and asked for again when the title comes back from the load screen, with no fade between; New Game
+// fades it out (forced, over a second) before the town's own track. Quit stops the music at
+// once, on the title and in the camp menu's system window (its Quit, then Yes): the music calls after the quit
+// are the stop, the title's fade to silence that finds the music silent already, and the stop of the sound's
+// shutdown. The game ends so soon after that the stop cannot be told from the shutdown's by ear: the capture
+// shows only the music up to the quit and silence at its end.
+TEST_F(ReplayTest, TheTitlesMusicAndQuitsStopOfTheMusic) {
+  const struct {
+    const char* way;
+    std::string steps;
+    std::vector<std::string> calls;  // the music calls up to the quit, in their order
+    const char* quit;                // the trace line of the quit
+    std::vector<std::string> after;  // every music call after it
+  } ways[] = {
+      {"Quit on the title",
+       "at ms 3000 mouse 320 430\nat ms 3200 button left down\nat ms 3300 button left up\n",
+       {"bgm play 36"},
+       "title quit",
+       {"bgm stop", "bgm change 255 from 255 fade 1000", "bgm stop"}},
+      // The load screen and back with Escape: the title's track goes on (no fade), the title asks for it again.
+      {"Quit on the title after the load screen",
+       "at ms 3500 mouse 280 357\nat ms 4100 button left down\nat ms 4200 button left up\n"
+       "at ms 6000 key ESCAPE down\nat ms 6100 key ESCAPE up\n"
+       "at ms 7000 mouse 320 430\nat ms 7200 button left down\nat ms 7300 button left up\n",
+       {"bgm play 36", "bgm play 36"},
+       "title quit",
+       {"bgm stop", "bgm change 255 from 255 fade 1000", "bgm stop"}},
+      // The main menu beside the pointer, System, the system window's Quit, then Yes of the question.
+      {"Quit in the camp menu's system window",
+       Click(3000, 250, 290) +
+           "at ms 7000 mouse 308 240\nat ms 7050 button right down\nat ms 7100 button right up\n" +
+           Click(7800, 342, 333) + Click(8800, 455, 458) + Click(9800, 232, 284),
+       {"bgm play 36", "bgm change 36 from 36 fade 1000", "bgm change 255 from 36 fade 1000",
+        "bgm change 1 from 36 fade 1000"},
+       "confirm-panel 4001",
+       {"bgm stop", "bgm stop"}},
+  };
+  for (const auto& w : ways) {
+    SCOPED_TRACE(w.way);
+    vyktest::RunResult r =
+        Play("idle-limit 30000\nat ms 1500 key ESCAPE down\nat ms 1600 key ESCAPE up\n" + w.steps);
+    ASSERT_EQ(r.exitCode, 0) << r.stderrText;
+    const int quit = FindLine(r.trace, w.quit);
+    ASSERT_NE(quit, -1);
+    std::vector<std::string> before, after;
+    for (int i = 0; i < static_cast<int>(r.trace.size()); ++i) {
+      if (r.trace[static_cast<size_t>(i)].rfind("bgm ", 0) == 0) {
+        (i < quit ? before : after).push_back(r.trace[static_cast<size_t>(i)]);
+      }
+    }
+    EXPECT_EQ(before, w.calls);
+    EXPECT_EQ(after, w.after);
+    EXPECT_NE(FindLine(r.trace, "exit 0", quit), -1);
+    // The title's music from the first second of the sound on, the music a second before the end, and
+    // silence in the capture's last quarter second.
+    EXPECT_GT(Loudest(1.0, 2.0), 1000) << "the title's music";
+    const std::string wav = vyktest::ReadFile(box_.root + "/audio.wav");
+    ASSERT_NE(wav.find("data"), std::string::npos);
+    const double seconds = static_cast<double>(wav.size() - wav.find("data") - 8) / 4 / 22050;
+    EXPECT_GT(Loudest(seconds - 1.25, seconds - 0.75), 1000) << "the music before the quit";
+    EXPECT_EQ(Loudest(seconds - 0.25, seconds), 0) << "silence at the end";
   }
 }
 
