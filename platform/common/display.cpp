@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/backend.h"
+#include "platform/common/services.h"
 #include "platform/frametimes.h"
 #include "platform/system.h"
 
@@ -80,6 +81,7 @@ void Show(const SurfaceData& screen) {
   }
   static uint32_t shown = 0;
   NoteFrameShown(++shown);
+  detail::NoteScreenShown();
 }
 
 int32_t AddSurface(int width, int height, bool primary, Surface* out) {

@@ -17,11 +17,18 @@ std::array<std::atomic<bool>, 256> g_keys{};
 // halves arrive together, a touchpad tap) still reads down after its release, to every reader of the frame
 // that first reads it (each read within kQuickSeenMs of the first: a frame's readers, such as the button poll
 // and the field's hold count, must agree), and up from the next frame on; a longer press released before
-// anyone read it is gone with its release, as a held key always was.
+// anyone read it is gone with its release, as a held key always was. A quick press still unread when the screen
+// has been shown twice since its release (the frame it came in has ended, and the next one too, whose readers
+// would have seen it) is gone too: it was made while nothing read the keys (a screen that waits for none, such
+// as the staff roll), and a later screen's wait must not take it for a press of its own.
 constexpr uint32_t kQuickPressMs = 33;
 constexpr uint32_t kQuickSeenMs = 20;
+constexpr uint32_t kQuickKeptShows = 2;
 std::array<std::atomic<bool>, 256> g_unseenPress{};
 std::array<std::atomic<uint32_t>, 256> g_pressedAt{};
+// The screen's shows so far, and their count when a quick press was released.
+std::atomic<uint32_t> g_shows{0};
+std::array<std::atomic<uint32_t>, 256> g_releasedAtShow{};
 // When a released quick press was first read (valid while g_quickSeen is set).
 std::array<std::atomic<bool>, 256> g_quickSeen{};
 std::array<std::atomic<uint32_t>, 256> g_quickSeenAt{};
@@ -54,11 +61,17 @@ void SetKeyStateAt(int key, bool down, uint32_t whenMs) {
     g_pressedAt[key] = whenMs;
     g_unseenPress[key] = true;
     g_quickSeen[key] = false;
-  } else if (!down && g_keys[key] && whenMs - g_pressedAt[key] > kQuickPressMs) {
-    g_unseenPress[key] = false;
+  } else if (!down && g_keys[key]) {
+    if (whenMs - g_pressedAt[key] > kQuickPressMs) {
+      g_unseenPress[key] = false;
+    } else {
+      g_releasedAtShow[key] = g_shows.load();
+    }
   }
   g_keys[key] = down;
 }
+void NoteScreenShown() { ++g_shows; }
+
 // The system keeps the cursor on the 640 x 480 screen, wherever the pointer is reported.
 void SetCursorState(int x, int y) {
   g_cursorX = x < 0 ? 0 : (x > 639 ? 639 : x);
@@ -76,6 +89,10 @@ bool KeyIsDown(int key) {
   }
   if (!g_unseenPress[key]) return false;
   // A quick press already released: down for the frame that first reads it.
+  if (!g_quickSeen[key] && g_shows.load() - g_releasedAtShow[key] >= kQuickKeptShows) {
+    g_unseenPress[key] = false;
+    return false;
+  }
   const uint32_t now = detail::Current().Millis();
   if (!g_quickSeen[key].exchange(true)) g_quickSeenAt[key] = now;
   if (now - g_quickSeenAt[key] < kQuickSeenMs) return true;

@@ -14,6 +14,8 @@ void ReopenTrace();
 void ResetWindowState();
 // input.cpp: every key up, the cursor at the centre, shown and free.
 void ResetInputState();
+// input.cpp: counts a show of the screen (display.cpp), by which an unread quick press ages.
+void NoteScreenShown();
 // files.cpp: opens a host path (open(2) flags) without ever waiting on a named pipe or device; -1 unless it
 // is a regular file. The descriptor blocks as usual from then on.
 int OpenRegularFile(const std::string& host, int flags, unsigned mode);

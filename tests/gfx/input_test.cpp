@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "menu/infoline.h"
@@ -104,6 +105,24 @@ TEST_F(InputTest, AQuickPressReadsDownForOneFrameAndAHeldOneUntilItsRelease) {
   Apply("key F3 up");
   plat::ReleaseKey(plat::kKeyF3);
   EXPECT_FALSE(plat::KeyIsDown(plat::kKeyF3));
+}
+
+// A quick press that nothing reads (a screen that waits for no key) still reads down in the frame after the one
+// it came in (one show of the screen since its release), and is up once the screen has been shown twice: a
+// later screen's wait does not take it for a press of its own, however long ago it was made.
+TEST_F(InputTest, AQuickPressNobodyReadsIsGoneOnceTheScreenWasShownTwiceSinceItsRelease) {
+  for (const auto& [shows, waitMs, seen] : {std::tuple{1, 0u, true}, std::tuple{1, 5000u, true},
+                                            std::tuple{2, 0u, false}, std::tuple{40, 0u, false}}) {
+    Apply("key F4 down");
+    Apply("key F4 up");
+    for (int i = 0; i < shows; ++i) UpdatePrimary();
+    plat::headless::AdvanceClock(waitMs);
+    EXPECT_EQ(plat::KeyIsDown(plat::kKeyF4), seen) << shows << " shows";
+    plat::headless::AdvanceClock(19);
+    EXPECT_EQ(plat::KeyIsDown(plat::kKeyF4), seen) << shows << " shows, later in the same frame";
+    plat::headless::AdvanceClock(1);
+    EXPECT_FALSE(plat::KeyIsDown(plat::kKeyF4)) << shows << " shows, the next frame";
+  }
 }
 
 TEST_F(InputTest, CursorIsClampedByTheSystemAndThePoll) {

@@ -535,6 +535,50 @@ TEST_F(ReplayTest, TheCampWindowsInTheSavedGamesZone) {
   for (const char* name : {"63-saved-camp-main-menu.png", "64-saved-status-leader.png"}) ExpectFrame(name);
 }
 
+// Taps made during the staff roll, which reads no keys, are no answer to the ending that follows it: the ending
+// stands until a key is pressed while it is shown, then the title comes.
+TEST_F(ReplayTest, TapsDuringTheStaffRollDoNotCloseTheEnding) {
+  std::string script = DemoStoryScript([this](const std::string& name) { return Snap(name); });
+  script.erase(script.find("at ms 26500 close\n"));
+  // The pass's crossing row, the camp menu's world map there and back, and the shrine, as in the replay above.
+  script += Click(31000, 608, 144) +
+            "at ms 31200 mouse 600 460\n"
+            "at ms 43000 mouse 200 100\n"
+            "at ms 43050 button right down\n"
+            "at ms 43100 button right up\n" +
+            Click(44000, 263, 234) + Click(45500, 500, 400) +
+            "at ms 47000 button right down\n"
+            "at ms 47050 button right up\n" +
+            Click(48000, 560, 80) + "at ms 48200 mouse 600 460\n";
+  // Taps of each key the ending answers, each press and release together (a click's two halves in one batch).
+  for (int t = 100000; t <= 200000; t += 50000) {
+    for (const char* input : {"key ESCAPE", "key RETURN", "button left"}) {
+      script += "at ms " + std::to_string(t) + " " + input + " down\n";
+      script += "at ms " + std::to_string(t) + " " + input + " up\n";
+      t += 1000;
+    }
+  }
+  script += "at ms 228000 " + Snap("51-ending.png") +
+            "\n"
+            "at ms 229000 key RETURN down\n"
+            "at ms 229100 key RETURN up\n"
+            "at ms 232000 " +
+            Snap("52-title-after-the-ending.png") +
+            "\n"
+            "at ms 232500 close\n";
+  vyktest::RunResult r = Play(script);
+  ASSERT_EQ(r.exitCode, 0) << r.stderrText;
+  const int ending = FindLine(r.trace, "ending", FindLine(r.trace, "staff-roll end"));
+  ASSERT_GT(ending, 0);
+  EXPECT_GT(FindLine(r.trace, "title saves", ending), ending) << "the title after the ending";
+  // Seven seconds after the roll the ending still stands; the press of Return closed it.
+  ExpectFrame("51-ending.png");
+  plat::Picture shown, title;
+  ASSERT_TRUE(plat::ReadPng(shots_ + "/51-ending.png", &shown));
+  ASSERT_TRUE(plat::ReadPng(shots_ + "/52-title-after-the-ending.png", &title));
+  EXPECT_NE(title.rgba, shown.rgba);
+}
+
 // The demo battle's start: the saved game is loaded and the leader walks up through the town's roaming enemies
 // until a walker is touched, as in the battle replay above; then each click of the guard icon, every 1.5 s up to
 // lastGuard, lets the slimes come up and strike.

@@ -25,6 +25,7 @@
 
 #include "platform/backend.h"
 #include "platform/dialog.h"
+#include "platform/display.h"
 #include "platform/input.h"
 #include "platform/system.h"
 #include "platform/window.h"
@@ -469,6 +470,33 @@ TEST(SdlInProcess, AClickWhoseHalvesComeTogetherIsSeen) {
   Xvfb x("1600x1200x24");
   NEED_XVFB(x);
   EXPECT_EXIT(InChild([&] { ClickChecks(x.Display()); }), ::testing::ExitedWithCode(0), "");
+}
+
+// A click made while the program reads no buttons (a screen that waits for none) is gone once the screen has
+// been shown twice since: a later screen's wait for a click does not take it for one of its own.
+void UnreadClickChecks(const std::string& display) {
+  ASSERT_TRUE(OpenSdlWindow(display));
+  ASSERT_EQ(plat::OpenDisplay(), plat::kDisplayOk);
+  ASSERT_EQ(plat::SetDisplayMode(640, 480, 16), plat::kDisplayOk);
+  plat::Surface primary = plat::kNoSurface;
+  ASSERT_EQ(plat::CreatePrimarySurface(&primary), plat::kDisplayOk);
+  RunTool(display, {"xdotool", "mousemove", "800", "600"});
+  for (int i = 0; i < 3; ++i) {
+    ASSERT_EQ(RunTool(display, {"xdotool", "click", "1"}), 0);
+    // Time for the click to reach the window; nothing reads the button meanwhile.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_EQ(plat::FillSurface(primary, 0), plat::kDisplayOk);
+    ASSERT_EQ(plat::FillSurface(primary, 0), plat::kDisplayOk);
+    EXPECT_FALSE(plat::KeyIsDown(plat::kKeyLButton)) << "click " << i << ", two shows of the screen later";
+  }
+  plat::CloseDisplay();
+}
+
+TEST(SdlInProcess, AClickNothingReadIsGoneTwoShowsOfTheScreenLater) {
+  NEED_TOOL("xdotool", "xdotool");
+  Xvfb x("1600x1200x24");
+  NEED_XVFB(x);
+  EXPECT_EXIT(InChild([&] { UnreadClickChecks(x.Display()); }), ::testing::ExitedWithCode(0), "");
 }
 
 // A client message to a window from a connection of this process's own (Xlib's, loaded as the backend loads
