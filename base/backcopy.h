@@ -25,16 +25,22 @@ inline void BackCopy(uint8_t* out, uint8_t* end, uint32_t off, uint32_t len) {
     return;
   }
   uint8_t* stop = out + len;
-  if (off < 8) {
-    // Lay down the pattern until the distance to its copy is at least 8, then copy in words: a pattern
-    // repeated m times has the period off * m as well.
-    uint32_t dist = off;
-    while (dist < 8) dist += off;
-    uint32_t head = dist < len ? dist : len;
-    for (uint32_t i = 0; i < head; ++i) out[i] = from[i];
-    out += head;
-    from = out - dist;
-    if (out >= stop) return;
+  if (off < 16) {
+    // A short period: its bytes repeated over 16, stored again and again whole periods apart. Copying from
+    // the bytes just written would load across the last stores, which the processor cannot forward and waits
+    // on at every step; the pattern is read once. The last store may run up to 15 bytes past the copy, inside
+    // the slack.
+    uint8_t pattern[16];
+    for (uint32_t i = 0, j = 0; i < 16; ++i) {
+      pattern[i] = from[j];
+      if (++j == off) j = 0;
+    }
+    const uint32_t step = 16 - 16 % off;
+    do {
+      std::memcpy(out, pattern, 16);
+      out += step;
+    } while (out < stop);
+    return;
   }
   do {
     std::memcpy(out, from, 8);

@@ -4,6 +4,10 @@
 #include <cstdio>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "base/archive.h"
 #include "base/bytereader.h"
 #include "base/errors.h"
@@ -86,8 +90,64 @@ bool ValidSpriteFile(const uint8_t* bytes, uint32_t length, bool signedCount, ui
   return true;
 }
 
-SpriteRecord* ReadSpriteRecords(const uint8_t* bytes, uint32_t length, const char* fileName, bool signedCount,
-                                uint32_t pixelBytes, int32_t* count) {
+namespace {
+
+// A run of stored direct-colour pixels rewritten for the display (ConvertDirectPixel's rule), with the format
+// chosen once for the run (a strip of the staff roll is half a million pixels, read in the frame that loads it).
+template <bool k555>
+void ConvertDirectRun(const uint8_t* from, uint8_t* to, uint32_t n) {
+  uint32_t k = 0;
+#if defined(__SSE2__)
+  // Eight pixels a step, with SSE2 (every x86-64 processor has it): a staff roll strip measured 100 us so, 130 us
+  // through the compiler's own loop of the plain code below, against 51 us for a plain copy of its bytes.
+  const __m128i five = _mm_set1_epi16(31), green = _mm_set1_epi16(0x3E0);
+  for (; k + 8 <= n; k += 8) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + 2 * k));
+    const __m128i b = _mm_and_si128(_mm_srli_epi16(v, 10), five);
+    const __m128i r = _mm_slli_epi16(_mm_and_si128(v, five), k555 ? 10 : 11);
+    const __m128i g = k555 ? _mm_and_si128(v, green) : _mm_slli_epi16(_mm_and_si128(v, green), 1);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + 2 * k), _mm_or_si128(_mm_or_si128(r, g), b));
+  }
+#endif
+  for (; k < n; ++k) {
+    uint16_t v;
+    if constexpr (std::endian::native == std::endian::little) {
+      std::memcpy(&v, from + 2 * k, 2);
+    } else {
+      v = LoadU16LE(from + 2 * k);
+    }
+    const uint32_t r = v & 31u, g = (v >> 5) & 31u, b = (v >> 10) & 31u;
+    v = static_cast<uint16_t>(k555 ? r << 10 | g << 5 | b : r << 11 | g << 6 | b);
+    if constexpr (std::endian::native == std::endian::little) {
+      std::memcpy(to + 2 * k, &v, 2);
+    } else {
+      to[2 * k] = static_cast<uint8_t>(v);
+      to[2 * k + 1] = static_cast<uint8_t>(v >> 8);
+    }
+  }
+}
+
+// A checked direct-colour sprite's bytes copied into its record with each run's pixels rewritten for the
+// display on the way: the file's bytes are read once. What follows the last run is copied as it stands.
+template <bool k555>
+void CopyDirectRuns(const uint8_t* from, uint8_t* to, uint32_t size) {
+  uint32_t runs = LoadU16LE(from);
+  uint32_t at = 2;
+  while (runs--) {
+    const uint32_t n = from[at + 2] * 4u + from[at + 3];
+    std::memcpy(to + at, from + at, 4);
+    at += 4;
+    ConvertDirectRun<k555>(from + at, to + at, n);
+    at += n * 2;
+  }
+  std::memcpy(to, from, 2);
+  std::memcpy(to + at, from + at, size - at);
+}
+
+// ReadSpriteRecords, the direct-colour pixels rewritten for the display (in the format PixelFormat says) when
+// convertDirect is set.
+SpriteRecord* ReadRecords(const uint8_t* bytes, uint32_t length, const char* fileName, bool signedCount,
+                          uint32_t pixelBytes, int32_t* count, bool convertDirect) {
   *count = 0;
   // First the whole file is checked, so that nothing is allocated for a file that is refused.
   if (!ValidSpriteFile(bytes, length, signedCount, pixelBytes)) FatalBrokenFile(fileName, nullptr);
@@ -106,10 +166,25 @@ SpriteRecord* ReadSpriteRecords(const uint8_t* bytes, uint32_t length, const cha
     // The file was checked whole: the copy fills the block. A sprite of no data (of no size, never drawn) is
     // kept as one of no runs: a cleared block, a run count of 0.
     r.data = static_cast<uint8_t*>(r.size == 0 ? MemAlloc(2) : MemAllocUncleared(static_cast<uint32_t>(r.size)));
-    in.Bytes(r.data, static_cast<size_t>(r.size));
+    const uint8_t* from = in.Take(static_cast<size_t>(r.size));
+    if (r.size == 0) continue;
+    if (!convertDirect) {
+      std::memcpy(r.data, from, static_cast<size_t>(r.size));
+    } else if (PixelFormat == 15) {
+      CopyDirectRuns<true>(from, r.data, static_cast<uint32_t>(r.size));
+    } else {
+      CopyDirectRuns<false>(from, r.data, static_cast<uint32_t>(r.size));
+    }
   }
   *count = n;
   return records;
+}
+
+}  // namespace
+
+SpriteRecord* ReadSpriteRecords(const uint8_t* bytes, uint32_t length, const char* fileName, bool signedCount,
+                                uint32_t pixelBytes, int32_t* count) {
+  return ReadRecords(bytes, length, fileName, signedCount, pixelBytes, count, false);
 }
 
 uint16_t ConvertDirectPixel(uint16_t stored) {
@@ -118,54 +193,12 @@ uint16_t ConvertDirectPixel(uint16_t stored) {
   return static_cast<uint16_t>(r * 2048 + g * 64 + b);
 }
 
-namespace {
-
-// A run of stored direct-colour pixels rewritten in place for the display (ConvertDirectPixel's rule), with
-// the format chosen once for the run: the loop over whole words is one the compiler does several pixels at
-// a time (a strip of the staff roll is half a million pixels, read in the frame that loads it).
-template <bool k555>
-void ConvertDirectRun(uint8_t* p, uint32_t n) {
-  for (uint32_t k = 0; k < n; ++k) {
-    uint16_t v;
-    if constexpr (std::endian::native == std::endian::little) {
-      std::memcpy(&v, p + 2 * k, 2);
-    } else {
-      v = LoadU16LE(p + 2 * k);
-    }
-    const uint32_t r = v & 31u, g = (v >> 5) & 31u, b = (v >> 10) & 31u;
-    v = static_cast<uint16_t>(k555 ? r << 10 | g << 5 | b : r << 11 | g << 6 | b);
-    if constexpr (std::endian::native == std::endian::little) {
-      std::memcpy(p + 2 * k, &v, 2);
-    } else {
-      p[2 * k] = static_cast<uint8_t>(v);
-      p[2 * k + 1] = static_cast<uint8_t>(v >> 8);
-    }
-  }
-}
-
-}  // namespace
-
 void ReadSpriteLibrary(int slot, const uint8_t* bytes, uint32_t length, const char* fileName, bool direct) {
   int32_t count = 0;
-  SpriteRecord* records = ReadSpriteRecords(bytes, length, fileName, true, direct ? 2 : 1, &count);
-  if (direct) {
-    // The runs were checked when the file was read: rewrite each pixel for the display.
-    for (int32_t i = 0; i < count; ++i) {
-      uint8_t* p = records[i].data;
-      uint32_t runs = LoadU16LE(p);
-      p += 2;
-      while (runs--) {
-        uint32_t n = p[2] * 4u + p[3];
-        p += 4;
-        if (PixelFormat == 15) {
-          ConvertDirectRun<true>(p, n);
-        } else {
-          ConvertDirectRun<false>(p, n);
-        }
-        p += n * 2;
-      }
-    }
-  } else {
+  // A direct-colour file's runs were checked when it was read; its pixels are rewritten for the display as
+  // they are copied.
+  SpriteRecord* records = ReadRecords(bytes, length, fileName, true, direct ? 2 : 1, &count, direct);
+  if (!direct) {
     for (int32_t i = 0; i < count; ++i) records[i].palette = PaletteSlot.colours[0];
   }
   SpriteSlot.records[slot] = records;

@@ -542,6 +542,27 @@ TEST(ArchiveUnpack, DecodesAsThePlainReaderOnVariedStreams) {
   }
 }
 
+// A copy from a few bytes back repeats them: every period below and just above 16, every length class, with
+// room to spare and with the output ending right behind the copy.
+TEST(ArchiveUnpack, ShortPeriodCopiesRepeatTheirBytes) {
+  for (uint32_t off = 1; off <= 18; ++off) {
+    for (uint32_t len : {2u, 3u, 15u, 16u, 17u, 31u, 32u, 33u, 47u, 100u, 269u}) {
+      MethodB b;
+      for (uint32_t k = 0; k < 20; ++k) b.Literal(static_cast<uint8_t>(0x41 + k));
+      b.Copy8(off, len);
+      b.Literal(0xEE);
+      b.End();
+      const Bytes stored = Blocks({b.data()});
+      const std::string what = "offset " + std::to_string(off) + " length " + std::to_string(len);
+      ExpectSameAsPlain(stored, 1 << 16, what);
+      ExpectSameAsPlain(stored, 20 + len + 1, what + " at the capacity");
+      Unpacked got = Unpack(stored, 1 << 16);
+      ASSERT_EQ(got.result, static_cast<int32_t>(20 + len + 1)) << what;
+      for (uint32_t k = 0; k < len; ++k) ASSERT_EQ(got.out[20 + k], 0x41 + (20 - off + k % off)) << what;
+    }
+  }
+}
+
 TEST(ArchiveUnpack, RefusesBrokenStreamsAsThePlainReaderDoes) {
   // Single changed bytes anywhere in packed streams: each is refused, or decodes to the same bytes, as the
   // plain reader says.

@@ -17,6 +17,7 @@
 #include "field/zone.h"
 #include "gfx/cursor.h"
 #include "gfx/input.h"
+#include "gfx/rlewalk.h"
 #include "menu/savegame.h"
 #include "platform/drives.h"
 #include "platform/input.h"
@@ -51,6 +52,35 @@ TEST(TitlePicture, ThreePixelsBottomRowFirstInBothLayouts) {
     for (int row = 0; row < 3; ++row) EXPECT_EQ(out[row * 2], c.rows[row]) << c.format << " row " << row;
     for (int row = 0; row < 3; ++row) EXPECT_EQ(out[row * 2 + 1], 0) << "the pitch's spare pixel is untouched";
   }
+}
+
+// Rows of every width around the vector steps (16 pixels, the last 18 or fewer left to the plain loop) give the
+// pixels PackRgb565 and PackRgb555 give, on every vector path the processor has.
+TEST(TitlePicture, RowsOfEveryWidthConvertAsEachPixelDoes) {
+  const int widest = rlewalk::LimitVectorPaths(rlewalk::kVectorsBytePermutes);
+  uint32_t seed = 7;
+  std::vector<uint8_t> bgr(3 * 3 * 640);
+  for (uint8_t& v : bgr) v = static_cast<uint8_t>((seed = seed * 1103515245u + 12345u) >> 16);
+  for (int path = rlewalk::kVectorsPlain; path <= widest; ++path) {
+    rlewalk::LimitVectorPaths(path);
+    for (int width : {1, 15, 16, 17, 18, 19, 33, 34, 35, 50, 639, 640}) {
+      for (int format : {15, 16}) {
+        const int pitch = width + 3;
+        std::vector<uint16_t> out(static_cast<size_t>(pitch) * 3, 0xABCD);
+        ConvertPictureRows(bgr.data(), width, 3, out.data(), pitch, format);
+        for (int row = 0; row < 3; ++row) {
+          const uint8_t* in = bgr.data() + static_cast<size_t>(2 - row) * width * 3;
+          for (int x = 0; x < width; ++x, in += 3) {
+            const uint16_t want = format == 16 ? PackRgb565(in[2], in[1], in[0]) : PackRgb555(in[2], in[1], in[0]);
+            ASSERT_EQ(out[static_cast<size_t>(row) * pitch + x], want)
+                << "path " << path << " width " << width << " format " << format << " row " << row << " x " << x;
+          }
+          for (int x = width; x < pitch; ++x) ASSERT_EQ(out[static_cast<size_t>(row) * pitch + x], 0xABCD);
+        }
+      }
+    }
+  }
+  rlewalk::LimitVectorPaths(widest);
 }
 
 // The check LoadFullScreenPicture makes of the entry's unpacked length: a whole picture, more is not read.
