@@ -26,6 +26,18 @@ using vyktest::FindLine;
 
 const std::string kGolden = std::string(VYK_SOURCE_DIR) + "/tests/replay/golden/";
 
+// The opening movie skipped, the title's LOAD clicked and slot 1 chosen on the load screen: the saved game stands
+// in the town from about 10 s on.
+constexpr const char* kSavedGameLoaded =
+    "at ms 1500 key ESCAPE down\n"
+    "at ms 1600 key ESCAPE up\n"
+    "at ms 3500 mouse 280 357\n"
+    "at ms 4100 button left down\n"
+    "at ms 4200 button left up\n"
+    "at ms 9600 mouse 200 165\n"
+    "at ms 9700 button left down\n"
+    "at ms 9800 button left up\n";
+
 class ReplayTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -511,20 +523,11 @@ TEST_F(ReplayTest, TheCampWindowsOnTheForestPathAndThePass) {
 // The saved game's zone "01": the main menu without the formation button and the world map's, and the status
 // page with the leader's own portrait for that zone.
 TEST_F(ReplayTest, TheCampWindowsInTheSavedGamesZone) {
-  std::string script =
-      "idle-limit 30000\n"
-      "at ms 1500 key ESCAPE down\n"
-      "at ms 1600 key ESCAPE up\n"
-      "at ms 3500 mouse 280 357\n"
-      "at ms 4100 button left down\n"
-      "at ms 4200 button left up\n"
-      "at ms 9600 mouse 200 165\n"
-      "at ms 9700 button left down\n"
-      "at ms 9800 button left up\n"
-      "at ms 13000 mouse 300 200\nat ms 13050 button right down\nat ms 13100 button right up\n"
-      "at ms 13600 " +
-      Snap("63-saved-camp-main-menu.png") + "\n" + Click(13800, 386, 246) + "at ms 14600 " +
-      Snap("64-saved-status-leader.png") + "\nat ms 15000 close\n";
+  std::string script = "idle-limit 30000\n" + std::string(kSavedGameLoaded) +
+                       "at ms 13000 mouse 300 200\nat ms 13050 button right down\nat ms 13100 button right up\n"
+                       "at ms 13600 " +
+                       Snap("63-saved-camp-main-menu.png") + "\n" + Click(13800, 386, 246) + "at ms 14600 " +
+                       Snap("64-saved-status-leader.png") + "\nat ms 15000 close\n";
   vyktest::RunResult r = Play(script);
   ASSERT_EQ(r.exitCode, 0) << r.stderrText;
   EXPECT_THAT(
@@ -583,16 +586,7 @@ TEST_F(ReplayTest, TapsDuringTheStaffRollDoNotCloseTheEnding) {
 // until a walker is touched, as in the battle replay above; then each click of the guard icon, every 1.5 s up to
 // lastGuard, lets the slimes come up and strike.
 std::string IntoTheDemoBattleGuardingUntil(int lastGuard) {
-  std::string script =
-      "idle-limit 30000\n"
-      "at ms 1500 key ESCAPE down\n"
-      "at ms 1600 key ESCAPE up\n"
-      "at ms 3500 mouse 280 357\n"
-      "at ms 4100 button left down\n"
-      "at ms 4200 button left up\n"
-      "at ms 9600 mouse 200 165\n"
-      "at ms 9700 button left down\n"
-      "at ms 9800 button left up\n";
+  std::string script = "idle-limit 30000\n" + std::string(kSavedGameLoaded);
   script += Click(11000, 560, 70) + Click(14000, 430, 40) + Click(17000, 560, 70);
   for (int t = 21000; t <= lastGuard; t += 1500) script += Click(t, 559, 460);
   return script;
@@ -1179,16 +1173,7 @@ INSTANTIATE_TEST_SUITE_P(Faults, FailedSaveReplayTest, ::testing::ValuesIn(kFail
 // panel after each purchase and sale and on the camp menu after the night; the trace gives the money and the
 // leader's HP after each step (the status page does not show them yet).
 TEST_F(ReplayTest, TheSavedPartyBuysSellsAndSleepsAtTheInn) {
-  std::string script =
-      "idle-limit 40000\n"
-      "at ms 1500 key ESCAPE down\n"
-      "at ms 1600 key ESCAPE up\n"
-      "at ms 3500 mouse 280 357\n"
-      "at ms 4100 button left down\n"
-      "at ms 4200 button left up\n"
-      "at ms 9600 mouse 200 165\n"
-      "at ms 9700 button left down\n"
-      "at ms 9800 button left up\n";
+  std::string script = "idle-limit 40000\n" + std::string(kSavedGameLoaded);
   // The shop keeper at tile (9, 15); the greeting, closed with a click.
   script += Click(12000, 368, 410);
   script += "at ms 15500 " + Snap("shop-1-greeting.png") + "\n";
