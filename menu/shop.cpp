@@ -1,6 +1,7 @@
 // The shop: its set-up commands, the visit, the shop panel and its handler, prices, and the yes/no panel.
 #include "menu/shop.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -186,47 +187,41 @@ void NameOf(const char (&field)[N], char (&out)[N + 1]) {
   out[n] = 0;
 }
 
-// The entry's item name alone, as the quantity box shows it; the id for an item no table has.
-void EntryName(const InventoryEntry& e, char* out, size_t size) {
+// The entry's item name alone, as the quantity box shows it (the id for an item no table has); the weapon
+// or the item class it was found as, for the lists' labels.
+const WeaponRecord* EntryName(const InventoryEntry& e, char* out, size_t size, int32_t* itemClass = nullptr) {
   char id[13];
   IdOf(e.id, sizeof e.id, id);
   int32_t c = -1;
+  if (itemClass) *itemClass = -1;
   if (const WeaponRecord* w = WeaponOf(id)) {
     char name[sizeof w->name + 1];
     NameOf(w->name, name);
     std::snprintf(out, size, "%s", name);
-  } else if (const ItemRecord* r = ItemOf(id, &c)) {
+    return w;
+  }
+  if (const ItemRecord* r = ItemOf(id, &c)) {
     char name[sizeof r->name + 1];
     NameOf(r->name, name);
     std::snprintf(out, size, "%s", name);
+    if (itemClass) *itemClass = c;
   } else {
     std::snprintf(out, size, "%s", id);
   }
+  return nullptr;
 }
 
 // The entry's name as the lists show it ("%s(x%d)", "%s(%d/%d)" or the name).
 void EntryLabel(const InventoryEntry& e, char* out, size_t size) {
-  char id[13];
-  IdOf(e.id, sizeof e.id, id);
-  if (const WeaponRecord* w = WeaponOf(id)) {
-    char name[sizeof w->name + 1];
-    NameOf(w->name, name);
+  char name[std::max({sizeof(WeaponRecord::name), sizeof(ItemRecord::name), size_t{12}}) + 1];
+  int32_t c = -1;
+  if (const WeaponRecord* w = EntryName(e, name, sizeof name, &c)) {
     if (w->kind == 3) {
       std::snprintf(out, size, "%s(x%d)", name, e.value);
     } else {
       std::snprintf(out, size, "%s(%d/%d)", name, e.value, w->fullDurability);
     }
-    return;
-  }
-  int32_t c = -1;
-  const ItemRecord* r = ItemOf(id, &c);
-  if (!r) {
-    std::snprintf(out, size, "%s", id);
-    return;
-  }
-  char name[sizeof r->name + 1];
-  NameOf(r->name, name);
-  if (c == kItemUsable) {
+  } else if (c == kItemUsable) {
     std::snprintf(out, size, "%s(x%d)", name, e.value);
   } else {
     std::snprintf(out, size, "%s", name);
