@@ -7,6 +7,7 @@
 
 #include "base/files.h"
 #include "base/rand.h"
+#include "base/truncate.h"
 #include "data/mapstate.h"
 #include "data/roster.h"
 #include "data/stats.h"
@@ -460,15 +461,6 @@ void MoveCamera(int32_t* camera, int32_t value, float* accumulator, int32_t divi
   if (divisor != 0) *accumulator += static_cast<float>(change) / static_cast<float>(divisor);
 }
 
-// The whole pixels of an accumulator: truncated toward zero, held at the ends of the int32 range (a saved game
-// may carry any finite value), and 0 for a value that is no number.
-int32_t WholePixels(float accumulator) {
-  if (!(accumulator == accumulator)) return 0;
-  if (accumulator >= 2147483648.0f) return INT32_MAX;
-  if (accumulator <= -2147483648.0f) return INT32_MIN;
-  return static_cast<int32_t>(accumulator);
-}
-
 }  // namespace
 
 void CameraFollow() {
@@ -504,8 +496,8 @@ void CameraFollow() {
         break;
     }
   }
-  FieldBackdrop.scrollX = BackdropParallax.baseX + WholePixels(BackdropParallax.accumulatorX);
-  FieldBackdrop.scrollY = BackdropParallax.baseY + WholePixels(BackdropParallax.accumulatorY);
+  FieldBackdrop.scrollX = BackdropParallax.baseX + TruncateToInt32(BackdropParallax.accumulatorX);
+  FieldBackdrop.scrollY = BackdropParallax.baseY + TruncateToInt32(BackdropParallax.accumulatorY);
 }
 
 void CameraOnPlayer() {

@@ -8,6 +8,7 @@
 
 #include "base/archive.h"
 #include "base/errors.h"
+#include "base/truncate.h"
 #include "data/inventory.h"
 #include "data/mapstate.h"
 #include "data/master.h"
@@ -497,16 +498,9 @@ void BuildPanel() {
 
 int32_t RoundToTen(double x) {
   // A table's price (any u32) times any rate reaches past the int32 range: the whole part is held where the
-  // rounding still fits (2,147,483,640 at the top), and a value that is no number is 0.
+  // rounding still fits (2,147,483,640 at the top).
   constexpr int32_t kHighest = INT32_MAX - 5;
-  int32_t t = 0;
-  if (x >= kHighest) {
-    t = kHighest;
-  } else if (x <= static_cast<double>(INT32_MIN)) {
-    t = INT32_MIN;
-  } else if (x == x) {
-    t = static_cast<int32_t>(x);
-  }
+  const int32_t t = std::min(TruncateToInt32(x), kHighest);
   return (t + 5) / 10 * 10;
 }
 
