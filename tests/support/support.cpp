@@ -13,8 +13,10 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <sstream>
 #include <thread>
+#include <vector>
 
 #include "data/roster.h"
 #include "tools/writers/archive.h"
@@ -30,13 +32,35 @@ extern char** environ;
 namespace vyktest {
 namespace fs = std::filesystem;
 
+namespace {
+
+// The folders a test program made go with it when it ends (a forked child ending leaves its parent's alone);
+// VYK_KEEP_TESTTMP=1 keeps them for a look after a failure.
+struct TempDirs {
+  pid_t owner = getpid();
+  std::vector<fs::path> made;
+  ~TempDirs() {
+    if (getpid() != owner || std::getenv("VYK_KEEP_TESTTMP") != nullptr) return;
+    std::error_code ignored;
+    for (const fs::path& dir : made) fs::remove_all(dir, ignored);
+  }
+};
+
+}  // namespace
+
 std::string MakeTempDir(const std::string& tag) {
   static std::atomic<int> counter{0};
+  static TempDirs dirs;
+  static std::mutex guard;
   fs::path base = fs::path(VYK_BINARY_DIR) / "testtmp";
   fs::create_directories(base);
   fs::path dir = base / (tag + "-" + std::to_string(getpid()) + "-" + std::to_string(counter++));
   fs::remove_all(dir);
   fs::create_directories(dir);
+  {
+    std::lock_guard<std::mutex> lock(guard);
+    dirs.made.push_back(dir);
+  }
   return dir.string();
 }
 
