@@ -1240,6 +1240,28 @@ TEST_F(ReplayTest, TheSavedPartyBuysSellsAndSleepsAtTheInn) {
   EXPECT_GE(colours.size(), 2u);
 }
 
+// The town's way out is a gap one tile deep in the south wall, walled on both sides: walking west along the
+// bottom row the leader is turned up round the wall beside it and walks on (he never stands on the exit facing
+// away from it, where it would do nothing and fire again every other frame); a click on the gap's tile takes
+// him down into it and out to the forest path.
+TEST_F(ReplayTest, TheTownsSouthGapIsEnteredOnlyFromThePath) {
+  std::string script = "idle-limit 30000\n" + std::string(kSavedGameLoaded);
+  // The saved leader stands at the town's west side, the view 40 pixels in: a click on tile (8, 16), two east
+  // of the gap on the bottom row, then Left held for two seconds.
+  script += Click(12000, 368, 464);
+  script += "at ms 16000 key LEFT down\nat ms 18000 key LEFT up\n";
+  // The gap's tile (6, 16), the view where it was.
+  script += Click(19000, 272, 464);
+  script += "at ms 24000 close\n";
+  vyktest::RunResult r = Play(script);
+  ASSERT_EQ(r.exitCode, 0) << r.stderrText;
+  int exits = 0;
+  for (const std::string& line : r.trace) exits += line == "event-start 4";
+  EXPECT_EQ(exits, 1) << "the way out starts once, when the leader steps down into it";
+  EXPECT_THAT(vyktest::StepsOutOfOrder(r.trace, {"load-slot 1", "event-start 4", "map-load FL00_S02._AC"}),
+              ::testing::IsEmpty());
+}
+
 }  // namespace
 
 namespace {
