@@ -16,6 +16,7 @@
 #include "data/saveslot.h"
 #include "event/events.h"
 #include "field/loop.h"
+#include "field/root.h"
 #include "field/zone.h"
 #include "gfx/input.h"
 #include "gfx/sprite.h"
@@ -95,7 +96,7 @@ class CampMenuTest : public HeadlessTest {
   static void RightClickAt(int x, int y) {
     InputState.x = x;
     InputState.y = y;
-    FieldMenuHandler(0, 5, 0, 0);
+    FieldMenuHandler(kFieldRootId, kFieldReportRightClick, 0, 0);
   }
   static MenuItemButton* Formation(int position) {
     return static_cast<MenuItemButton*>(Child(kFormationWindowId, kFirstFormationButtonId + position));
@@ -119,7 +120,7 @@ class CampMenuTest : public HeadlessTest {
   }
   // The formation window opened from the main menu, its zoom run to the end.
   static void OpenFormation() {
-    FieldMenuHandler(kFormationButtonId, 0, 0, 0);
+    FieldMenuHandler(kFormationButtonId, kWindowPress, 0, 0);
     for (int k = 0; k < 60 && Top(kFormationWindowId)->state != WindowState::Shown; ++k) UpdateWindows();
     ASSERT_EQ(Top(kFormationWindowId)->state, WindowState::Shown);
   }
@@ -264,7 +265,7 @@ TEST_F(CampMenuTest, TheSystemWindowOpensBesideThePointerAndAFieldClickClosesIt)
   Build(2, "04", "fl04_s01");
   for (int x : {413, 414}) {
     RightClickAt(x, 80);
-    FieldMenuHandler(kSystemButtonId, 2, 0, 0);
+    FieldMenuHandler(kSystemButtonId, kWindowClick, 0, 0);
     Window* system = Top(kSystemWindowId);
     EXPECT_EQ(Top(kMainMenuId)->state, WindowState::Closing);
     EXPECT_EQ(system->state, WindowState::Opening);
@@ -272,13 +273,13 @@ TEST_F(CampMenuTest, TheSystemWindowOpensBesideThePointerAndAFieldClickClosesIt)
     system->state = WindowState::Shown;
     Top(kMainMenuId)->state = WindowState::Hidden;
     // A click on the field closes the first shown window and the field goes on.
-    FieldMenuHandler(0, 2, 0, 0);
+    FieldMenuHandler(kFieldRootId, kFieldReportClick, 0, 0);
     EXPECT_EQ(system->state, WindowState::Closing);
     EXPECT_EQ(FieldPaused, 0);
     system->state = WindowState::Hidden;
   }
   // With nothing open a click closes nothing (the player walks).
-  FieldMenuHandler(0, 2, 0, 0);
+  FieldMenuHandler(kFieldRootId, kFieldReportClick, 0, 0);
   for (int32_t id : std::initializer_list<int32_t>{kMainMenuId, kStatusWindowId, kSystemWindowId})
     EXPECT_EQ(Top(id)->state, WindowState::Hidden);
 }
@@ -286,10 +287,10 @@ TEST_F(CampMenuTest, TheSystemWindowOpensBesideThePointerAndAFieldClickClosesIt)
 TEST_F(CampMenuTest, FormationSwapAndClear) {
   Build(4, "04", "fl04_s01");
   // A then B: the two buttons exchange their party slots and portraits, and the slots take the positions.
-  FieldMenuHandler(kFirstFormationButtonId + 0, 0, 0, 0);
+  FieldMenuHandler(kFirstFormationButtonId + 0, kWindowPress, 0, 0);
   EXPECT_EQ(FormationSelection, kFirstFormationButtonId);
   EXPECT_EQ(Formation(0)->look, 2);
-  FieldMenuHandler(kFirstFormationButtonId + 1, 0, 0, 0);
+  FieldMenuHandler(kFirstFormationButtonId + 1, kWindowPress, 0, 0);
   EXPECT_EQ(FormationSelection, -1);
   EXPECT_EQ(Formation(0)->look, 1);
   EXPECT_EQ(FormationSlots[0], 1);
@@ -298,13 +299,13 @@ TEST_F(CampMenuTest, FormationSwapAndClear) {
   EXPECT_EQ(Formation(0)->captionColour, kNoFormationSlot);
   EXPECT_EQ(Icon(0), kNoPortraitSprite);
   // A twice: only the selection is cleared.
-  FieldMenuHandler(kFirstFormationButtonId + 2, 0, 0, 0);
-  FieldMenuHandler(kFirstFormationButtonId + 2, 0, 0, 0);
+  FieldMenuHandler(kFirstFormationButtonId + 2, kWindowPress, 0, 0);
+  FieldMenuHandler(kFirstFormationButtonId + 2, kWindowPress, 0, 0);
   EXPECT_EQ(FormationSelection, -1);
   EXPECT_EQ(FormationSlots[1], 2);
   EXPECT_EQ(Icon(2), 13);
   // An empty position cannot be picked first.
-  FieldMenuHandler(kFirstFormationButtonId + 0, 0, 0, 0);
+  FieldMenuHandler(kFirstFormationButtonId + 0, kWindowPress, 0, 0);
   EXPECT_EQ(FormationSelection, -1);
 }
 
@@ -375,17 +376,17 @@ TEST_F(CampMenuTest, TheBackdropAndSortButtonsToggleOnThePress) {
   SortCandidates = 0;
   Build(2, "04", "fl04_s01");
   auto look = [](int32_t window, int32_t id) { return static_cast<MenuItemButton*>(Child(window, id))->look; };
-  FieldMenuHandler(kBackdropButtonId, 0, 0, 0);
-  FieldMenuHandler(kBackdropButtonId, 2, 0, 0);
+  FieldMenuHandler(kBackdropButtonId, kWindowPress, 0, 0);
+  FieldMenuHandler(kBackdropButtonId, kWindowClick, 0, 0);
   EXPECT_EQ(WallpaperBlend, 1);
   EXPECT_EQ(look(kSystemWindowId, kBackdropButtonId), 2);
-  FieldMenuHandler(kBackdropButtonId, 0, 0, 0);
+  FieldMenuHandler(kBackdropButtonId, kWindowPress, 0, 0);
   EXPECT_EQ(WallpaperBlend, 0);
   EXPECT_NE(look(kSystemWindowId, kBackdropButtonId), 2);
-  FieldMenuHandler(kSortButtonId, 0, 0, 0);
+  FieldMenuHandler(kSortButtonId, kWindowPress, 0, 0);
   EXPECT_EQ(SortCandidates, 1);
   EXPECT_EQ(look(kStatusWindowId, kSortButtonId), 2);
-  FieldMenuHandler(kSortButtonId, 0, 0, 0);
+  FieldMenuHandler(kSortButtonId, kWindowPress, 0, 0);
   EXPECT_EQ(SortCandidates, 0);
   EXPECT_NE(look(kStatusWindowId, kSortButtonId), 2);
 }
@@ -397,11 +398,11 @@ TEST_F(CampMenuTest, SaveSlotsTitleAndQuit) {
   OpenSaveScreen();
   // An empty slot saves at once; an occupied one asks first.
   plat::headless::ClearTrace();
-  FieldMenuHandler(kSavePanelId + 2, 2, 0, 0);
+  FieldMenuHandler(kSavePanelId + 2, kWindowClick, 0, 0);
   EXPECT_EQ(SaveRequestSlot, 2);
   EXPECT_EQ(Lines("confirm-panel").size(), 0u);
   SaveRequestSlot = 0;
-  FieldMenuHandler(kSavePanelId + 3, 2, 0, 0);
+  FieldMenuHandler(kSavePanelId + 3, kWindowClick, 0, 0);
   EXPECT_EQ(Lines("confirm-panel 2100").size(), 1u);
   EXPECT_EQ(ChosenSaveSlot, 3);
   EXPECT_EQ(SaveRequestSlot, 0) << "the question is open";
@@ -415,11 +416,11 @@ TEST_F(CampMenuTest, SaveSlotsTitleAndQuit) {
   yes->OnLeftClick();
   EXPECT_EQ(SaveRequestSlot, 3);
   EXPECT_NE(panel->state, WindowState::Shown);
-  FieldMenuHandler(kTitleYes, 2, 0, 0);
+  FieldMenuHandler(kTitleYes, kWindowClick, 0, 0);
   EXPECT_EQ(FieldControlMode, 2);
   EXPECT_STREQ(MapState.destination, "Title");
   FieldControlMode = 1;
-  FieldMenuHandler(kQuitYes, 2, 0, 0);
+  FieldMenuHandler(kQuitYes, kWindowClick, 0, 0);
   EXPECT_EQ(FieldControlMode, 2);
   EXPECT_STREQ(MapState.destination, "Quit");
 }
