@@ -103,7 +103,8 @@ void ClearShopStock();
 
 // ---- the panel ----
 
-// The shop's window callback for its controls (301..305, 310..312); extra is the list's row.
+// The shop's window callback for its controls (the tabs, the goods list and the three answers); extra is the
+// list's row.
 void ShopHandler(int32_t id, int32_t code, int32_t value, int32_t extra);
 // True while a shop panel exists: the field's clicks are ignored.
 bool ShopPanelOpen();

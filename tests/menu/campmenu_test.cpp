@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <set>
+#include <span>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -21,6 +22,7 @@
 #include "gfx/input.h"
 #include "gfx/sprite.h"
 #include "menu/savegame.h"
+#include "menu/shop.h"
 #include "menu/statuspage.h"
 #include "platform/headless/control.h"
 #include "tests/support/camp_files.h"
@@ -423,6 +425,57 @@ TEST_F(CampMenuTest, SaveSlotsTitleAndQuit) {
   FieldMenuHandler(kQuitYes, kWindowClick, 0, 0);
   EXPECT_EQ(FieldControlMode, 2);
   EXPECT_STREQ(MapState.destination, "Quit");
+}
+
+// Each window of the field registers its own ids, the shop its rows from its own source: no two rows share an
+// id, so the order of registration never matters.
+TEST(CampWindowRoutesTest, NoTwoWindowsRegisterTheSameId) {
+  const std::span<const CampWindowRoute> table = CampWindowRouteTable();
+  ASSERT_FALSE(table.empty());
+  for (size_t i = 0; i < table.size(); ++i) {
+    const CampWindowRoute& a = table[i];
+    EXPECT_LE(a.first, a.last) << a.first;
+    EXPECT_NE(a.handler, nullptr) << a.first;
+    for (size_t j = i + 1; j < table.size(); ++j) {
+      const CampWindowRoute& b = table[j];
+      EXPECT_TRUE(a.last < b.first || b.last < a.first)
+          << a.first << ".." << a.last << " and " << b.first << ".." << b.last;
+    }
+  }
+  for (int32_t id : {kBuyTabId, kGoodsListId, kBuyConfirmed, kRepairConfirmed}) {
+    const CampWindowRoute* route = FindCampWindowRoute(id);
+    ASSERT_NE(route, nullptr) << id;
+    EXPECT_EQ(route->handler, &ShopHandler) << id;
+  }
+}
+
+// The ids between the windows' rows (labels, the wallpaper preview, the save and load windows themselves, past
+// the last slot or page) reach no handler, whatever the code: nothing on the screen or in the game changes.
+TEST_F(CampMenuTest, AnIdNoWindowRegisteredGoesNowhere) {
+  Build(4, "04", "fl04_s01");
+  RightClickAt(100, 50);
+  OpenSaveScreen();
+  const auto snapshot = [] {
+    std::vector<int32_t> s{FieldPaused,    FieldControlMode, FormationSelection, ChosenSaveSlot,
+                           ChosenLoadSlot, SaveRequestSlot,  WallpaperBlend,     SortCandidates};
+    for (Window* w = WindowRoot->firstChild; w; w = w->nextSibling) {
+      s.push_back(w->id);
+      s.push_back(static_cast<int32_t>(w->state));
+      for (Window* c = w->firstChild; c; c = c->nextSibling) s.push_back(c->hovered);
+    }
+    return s;
+  };
+  const std::vector<int32_t> before = snapshot();
+  for (int32_t id : std::initializer_list<int32_t>{
+           -1, kMoneyLabelId, kPlayTimeLabelId, kBattleHelpId, kCandidateTabId + 1, kSortButtonId + 1,
+           kWallpaperPreviewId, kSavePanelId, kSavePanelId + kPlayerSlots + 1, kLoadPanelId,
+           kLoadPanelId + kSaveSlotCount + 1, kQuitYes + 1, kLastComparePageId + 1, kShopDescriptionId}) {
+    EXPECT_EQ(FindCampWindowRoute(id), nullptr) << id;
+    for (int32_t code : std::initializer_list<int32_t>{kWindowPress, kWindowClick, kWindowClose, kWindowChoose})
+      FieldMenuHandler(id, code, 1, 1);
+  }
+  EXPECT_EQ(snapshot(), before);
+  EXPECT_STREQ(MapState.destination, "");
 }
 
 // The captions and labels take the cream and the light grey of the display's layout: 5-5-5 (0x7FBA, 0x6F7B) or
