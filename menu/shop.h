@@ -114,7 +114,8 @@ void OpenShopPanel();
 void FillShopList(int32_t tab);
 // True when the first stock row is a weapon.
 bool WeaponShop();
-// The question of two lines; yes reports (yesId, 2, 0, 0) to the window callback, no reports noId (-1: none).
+// The question of two lines; yes reports (yesId, kWindowClick, 0, 0) to the window callback, no reports noId
+// (-1: none).
 void ShowConfirmPanel(const char* line1, const char* line2, int32_t yesId, int32_t noId);
 
 // ---- the quantity box (and the weapon comparison it draws) ----
