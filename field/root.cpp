@@ -17,7 +17,7 @@ FieldRoot* FieldRootWindow = nullptr;
 
 namespace {
 
-void Report(int32_t code) { WindowCallback(0, code, 0, 0); }
+void Report(int32_t code) { WindowCallback(kFieldRootId, code, 0, 0); }
 
 bool PlayerInControl() { return FieldControlMode == 1; }
 
@@ -34,7 +34,7 @@ int32_t DirectionCursorShape() {
 
 }  // namespace
 
-FieldRoot::FieldRoot(Window* parent) : Window(parent, 0, 0, 0, WindowState::Shown) {}
+FieldRoot::FieldRoot(Window* parent) : Window(parent, kFieldRootId, 0, 0, WindowState::Shown) {}
 
 void FieldRoot::OnLeftPress() { holdCounter = 1; }
 

@@ -25,6 +25,7 @@
 #include "gfx/input.h"
 #include "gfx/sprite.h"
 #include "gfx/text.h"
+#include "menu/campmenu.h"
 #include "platform/input.h"
 #include "platform/system.h"
 #include "ui/buttons.h"
@@ -763,7 +764,7 @@ void ShopHandler(int32_t id, int32_t code, int32_t value, int32_t extra) {
       g_mouseY = InputState.y;
       ItemList* list = GoodsList();
       if (!list || extra < 0 || extra >= list->rowCount) return;
-      if (code == 7) {
+      if (code == kWindowChoose) {
         ActivateRow(value, extra);
       } else {
         ShowRowInfo(extra);
@@ -783,6 +784,15 @@ void ShopHandler(int32_t id, int32_t code, int32_t value, int32_t extra) {
       return;
   }
 }
+
+namespace {
+// The shop's rows of the field's window callback; its panel's own right-click close lets the field go on.
+const CampWindowRoutes kShopRoutes{
+    {kShopPanelId, kShopPanelId, CampWindowClosed},
+    {kBuyTabId, kGoodsListId, ShopHandler},
+    {kBuyConfirmed, kRepairConfirmed, ShopHandler},
+};
+}  // namespace
 
 void ClearShopInfo() {
   ClearShopLabels();

@@ -103,7 +103,8 @@ void ClearShopStock();
 
 // ---- the panel ----
 
-// The shop's window callback for its controls (301..305, 310..312); extra is the list's row.
+// The shop's window callback for its controls (the tabs, the goods list and the three answers); extra is the
+// list's row.
 void ShopHandler(int32_t id, int32_t code, int32_t value, int32_t extra);
 // True while a shop panel exists: the field's clicks are ignored.
 bool ShopPanelOpen();
@@ -113,7 +114,8 @@ void OpenShopPanel();
 void FillShopList(int32_t tab);
 // True when the first stock row is a weapon.
 bool WeaponShop();
-// The question of two lines; yes reports (yesId, 2, 0, 0) to the window callback, no reports noId (-1: none).
+// The question of two lines; yes reports (yesId, kWindowClick, 0, 0) to the window callback, no reports noId
+// (-1: none).
 void ShowConfirmPanel(const char* line1, const char* line2, int32_t yesId, int32_t noId);
 
 // ---- the quantity box (and the weapon comparison it draws) ----
