@@ -1,7 +1,7 @@
 // The event command table once the program has started: the menus' commands are in it beside the events' own.
-#include <gtest/gtest.h>
-
 #include "event/commands.h"
+
+#include <gtest/gtest.h>
 
 namespace {
 
