@@ -137,7 +137,7 @@ class ShopTest : public vyktest::DialogueTest {
     GameState.partyMoney = 1000;
     std::strcpy(GameState.records[0].shortName, "Cyra");
     FieldControlMode = 1;
-    ShopVisit.quantityBoxOpen = 0;
+    ShopVisit.Reset();
   }
   void TearDown() override {
     ClearShopStock();
