@@ -18,6 +18,7 @@
 #include "gfx/display.h"
 #include "gfx/input.h"
 #include "gfx/text.h"
+#include "menu/shop.h"
 #include "platform/dialog.h"
 #include "platform/drives.h"
 #include "platform/input.h"
@@ -325,6 +326,8 @@ void InstallProgram() {
   InstallProgramHooks({ShutDownAndExit, ShutdownGameOnce, PumpMainWindow, WaitUntilShown, NoteLostSurfaces,
                        RestoreSurfaces, ShowRetryScreen});
   InstallBattleHooks();
+  RegisterShopCommands();
+  RegisterInnCommands();
 }
 
 int WinMain(const char* commandLine) {

@@ -34,7 +34,7 @@ class EventTest : public HeadlessTest {
     ClearEventTable();
     ResetEventOpcodes();
     EventOpcodes[kHold].handler = Spy;
-    EventOpcodes[kOpBattle].handler = Spy;
+    EventOpcodes[EventOp::BATTLE].handler = Spy;
     MapState = MapStateRecord{};
     std::memset(&PlaceSets, 0, sizeof PlaceSets);
     std::memset(&GameState, 0, sizeof GameState);

@@ -137,7 +137,7 @@ class ShopTest : public vyktest::DialogueTest {
     GameState.partyMoney = 1000;
     std::strcpy(GameState.records[0].shortName, "Cyra");
     FieldControlMode = 1;
-    QuantityBoxOpen = 0;
+    ShopVisit.Reset();
   }
   void TearDown() override {
     ClearShopStock();
@@ -287,15 +287,15 @@ TEST_F(ShopTest, BuyingWithTheQuantityBoxStopsAtTheMoney) {
   GameState.partyMoney = 250;
   OpenShopOf({"POTION"});
   Choose(kBuyRowValue, 0);
-  ASSERT_EQ(QuantityBoxOpen, 1);
+  ASSERT_EQ(ShopVisit.quantityBoxOpen, 1);
   EXPECT_EQ(Box()->maximum, 99);
   PressSpot(1);  // +10
-  EXPECT_EQ(ShopQuantity, 2) << "100 each, 250 money";
+  EXPECT_EQ(ShopVisit.quantity, 2) << "100 each, 250 money";
   EXPECT_FALSE(CanAddToQuantity(1));
   ShopHandler(kBuyConfirmed, kWindowClick, 0, 0);
   EXPECT_EQ(GameState.partyMoney, 50u);
   EXPECT_EQ(CountItem("POTION"), 2);
-  EXPECT_EQ(QuantityBoxOpen, 0);
+  EXPECT_EQ(ShopVisit.quantityBoxOpen, 0);
   EXPECT_EQ(List()->rows[0].disabled, 1) << "what costs more than the money left is disabled";
 }
 
@@ -304,15 +304,15 @@ TEST_F(ShopTest, TheBoxStepsDownAndARightPressCancels) {
   OpenShopOf({"POTION"});
   Choose(kBuyRowValue, 0);
   for (const auto& [from, to] : {std::pair{7, 1}, {15, 5}, {11, 1}, {2, 1}}) {
-    ShopQuantity = from;
+    ShopVisit.quantity = from;
     PressSpot(3);
-    EXPECT_EQ(ShopQuantity, to) << from;
+    EXPECT_EQ(ShopVisit.quantity, to) << from;
   }
-  ShopQuantity = 3;
+  ShopVisit.quantity = 3;
   PressSpot(2);
-  EXPECT_EQ(ShopQuantity, 2);
+  EXPECT_EQ(ShopVisit.quantity, 2);
   Box()->OnRightPress();
-  EXPECT_EQ(QuantityBoxOpen, 0);
+  EXPECT_EQ(ShopVisit.quantityBoxOpen, 0);
   EXPECT_EQ(GameState.partyMoney, 1000u);
   EXPECT_EQ(CountItem("POTION"), 0);
 }
@@ -342,7 +342,7 @@ TEST_F(ShopTest, SellingInAWeaponShop) {
   ShopHandler(kSellTabId, kWindowPress, 0, 0);
   ASSERT_EQ(List()->rowCount, 2) << "the two swords, not the potions";
   Choose(kSellRowValue, 0);
-  EXPECT_EQ(QuantityBoxOpen, 0) << "a weapon asks the confirm panel";
+  EXPECT_EQ(ShopVisit.quantityBoxOpen, 0) << "a weapon asks the confirm panel";
   ShopHandler(kSellConfirmed, kWindowClick, 0, 0);
   EXPECT_EQ(GameState.partyMoney, 1250u);
   Choose(kSellRowValue, 0);
@@ -361,10 +361,10 @@ TEST_F(ShopTest, SellingAStackAllowsAtMostTheStack) {
   ShopHandler(kSellTabId, kWindowPress, 0, 0);
   ASSERT_EQ(List()->rowCount, 1) << "no weapons";
   Choose(kSellRowValue, 0);
-  ASSERT_EQ(QuantityBoxOpen, 1);
+  ASSERT_EQ(ShopVisit.quantityBoxOpen, 1);
   PressSpot(1);
   PressSpot(0);
-  EXPECT_EQ(ShopQuantity, 5);
+  EXPECT_EQ(ShopVisit.quantity, 5);
   ShopHandler(kSellConfirmed, kWindowClick, 0, 0);
   EXPECT_EQ(GameState.partyMoney, 250u);
   EXPECT_EQ(CountItem("POTION"), 0);
@@ -384,7 +384,7 @@ TEST_F(ShopTest, TheQuantityBoxNamesTheItemOfTheStackSold) {
   } cases[] = {{0, "薬", 2}, {1, "石", 3}};
   for (const auto& c : cases) {
     Choose(kSellRowValue, c.row);
-    ASSERT_EQ(QuantityBoxOpen, 1) << c.row;
+    ASSERT_EQ(ShopVisit.quantityBoxOpen, 1) << c.row;
     EXPECT_STREQ(Box()->name, c.name) << c.row;
     EXPECT_EQ(Box()->maximum, c.maximum) << c.row;
     Box()->OnRightPress();
@@ -463,11 +463,11 @@ TEST_F(ShopTest, RepairRestoresTheDurabilityForThePrice) {
 TEST_F(ShopTest, AMemberWithoutAWeaponComparesWithTheNegatives) {
   OpenShopOf({"WSWORD"});
   ShopHandler(kGoodsListId, kWindowClick, kBuyRowValue, 0);
-  EXPECT_EQ(WeaponStatsShown, 1);
+  EXPECT_EQ(ShopVisit.weaponStatsShown, 1);
   EXPECT_EQ(CompareArrows.canEquip[0], 1);
   EXPECT_EQ((std::vector<int32_t>(CompareArrows.difference[0], CompareArrows.difference[0] + 4)),
             (std::vector<int32_t>{-20, -5, -3, -7}));
-  EXPECT_EQ(HeldCount, 0);
+  EXPECT_EQ(ShopVisit.heldCount, 0);
 }
 
 // The 51st stock row is refused; the table keeps its 50.
@@ -498,10 +498,10 @@ TEST_F(ShopTest, TheQuantityBoxSpotsAreTheirRectanglesWhileTheyCanAct) {
   OpenShopOf({"POTION"});
   UntilShown();
   Choose(kBuyRowValue, 0);
-  ASSERT_EQ(QuantityBoxOpen, 1);
+  ASSERT_EQ(ShopVisit.quantityBoxOpen, 1);
   EXPECT_EQ(Box()->boxX, 16);
   EXPECT_EQ(Box()->boxY, 160);
-  ShopQuantity = 2;
+  ShopVisit.quantity = 2;
   // The pointer over the box's (rx, ry): screen (box x + 8 + rx, box y + ry).
   auto hotAt = [this](int32_t rx, int32_t ry) {
     Apply("mouse " + std::to_string(24 + rx) + " " + std::to_string(160 + ry));
@@ -528,11 +528,11 @@ TEST_F(ShopTest, TheQuantityBoxSpotsAreTheirRectanglesWhileTheyCanAct) {
     EXPECT_EQ(hotAt(cx, s.bottom), -1);
   }
   // At 3 (300 money, 100 each) nothing more fits; at 1 nothing comes off; OK always answers.
-  ShopQuantity = 3;
+  ShopVisit.quantity = 3;
   EXPECT_EQ(hotAt(140, 20), -1);
   EXPECT_EQ(hotAt(260, 30), -1);
   EXPECT_EQ(hotAt(140, 60), 2);
-  ShopQuantity = 1;
+  ShopVisit.quantity = 1;
   EXPECT_EQ(hotAt(140, 20), 0);
   EXPECT_EQ(hotAt(140, 60), -1);
   EXPECT_EQ(hotAt(30, 30), -1);
@@ -540,7 +540,7 @@ TEST_F(ShopTest, TheQuantityBoxSpotsAreTheirRectanglesWhileTheyCanAct) {
   // While open the box takes the whole mouse: a click on the goods list does not reach it.
   EXPECT_EQ(hotAt(-16, -100), -1);
   EXPECT_EQ(Box()->HitTest(), 1);
-  QuantityBoxOpen = 0;
+  ShopVisit.quantityBoxOpen = 0;
   EXPECT_EQ(Box()->HitTest(), 0);
 }
 
@@ -566,17 +566,17 @@ TEST_F(ShopTest, TheBoxsStepsStopAtTheMoneyAndTheMaximumExactly) {
     UntilShown();
     ShopHandler(kGoodsListId, kWindowClick, kBuyRowValue, 0);
     ShopHandler(kGoodsListId, kWindowChoose, kBuyRowValue, 0);
-    ASSERT_EQ(QuantityBoxOpen, 1);
+    ASSERT_EQ(ShopVisit.quantityBoxOpen, 1);
     EXPECT_EQ(Box()->maximum, c.maximum);
     Click(24 + 260, 160 + 30);  // +10
-    EXPECT_EQ(ShopQuantity, c.afterTen);
+    EXPECT_EQ(ShopVisit.quantity, c.afterTen);
     Click(24 + 140, 160 + 20);  // +1
-    EXPECT_EQ(ShopQuantity, c.afterOne);
+    EXPECT_EQ(ShopVisit.quantity, c.afterOne);
     Click(24 + 140, 160 + 60);  // -1
     const int32_t down = std::max(c.afterOne - 1, 1);
-    EXPECT_EQ(ShopQuantity, down);
+    EXPECT_EQ(ShopVisit.quantity, down);
     Click(24 + 30, 160 + 30);  // -10: from 11 on it takes ten, below that it leaves 1
-    EXPECT_EQ(ShopQuantity, down >= 11 ? down - 10 : 1);
+    EXPECT_EQ(ShopVisit.quantity, down >= 11 ? down - 10 : 1);
     Box()->OnRightPress();
     ShopHandler(kLeaveButtonId, kWindowClick, 0, 0);
     Frames(10);
@@ -607,7 +607,7 @@ TEST_F(ShopTest, TheBoxsOkAsksTheQuestionOfItsAnswer) {
     SCOPED_TRACE(answer);
     ShopHandler(tab, kWindowPress, 0, 0);
     Choose(value, 0);
-    ASSERT_EQ(QuantityBoxOpen, 1);
+    ASSERT_EQ(ShopVisit.quantityBoxOpen, 1);
     EXPECT_EQ(confirmYes(), 0);
     Click(24 + 200, 160 + 80);
     EXPECT_EQ(confirmYes(), answer);
@@ -800,15 +800,15 @@ TEST_F(ShopTest, TheColoursFollowThePixelLayout) {
     }
     EXPECT_EQ(labels, 2) << "the name and the money";
     Choose(kBuyRowValue, 0);
-    ASSERT_EQ(QuantityBoxOpen, 1);
+    ASSERT_EQ(ShopVisit.quantityBoxOpen, 1);
     Box()->Draw();  // the text system comes up with the first text drawn
     CurrentTextColour = 0;
     Box()->Draw();
     EXPECT_EQ(CurrentTextColour, grey) << "the sum, in a shop without the comparison";
-    WeaponStatsShown = 1;
+    ShopVisit.weaponStatsShown = 1;
     Box()->Draw();
     EXPECT_EQ(CurrentTextColour, compare);
-    WeaponStatsShown = 0;
+    ShopVisit.weaponStatsShown = 0;
     Box()->OnRightPress();
     ShopHandler(kLeaveButtonId, kWindowClick, 0, 0);
     Frames(10);
