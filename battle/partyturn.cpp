@@ -652,18 +652,18 @@ void HelpPanel() {
   switch (BattleParams.ActionPhase) {
     case kPhaseMagicTarget:
     case kPhaseMagicArea:
-      ShowBattleHelp(0);
+      ShowBattleHelp(kHelpMagic);
       break;
     case kPhaseTechniqueTarget:
     case kPhaseTechniqueArea:
-      ShowBattleHelp(1);
+      ShowBattleHelp(kHelpTechnique);
       break;
     case kPhaseSkillTarget:
     case kPhaseSkillArea:
-      ShowBattleHelp(2);
+      ShowBattleHelp(kHelpSkill);
       break;
     case kPhaseItemTarget:
-      ShowBattleHelp(3);
+      ShowBattleHelp(kHelpItem);
       break;
     default:
       HideBattleHelp();
