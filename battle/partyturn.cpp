@@ -88,11 +88,14 @@ struct ListCommandRule {
 int32_t MarkTechniqueTargetsOf(int32_t unit) { return MarkTechniqueTargets(unit); }
 int32_t MarkItemRangeOf(int32_t unit) { return MarkItemRange(unit); }
 constexpr ListCommandRule kRules[4] = {
-    {kZoneMagicRow, kPhaseMagicTarget, kPhaseMagicArea, 3, 3, MarkMagicRange, MarkMagicArea, kHelpMagic},
-    {kZoneTechniqueRow, kPhaseTechniqueTarget, kPhaseTechniqueArea, 4, 4, MarkTechniqueTargetsOf,
-     MarkTechniqueArea, kHelpTechnique},
-    {kZoneSkillRow, kPhaseSkillTarget, kPhaseSkillArea, 4, 4, MarkSkillRange, MarkSkillArea, kHelpSkill},
-    {kZoneItemRow, kPhaseItemTarget, -1, 3, 2, MarkItemRangeOf, nullptr, kHelpItem},
+    {kZoneMagicRow, kPhaseMagicTarget, kPhaseMagicArea, kCursorMagicTarget, kCursorMagicTarget, MarkMagicRange,
+     MarkMagicArea, kHelpMagic},
+    {kZoneTechniqueRow, kPhaseTechniqueTarget, kPhaseTechniqueArea, kCursorTechniqueTarget, kCursorTechniqueTarget,
+     MarkTechniqueTargetsOf, MarkTechniqueArea, kHelpTechnique},
+    {kZoneSkillRow, kPhaseSkillTarget, kPhaseSkillArea, kCursorTechniqueTarget, kCursorTechniqueTarget,
+     MarkSkillRange, MarkSkillArea, kHelpSkill},
+    {kZoneItemRow, kPhaseItemTarget, -1, kCursorMagicTarget, kCursorMoveRange, MarkItemRangeOf, nullptr,
+     kHelpItem},
 };
 
 void ChooseRow(int32_t slot, int32_t zone, int32_t command);
@@ -103,7 +106,7 @@ void BackToList(int32_t slot, int32_t command) {
   if (command == kTechnique) BuildAttackMenu(slot);  // the technique took attack slot 0
   ClearMouseZones();
   SetListZones(slot, kRules[command].listKind);
-  SetTurnZones(slot, 2);
+  SetTurnZones(slot, kCursorMoveRange);
   OpenList.selected = -1;
   GoTo(kPhaseChoose);
 }
@@ -180,7 +183,7 @@ void AreaInput(int32_t slot, int32_t command) {
       StartPartyTurn(slot);
       ClearMouseZones();
       SetListZones(slot, r.listKind);
-      SetTurnZones(slot, 2);
+      SetTurnZones(slot, kCursorMoveRange);
       OpenList.selected = -1;
       GoTo(kPhaseChoose);
     }
@@ -291,14 +294,14 @@ void CommandInput(int32_t slot, int32_t icon) {
       if (icon == kCommandItem) BuildItemList(slot);
       ClearMouseZones();
       SetListZones(slot, kListKind[icon]);
-      SetTurnZones(slot, 2);
+      SetTurnZones(slot, kCursorMoveRange);
       break;
     }
     case kCommandEquipment:
       BuildEquipmentRows(slot);
       ClearMouseZones();
       SetEquipmentZones(slot);
-      SetTurnZones(slot, 2);
+      SetTurnZones(slot, kCursorMoveRange);
       break;
     case kCommandGuard:
       u.Guarding = 1;
@@ -335,7 +338,7 @@ void PressInChoose(int32_t slot, const MouseZone& z) {
       EquipmentGate(slot);
       ClearMouseZones();
       SetEquipmentZones(slot);
-      SetTurnZones(slot, 2);
+      SetTurnZones(slot, kCursorMoveRange);
       GoTo(kPhaseEquipment);
       break;
     default:
@@ -413,7 +416,7 @@ void ReopenEquipment(int32_t slot) {
   BuildEquipmentRows(slot);
   ClearMouseZones();
   SetEquipmentZones(slot);
-  SetTurnZones(slot, 2);
+  SetTurnZones(slot, kCursorMoveRange);
   OpenList.selected = -1;
   GoTo(kPhaseChoose);
 }
@@ -487,7 +490,7 @@ void TurnStart(int32_t slot) {
   u.Guarding = 0;
   BuildAttackMenu(slot);
   ClearMouseZones();
-  SetTurnZones(slot, 2);
+  SetTurnZones(slot, kCursorMoveRange);
   LoadActorTurnState(&u);
   GoTo(kPhaseChoose);
 }
@@ -499,7 +502,7 @@ void Arrive(int32_t slot) {
   BuildAttackMenu(slot);
   ClearMouseZones();
   SetTargetZones(slot);
-  BattleParams.OverlayKind = 7;
+  BattleParams.OverlayKind = kOverlayTurnStart;
   GoTo(MouseZoneCount == 0 ? kPhaseFacing : kPhaseAttackMenu);
 }
 
@@ -677,8 +680,9 @@ void ScrollListByArrow(int32_t slot, int32_t zone) {
     const int32_t listKind = z.kind - 15;
     ClearMouseZones();
     SetListZones(slot, listKind);
-    SetTurnZones(slot, 2);
-    SetAreaZones(slot, listKind == kZoneTechniqueRow || listKind == kZoneSkillRow ? 4 : 3);
+    SetTurnZones(slot, kCursorMoveRange);
+    SetAreaZones(slot, listKind == kZoneTechniqueRow || listKind == kZoneSkillRow ? kCursorTechniqueTarget
+                                                                                  : kCursorMagicTarget);
   }
   InputState.left = kButtonReleased;
 }
