@@ -3,7 +3,6 @@
 
 #include <initializer_list>
 
-#include "base/rand.h"
 #include "battle/commands.h"
 #include "battle/damage.h"
 #include "battle/enemyturn.h"
