@@ -17,7 +17,7 @@
 
 int32_t BattleHelpSlot = -1;
 bool BattleHelpShown = false;
-int32_t BattleHelpPageShown = kHelpMagic;
+BattleHelpPage BattleHelpPageShown = kHelpMagic;
 int32_t BigEnemyBattle = -1;
 
 const BigEnemyBattleRow BigEnemyBattleList[kBigEnemyBattles] = {
@@ -78,7 +78,7 @@ void CreateBattleHelpPanel() {
   BattleHelpShown = false;
 }
 
-void ShowBattleHelp(int32_t page) {
+void ShowBattleHelp(BattleHelpPage page) {
   BattleHelpShown = true;
   BattleHelpPageShown = page;
 }

@@ -3,7 +3,9 @@
 #include <cstdio>
 #include <cstring>
 
+#include "base/sjis.h"
 #include "gfx/display.h"
+#include "gfx/input.h"
 #include "gfx/text.h"
 #include "ui/uidraw.h"
 

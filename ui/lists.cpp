@@ -6,7 +6,6 @@
 #include "gfx/draw.h"
 #include "gfx/input.h"
 #include "gfx/text.h"
-#include "ui/slots.h"
 #include "ui/uidraw.h"
 
 namespace {

@@ -29,8 +29,6 @@
 #pragma once
 #include <cstdint>
 
-#include "gfx/input.h"
-
 enum class WindowState : int32_t {
   Shown = 0,    // takes the mouse, draws itself and its children
   Opening = 1,  // draws itself only
