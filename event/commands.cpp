@@ -4,7 +4,6 @@
 #include "event/flags.h"
 #include "event/party.h"
 #include "event/scene.h"
-#include "menu/shop.h"
 
 namespace {
 
@@ -78,23 +77,23 @@ constexpr OpcodeRow kRows[] = {
     {603, {"OBJHIDE", N, false, RunObjectCommand}},
     {604, {"DOORSET", N, false, RunObjectCommand}},
     {605, {"BOXRESET", N, false, RunObjectCommand}},
-    // shops and inns
-    {301, {"ClearShopStock", N, false, RunShopCommand}},
-    {302, {"SetShopKeeper", N, false, RunShopCommand}},
-    {303, {"SetShopGreeting", N, false, RunShopCommand}},
-    {304, {"SetShopPriceRate", N, false, RunShopCommand}},
-    {305, {"AddShopGoods", S, false, RunShopCommand}},
-    {306, {"SetShopName", N, false, RunShopCommand}},
-    {307, {"SetShopFarewell", N, false, RunShopCommand}},
-    {308, {"OpenShop", N, false, RunOpenShop}},
-    {351, {"ClearInnSetup", N, false, RunInnCommand}},
-    {352, {"SetInnKeeper", N, false, RunInnCommand}},
-    {353, {"SetInnQuestion", N, false, RunInnCommand}},
-    {354, {"SetInnPrice", N, false, RunInnCommand}},
-    {355, {"SetInnAccepted", N, false, RunInnCommand}},
-    {356, {"SetInnRefused", N, false, RunInnCommand}},
-    {357, {"SetInnMorning", N, false, RunInnCommand}},
-    {358, {"RunInn", N, false, RunInn}},
+    // shops and inns: the menus register their handlers (RegisterEventCommand)
+    {301, {"ClearShopStock", N}},
+    {302, {"SetShopKeeper", N}},
+    {303, {"SetShopGreeting", N}},
+    {304, {"SetShopPriceRate", N}},
+    {305, {"AddShopGoods", S}},
+    {306, {"SetShopName", N}},
+    {307, {"SetShopFarewell", N}},
+    {308, {"OpenShop", N}},
+    {351, {"ClearInnSetup", N}},
+    {352, {"SetInnKeeper", N}},
+    {353, {"SetInnQuestion", N}},
+    {354, {"SetInnPrice", N}},
+    {355, {"SetInnAccepted", N}},
+    {356, {"SetInnRefused", N}},
+    {357, {"SetInnMorning", N}},
+    {358, {"RunInn", N}},
     // talk, narration and questions
     {401, {"MPCTALK", N, true, RunTalk}},
     {402, {"MPCTALK2", N, true, RunTalk}},
@@ -160,7 +159,20 @@ constexpr std::array<EventOpcode, kEventOpcodeCount> kBuilt = Built();
 
 constinit std::array<EventOpcode, kEventOpcodeCount> EventOpcodes = kBuilt;
 
-void ResetEventOpcodes() { EventOpcodes = kBuilt; }
+namespace {
+
+// The rows as built, with the handlers the rooms above registered.
+constinit std::array<EventOpcode, kEventOpcodeCount> g_registered = kBuilt;
+
+}  // namespace
+
+void RegisterEventCommand(int32_t opcode, CommandHandler handler) {
+  if (opcode < 0 || opcode >= kEventOpcodeCount || !EventOpcodes[opcode].name) return;
+  g_registered[opcode].handler = handler;
+  EventOpcodes[opcode].handler = handler;
+}
+
+void ResetEventOpcodes() { EventOpcodes = g_registered; }
 
 const EventOpcode* FindEventOpcode(int32_t opcode) {
   if (opcode < 0 || opcode >= kEventOpcodeCount || !EventOpcodes[opcode].name) return nullptr;

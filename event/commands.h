@@ -37,7 +37,10 @@ inline constexpr int32_t kEventOpcodeCount = 606;  // opcodes 0 to 605
 extern std::array<EventOpcode, kEventOpcodeCount> EventOpcodes;
 // The row of an opcode, or null for an opcode outside the table or with no command.
 const EventOpcode* FindEventOpcode(int32_t opcode);
-// The rows as built, for whoever changed a handler (tests) to put them back.
+// A command family of a room above the events (the menus' shops and inns) puts its handler into its row; the
+// opcode must have a row. ResetEventOpcodes keeps it.
+void RegisterEventCommand(int32_t opcode, CommandHandler handler);
+// The rows as built with the registered handlers, for whoever changed a handler (tests) to put them back.
 void ResetEventOpcodes();
 
 inline constexpr int32_t kOpCall = 51, kOpSync = 52, kOpWait = 53, kOpEnd = 54;

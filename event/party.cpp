@@ -7,8 +7,10 @@
 #include "data/roster.h"
 #include "data/stats.h"
 #include "event/commands.h"
-#include "menu/campmenu.h"
+#include "event/menus.h"
 #include "platform/system.h"
+
+EventMenuHooks EventMenus{};
 
 namespace {
 
@@ -84,8 +86,8 @@ void RunPartySlot(int32_t slot) {
       Id(c, id);
       SetField(MapState.partySlots[party], id);
     }
-    RefreshPartyPortraits();
-    RefreshFormationIcons();
+    if (EventMenus.refreshPartyPortraits) EventMenus.refreshPartyPortraits();
+    if (EventMenus.refreshFormationIcons) EventMenus.refreshFormationIcons();
   }
   FreeCommandSlot(slot);
 }
@@ -104,7 +106,7 @@ void RunCharacterField(int32_t slot) {
       case 504:  // CHRRENAME
         SetField(r.shortName, "クリスチーナ");
         SetField(r.fullName, "クリスチーナ・プレデリック");
-        RefreshPartyPortraits();
+        if (EventMenus.refreshPartyPortraits) EventMenus.refreshPartyPortraits();
         break;
       case 505: {  // CHRTEXT
         char text[kCommandTextBytes + 1];
@@ -170,7 +172,7 @@ void RunCharacterLearning(int32_t slot) {
         r.schools[school] = 1;
       }
       RecomputeCharacter(0);
-      FillStatusList();
+      if (EventMenus.fillStatusList) EventMenus.fillStatusList();
     } else {  // CHRFORGET: no recomputation, which would grant the magic of an open school again
       if (skill) {
         ClearCode(r.skills, kSkillSlots, code, kSkillFlagByte - 1);

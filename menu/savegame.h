@@ -31,3 +31,5 @@ void OpenSaveScreen();
 // OpenSaveScreen shown fully open at once (right after a save, so the updated rows appear without the zoom).
 void OpenSaveScreenModal();
 void OpenLoadScreen();
+// The camp menu's load window is hidden (or was never built): a saved game it chose may now be entered.
+bool LoadWindowHidden();
