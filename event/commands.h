@@ -2,8 +2,9 @@
 //
 // CALL, SYNC, WAIT and END (51 to 54) are carried out by the runner and never sit in a slot. Every other
 // opcode with a row is issued into a slot and run by its handler; a row whose handler is still empty belongs
-// to a command family not built yet, and its slot is freed the first time it runs, as is the slot of an
-// opcode with no row (276, 277, 281, ...).
+// to a command family not built yet, or to one of the menus above that the program did not register (a
+// program without the menus), and its slot is freed the first time it runs, as is the slot of an opcode with
+// no row (276, 277, 281, ...).
 #pragma once
 #include <array>
 #include <cstdint>
