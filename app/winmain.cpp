@@ -7,6 +7,7 @@
 
 #include "app/battles.h"
 #include "app/jobs.h"
+#include "app/menus.h"
 #include "app/retry.h"
 #include "app/settings.h"
 #include "base/disc.h"
@@ -18,7 +19,6 @@
 #include "gfx/display.h"
 #include "gfx/input.h"
 #include "gfx/text.h"
-#include "menu/shop.h"
 #include "platform/dialog.h"
 #include "platform/drives.h"
 #include "platform/input.h"
@@ -326,8 +326,7 @@ void InstallProgram() {
   InstallProgramHooks({ShutDownAndExit, ShutdownGameOnce, PumpMainWindow, WaitUntilShown, NoteLostSurfaces,
                        RestoreSurfaces, ShowRetryScreen});
   InstallBattleHooks();
-  RegisterShopCommands();
-  RegisterInnCommands();
+  InstallMenuHooks();
 }
 
 int WinMain(const char* commandLine) {

@@ -14,6 +14,7 @@
 
 int32_t WalkKeyDirection = -1;
 FieldRoot* FieldRootWindow = nullptr;
+uint8_t WorldMapShown = 0;
 
 namespace {
 

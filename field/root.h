@@ -57,3 +57,6 @@ class FieldRoot : public Window {
 
 // The field's root, null while no field map is entered.
 extern FieldRoot* FieldRootWindow;
+// 1 while the camp menu's world map window is open: the field's people, doors and other objects take no
+// clicks.
+extern uint8_t WorldMapShown;

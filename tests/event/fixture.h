@@ -10,12 +10,12 @@
 #include <vector>
 
 #include "data/mapstate.h"
+#include "data/placesets.h"
 #include "data/roster.h"
 #include "event/commands.h"
 #include "event/events.h"
 #include "event/flags.h"
 #include "field/player.h"
-#include "menu/worldmap.h"
 #include "tests/support/headless_fixture.h"
 #include "tools/writers/event_block.h"
 

@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "app/battles.h"
 #include "event/party.h"
 #include "gfx/cursor.h"
 #include "gfx/weather.h"
@@ -446,6 +445,7 @@ TEST_F(SceneTest, BattleAgainstAWalkerAndItsThreeOutcomes) {
   static int32_t answer = 0;
   static std::string group;
   static int32_t direction = 0;
+  const FieldBattleFn installed = EventBattle;
   struct Case {
     int32_t walker, answer;
     int calls;
@@ -500,7 +500,7 @@ TEST_F(SceneTest, BattleAgainstAWalkerAndItsThreeOutcomes) {
     EXPECT_EQ(FieldControlMode, c.gameOver ? 2 : 0);
     EXPECT_EQ(CommandSlotTable.occupied, 0);
   }
-  EventBattle = BattleFromEvent;
+  EventBattle = installed;
 }
 
 }  // namespace

@@ -9,7 +9,6 @@
 #include <utility>
 #include <vector>
 
-#include "app/battles.h"
 #include "base/files.h"
 #include "tests/field/actors_fixture.h"
 #include "tests/support/sprite_images.h"
@@ -59,12 +58,14 @@ class EnemyTest : public ActorsTest {
   void SetUp() override {
     ActorsTest::SetUp();
     Battles.clear();
+    installedBattle_ = FieldBattle;
     FieldBattle = WinBattle;
   }
   void TearDown() override {
-    FieldBattle = BattleFromField;
+    FieldBattle = installedBattle_;
     ActorsTest::TearDown();
   }
+  FieldBattleFn installedBattle_ = nullptr;
 };
 
 // Each area's walkers: a random free cell of its rectangle, its start cell without a rectangle, none with start

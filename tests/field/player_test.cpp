@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "app/battles.h"
 #include "base/files.h"
 #include "base/rand.h"
 #include "event/events.h"
@@ -86,6 +85,7 @@ class PlayerTest : public vyktest::FieldTest {
     Reports.clear();
     Battles.clear();
     BattleAnswer = 0;
+    installedBattle_ = FieldBattle;
     FieldBattle = RecordBattle;
     InputLock = 0;
     FieldPaused = 0;
@@ -107,12 +107,13 @@ class PlayerTest : public vyktest::FieldTest {
     FreePathGrid();
     FreeMapChipSet(&FieldGround);
     SetCurrentMapChipSet(nullptr);
-    FieldBattle = BattleFromField;
+    FieldBattle = installedBattle_;
     FieldControlMode = 0;
     PlayerActive = 0;
     FreeAllShadowBanks();
     FieldTest::TearDown();
   }
+  FieldBattleFn installedBattle_ = nullptr;
 
   // Enters the map (a tile set of tile 0 where the rows are open and tile 1 on walls) with the player at the
   // tile, in control and active. The rows are walled up to a screen's 14 x 16 tiles, so that the camera stays
