@@ -13,6 +13,7 @@
 #include "data/inventory.h"
 #include "gfx/drawqueue.h"
 #include "tests/battle/turn_fixture.h"
+#include "tests/support/scoped_swap.h"
 
 namespace vyktest {
 namespace {
@@ -59,11 +60,10 @@ TEST_F(PartyTurnTest, WalksThenAttacksTheEnemyWithTheChosenAttack) {
   Click(AtGround(x - 56 + 4, y + 47 + 4));
   EXPECT_EQ(Phase(), kPhaseAttackMenu) << "the greyed attack cannot be clicked";
   // The attack plays to its end (its effects, which this battle has no files for, are left out).
-  ScriptCalls.effect = [](const char*, int32_t, int32_t) {};
+  vyktest::ScopedSwap effect(ScriptCalls.effect, [](const char*, int32_t, int32_t) {});
   Click(AtGround(x + 4, y + 24 + 4));
   EXPECT_EQ(AttackSlot, 2);
   Rest(Away(), 200);
-  ScriptCalls = kBattleScriptCalls;
   EXPECT_TRUE(over_);
   EXPECT_EQ(u.Facing, 1);
   EXPECT_EQ(u.Wait, 90);

@@ -223,7 +223,7 @@ TEST_F(RunnerTest, TheStartEventOfAMapEntry) {
 TEST_F(RunnerTest, TalkAndSceneCommandsKeepTheInputLock) {
   for (int32_t opcode : {7, 8, 22, 401, 406, 411, 416, 451, 456, 481, 483}) {
     Reset();
-    EventOpcodes[opcode].handler = Spy;
+    SpyOn(opcode);
     EventBlockWriter w;
     w.Event(1, 1).Cond(1).CmdN(opcode, {2, 1});
     Load(w);
@@ -238,7 +238,7 @@ TEST_F(RunnerTest, TalkAndSceneCommandsKeepTheInputLock) {
   }
   for (int32_t opcode : {6, 21, 308, 358, 400, 407, 417, 457, 480, 484}) {
     Reset();
-    EventOpcodes[opcode].handler = Spy;
+    SpyOn(opcode);
     EventBlockWriter w;
     w.Event(1, 1).Cond(1).CmdN(opcode, {2, 1});
     Load(w);

@@ -15,6 +15,7 @@
 #include "gfx/weather.h"
 #include "sound/music.h"
 #include "tests/field/actors_fixture.h"
+#include "tests/support/scoped_swap.h"
 
 namespace {
 
@@ -471,7 +472,7 @@ TEST_F(SceneTest, BattleAgainstAWalkerAndItsThreeOutcomes) {
            .events = w.Bytes(),
            .playerX = 10,
            .playerY = 12});
-    EventBattle = [](int32_t d, const char* name) {
+    vyktest::ScopedSwap battle(EventBattle, [](int32_t d, const char* name) {
       ++calls;
       group = name;
       direction = d;
@@ -479,7 +480,7 @@ TEST_F(SceneTest, BattleAgainstAWalkerAndItsThreeOutcomes) {
       InputState.right = kButtonHeld;
       ShowMouseCursor();
       return answer;
-    };
+    });
     calls = 0;
     answer = c.answer;
     Player->pixelX += 5;
@@ -500,7 +501,6 @@ TEST_F(SceneTest, BattleAgainstAWalkerAndItsThreeOutcomes) {
     EXPECT_EQ(FieldControlMode, c.gameOver ? 2 : 0);
     EXPECT_EQ(CommandSlotTable.occupied, 0);
   }
-  EventBattle = BattleFromEvent;
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "gfx/mapchip.h"
 #include "gfx/sprite.h"
 #include "tests/field/fixture.h"
+#include "tests/support/scoped_swap.h"
 
 namespace {
 
@@ -35,17 +36,18 @@ const FieldNpc* Woman() { return static_cast<const FieldNpc*>(MapContents.people
 
 class DemoTalkTest : public vyktest::FieldTest {
  protected:
+  // The game's own frame calls, with the test's step at each frame's end.
+  vyktest::ScopedSwap<FieldFrameCalls> frame_{FieldFrame, kFieldFrameCalls};
+
   void SetUp() override {
     FieldTest::SetUp();
     UseDemoDataSet("demo-talk");
     LoadMasterTables();
-    FieldFrame = kFieldFrameCalls;
-    FieldFrame.keyboardMouse = FrameEnd;
+    frame_->keyboardMouse = FrameEnd;
     RestoreSlot = 0;
     FieldFade = {};
   }
   void TearDown() override {
-    FieldFrame = kFieldFrameCalls;
     g_atFrameEnd = nullptr;
     FreeMasterTables();
     FieldTest::TearDown();

@@ -12,6 +12,7 @@
 #include "app/battles.h"
 #include "base/files.h"
 #include "tests/field/actors_fixture.h"
+#include "tests/support/scoped_swap.h"
 #include "tests/support/sprite_images.h"
 #include "tools/writers/scrambled.h"
 
@@ -59,12 +60,8 @@ class EnemyTest : public ActorsTest {
   void SetUp() override {
     ActorsTest::SetUp();
     Battles.clear();
-    FieldBattle = WinBattle;
   }
-  void TearDown() override {
-    FieldBattle = BattleFromField;
-    ActorsTest::TearDown();
-  }
+  vyktest::ScopedSwap<FieldBattleFn> battle_{FieldBattle, WinBattle};
 };
 
 // Each area's walkers: a random free cell of its rectangle, its start cell without a rectangle, none with start

@@ -28,6 +28,7 @@
 #include "menu/worldmap.h"
 #include "platform/input.h"
 #include "tests/field/fixture.h"
+#include "tests/support/scoped_swap.h"
 #include "tools/writers/save_slot.h"
 #include "tools/writers/zone.h"
 #include "ui/window.h"
@@ -93,7 +94,6 @@ class LoopTest : public vyktest::FieldTest {
  protected:
   void SetUp() override {
     FieldTest::SetUp();
-    FieldFrame = kFieldFrameCalls;
     FieldControlMode = 0;
     FieldFade = {};
     FieldPaused = 0;
@@ -111,11 +111,9 @@ class LoopTest : public vyktest::FieldTest {
     g_lastFrame = 2;
     g_playerLeaves = false;
   }
-  void TearDown() override {
-    FieldFrame = kFieldFrameCalls;
-    FieldLoadingIndicator.pause = nullptr;
-    FieldTest::TearDown();
-  }
+  // The frame's calls and the indicator's wait, the game's own unless a test puts its own there.
+  vyktest::ScopedSwap<FieldFrameCalls> frame_{FieldFrame, kFieldFrameCalls};
+  vyktest::ScopedSwap<LoadingIndicator::PauseFn> pause_{FieldLoadingIndicator.pause, nullptr};
 
   // A 14 x 10 town: the first map of zone "00".
   static MapFileContent Town() {
@@ -190,7 +188,7 @@ TEST_F(LoopTest, AFrameRunsItsStepsInOrder) {
     SaveRequestSlot = c.save;
     RestoreSlot = c.restore;
     InputLock = 5;
-    FieldFrame = Recorders();
+    frame_.Set(Recorders());
     RunFieldFrames();
     EXPECT_EQ(Joined(g_calls), c.expected);
     EXPECT_EQ(InputLock, 5 - g_frame) << "one off the input lock each frame";
@@ -281,7 +279,7 @@ TEST_F(LoopTest, TheIndicatorShowsItsTenFramesEvery160Ms) {
   static std::atomic<bool> done;
   seen.clear();
   done = false;
-  FieldLoadingIndicator.pause = [](LoadingIndicator*, uint32_t ms) {
+  pause_.Set([](LoadingIndicator*, uint32_t ms) {
     plat::Picture p;
     plat::headless::CaptureScreen(&p);
     seen.push_back({plat::Millis(), LoadingFrameOf(p.rgba[(400u * 640 + 420) * 4])});
@@ -291,7 +289,7 @@ TEST_F(LoopTest, TheIndicatorShowsItsTenFramesEvery160Ms) {
     }
     plat::headless::AdvanceClock(ms);
     return true;
-  };
+  });
   FillSurface(PrimarySurface, 0);
   StartLoadingIndicator();
   for (int i = 0; i < 5000 && !done; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -312,10 +310,10 @@ TEST_F(LoopTest, TheIndicatorStopsCleanly) {
   FieldScreenFiles();
   static std::atomic<int> pauses;
   pauses = 0;
-  FieldLoadingIndicator.pause = [](LoadingIndicator* indicator, uint32_t) {
+  pause_.Set([](LoadingIndicator* indicator, uint32_t) {
     ++pauses;
     return indicator->Running();
-  };
+  });
   FillSurface(PrimarySurface, 0);
   std::thread stopper;
   int32_t slot = -1;
@@ -351,13 +349,14 @@ TEST_F(LoopTest, AFatalErrorDuringALoadEndsTheIndicatorBeforeTheDisplay) {
   const std::string box = FatalBox(
       [] {
         DisplayInit(640, 480, 16);
-        FieldLoadingIndicator.pause = [](LoadingIndicator* indicator, uint32_t) {
+        // The child ends through the error exit: its swap is never put back, nor need it be.
+        vyktest::ScopedSwap pause(FieldLoadingIndicator.pause, [](LoadingIndicator* indicator, uint32_t) {
           while (indicator->Running() && DisplayHasPrimary()) {
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
           }
           plat::Trace("indicator-frame-due display %s", DisplayHasPrimary() ? "up" : "gone");
           return true;
-        };
+        });
         StartLoadingIndicator();
         FatalError("Broken File");
       },
@@ -382,7 +381,7 @@ TEST_F(LoopTest, AnIndicatorFrameThatCannotBeLockedIsLeftOut) {
     DisplayInit(640, 480, 16);
     static std::atomic<int> pauses;
     pauses = 0;
-    FieldLoadingIndicator.pause = [](LoadingIndicator*, uint32_t) { return ++pauses <= 3; };
+    pause_.Set([](LoadingIndicator*, uint32_t) { return ++pauses <= 3; });
     ASSERT_TRUE(plat::headless::InjectFault("display-lock"));
     const uint32_t before = plat::headless::Presents();
     StartLoadingIndicator();
@@ -406,7 +405,7 @@ TEST_F(LoopTest, AMapEndsAndTheNextMapOfTheZoneRuns) {
   TwoMapZone();
   static plat::Picture second;
   static std::string mapAtDraw;
-  FieldFrame.pollInput = [] {
+  frame_->pollInput = [] {
     PollInput();
     ++g_frame;
     if (std::strcmp(MapState.fieldMap, "fl00_s01") == 0) {
@@ -419,7 +418,7 @@ TEST_F(LoopTest, AMapEndsAndTheNextMapOfTheZoneRuns) {
       FieldFade = {};  // what the second map's start event would do
     }
   };
-  FieldFrame.drawField = [] {
+  frame_->drawField = [] {
     DrawField();
     plat::headless::CaptureScreen(&second);
     mapAtDraw = MapState.fieldMap;

@@ -26,6 +26,7 @@
 #include "platform/headless/control.h"
 #include "tests/field/fixture.h"
 #include "tests/support/golden.h"
+#include "tests/support/scoped_swap.h"
 #include "tools/writers/bytes.h"
 #include "tools/writers/character_sheet.h"
 #include "tools/writers/field_map.h"
@@ -80,13 +81,15 @@ std::vector<uint16_t> GroundTile() {
 
 class PlayerTest : public vyktest::FieldTest {
  protected:
+  // Battles are recorded, not fought.
+  vyktest::ScopedSwap<FieldBattleFn> battle_{FieldBattle, RecordBattle};
+
   void SetUp() override {
     FieldTest::SetUp();
     ClearShadowBanks();
     Reports.clear();
     Battles.clear();
     BattleAnswer = 0;
-    FieldBattle = RecordBattle;
     InputLock = 0;
     FieldPaused = 0;
     KeyboardLayout = 0;
@@ -107,7 +110,6 @@ class PlayerTest : public vyktest::FieldTest {
     FreePathGrid();
     FreeMapChipSet(&FieldGround);
     SetCurrentMapChipSet(nullptr);
-    FieldBattle = BattleFromField;
     FieldControlMode = 0;
     PlayerActive = 0;
     FreeAllShadowBanks();

@@ -12,6 +12,7 @@
 #include "menu/screens.h"
 #include "platform/files.h"
 #include "tests/field/fixture.h"
+#include "tests/support/scoped_swap.h"
 #include "tools/writers/zone.h"
 
 namespace {
@@ -165,10 +166,10 @@ TEST_F(ZoneTest, TheFieldJobRunsItsMapsThenLeaves) {
   map.height = 3;
   FieldMaps({{"FL00_S01", map, 31}});
   FieldScreenFiles();
-  FieldFrame.pollInput = [] {
+  vyktest::ScopedSwap poll(FieldFrame.pollInput, [] {
     std::strcpy(MapState.destination, "Title");
     FieldControlMode = 2;
-  };
+  });
   for (const Case& c : cases) {
     ZoneFileContent z = Basic();
     z.firstMap = c.firstMap;
@@ -182,7 +183,6 @@ TEST_F(ZoneTest, TheFieldJobRunsItsMapsThenLeaves) {
     EXPECT_STREQ(MapState.nextFieldMap, "") << c.firstMap;
     EXPECT_EQ(ZoneTableA.count, 0u);
   }
-  FieldFrame = kFieldFrameCalls;
 }
 
 // A next map named by damaged event bytes (as MAPNEXT or an edge walk copy them) gets the test every map name
@@ -195,11 +195,11 @@ TEST_F(ZoneTest, ADamagedNextMapNameEndsTheZone) {
   FieldMaps({{"FL00_S01", map, 31}});
   FieldScreenFiles();
   static const char* next = nullptr;
-  FieldFrame.pollInput = [] {
+  vyktest::ScopedSwap poll(FieldFrame.pollInput, [] {
     std::memset(MapState.nextFieldMap, 0, sizeof MapState.nextFieldMap);
     std::memcpy(MapState.nextFieldMap, next, std::strlen(next));
     FieldControlMode = 2;
-  };
+  });
   for (const char* name : {"fl00/s02", "fl00:s02", "f\x01", "fl..\\x", "fl00\ts02"}) {
     SCOPED_TRACE(name);
     next = name;
@@ -216,7 +216,6 @@ TEST_F(ZoneTest, ADamagedNextMapNameEndsTheZone) {
     EXPECT_EQ(NextJob, kJobStaffRoll);
     EXPECT_STREQ(MapState.nextFieldMap, "");
   }
-  FieldFrame = kFieldFrameCalls;
 }
 
 // The block is written field by field at its offsets, scrambled, and read back byte for byte.

@@ -220,7 +220,7 @@ TEST_F(ShopTest, ThePanelsGlyphsAreReadyWhenItShows) {
       vyktest::FakeFont::Uninstall();
     }
   } face;
-  UiDraw.outlinedText = DrawOutlinedText;  // the labels' real text
+  draw_->outlinedText = DrawOutlinedText;  // the labels' real text
   OpenShopOf({"WSWORD", "POTION"});
   Window* panel = WindowRoot->FindChild(kShopPanelId);
   ASSERT_EQ(panel->state, WindowState::Opening);
@@ -399,10 +399,9 @@ TEST_F(ShopTest, ARefillKeepsTheWeaponComparison) {
   Give("WAXE", 30);
   OpenShopOf({"WSWORD", "WAXE"});
   static std::vector<int32_t> arrows;
-  const UiDrawOps saved = UiDraw;
-  UiDraw.sprite = [](int x, int y, int slot, int index) {
+  vyktest::ScopedSwap sprite(UiDraw.sprite, [](int x, int y, int slot, int index) {
     if (slot == ShopSpriteSlot() && x == 196 + 17 && y >= 393) arrows.push_back(index);
-  };
+  });
   // The leader's arrows (it holds no weapon): 14 where the hovered weapon is better, 15 where equal; none
   // where the comparison is cleared ("－" for every value).
   auto drawn = [this] {
@@ -440,7 +439,6 @@ TEST_F(ShopTest, ARefillKeepsTheWeaponComparison) {
   EXPECT_EQ(CountItem("WAXE"), 0);
   EXPECT_TRUE(labelsEmpty());
   EXPECT_EQ(drawn(), axe) << "after the sale";
-  UiDraw = saved;
 }
 
 // Repair: only worn weapons are listed, one the money cannot pay is disabled, a repair pays and restores.
@@ -685,10 +683,9 @@ TEST_F(ShopTest, TheComparisonFollowsTheWeaponKindAndTheNeeds) {
     std::strcpy(MapState.partySlots[k], ids[k]);
   }
   static std::vector<std::pair<int, int>> drawn;  // (x, slot) of the portraits and arrows drawn
-  const UiDrawOps saved = UiDraw;
-  UiDraw.sprite = [](int x, int y, int slot, int) {
+  vyktest::ScopedSwap sprite(UiDraw.sprite, [](int x, int y, int slot, int) {
     if (y == 444 || y >= 393) drawn.push_back({x, slot});
-  };
+  });
   const auto column = [](int k) {
     int portrait = 0, arrows = 0;
     for (const auto& [x, slot] : drawn) {
@@ -735,7 +732,6 @@ TEST_F(ShopTest, TheComparisonFollowsTheWeaponKindAndTheNeeds) {
   ShopHandler(kGoodsListId, 2, kBuyRowValue, 3);
   EXPECT_EQ(CompareArrows.canEquip[1], 1);
   EXPECT_EQ(CompareArrows.difference[1][0], 4 - 10);
-  UiDraw = saved;
 }
 
 // Keeper and player turn to face each other when the greeting opens: the columns decide first, the rows only

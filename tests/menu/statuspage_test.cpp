@@ -22,6 +22,7 @@
 #include "tests/data/fixture.h"
 #include "tests/support/camp_files.h"
 #include "tests/support/headless_fixture.h"
+#include "tests/support/scoped_swap.h"
 #include "tools/writers/event_block.h"
 #include "tools/writers/objects.h"
 #include "ui/buttons.h"
@@ -152,14 +153,12 @@ class StatusPageTest : public HeadlessTest {
     UseEffectTimer = 0;
     PickerCloseRequest = 0;
     g_drawn.clear();
-    saved_ = UiDraw;
-    UiDraw.outlinedText = Record;
-    UiDraw.outlinedTextRight = Record;
-    UiDraw.wideNumber = RecordNumber;
-    UiDraw.smallNumber = RecordNumber;
+    draw_->outlinedText = Record;
+    draw_->outlinedTextRight = Record;
+    draw_->wideNumber = RecordNumber;
+    draw_->smallNumber = RecordNumber;
   }
   void TearDown() override {
-    UiDraw = saved_;
     DestroyWindowRoot();
     FreeAllSpriteSlots();
     FreeMasterTables();
@@ -230,7 +229,8 @@ class StatusPageTest : public HeadlessTest {
   }
   static int32_t Count(const char* id) { return CountItem(id); }
 
-  UiDrawOps saved_{};
+  // The texts and numbers drawn are recorded.
+  vyktest::ScopedSwap<UiDrawOps> draw_{UiDraw};
 };
 
 // ---- the status page ----
