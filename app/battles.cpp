@@ -23,7 +23,7 @@ BattleCaller FieldBattleCaller(const FieldObject* player) {
     }
   }
   caller.musicTrack = MapMusicTrack;
-  caller.presentSkipCount = &PresentSkipCount;
+  caller.presentSkipCount = &FieldScene.presentSkipCount;
   caller.clearTurnRequest = ClearPlayerTurnRequest;
   return caller;
 }

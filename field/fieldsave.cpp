@@ -45,15 +45,15 @@ struct SceneWords {
 
 SceneWords CurrentScene() {
   SceneWords s{};
-  s.controlMode = FieldControlMode;
-  s.fadeKind = FieldFade.kind;
-  s.fadeLevel = FieldFade.level;
+  s.controlMode = FieldScene.controlMode;
+  s.fadeKind = FieldScene.fade.kind;
+  s.fadeLevel = FieldScene.fade.level;
   s.cameraLeft = FieldMap.cameraLeft;
   s.cameraTop = FieldMap.cameraTop;
   s.cameraRight = FieldMap.cameraRight;
   s.cameraBottom = FieldMap.cameraBottom;
-  s.playerActive = PlayerActive;
-  s.paused = FieldPaused;
+  s.playerActive = FieldScene.playerActive;
+  s.paused = FieldScene.paused;
   s.parallax = BackdropParallax;
   s.musicTrack = MapMusicTrack;
   std::memcpy(s.ambient, MapContents.ambientSound, kAmbientNameBytes);
@@ -134,14 +134,14 @@ const char* CheckScene(const SceneWords& s) {
 }
 
 void ApplyScene(const SceneWords& s) {
-  FieldControlMode = s.controlMode;
-  FieldFade = {s.fadeKind, s.fadeLevel};
+  FieldScene.controlMode = s.controlMode;
+  FieldScene.fade = {s.fadeKind, s.fadeLevel};
   FieldMap.cameraLeft = s.cameraLeft;
   FieldMap.cameraTop = s.cameraTop;
   FieldMap.cameraRight = s.cameraRight;
   FieldMap.cameraBottom = s.cameraBottom;
-  PlayerActive = s.playerActive;
-  FieldPaused = s.paused;
+  FieldScene.playerActive = s.playerActive;
+  FieldScene.paused = s.paused;
   BackdropParallax = s.parallax;
   MapMusicTrack = s.musicTrack;
   std::memset(MapContents.ambientSound, 0, sizeof MapContents.ambientSound);

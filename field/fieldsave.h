@@ -4,10 +4,10 @@
 
 // The field part: each person's block, each walker's block, each map object's six words, the terrain grid
 // (run-time bits included), then the scene words: control mode, fade kind and level, the four camera bounds,
-// PlayerActive, FieldPaused, the parallax divisors and bases, the two accumulators (floats), the music track,
-// the 10-byte ambient sound name, the music volume level, the sound level word, the two battle set-up words,
-// the backdrop's scroll x and y. Every byte through the scrambling writer and reader; its length follows from
-// the map that LoadMap built.
+// FieldScene.playerActive, FieldScene.paused, the parallax divisors and bases, the two accumulators (floats), the
+// music track, the 10-byte ambient sound name, the music volume level, the sound level word, the two battle set-up
+// words, the backdrop's scroll x and y. Every byte through the scrambling writer and reader; its length follows
+// from the map that LoadMap built.
 inline constexpr uint32_t kPersonSaveBytes = 348;
 inline constexpr uint32_t kWalkerSaveBytes = 320;
 inline constexpr uint32_t kSceneWords = 16;

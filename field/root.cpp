@@ -19,7 +19,7 @@ namespace {
 
 void Report(int32_t code) { WindowCallback(0, code, 0, 0); }
 
-bool PlayerInControl() { return FieldControlMode == 1; }
+bool PlayerInControl() { return FieldScene.controlMode == 1; }
 
 // The cursor's shape for the pointer's place beside the player: 0 within the player's tile, else the arrow
 // along the larger distance.
@@ -78,7 +78,7 @@ void FieldRoot::DispatchMouse() {
 }
 
 void FieldRoot::Update() {
-  if (FieldPaused) {
+  if (FieldScene.paused) {
     SetMouseCursorShape(0);
     return;
   }

@@ -113,7 +113,7 @@ void FieldClick(int32_t code) {
         Window* w = Top(id);
         if (!w || w->state != WindowState::Shown) continue;
         w->Close();
-        FieldPaused = 0;
+        FieldScene.paused = 0;
         if (id == kFormationWindowId) ClearFormationSelection();
         return;
       }
@@ -125,8 +125,8 @@ void FieldClick(int32_t code) {
         if (Window* map = Top(kWorldMapId)) map->OnRightClick();
         return;
       }
-      if (InputLock != 0 || FieldControlMode != 1) return;
-      FieldPaused = 1;
+      if (InputLock != 0 || FieldScene.controlMode != 1) return;
+      FieldScene.paused = 1;
       for (int32_t id : kRightClickClosed) {
         if (Window* w = Top(id)) w->Close();
       }
@@ -135,7 +135,7 @@ void FieldClick(int32_t code) {
       if (!menu) return;
       if (menu->state == WindowState::Shown) {
         menu->Close();
-        FieldPaused = 0;
+        FieldScene.paused = 0;
         return;
       }
       menu->Open();
@@ -203,7 +203,7 @@ void MainMenuButton(int32_t id) {
       return;
     case kWorldMapButtonId:
       WorldMapShown = 1;
-      FieldPaused = 1;
+      FieldScene.paused = 1;
       if (Window* w = Top(kWorldMapId)) w->Open();
       return;
     default:
@@ -463,7 +463,7 @@ void SaveSlotButton(int32_t id) {
 }
 
 void LoadChosen() {
-  if (FieldPaused) FieldPaused = 0;
+  if (FieldScene.paused) FieldScene.paused = 0;
   CheckSaveSlot(ChosenLoadSlot);
   if (Window* w = Top(kLoadPanelId)) w->Close();
 }
@@ -487,7 +487,7 @@ void FieldMenuHandler(int32_t id, int32_t code, int32_t value, int32_t extra) {
   }
   if (code == 5) {
     for (int32_t panel : kRightClosedPanels) {
-      if (id == panel) FieldPaused = 0;
+      if (id == panel) FieldScene.paused = 0;
     }
   }
   for (int32_t button :
@@ -536,7 +536,7 @@ void FieldMenuHandler(int32_t id, int32_t code, int32_t value, int32_t extra) {
   } else if (id == kLoadChosen) {
     LoadChosen();
   } else if (id == kTitleYes || id == kQuitYes) {
-    FieldControlMode = 2;
+    FieldScene.controlMode = 2;
     std::memset(MapState.destination, 0, sizeof MapState.destination);
     std::strcpy(MapState.destination, id == kTitleYes ? "Title" : "Quit");
     if (id == kQuitYes) StopBgm();

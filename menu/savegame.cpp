@@ -45,9 +45,9 @@ bool WriteGameBlock(int32_t file, int block, void*) {
 void AbandonRestore(int32_t file, const char* why) {
   CloseFile(file);
   ForgetCheckedSlotImage();
-  plat::Trace("save-slot %d restore-broken %s", RestoreSlot, why);
+  plat::Trace("save-slot %d restore-broken %s", FieldScene.restoreSlot, why);
   ShowBrokenSaveNotice();
-  RestoreSlot = 0;
+  FieldScene.restoreSlot = 0;
   SetNextJob(kJobTitle);
 }
 
@@ -58,8 +58,8 @@ const SaveBlockWriter kGameSaveBlocks = {WriteGameBlock, nullptr};
 bool WriteSaveSlot(int slot) {
   if (slot < 1 || slot > kPlayerSlots) return false;
   // The field part stores the field as running, whatever the camp menu did to it.
-  int32_t paused = FieldPaused;
-  FieldPaused = 0;
+  int32_t paused = FieldScene.paused;
+  FieldScene.paused = 0;
   SaveHeader header{};
   std::memcpy(header.zone, MapState.zone, sizeof header.zone - 1);
   LeaderDisplayName(header.leaderName);
@@ -67,7 +67,7 @@ bool WriteSaveSlot(int slot) {
   header.hours = GameState.playTime.hours;
   header.minutes = GameState.playTime.minutes;
   bool ok = WriteSlotFile(slot, header, kGameSaveBlocks);
-  FieldPaused = paused;
+  FieldScene.paused = paused;
   if (!ok) RetryScreen(kFailedLine1, kFailedLine2, "", kSaveNoticeLastLine);
   return ok;
 }
@@ -80,26 +80,26 @@ bool CheckSaveSlot(int slot) {
   }
   std::memset(MapState.destination, 0, sizeof MapState.destination);
   std::memcpy(MapState.destination, header.zone, strnlen(header.zone, sizeof header.zone));
-  RestoreSlot = slot;
+  FieldScene.restoreSlot = slot;
   std::memset(MapState.nextFieldMap, 0, sizeof MapState.nextFieldMap);
-  FieldPaused = 0;
+  FieldScene.paused = 0;
   MapCompletion();
   StopBgm();
   return true;
 }
 
 int32_t OpenSlotRestore() {
-  if (RestoreSlot < 1 || RestoreSlot > kBackupSlot) return kNoHandle;
+  if (FieldScene.restoreSlot < 1 || FieldScene.restoreSlot > kBackupSlot) return kNoHandle;
   // The bytes the slot's check passed, read once: never the file again, which another program (a second game
   // saving into the slot) may have replaced since. A slot armed without its check is checked now.
   uint32_t length = 0;
-  const uint8_t* image = CheckedSlotImage(RestoreSlot, &length);
+  const uint8_t* image = CheckedSlotImage(FieldScene.restoreSlot, &length);
   if (!image) {
-    if (VerifySaveSlot(RestoreSlot, nullptr) != SlotCheck::kPassed) {
+    if (VerifySaveSlot(FieldScene.restoreSlot, nullptr) != SlotCheck::kPassed) {
       AbandonRestore(kNoHandle, "check");
       return kNoHandle;
     }
-    image = CheckedSlotImage(RestoreSlot, &length);
+    image = CheckedSlotImage(FieldScene.restoreSlot, &length);
   }
   int32_t file = image ? plat::OpenMemoryFile(image, length) : kNoHandle;
   if (file == kNoHandle) {

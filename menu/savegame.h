@@ -16,17 +16,17 @@ extern const SaveBlockWriter kGameSaveBlocks;
 bool WriteSaveSlot(int slot);
 
 // The camp menu's load: VerifySaveSlot; refused, the notice and false. Passed: the saved zone becomes the
-// destination, RestoreSlot = slot (only now), the next field map name is emptied, the field unpaused, the map
-// completion recomputed and the music stopped; true.
+// destination, FieldScene.restoreSlot = slot (only now), the next field map name is emptied, the field unpaused,
+// the map completion recomputed and the music stopped; true.
 bool CheckSaveSlot(int slot);
 
-// The restore, in two halves around the map load. OpenSlotRestore: open the bytes RestoreSlot's check read
-// (CheckedSlotImage; a slot armed without a check is checked first, and one that fails it is not restored),
+// The restore, in two halves around the map load. OpenSlotRestore: open the bytes FieldScene.restoreSlot's check
+// read (CheckedSlotImage; a slot armed without a check is checked first, and one that fails it is not restored),
 // skip the header and read the map state (its names checked) and the game state; answers the open file.
 // FinishSlotRestore: the field part, the place sets, the player and the event state, which must end exactly at
 // the trailer; closes the file and forgets the image. Data that comes up short or does not line up shows the
-// notice, sets RestoreSlot = 0 and the next job to the title, and answers kNoHandle / false: the field must then
-// leave for the title.
+// notice, sets FieldScene.restoreSlot = 0 and the next job to the title, and answers kNoHandle / false: the field
+// must then leave for the title.
 int32_t OpenSlotRestore();
 bool FinishSlotRestore(int32_t file);
 

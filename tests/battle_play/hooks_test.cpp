@@ -28,16 +28,16 @@ TEST_F(BattleHookTest, TheFieldAndTheEventsLendTheirPlayerTrackAndPresents) {
   FieldObject* const saved = FieldPlayerObject;
   FieldPlayerObject = fieldPlayer_;
   MapMusicTrack = 7;
-  PresentSkipCount = 0;
+  FieldScene.presentSkipCount = 0;
   EscapeAtOnce();
   EXPECT_EQ(FieldBattle(0, "G"), 1);
   EXPECT_EQ(recorder.played, (std::vector<int32_t>{14, 7}));
-  EXPECT_EQ(PresentSkipCount, 0);
+  EXPECT_EQ(FieldScene.presentSkipCount, 0);
   EXPECT_EQ(CurrentMapChipSet, &ground_);
   recorder.played.clear();
   EXPECT_EQ(EventBattle(0, "G"), 1);
   EXPECT_EQ(recorder.played, (std::vector<int32_t>{14}));
-  EXPECT_EQ(PresentSkipCount, 4);
+  EXPECT_EQ(FieldScene.presentSkipCount, 4);
   // No player on the field: no battle.
   FieldPlayerObject = nullptr;
   EXPECT_EQ(FieldBattle(0, "G"), 0);

@@ -44,8 +44,7 @@ class DemoTalkTest : public vyktest::FieldTest {
     UseDemoDataSet("demo-talk");
     LoadMasterTables();
     frame_->keyboardMouse = FrameEnd;
-    RestoreSlot = 0;
-    FieldFade = {};
+    FieldScene.Reset();
   }
   void TearDown() override {
     g_atFrameEnd = nullptr;
@@ -61,7 +60,7 @@ class DemoTalkTest : public vyktest::FieldTest {
     g_atFrameEnd = [&](int frame) {
       step(frame);
       if (frame != lastFrame) return;
-      FieldControlMode = 2;
+      FieldScene.controlMode = 2;
       std::memset(MapState.nextFieldMap, 0, sizeof MapState.nextFieldMap);
       std::strcpy(MapState.destination, "Title");
     };

@@ -51,7 +51,7 @@ FieldFrameCalls Recorders() {
       .pollInput =
           [] {
             Rec("poll");
-            if (++g_frame == g_lastFrame) FieldControlMode = 2;
+            if (++g_frame == g_lastFrame) FieldScene.controlMode = 2;
           },
       .updatePlayTime = [] { Rec("time"); },
       .runEvents = [] { Rec("events"); },
@@ -61,7 +61,7 @@ FieldFrameCalls Recorders() {
       .playerStep =
           [] {
             Rec("player");
-            if (g_playerLeaves) FieldControlMode = 2;
+            if (g_playerLeaves) FieldScene.controlMode = 2;
           },
       .peopleSteps = [] { Rec("people"); },
       .walkerSteps = [] { Rec("walkers"); },
@@ -94,14 +94,8 @@ class LoopTest : public vyktest::FieldTest {
  protected:
   void SetUp() override {
     FieldTest::SetUp();
-    FieldControlMode = 0;
-    FieldFade = {};
-    FieldPaused = 0;
-    PlayerActive = 0;
-    RestoreSlot = 0;
+    FieldScene.Reset();
     SaveRequestSlot = 0;
-    PresentSkipCount = 0;
-    MapDrawMode = 0;
     InputLock = 0;
     ZoneNumber = 0;
     ZoneDiscClass = 0;
@@ -182,11 +176,11 @@ TEST_F(LoopTest, AFrameRunsItsStepsInOrder) {
     g_calls.clear();
     g_frame = 0;
     g_playerLeaves = c.playerLeaves;
-    FieldControlMode = 1;
-    FieldPaused = c.paused;
-    PlayerActive = c.active;
+    FieldScene.controlMode = 1;
+    FieldScene.paused = c.paused;
+    FieldScene.playerActive = c.active;
     SaveRequestSlot = c.save;
-    RestoreSlot = c.restore;
+    FieldScene.restoreSlot = c.restore;
     InputLock = 5;
     frame_.Set(Recorders());
     RunFieldFrames();
@@ -194,7 +188,7 @@ TEST_F(LoopTest, AFrameRunsItsStepsInOrder) {
     EXPECT_EQ(InputLock, 5 - g_frame) << "one off the input lock each frame";
     EXPECT_EQ(SaveRequestSlot, 0);
   }
-  RestoreSlot = 0;
+  FieldScene.restoreSlot = 0;
   // The mouse lands on the saved slot's row of the save window.
   int x = 0, y = 0;
   plat::GetCursorPosition(&x, &y);
@@ -222,10 +216,10 @@ TEST_F(LoopTest, FramesArePacedFromTheEndOfTheWait) {
   }
 }
 
-// PresentSkipCount 3: three frames are drawn but not shown; the fourth is.
+// FieldScene.presentSkipCount 3: three frames are drawn but not shown; the fourth is.
 TEST_F(LoopTest, HeldBackFramesAreDrawnButNotPresented) {
   FillSurface(PrimarySurface, 0);
-  PresentSkipCount = 3;
+  FieldScene.presentSkipCount = 3;
   const uint32_t before = plat::headless::Presents();
   for (int frame = 1; frame <= 4; ++frame) {
     FillSurface(BackBuffer, static_cast<uint16_t>(0x0800 * frame));
@@ -235,7 +229,7 @@ TEST_F(LoopTest, HeldBackFramesAreDrawnButNotPresented) {
     if (frame <= 3) {
       EXPECT_EQ(plat::headless::Presents(), filled) << "frame " << frame;
       EXPECT_TRUE(AllBlack(shown)) << "frame " << frame;
-      EXPECT_EQ(PresentSkipCount, 3 - frame);
+      EXPECT_EQ(FieldScene.presentSkipCount, 3 - frame);
     } else {
       EXPECT_EQ(plat::headless::Presents(), filled + 1);
       EXPECT_EQ(At(shown, 320, 240)[0], (4 << 3) | (4 >> 2)) << "the fourth frame's red";
@@ -257,7 +251,7 @@ TEST_F(LoopTest, TheIndicatorStartsOnAFirstEntryOrFromABlackScreen) {
   for (const Case& c : cases) {
     EXPECT_EQ(LoadingIndicatorWanted(c.kind, c.level, c.zone), c.shown) << c.kind << " " << c.level;
     plat::headless::ClearTrace();
-    FieldFade = {c.kind, c.level};
+    FieldScene.fade = {c.kind, c.level};
     ZoneNumber = c.zone;
     std::strcpy(MapState.nextFieldMap, "fl00_s01");
     ASSERT_TRUE(EnterField());
@@ -410,12 +404,12 @@ TEST_F(LoopTest, AMapEndsAndTheNextMapOfTheZoneRuns) {
     ++g_frame;
     if (std::strcmp(MapState.fieldMap, "fl00_s01") == 0) {
       std::strcpy(MapState.nextFieldMap, "fl00_s02");
-      FieldControlMode = 2;
+      FieldScene.controlMode = 2;
     } else if (g_frame > 2) {
       std::strcpy(MapState.destination, "Title");
-      FieldControlMode = 2;
+      FieldScene.controlMode = 2;
     } else {
-      FieldFade = {};  // what the second map's start event would do
+      FieldScene.fade = {};  // what the second map's start event would do
     }
   };
   frame_->drawField = [] {
@@ -442,8 +436,8 @@ TEST_F(LoopTest, AMapEndsAndTheNextMapOfTheZoneRuns) {
   EXPECT_EQ(WindowRoot, nullptr);
   EXPECT_EQ(FieldMap.mapLoaded, 0);
   for (int s = 0; s < kSpriteSlots; ++s) EXPECT_EQ(SpriteSlot.count[s], 0) << "slot " << s;
-  EXPECT_EQ(FieldFade.kind, 1);
-  EXPECT_EQ(FieldFade.level, 31);
+  EXPECT_EQ(FieldScene.fade.kind, 1);
+  EXPECT_EQ(FieldScene.fade.level, 31);
   EXPECT_TRUE(IsCellVisited(12));
 }
 
@@ -486,14 +480,14 @@ class FieldStateTest : public LoopTest {
       o->state = WindowState::Hidden;
     }
     for (int i = 0; i < 140; ++i) FieldMap.terrain[i] = static_cast<uint8_t>(i * 37);
-    FieldControlMode = 1;
-    FieldFade = {2, 17};
+    FieldScene.controlMode = 1;
+    FieldScene.fade = {2, 17};
     FieldMap.cameraLeft = 48;
     FieldMap.cameraTop = 64;
     FieldMap.cameraRight = 480;
     FieldMap.cameraBottom = 288;
-    PlayerActive = 1;
-    FieldPaused = 0;
+    FieldScene.playerActive = 1;
+    FieldScene.paused = 0;
     BackdropParallax = {2, 3, -40, 12, 1.25f, -0.5f};
     MapMusicTrack = 36;
     std::memcpy(MapContents.ambientSound, "Z101\0\0\0\0\0", 10);
@@ -539,8 +533,8 @@ TEST_F(FieldStateTest, TheFieldPartRoundTripsByteForByte) {
   // Everything else, then the load.
   for (int32_t i = 0; i < MapContents.objectCount; ++i) MapContents.objects[i]->tileX = 0;
   std::memset(FieldMap.terrain, 0, 140);
-  FieldControlMode = 0;
-  FieldFade = {};
+  FieldScene.controlMode = 0;
+  FieldScene.fade = {};
   BackdropParallax = {1, 1, 0, 0, 0.0f, 0.0f};
   MapMusicTrack = -1;
   std::memset(MapContents.ambientSound, 0, sizeof MapContents.ambientSound);
@@ -550,7 +544,7 @@ TEST_F(FieldStateTest, TheFieldPartRoundTripsByteForByte) {
   EXPECT_EQ(Save("field2.bin"), first);
   EXPECT_EQ(MapContents.objects[2]->tileX, 7);
   EXPECT_EQ(FieldMap.terrain[139], static_cast<uint8_t>(139 * 37));
-  EXPECT_EQ(FieldFade.kind, 2);
+  EXPECT_EQ(FieldScene.fade.kind, 2);
   EXPECT_EQ(BackdropParallax.accumulatorY, -0.5f);
   EXPECT_STREQ(MapContents.ambientSound, "Z101");
   EXPECT_EQ(FieldBackdrop.scrollY, -32);
@@ -597,9 +591,9 @@ TEST_F(FieldStateTest, TheLoaderTakesWhatTheGameWritesAndRefusesOnlyWhatItCannot
   };
   for (const Case& c : cases) {
     PatchScene("good.bin", "bad.bin", c.offset, c.value);
-    FieldControlMode = 9;  // not a saved value: a refused load leaves it
+    FieldScene.controlMode = 9;  // not a saved value: a refused load leaves it
     EXPECT_EQ(Load("bad.bin"), c.taken) << c.what;
-    EXPECT_EQ(FieldControlMode != 9, c.taken) << c.what;
+    EXPECT_EQ(FieldScene.controlMode != 9, c.taken) << c.what;
     // What was taken is saved again as it was read.
     if (c.taken) {
       EXPECT_EQ(Save("again.bin"), vyktest::ReadFile(Path("bad.bin"))) << c.what;
@@ -661,13 +655,13 @@ TEST_F(FieldStateTest, ARestoreWithABadFieldPartShowsTheNoticeAndGoesToTheTitle)
   Script("at ms 1500 button left down\nat ms 1600 button left up\n");
   plat::headless::ClearTrace();
   NextJob = kJobNone;
-  RestoreSlot = 2;
+  FieldScene.restoreSlot = 2;
   std::strcpy(MapState.nextFieldMap, "fl00_s01");
   FieldMain();
   EXPECT_EQ(Count("retry-screen " + Utf8(" セーブデータに異常が見られます。 ")), 1u);
   EXPECT_EQ(Count("field-state refused accumulator"), 1u);
   EXPECT_EQ(Count("save-slot 2 restore-broken field"), 1u);
-  EXPECT_EQ(RestoreSlot, 0);
+  EXPECT_EQ(FieldScene.restoreSlot, 0);
   EXPECT_STREQ(MapState.destination, "Title");
   EXPECT_STREQ(MapState.nextFieldMap, "");
   EXPECT_EQ(WindowRoot, nullptr);

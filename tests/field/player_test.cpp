@@ -25,6 +25,7 @@
 #include "gfx/shadow.h"
 #include "platform/headless/control.h"
 #include "tests/field/fixture.h"
+#include "tests/support/field_teardown.h"
 #include "tests/support/golden.h"
 #include "tests/support/scoped_swap.h"
 #include "tools/writers/bytes.h"
@@ -91,7 +92,7 @@ class PlayerTest : public vyktest::FieldTest {
     Battles.clear();
     BattleAnswer = 0;
     InputLock = 0;
-    FieldPaused = 0;
+    FieldScene.Reset();
     KeyboardLayout = 0;
     ReservedCell = {-1, -1};
     FieldEnemies = {nullptr, 0};
@@ -101,18 +102,7 @@ class PlayerTest : public vyktest::FieldTest {
     Archive(1, {{"hero._ch", writers::CharacterFile(sheet, g)}});
   }
   void TearDown() override {
-    Player = nullptr;
-    if (WindowRoot) {
-      FreeField(&FieldMap);
-      DestroyWindowRoot();
-    }
-    FieldRootWindow = nullptr;
-    FreePathGrid();
-    FreeMapChipSet(&FieldGround);
-    SetCurrentMapChipSet(nullptr);
-    FieldControlMode = 0;
-    PlayerActive = 0;
-    FreeAllShadowBanks();
+    vyktest::TearDownField();
     FieldTest::TearDown();
   }
 
@@ -148,8 +138,8 @@ class PlayerTest : public vyktest::FieldTest {
     AllocPathGrid(m.width, m.height, FieldMap.terrain);
     Player = new FieldPlayer("hero", FieldMap.terrain, m.width, m.height, FieldRootWindow);
     Place(tileX, tileY);
-    FieldControlMode = 1;
-    PlayerActive = 1;
+    FieldScene.controlMode = 1;
+    FieldScene.playerActive = 1;
     ResetInput();
   }
   static void Place(int32_t x, int32_t y) {
@@ -173,10 +163,10 @@ class PlayerTest : public vyktest::FieldTest {
     ClearDrawQueue();
     PollInput();
     if (InputLock > 0) --InputLock;
-    if (!FieldPaused) CameraFollow();
+    if (!FieldScene.paused) CameraFollow();
     DispatchWindowMouse();
     UpdateWindows();
-    if (!FieldPaused && PlayerActive) PlayerStep();
+    if (!FieldScene.paused && FieldScene.playerActive) PlayerStep();
   }
   static void Frames(int n) {
     for (int i = 0; i < n; ++i) Frame();
@@ -270,7 +260,7 @@ TEST_F(PlayerTest, TheFieldIsSetUpBlackUnderItsRootAndTornDownOnlyWhenLoaded) {
   FieldMap.mapLoaded = 1;
   FieldMap.header.width = 9;
   CharBase.count = 3;
-  FieldFade = {0, 0};
+  FieldScene.fade = {0, 0};
   BackdropParallax = {4, 5, 1, 2, 0.5f, 0.25f};
   WalkKeyDirection = 1;
   InitField(&FieldMap);
@@ -280,8 +270,8 @@ TEST_F(PlayerTest, TheFieldIsSetUpBlackUnderItsRootAndTornDownOnlyWhenLoaded) {
   EXPECT_EQ(FieldMap.mapLoaded, 0);
   EXPECT_EQ(FieldMap.header.width, 0);
   EXPECT_EQ(CharBase.count, 0);
-  EXPECT_EQ(FieldFade.kind, 1);
-  EXPECT_EQ(FieldFade.level, 32);
+  EXPECT_EQ(FieldScene.fade.kind, 1);
+  EXPECT_EQ(FieldScene.fade.level, 32);
   EXPECT_EQ(BackdropParallax.divisorX, 1);
   EXPECT_EQ(BackdropParallax.divisorY, 1);
   EXPECT_EQ(WalkKeyDirection, -1);
@@ -396,7 +386,7 @@ TEST_F(PlayerTest, AScriptedWalkThatCannotBePlannedStopsFacingTheTarget) {
   // An earlier route that the failed plan must not walk on.
   ClickTile(3, 1);
   Frames(16);
-  FieldControlMode = 0;
+  FieldScene.controlMode = 0;
   InputState.fieldX = 6 * 48 + 24;
   InputState.fieldY = 1 * 32 + 16;
   SetPlayerCommand(kPlayerWalkToTile);
@@ -540,7 +530,7 @@ TEST_F(PlayerTest, AContactStartsTheBattleWithTheWalkerItTouches) {
 // first 60 (by 8 they would be the 10th, 36th and 46th; by 10 only the 4th).
 TEST_F(PlayerTest, OneContactRollInNineMeetsTheWalker) {
   Enter({".....", "..e..", "....."}, 2, 2);
-  FieldControlMode = 1;
+  FieldScene.controlMode = 1;
   GameSrand(1);
   std::vector<int32_t> contacts;
   for (int32_t roll = 0; roll < 60; ++roll) {
@@ -573,7 +563,7 @@ TEST_F(PlayerTest, TheBattlesOutcomeDecidesWhatTheFieldDoesNext) {
     walker.state = 0;  // the walker a won case beat stands again
     std::memset(MapState.destination, 0, sizeof MapState.destination);
     std::strcpy(MapState.nextFieldMap, "FNEXT");
-    FieldControlMode = 1;
+    FieldScene.controlMode = 1;
     Player->contactPause = 0;
     Player->walkState = kPlayerMoving;
     Player->command = kPlayerWalkByKeys;
@@ -590,7 +580,7 @@ TEST_F(PlayerTest, TheBattlesOutcomeDecidesWhatTheFieldDoesNext) {
     }
     Key("DOWN", false);
     ASSERT_EQ(Battles.size(), 1u);
-    EXPECT_EQ(FieldControlMode, c.controlMode);
+    EXPECT_EQ(FieldScene.controlMode, c.controlMode);
     EXPECT_STREQ(MapState.destination, c.destination);
     EXPECT_STREQ(MapState.nextFieldMap, c.answer == 2 ? "" : "FNEXT") << "a lost battle names no next map";
     EXPECT_EQ(Player->contactPause, c.contactPause);
@@ -751,7 +741,7 @@ TEST_F(PlayerTest, TheDirectionCursorPointsFromThePlayerAlongTheLargerDistance) 
   Enter(std::vector<std::string>(30, std::string(30, '.')), 4, 4);
   Player->pixelX = 200;
   Player->pixelY = 150;
-  PlayerActive = 0;
+  FieldScene.playerActive = 0;
   FieldGround.scrollX = 48;
   FieldGround.scrollY = 32;
   struct Case {

@@ -57,13 +57,12 @@ class StorySaveTest : public vyktest::FieldTest {
     NewGameRoster();
     frame_->pollInput = FrameStart;
     frame_->keyboardMouse = FrameEnd;
-    RestoreSlot = 0;
+    FieldScene.Reset();
     SaveRequestSlot = 0;
-    FieldFade = {};
   }
   void TearDown() override {
     g_atFrameStart = g_atFrameEnd = nullptr;
-    RestoreSlot = 0;
+    FieldScene.Reset();
     FreeMasterTables();
     FieldTest::TearDown();
   }
@@ -77,7 +76,7 @@ class StorySaveTest : public vyktest::FieldTest {
   }
   // The field is left at the end of this frame (the zone ends with it).
   static void Leave() {
-    FieldControlMode = 2;
+    FieldScene.controlMode = 2;
     std::memset(MapState.nextFieldMap, 0, sizeof MapState.nextFieldMap);
     std::strcpy(MapState.destination, "Title");
   }
@@ -211,7 +210,7 @@ TEST_F(StorySaveTest, AGameSavedOnTheFieldLoadsFromTheTitleAndGoesOn) {
   NextJob = kJobNone;
   TitleJob();
   EXPECT_EQ(NextJob, kJobField);
-  EXPECT_EQ(RestoreSlot, 1);
+  EXPECT_EQ(FieldScene.restoreSlot, 1);
   int32_t restoredX = -1, restoredY = -1, walkedY = -1;
   RunZone([&](int frame) {
     if (frame == 1 && Player) {

@@ -25,6 +25,7 @@
 #include "platform/headless/control.h"
 #include "sound/effects.h"
 #include "tests/field/fixture.h"
+#include "tests/support/field_teardown.h"
 #include "tests/support/sprite_images.h"
 #include "tools/writers/character_sheet.h"
 #include "tools/writers/effects.h"
@@ -44,7 +45,7 @@ class ThingsTest : public FieldTest {
     FieldTest::SetUp();
     ClearShadowBanks();
     InputLock = 0;
-    FieldPaused = 0;
+    FieldScene.Reset();
     ReservedCell = {-1, -1};
     FieldEnemies = {nullptr, 0};
     SoundEnabled = 1;
@@ -75,21 +76,10 @@ class ThingsTest : public FieldTest {
     Sound("shine", 20);
   }
   void TearDown() override {
-    Player = nullptr;
-    if (WindowRoot) {
-      FreeField(&FieldMap);
-      DestroyWindowRoot();
-    }
-    FieldRootWindow = nullptr;
-    FreePathGrid();
-    FreeMapChipSet(&FieldGround);
-    SetCurrentMapChipSet(nullptr);
-    FieldControlMode = 0;
-    PlayerActive = 0;
+    TearDownField();
     FreeMasterTables();
     StopAllEffects();
     CloseSoundDevice();
-    FreeAllShadowBanks();
     FieldTest::TearDown();
   }
 
@@ -181,8 +171,8 @@ class ThingsTest : public FieldTest {
     Player->tileY = tileY;
     Player->pixelX = tileX * 48 + 24;
     Player->pixelY = tileY * 32 + 16;
-    FieldControlMode = 1;
-    PlayerActive = 1;
+    FieldScene.controlMode = 1;
+    FieldScene.playerActive = 1;
     ResetInput();
     heard_ = EffectVoices.counter;
   }
@@ -201,7 +191,7 @@ class ThingsTest : public FieldTest {
     if (InputLock > 0) --InputLock;
     DispatchWindowMouse();
     UpdateWindows();
-    if (!FieldPaused && PlayerActive) PlayerStep();
+    if (!FieldScene.paused && FieldScene.playerActive) PlayerStep();
   }
   static void Frames(int n) {
     for (int i = 0; i < n; ++i) Frame();

@@ -168,7 +168,7 @@ TEST_F(ZoneTest, TheFieldJobRunsItsMapsThenLeaves) {
   FieldScreenFiles();
   vyktest::ScopedSwap poll(FieldFrame.pollInput, [] {
     std::strcpy(MapState.destination, "Title");
-    FieldControlMode = 2;
+    FieldScene.controlMode = 2;
   });
   for (const Case& c : cases) {
     ZoneFileContent z = Basic();
@@ -198,7 +198,7 @@ TEST_F(ZoneTest, ADamagedNextMapNameEndsTheZone) {
   vyktest::ScopedSwap poll(FieldFrame.pollInput, [] {
     std::memset(MapState.nextFieldMap, 0, sizeof MapState.nextFieldMap);
     std::memcpy(MapState.nextFieldMap, next, std::strlen(next));
-    FieldControlMode = 2;
+    FieldScene.controlMode = 2;
   });
   for (const char* name : {"fl00/s02", "fl00:s02", "f\x01", "fl..\\x", "fl00\ts02"}) {
     SCOPED_TRACE(name);

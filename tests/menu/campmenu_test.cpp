@@ -58,8 +58,8 @@ class CampMenuTest : public HeadlessTest {
     files.emplace_back("svpn._pa", writers::WritePaletteFile({}));
     ASSERT_TRUE(writers::WriteArchive(folder_, 0, files));
     InputLock = 0;
-    FieldControlMode = 1;
-    FieldPaused = 0;
+    FieldScene.controlMode = 1;
+    FieldScene.paused = 0;
     SaveRequestSlot = 0;
     FormationSelection = -1;
   }
@@ -229,7 +229,7 @@ TEST_F(CampMenuTest, RightClickOpensTheMainMenuAtThePointer) {
   Window* menu = Top(kMainMenuId);
   RightClickAt(100, 50);
   EXPECT_EQ(menu->state, WindowState::Opening);
-  EXPECT_EQ(FieldPaused, 1);
+  EXPECT_EQ(FieldScene.paused, 1);
   EXPECT_EQ(menu->x, 102);
   EXPECT_EQ(menu->y, 50);
   EXPECT_EQ(WindowRoot->firstChild, menu);
@@ -237,7 +237,7 @@ TEST_F(CampMenuTest, RightClickOpensTheMainMenuAtThePointer) {
   // A second right click closes it and lets the field go on.
   RightClickAt(100, 50);
   EXPECT_EQ(menu->state, WindowState::Closing);
-  EXPECT_EQ(FieldPaused, 0);
+  EXPECT_EQ(FieldScene.paused, 0);
   menu->state = WindowState::Hidden;
   // From x 510 on it opens to the left of the pointer; the 120-pixel panel is kept inside x 0..618.
   const struct {
@@ -249,15 +249,15 @@ TEST_F(CampMenuTest, RightClickOpensTheMainMenuAtThePointer) {
     menu->state = WindowState::Hidden;
   }
   // Not while an event holds the input, nor while a scene runs the field.
-  FieldPaused = 0;
+  FieldScene.paused = 0;
   InputLock = 3;
   RightClickAt(100, 50);
   EXPECT_EQ(menu->state, WindowState::Hidden);
   InputLock = 0;
-  FieldControlMode = 0;
+  FieldScene.controlMode = 0;
   RightClickAt(100, 50);
   EXPECT_EQ(menu->state, WindowState::Hidden);
-  EXPECT_EQ(FieldPaused, 0);
+  EXPECT_EQ(FieldScene.paused, 0);
 }
 
 TEST_F(CampMenuTest, TheSystemWindowOpensBesideThePointerAndAFieldClickClosesIt) {
@@ -274,7 +274,7 @@ TEST_F(CampMenuTest, TheSystemWindowOpensBesideThePointerAndAFieldClickClosesIt)
     // A click on the field closes the first shown window and the field goes on.
     FieldMenuHandler(0, 2, 0, 0);
     EXPECT_EQ(system->state, WindowState::Closing);
-    EXPECT_EQ(FieldPaused, 0);
+    EXPECT_EQ(FieldScene.paused, 0);
     system->state = WindowState::Hidden;
   }
   // With nothing open a click closes nothing (the player walks).
@@ -416,11 +416,11 @@ TEST_F(CampMenuTest, SaveSlotsTitleAndQuit) {
   EXPECT_EQ(SaveRequestSlot, 3);
   EXPECT_NE(panel->state, WindowState::Shown);
   FieldMenuHandler(kTitleYes, 2, 0, 0);
-  EXPECT_EQ(FieldControlMode, 2);
+  EXPECT_EQ(FieldScene.controlMode, 2);
   EXPECT_STREQ(MapState.destination, "Title");
-  FieldControlMode = 1;
+  FieldScene.controlMode = 1;
   FieldMenuHandler(kQuitYes, 2, 0, 0);
-  EXPECT_EQ(FieldControlMode, 2);
+  EXPECT_EQ(FieldScene.controlMode, 2);
   EXPECT_STREQ(MapState.destination, "Quit");
 }
 

@@ -136,7 +136,7 @@ class ShopTest : public vyktest::DialogueTest {
     Archive(0, files);
     GameState.partyMoney = 1000;
     std::strcpy(GameState.records[0].shortName, "Cyra");
-    FieldControlMode = 1;
+    FieldScene.controlMode = 1;
     QuantityBoxOpen = 0;
   }
   void TearDown() override {
@@ -185,7 +185,7 @@ class ShopTest : public vyktest::DialogueTest {
 // The visit: greeting beside the keeper, the panel, the leave button, the farewell, then the event goes on.
 TEST_F(ShopTest, TheVisitGreetsOpensThePanelAndSaysFarewell) {
   OpenShopOf({"WSWORD", "POTION"});
-  EXPECT_EQ(FieldControlMode, 0);
+  EXPECT_EQ(FieldScene.controlMode, 0);
   EXPECT_TRUE(WeaponShop());
   EXPECT_NE(WindowRoot->FindChild(kShopPanelId)->FindChild(kRepairTabId), nullptr) << "a weapon shop repairs";
   EXPECT_EQ(List()->rowCount, 2);
@@ -201,7 +201,7 @@ TEST_F(ShopTest, TheVisitGreetsOpensThePanelAndSaysFarewell) {
   Click();
   RunToClose(0);
   Frames(2);
-  EXPECT_EQ(FieldControlMode, 1);
+  EXPECT_EQ(FieldScene.controlMode, 1);
   EXPECT_EQ(FlagBankA[vyktest::kDoneFlag], 1);
 }
 
@@ -870,7 +870,7 @@ TEST_F(InnTest, ANightHealsTheActivePartyForThePrice) {
   Answer(1);
   Frame();
   ASSERT_NE(MessageWindowTable[0], nullptr) << "the accepted message";
-  EXPECT_EQ(FieldControlMode, 0);
+  EXPECT_EQ(FieldScene.controlMode, 0);
   CloseMessage();
   std::vector<int32_t> kinds, levels;
   int jingle = -1;
@@ -880,8 +880,8 @@ TEST_F(InnTest, ANightHealsTheActivePartyForThePrice) {
     for (const std::string& l : plat::headless::TraceLines()) {
       if (l == "inn-jingle" && jingle < 0) jingle = f;
     }
-    kinds.push_back(FieldFade.kind);
-    levels.push_back(FieldFade.level);
+    kinds.push_back(FieldScene.fade.kind);
+    levels.push_back(FieldScene.fade.level);
   }
   ASSERT_EQ(kinds.size(), 96u);
   const std::vector<int32_t> out = {3, 7, 11, 15, 19, 23, 27, 31};
@@ -902,7 +902,7 @@ TEST_F(InnTest, ANightHealsTheActivePartyForThePrice) {
     EXPECT_EQ(GameState.records[k].gauge, 0);
   }
   EXPECT_EQ(GameState.records[2].hp, 10) << "not in the active party";
-  EXPECT_EQ(FieldControlMode, 1);
+  EXPECT_EQ(FieldScene.controlMode, 1);
   CloseMessage();
   Frames(2);
   EXPECT_EQ(FlagBankA[vyktest::kDoneFlag], 1);

@@ -134,22 +134,22 @@ TEST_F(PanelTest, SetPositionKeepsThePictureInsideTheArea) {
 TEST_F(PanelTest, ARightClickReportsAndCloses) {
   auto* p = new SavePanel(WindowRoot, 2000, 50, 60, bank, 0);
   p->state = WindowState::Shown;
-  FieldPaused = 1;
+  FieldScene.paused = 1;
   vyktest::ResetInputAt(100, 100);
   Frame({100, 100});
   Frame({100, 100, false, true});
   Frame({100, 100});
   EXPECT_EQ(Reports, (std::vector<Report>{{2000, 5, 0, 0}}));
   EXPECT_EQ(p->state, WindowState::Closing);
-  EXPECT_EQ(FieldPaused, 0);
+  EXPECT_EQ(FieldScene.paused, 0);
   // The camp menu's panel: the field leaves out the rows behind it only while it is fully open.
   auto* camp = new CampMenuPanel(WindowRoot, 100, 50, 60, bank, 0);
   camp->state = WindowState::Shown;
   Drawn();
-  EXPECT_EQ(MapDrawMode, 2);
+  EXPECT_EQ(FieldScene.mapDrawMode, 2);
   camp->Close();
   Drawn();
-  EXPECT_EQ(MapDrawMode, 0);
+  EXPECT_EQ(FieldScene.mapDrawMode, 0);
 }
 
 TEST_F(PanelTest, ATransientPanelClosesOnAReportAndGoesOnTheNextUpdate) {
