@@ -15,8 +15,7 @@
 
 EventTableRecord EventTable{};
 CommandSlotTableRecord CommandSlotTable{};
-int32_t PendingStartIndex = -1;
-int32_t InputLock = 0;
+EventRunnerRecord EventRunner{};
 
 namespace {
 
@@ -114,7 +113,7 @@ void ClearEventTable() {
   EventTable.count = 0;
   g_writtenEvents = 0;
   ClearCommandSlots();
-  PendingStartIndex = -1;
+  EventRunner.pendingStartIndex = -1;
 }
 
 void ClearCommandSlots() { std::memset(&CommandSlotTable, 0, sizeof CommandSlotTable); }
@@ -189,10 +188,10 @@ void SelectStartEvent() {
       if (c.kind == kAutoStart) c.kind = 0;
     }
   }
-  PendingStartIndex = -1;
+  EventRunner.pendingStartIndex = -1;
   for (int32_t i = 0; i < EventTable.count; ++i) {
     if (EventTable.events[i].number == MapState.startEvent) {
-      PendingStartIndex = i;
+      EventRunner.pendingStartIndex = i;
       return;
     }
   }
@@ -216,8 +215,8 @@ void RunEvents() {
 bool CheckEventConditions(int32_t i) {
   MapEvent& e = EventTable.events[i];
   if (e.maxRuns != kUnlimitedRuns && e.runs >= e.maxRuns) return false;
-  if (i == PendingStartIndex) {
-    PendingStartIndex = -1;
+  if (i == EventRunner.pendingStartIndex) {
+    EventRunner.pendingStartIndex = -1;
     return true;
   }
   if (e.conditionCount == 0) return false;
@@ -291,7 +290,7 @@ void RunCommandSlots() {
     const int32_t opcode = CommandSlotTable.slots[s].opcode;
     if (opcode == 0) continue;
     const EventOpcode* row = FindEventOpcode(opcode);
-    if (row && row->inputLock) InputLock = kInputLockFrames;
+    if (row && row->inputLock) EventRunner.inputLock = kInputLockFrames;
     if (row && row->handler) {
       row->handler(s);
     } else {
@@ -313,7 +312,7 @@ bool SaveEventState(int32_t file) {
   }
   std::memcpy(p, CommandSlotTable.slots, sizeof CommandSlotTable.slots);
   p += kSlotAreaBytes;  // the 24 bytes after the slots stay 0
-  std::memcpy(p, &PendingStartIndex, 4);
+  std::memcpy(p, &EventRunner.pendingStartIndex, 4);
   p += 4;
   return WriteScrambled(bytes, static_cast<uint32_t>(p - bytes), 1, file);
 }
@@ -374,7 +373,7 @@ bool LoadEventState(int32_t file) {
     ++EventTable.events[slot.eventIndex].occupiedSlots;
     ++CommandSlotTable.occupied;
   }
-  PendingStartIndex = pending;
+  EventRunner.pendingStartIndex = pending;
   for (MapEvent& e : EventTable.events) {
     for (EventCondition& c : e.conditions) {
       if (c.kind == kAutoStart) c.kind = 0;

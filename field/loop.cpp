@@ -178,7 +178,7 @@ void RunFieldFrames() {
   const FieldFrameCalls& f = FieldFrame;
   for (;;) {
     f.pollInput();
-    if (InputLock != 0) --InputLock;
+    if (EventRunner.inputLock != 0) --EventRunner.inputLock;
     f.updatePlayTime();
     if (!FieldScene.paused) f.runEvents();
     if (FieldScene.controlMode == 2) return;

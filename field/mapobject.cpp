@@ -545,7 +545,7 @@ void LightPost::Update() {
   }
   PlaySoundEffect("Light1");
   LightCooldown = kLightCooldownFrames;
-  InputLock = kLightInputLock;
+  EventRunner.inputLock = kLightInputLock;
   StopFacingUp();
 }
 

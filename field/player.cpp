@@ -224,7 +224,7 @@ void PlayerDecideStep() {
   int32_t nextX = p.tileX, nextY = p.tileY;
   if (p.command == kPlayerWalkByKeys || p.command == kPlayerFollowMouse) {
     if (p.command == kPlayerWalkByKeys) {
-      if (InputLock > 0) {
+      if (EventRunner.inputLock > 0) {
         StopPlayer();
         return;
       }

@@ -84,14 +84,15 @@ void FieldRoot::Update() {
   }
   if (!PlayerInControl()) return;
   const bool noMessage = CountMessageWindows() == 0;
-  if (InputLock == 0 && noMessage && InputState.left != kButtonReleased && IsKeyDown(plat::kKeyLButton)) {
+  if (EventRunner.inputLock == 0 && noMessage && InputState.left != kButtonReleased &&
+      IsKeyDown(plat::kKeyLButton)) {
     if (holdCounter != 0) ++holdCounter;
   } else {
     holdCounter = 0;
   }
   if (holdCounter == kFieldHoldFrames) Report(kFieldReportHeld);
   if (holdCounter > kFieldHoldFrames) SetMouseCursorShape(DirectionCursorShape());
-  if (noMessage && InputLock == 0 && PlayerInControl()) {
+  if (noMessage && EventRunner.inputLock == 0 && PlayerInControl()) {
     if (IsLayoutKeyDown(plat::kKeyUp, kUseWalk)) WalkKeyDirection = 0;
     if (IsLayoutKeyDown(plat::kKeyRight, kUseWalk)) WalkKeyDirection = 1;
     if (IsLayoutKeyDown(plat::kKeyDown, kUseWalk)) WalkKeyDirection = 2;

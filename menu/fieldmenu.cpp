@@ -104,7 +104,7 @@ void FieldClick(int32_t code) {
       SetPlayerCommand(kPlayerNoCommand);
       return;
     case 2: {
-      if (InputLock != 0) return;
+      if (EventRunner.inputLock != 0) return;
       if (WorldMapShown) {
         if (auto* map = static_cast<WorldMapWindow*>(Top(kWorldMapId))) map->SelectPlace();
         return;
@@ -125,7 +125,7 @@ void FieldClick(int32_t code) {
         if (Window* map = Top(kWorldMapId)) map->OnRightClick();
         return;
       }
-      if (InputLock != 0 || FieldScene.controlMode != 1) return;
+      if (EventRunner.inputLock != 0 || FieldScene.controlMode != 1) return;
       FieldScene.paused = 1;
       for (int32_t id : kRightClickClosed) {
         if (Window* w = Top(id)) w->Close();
@@ -150,10 +150,10 @@ void FieldClick(int32_t code) {
       return;
     }
     case 6:
-      if (InputLock == 0 && CountMessageWindows() == 0) SetPlayerCommand(kPlayerFollowMouse);
+      if (EventRunner.inputLock == 0 && CountMessageWindows() == 0) SetPlayerCommand(kPlayerFollowMouse);
       return;
     case 8:
-      if (InputLock == 0) SetPlayerCommand(kPlayerWalkByKeys);
+      if (EventRunner.inputLock == 0) SetPlayerCommand(kPlayerWalkByKeys);
       return;
     default:
       return;

@@ -176,7 +176,7 @@ void RunInnCommand(int32_t slot) {
 }
 
 void RunInn(int32_t slot) {
-  InputLock = kInnInputLock;
+  EventRunner.inputLock = kInnInputLock;
   if (InnWindow == 0) {
     SlotOf(slot).step = 0;
     AskQuestion(slot);

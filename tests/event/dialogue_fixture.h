@@ -52,7 +52,7 @@ class DialogueTest : public FieldTest {
     PixelFormat = 16;
     ClearEventTable();
     ResetEventOpcodes();
-    InputLock = 0;
+    EventRunner.Reset();
     std::memset(&MessageWindowTable, 0, sizeof MessageWindowTable);
     std::strcpy(MapState.zone, "02");
     // The leader: record 0, in party slot 0.

@@ -40,7 +40,7 @@ class EventTest : public HeadlessTest {
     MapState = MapStateRecord{};
     std::memset(&PlaceSets, 0, sizeof PlaceSets);
     std::memset(&GameState, 0, sizeof GameState);
-    InputLock = 0;
+    EventRunner.Reset();
     FieldPlayerObject = nullptr;
     log_.clear();
     calls_.clear();

@@ -51,7 +51,7 @@ class ActorsTest : public FieldTest {
   void SetUp() override {
     FieldTest::SetUp();
     ClearShadowBanks();
-    InputLock = 0;
+    EventRunner.Reset();
     FieldScene.Reset();
     WorldMapShown = 0;
     KeyboardLayout = 0;
@@ -131,7 +131,7 @@ class ActorsTest : public FieldTest {
     plat::headless::AdvanceClock(33);
     ClearDrawQueue();
     PollInput();
-    if (InputLock > 0) --InputLock;
+    if (EventRunner.inputLock > 0) --EventRunner.inputLock;
     if (!FieldScene.paused) RunEvents();
     if (!FieldScene.paused) CameraFollow();
     DispatchWindowMouse();

@@ -96,7 +96,7 @@ class LoopTest : public vyktest::FieldTest {
     FieldTest::SetUp();
     FieldScene.Reset();
     SaveRequestSlot = 0;
-    InputLock = 0;
+    EventRunner.Reset();
     ZoneNumber = 0;
     ZoneDiscClass = 0;
     FieldMap = FieldMapRecord{};
@@ -181,11 +181,11 @@ TEST_F(LoopTest, AFrameRunsItsStepsInOrder) {
     FieldScene.playerActive = c.active;
     SaveRequestSlot = c.save;
     FieldScene.restoreSlot = c.restore;
-    InputLock = 5;
+    EventRunner.inputLock = 5;
     frame_.Set(Recorders());
     RunFieldFrames();
     EXPECT_EQ(Joined(g_calls), c.expected);
-    EXPECT_EQ(InputLock, 5 - g_frame) << "one off the input lock each frame";
+    EXPECT_EQ(EventRunner.inputLock, 5 - g_frame) << "one off the input lock each frame";
     EXPECT_EQ(SaveRequestSlot, 0);
   }
   FieldScene.restoreSlot = 0;

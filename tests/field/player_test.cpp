@@ -91,7 +91,7 @@ class PlayerTest : public vyktest::FieldTest {
     Reports.clear();
     Battles.clear();
     BattleAnswer = 0;
-    InputLock = 0;
+    EventRunner.Reset();
     FieldScene.Reset();
     KeyboardLayout = 0;
     ReservedCell = {-1, -1};
@@ -162,7 +162,7 @@ class PlayerTest : public vyktest::FieldTest {
     plat::headless::AdvanceClock(33);
     ClearDrawQueue();
     PollInput();
-    if (InputLock > 0) --InputLock;
+    if (EventRunner.inputLock > 0) --EventRunner.inputLock;
     if (!FieldScene.paused) CameraFollow();
     DispatchWindowMouse();
     UpdateWindows();

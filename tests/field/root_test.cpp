@@ -68,7 +68,7 @@ class FieldRootTest : public HeadlessTest {
     FieldRootWindow = new FieldRoot(WindowRoot);
     FieldScene.Reset();
     FieldScene.controlMode = 1;
-    InputLock = 0;
+    EventRunner.Reset();
     WalkKeyDirection = -1;
     KeyboardLayout = 0;
     FieldGround = MapChipSet{};
@@ -171,14 +171,14 @@ TEST_F(FieldRootTest, AnOpenMessageWindowOrTheInputLockResetsTheHold) {
     Frames(3);
     int32_t slot = -1;
     if (lockCase) {
-      InputLock = 1;
+      EventRunner.inputLock = 1;
     } else {
       slot = OpenMessageWindow(400, 400, 400, 400, 100, 40, "A", 1, 5, -1, 0, 0, kNoColourOverride);
       ASSERT_GE(slot, 0);
     }
     Frame();
     EXPECT_EQ(FieldRootWindow->holdCounter, 0);
-    InputLock = 0;
+    EventRunner.inputLock = 0;
     if (slot >= 0) MessageWindowTable[slot]->Destroy(1);
     Frames(12);
     EXPECT_EQ(FieldRootWindow->holdCounter, 0) << "a hold starts only at a press";
@@ -358,7 +358,7 @@ TEST_F(FieldRootTest, TheWalkingKeysSetTheDirectionALaterKeyWinning) {
     EXPECT_EQ(WalkKeyDirection, c.direction) << "the direction stays pending until the player takes it";
   }
   WalkKeyDirection = 2;
-  InputLock = 1;
+  EventRunner.inputLock = 1;
   Codes.clear();
   Frame();
   EXPECT_TRUE(Codes.empty()) << "no key reports under the input lock";

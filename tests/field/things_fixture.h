@@ -44,7 +44,7 @@ class ThingsTest : public FieldTest {
   void SetUp() override {
     FieldTest::SetUp();
     ClearShadowBanks();
-    InputLock = 0;
+    EventRunner.Reset();
     FieldScene.Reset();
     ReservedCell = {-1, -1};
     FieldEnemies = {nullptr, 0};
@@ -188,7 +188,7 @@ class ThingsTest : public FieldTest {
     plat::headless::AdvanceClock(33);
     ClearDrawQueue();
     PollInput();
-    if (InputLock > 0) --InputLock;
+    if (EventRunner.inputLock > 0) --EventRunner.inputLock;
     DispatchWindowMouse();
     UpdateWindows();
     if (!FieldScene.paused && FieldScene.playerActive) PlayerStep();

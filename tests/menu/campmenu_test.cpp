@@ -57,7 +57,7 @@ class CampMenuTest : public HeadlessTest {
                        writers::WriteSpriteFile(std::vector<writers::SpriteImage>(3, vyktest::Box(8, 8, 1)), 1));
     files.emplace_back("svpn._pa", writers::WritePaletteFile({}));
     ASSERT_TRUE(writers::WriteArchive(folder_, 0, files));
-    InputLock = 0;
+    EventRunner.Reset();
     FieldScene.controlMode = 1;
     FieldScene.paused = 0;
     SaveRequestSlot = 0;
@@ -250,10 +250,10 @@ TEST_F(CampMenuTest, RightClickOpensTheMainMenuAtThePointer) {
   }
   // Not while an event holds the input, nor while a scene runs the field.
   FieldScene.paused = 0;
-  InputLock = 3;
+  EventRunner.inputLock = 3;
   RightClickAt(100, 50);
   EXPECT_EQ(menu->state, WindowState::Hidden);
-  InputLock = 0;
+  EventRunner.inputLock = 0;
   FieldScene.controlMode = 0;
   RightClickAt(100, 50);
   EXPECT_EQ(menu->state, WindowState::Hidden);

@@ -866,7 +866,7 @@ TEST_F(InnTest, ANightHealsTheActivePartyForThePrice) {
     GameState.records[k].gauge = 90;
   }
   RunInnAt(50);
-  EXPECT_EQ(InputLock, 5);
+  EXPECT_EQ(EventRunner.inputLock, 5);
   Answer(1);
   Frame();
   ASSERT_NE(MessageWindowTable[0], nullptr) << "the accepted message";

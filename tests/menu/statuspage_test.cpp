@@ -148,7 +148,7 @@ class StatusPageTest : public HeadlessTest {
         writers::WriteArchive(folder_, 5, {{"OITEM._OB", writers::WriteObjectSpriteFile(1, 0, {0, 0, 0}, bank)}}));
     vyktest::InstallTables(Items(), Attacks());
     ZoneNumber = 4;
-    InputLock = 0;
+    EventRunner.Reset();
     SortCandidates = 0;
     UseEffectTimer = 0;
     PickerCloseRequest = 0;
