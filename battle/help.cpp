@@ -120,8 +120,8 @@ void DrawBattleHelp() {
       DrawDescription(AttackDescription(LoadedAttacks.records[0]), 396);
       break;
     case kHelpSkill:
-      if (CurrentSkill >= 0 && CurrentSkill < SkillTable.count) {
-        const SkillRecord& s = SkillTable.rows[CurrentSkill];
+      if (OpenList.currentSkill >= 0 && OpenList.currentSkill < SkillTable.count) {
+        const SkillRecord& s = SkillTable.rows[OpenList.currentSkill];
         drawName(Text(s.name), 380);
         // The description's four lines, each in its own rows, up to the first empty one.
         int32_t y = 396;
@@ -132,8 +132,8 @@ void DrawBattleHelp() {
       }
       break;
     case kHelpItem:
-      if (CurrentItem >= 0 && CurrentItem < UsableTable.count) {
-        const ItemRecord& r = UsableTable.rows[CurrentItem];
+      if (OpenList.currentItem >= 0 && OpenList.currentItem < UsableTable.count) {
+        const ItemRecord& r = UsableTable.rows[OpenList.currentItem];
         drawName(Text(r.name), 380);
         // The first line, then the second that only the battle's help shows.
         const int32_t y = DrawDescription(Text(r.line1), 396);

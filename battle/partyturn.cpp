@@ -70,7 +70,9 @@ const CharacterRecord* RecordOf(const BattleUnit& u) {
 bool LeftPressed() { return InputState.left == kButtonPressed; }
 bool RightPressed() { return InputState.right == kButtonPressed; }
 
-const MouseZone* Hovered() { return HoveredZone >= 0 ? &MouseZones[HoveredZone] : nullptr; }
+const MouseZone* Hovered() {
+  return MouseZoneTable.hovered >= 0 ? &MouseZoneTable.zones[MouseZoneTable.hovered] : nullptr;
+}
 
 // The commands that choose from a list and then a target cell.
 enum ListCommand { kMagic, kTechnique, kSkill, kItem };
@@ -170,7 +172,7 @@ void TargetChoiceInput(int32_t slot, int32_t command) {
     u.TargetCellY = z->value2;
     TargetChosen(slot, command, true);
   } else if (z->kind == r.listKind) {
-    ChooseRow(slot, HoveredZone, command);
+    ChooseRow(slot, MouseZoneTable.hovered, command);
   }
 }
 
@@ -193,7 +195,7 @@ void AreaInput(int32_t slot, int32_t command) {
   }
   if (!LeftPressed()) return;
   if (z && z->kind == r.listKind) {
-    ChooseRow(slot, HoveredZone, command);
+    ChooseRow(slot, MouseZoneTable.hovered, command);
     return;
   }
   if (InputState.y >= kPanelTop) return;
@@ -231,8 +233,8 @@ void ChooseRow(int32_t slot, int32_t zone, int32_t command) {
 
 // The row a list zone stands for, -1 when the zone is none of the list's.
 int32_t RowOfZone(int32_t zone) {
-  if (zone < 0 || zone >= MouseZoneCount) return -1;
-  const int32_t row = MouseZones[zone].value;
+  if (zone < 0 || zone >= MouseZoneTable.count) return -1;
+  const int32_t row = MouseZoneTable.zones[zone].value;
   return row >= 0 && row < OpenList.count ? row : -1;
 }
 
@@ -260,10 +262,10 @@ void ChooseListRow(int32_t slot, int32_t zone, int32_t command) {
       break;
     }
     case kSkill:
-      CurrentSkill = entry.tableRow;
+      OpenList.currentSkill = entry.tableRow;
       break;
     default:
-      CurrentItem = entry.tableRow;
+      OpenList.currentItem = entry.tableRow;
       break;
   }
   const ListCommandRule& r = kRules[command];
@@ -324,16 +326,16 @@ void PressInChoose(int32_t slot, const MouseZone& z) {
       CommandInput(slot, z.value);
       break;
     case kZoneTechniqueRow:
-      ChooseTechniqueRow(slot, HoveredZone);
+      ChooseTechniqueRow(slot, MouseZoneTable.hovered);
       break;
     case kZoneMagicRow:
-      ChooseMagicRow(slot, HoveredZone);
+      ChooseMagicRow(slot, MouseZoneTable.hovered);
       break;
     case kZoneSkillRow:
-      ChooseSkillRow(slot, HoveredZone);
+      ChooseSkillRow(slot, MouseZoneTable.hovered);
       break;
     case kZoneItemRow:
-      ChooseItemRow(slot, HoveredZone);
+      ChooseItemRow(slot, MouseZoneTable.hovered);
       break;
     case kZoneEquipmentRow:
       OpenList.selected = z.value;
@@ -365,7 +367,7 @@ void ChooseInput(int32_t slot) {
     Pose(u, kDash, u.Facing, kLoop);
     SetMouseCursorShape(0);
     BattleParams.ChosenCommand = -1;
-    HoveredZone = -1;
+    MouseZoneTable.hovered = -1;
     GoTo(kPhaseWalkStep);
     return;
   }
@@ -505,7 +507,7 @@ void Arrive(int32_t slot) {
   ClearMouseZones();
   SetTargetZones(slot);
   BattleParams.OverlayKind = 7;
-  GoTo(MouseZoneCount == 0 ? kPhaseFacing : kPhaseAttackMenu);
+  GoTo(MouseZoneTable.count == 0 ? kPhaseFacing : kPhaseAttackMenu);
 }
 
 void WalkStepHandler(int32_t slot) {
@@ -702,8 +704,8 @@ void SetPartyPhase(int32_t phase) {
 }
 
 void ScrollListByArrow(int32_t slot, int32_t zone) {
-  if (InputState.left != kButtonHeld || zone < 0 || zone >= MouseZoneCount) return;
-  const MouseZone& z = MouseZones[zone];
+  if (InputState.left != kButtonHeld || zone < 0 || zone >= MouseZoneTable.count) return;
+  const MouseZone& z = MouseZoneTable.zones[zone];
   if (z.kind < kZoneTechniqueArrow || z.kind > kZoneItemArrow) return;
   const int32_t before = OpenList.top;
   if (z.value == 0 && OpenList.top > 0) OpenList.top -= 1;
@@ -797,7 +799,7 @@ void HandlePartyTurnInput(int32_t slot) {
       break;
   }
   // The zone still hovered after the phase's input (none once that rebuilt the zones).
-  if (ServesListArrows(phase)) ScrollListByArrow(slot, HoveredZone);
+  if (ServesListArrows(phase)) ScrollListByArrow(slot, MouseZoneTable.hovered);
 }
 
 void PartyTurnFrame(int32_t slot) {

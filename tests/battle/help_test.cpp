@@ -53,14 +53,14 @@ class HelpPageTest : public vyktest::TextFixture {
     TextFixture::SetUp();
     BattleHelpSlot = -1;  // no background: only the texts
     SetTextColor(0xFFFF);
-    saved_ = {UsableTable, CurrentItem, SkillTable, CurrentSkill};
+    saved_ = {UsableTable, OpenList.currentItem, SkillTable, OpenList.currentSkill};
   }
   void TearDown() override {
     HideBattleHelp();
     UsableTable = saved_.table;
-    CurrentItem = saved_.item;
+    OpenList.currentItem = saved_.item;
     SkillTable = saved_.skills;
-    CurrentSkill = saved_.skill;
+    OpenList.currentSkill = saved_.skill;
     TextFixture::TearDown();
   }
   // The page as the panel draws it.
@@ -139,7 +139,7 @@ TEST_F(HelpPageTest, TheItemPageShowsBothLinesOfTheDescription) {
     ASSERT_EQ(bytes.size(), sizeof record);
     std::memcpy(&record, bytes.data(), sizeof record);
     UsableTable = {1, &record};
-    CurrentItem = 0;
+    OpenList.currentItem = 0;
     std::vector<std::pair<std::pair<int, int>, std::string>> texts = {{{432, 380}, "傷薬"}};
     texts.insert(texts.end(), c.lines.begin(), c.lines.end());
     const vyktest::Buffer expected = Texts(texts);
@@ -174,7 +174,7 @@ TEST_F(HelpPageTest, TheSkillPageShowsEveryLineOfTheDescription) {
     ASSERT_EQ(bytes.size(), sizeof record);
     std::memcpy(&record, bytes.data(), sizeof record);
     SkillTable = {1, &record};
-    CurrentSkill = 0;
+    OpenList.currentSkill = 0;
     std::vector<std::pair<std::pair<int, int>, std::string>> texts = {{{432, 380}, "鉄壁"}};
     texts.insert(texts.end(), c.lines.begin(), c.lines.end());
     const vyktest::Buffer expected = Texts(texts);

@@ -163,8 +163,9 @@ TEST_F(PartyTurnTest, RightClicksStepBackOneLevelAtATime) {
   EXPECT_EQ(NeedsTargetChoice, 1);
   EXPECT_TRUE(Cell(5, 9) & kCellTargetRange);
   std::vector<int> cells;
-  for (int i = 0; i < MouseZoneCount; ++i) {
-    if (MouseZones[i].kind == kZoneCell) cells.push_back(MouseZones[i].value * 100 + MouseZones[i].value2);
+  for (int i = 0; i < MouseZoneTable.count; ++i) {
+    if (MouseZoneTable.zones[i].kind == kZoneCell)
+      cells.push_back(MouseZoneTable.zones[i].value * 100 + MouseZoneTable.zones[i].value2);
   }
   EXPECT_EQ(cells, (std::vector<int>{408, 509})) << "the caster and the ally";
 
@@ -213,7 +214,7 @@ TEST_F(PartyTurnTest, APersonalSkillIsConfirmedAndRuns) {
   Click(AtIcon(kCommandSkill));
   Click(AtListRow(0));
   ASSERT_EQ(Phase(), kPhaseSkillArea);
-  EXPECT_EQ(CurrentSkill, 0);
+  EXPECT_EQ(OpenList.currentSkill, 0);
   Click(AtView(300, 200));
   EXPECT_GT(Finish(), 0);
   EXPECT_EQ(u.Sheet.gauge, 65);
