@@ -25,9 +25,8 @@
 #include "ui/wallpaper.h"
 #include "ui/window.h"
 
-int32_t FormationSelection = -1;
 int32_t ChosenSaveSlot = 0;
-int32_t ChosenLoadSlot = 0;
+CampChoicesRecord CampChoices{};
 
 namespace {
 
@@ -87,8 +86,8 @@ void BringToFront(Window* w) {
 
 // The formation button picked first goes back, and nothing is picked.
 void ClearFormationSelection() {
-  if (FormationSelection >= 0) ResetButton(kFormationWindowId, FormationSelection);
-  FormationSelection = -1;
+  if (CampChoices.formationSelection >= 0) ResetButton(kFormationWindowId, CampChoices.formationSelection);
+  CampChoices.formationSelection = -1;
 }
 
 void LeaveButton(Window* w) {
@@ -423,14 +422,14 @@ void SystemButton(int32_t id, int32_t value) {
 void FormationButton(int32_t id) {
   auto* b = MenuButton(kFormationWindowId, id);
   if (!b) return;
-  if (FormationSelection < 0) {
+  if (CampChoices.formationSelection < 0) {
     const int32_t slot = b->captionColour;
     if (slot >= kPartyPositions || MapState.partySlots[slot][0] == 0) return;
     b->look = 2;
-    FormationSelection = id;
+    CampChoices.formationSelection = id;
     return;
   }
-  auto* a = MenuButton(kFormationWindowId, FormationSelection);
+  auto* a = MenuButton(kFormationWindowId, CampChoices.formationSelection);
   if (a && a != b) {
     std::swap(a->captionColour, b->captionColour);
     auto* pa = static_cast<ImageWindow*>(a->firstChild);
@@ -447,7 +446,7 @@ void FormationButton(int32_t id) {
     }
   }
   if (a) a->Reset();
-  FormationSelection = -1;
+  CampChoices.formationSelection = -1;
 }
 
 // ---- saving and loading ----
@@ -464,7 +463,7 @@ void SaveSlotButton(int32_t id) {
 
 void LoadChosen() {
   if (FieldScene.paused) FieldScene.paused = 0;
-  CheckSaveSlot(ChosenLoadSlot);
+  CheckSaveSlot(CampChoices.chosenLoadSlot);
   if (Window* w = Top(kLoadPanelId)) w->Close();
 }
 
@@ -531,7 +530,7 @@ void FieldMenuHandler(int32_t id, int32_t code, int32_t value, int32_t extra) {
   } else if (id == kSaveOverwriteYes) {
     SaveRequestSlot = ChosenSaveSlot;
   } else if (id > kLoadPanelId && id <= kLoadPanelId + kSaveSlotCount) {
-    ChosenLoadSlot = id - kLoadPanelId;
+    CampChoices.chosenLoadSlot = id - kLoadPanelId;
     FieldMenuHandler(kLoadChosen, 2, 0, 0);
   } else if (id == kLoadChosen) {
     LoadChosen();

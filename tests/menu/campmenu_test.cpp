@@ -58,10 +58,10 @@ class CampMenuTest : public HeadlessTest {
     files.emplace_back("svpn._pa", writers::WritePaletteFile({}));
     ASSERT_TRUE(writers::WriteArchive(folder_, 0, files));
     EventRunner.Reset();
+    FieldScene.Reset();
     FieldScene.controlMode = 1;
-    FieldScene.paused = 0;
     SaveRequestSlot = 0;
-    FormationSelection = -1;
+    CampChoices.Reset();
   }
   void TearDown() override {
     DestroyWindowRoot();
@@ -287,10 +287,10 @@ TEST_F(CampMenuTest, FormationSwapAndClear) {
   Build(4, "04", "fl04_s01");
   // A then B: the two buttons exchange their party slots and portraits, and the slots take the positions.
   FieldMenuHandler(kFirstFormationButtonId + 0, 0, 0, 0);
-  EXPECT_EQ(FormationSelection, kFirstFormationButtonId);
+  EXPECT_EQ(CampChoices.formationSelection, kFirstFormationButtonId);
   EXPECT_EQ(Formation(0)->look, 2);
   FieldMenuHandler(kFirstFormationButtonId + 1, 0, 0, 0);
-  EXPECT_EQ(FormationSelection, -1);
+  EXPECT_EQ(CampChoices.formationSelection, -1);
   EXPECT_EQ(Formation(0)->look, 1);
   EXPECT_EQ(FormationSlots[0], 1);
   EXPECT_EQ(Formation(1)->captionColour, 0);
@@ -300,12 +300,12 @@ TEST_F(CampMenuTest, FormationSwapAndClear) {
   // A twice: only the selection is cleared.
   FieldMenuHandler(kFirstFormationButtonId + 2, 0, 0, 0);
   FieldMenuHandler(kFirstFormationButtonId + 2, 0, 0, 0);
-  EXPECT_EQ(FormationSelection, -1);
+  EXPECT_EQ(CampChoices.formationSelection, -1);
   EXPECT_EQ(FormationSlots[1], 2);
   EXPECT_EQ(Icon(2), 13);
   // An empty position cannot be picked first.
   FieldMenuHandler(kFirstFormationButtonId + 0, 0, 0, 0);
-  EXPECT_EQ(FormationSelection, -1);
+  EXPECT_EQ(CampChoices.formationSelection, -1);
 }
 
 // Swaps through the formation window's buttons in parties of one to three: a button stands for the party slot
@@ -336,9 +336,9 @@ TEST_F(CampMenuTest, FormationSwapsWithEmptySlots) {
     OpenFormation();
     for (const auto& [a, b] : c.swaps) {
       ClickOn(Formation(a));
-      ASSERT_EQ(FormationSelection, kFirstFormationButtonId + a);
+      ASSERT_EQ(CampChoices.formationSelection, kFirstFormationButtonId + a);
       ClickOn(Formation(b));
-      EXPECT_EQ(FormationSelection, -1);
+      EXPECT_EQ(CampChoices.formationSelection, -1);
     }
     EXPECT_EQ(std::vector<int16_t>(FormationSlots, FormationSlots + 4), c.slots);
     std::vector<int32_t> icons;
