@@ -15,9 +15,7 @@
 #include "gfx/sprite.h"
 #include "gfx/text.h"
 
-int32_t BattleHelpSlot = -1;
-bool BattleHelpShown = false;
-int32_t BattleHelpPageShown = kHelpMagic;
+BattleHelpPanelRecord BattleHelpPanel{};
 int32_t BigEnemyBattle = -1;
 
 const BigEnemyBattleRow BigEnemyBattleList[kBigEnemyBattles] = {
@@ -74,16 +72,16 @@ bool ListedBig(int32_t k) {
 // ---- the help panel ----
 
 void CreateBattleHelpPanel() {
-  if (BattleHelpSlot < 0) BattleHelpSlot = LoadSpriteLibrary("btlhelp._sp", "btlhelp._pa");
-  BattleHelpShown = false;
+  if (BattleHelpPanel.slot < 0) BattleHelpPanel.slot = LoadSpriteLibrary("btlhelp._sp", "btlhelp._pa");
+  BattleHelpPanel.shown = false;
 }
 
 void ShowBattleHelp(int32_t page) {
-  BattleHelpShown = true;
-  BattleHelpPageShown = page;
+  BattleHelpPanel.shown = true;
+  BattleHelpPanel.pageShown = page;
 }
 
-void HideBattleHelp() { BattleHelpShown = false; }
+void HideBattleHelp() { BattleHelpPanel.shown = false; }
 
 size_t HelpLineEnd(std::string_view text, size_t start) {
   size_t i = start;
@@ -95,8 +93,8 @@ size_t HelpLineEnd(std::string_view text, size_t start) {
 }
 
 void DrawBattleHelp() {
-  if (!BattleHelpShown) return;
-  if (BattleHelpSlot >= 0) DrawSprite(kHelpX, kHelpBackY, BattleHelpSlot, 0);
+  if (!BattleHelpPanel.shown) return;
+  if (BattleHelpPanel.slot >= 0) DrawSprite(kHelpX, kHelpBackY, BattleHelpPanel.slot, 0);
   char name[96];
   auto drawName = [&name](std::string_view text, int32_t y) {
     const size_t n = text.size() < sizeof name - 1 ? text.size() : sizeof name - 1;
@@ -104,7 +102,7 @@ void DrawBattleHelp() {
     name[n] = 0;
     DrawString(kHelpX, y, name);
   };
-  switch (BattleHelpPageShown) {
+  switch (BattleHelpPanel.pageShown) {
     case kHelpMagic: {
       drawName(Text(CurrentMagic.name), 376);
       DrawDescription(MagicDescription(CurrentMagic), 392);

@@ -28,9 +28,7 @@
 const int32_t WalkStep[4][2] = {{0, -kTileHeight}, {kTileWidth, 0}, {0, kTileHeight}, {-kTileWidth, 0}};
 const int32_t WalkSlide[4][2] = {{0, -4}, {6, 0}, {0, 4}, {-6, 0}};
 
-uint8_t NeedsTargetChoice = 0;
-int32_t HoverPointX = 0, HoverPointY = 0;
-int32_t HoverUnit = -1;
+TurnLocalRecord TurnLocal{};
 
 namespace {
 
@@ -46,9 +44,6 @@ const char* const kBasicWait = "基本待機";
 const char* const kMagicPose = "魔法";
 const char* const kActivatePose = "発動";
 const char* const kItemPose = "アイテム";
-
-// The cell the cell cursor last stood on, -1 none.
-int32_t HoveredCellX = -1, HoveredCellY = -1;
 
 BattleUnit& UnitAt(int32_t slot) { return BattleParams.Units[slot]; }
 
@@ -153,7 +148,7 @@ void TargetChoiceInput(int32_t slot, int32_t command) {
   const ListCommandRule& r = kRules[command];
   const MouseZone* z = Hovered();
   if (RightPressed()) {
-    if (command == kSkill && NeedsTargetChoice == 1) {
+    if (command == kSkill && TurnLocal.needsTargetChoice == 1) {
       BackToTargetChoice(slot, command);
     } else {
       BackToList(slot, command);
@@ -181,7 +176,7 @@ void AreaInput(int32_t slot, int32_t command) {
   const ListCommandRule& r = kRules[command];
   const MouseZone* z = Hovered();
   if (RightPressed()) {
-    if (command != kSkill && NeedsTargetChoice == 1) {
+    if (command != kSkill && TurnLocal.needsTargetChoice == 1) {
       BackToTargetChoice(slot, command);
     } else {
       StartPartyTurn(slot);
@@ -269,12 +264,12 @@ void ChooseListRow(int32_t slot, int32_t zone, int32_t command) {
       break;
   }
   const ListCommandRule& r = kRules[command];
-  if (command != kItem) NeedsTargetChoice = 0;
+  if (command != kItem) TurnLocal.needsTargetChoice = 0;
   if (r.marker(slot) != kNoTargetChoice) {
     ClearMouseZones();
     SetListZones(slot, r.listKind);
     SetAreaZones(slot, r.areaCursor);
-    if (command != kItem) NeedsTargetChoice = 1;
+    if (command != kItem) TurnLocal.needsTargetChoice = 1;
   }
   GoTo(r.targetPhase);
 }
@@ -472,15 +467,15 @@ void CellCursor() {
   const MouseZone* z = Hovered();
   if (z && z->kind == kZoneCell) {
     ForgetHoverCursor();
-    const bool first = z->value != HoveredCellX || z->value2 != HoveredCellY;
-    HoveredCellX = z->value;
-    HoveredCellY = z->value2;
+    const bool first = z->value != TurnLocal.hoveredCellX || z->value2 != TurnLocal.hoveredCellY;
+    TurnLocal.hoveredCellX = z->value;
+    TurnLocal.hoveredCellY = z->value2;
     QueueGridCursor(z->value, z->value2, first);
-    HoverPointX = TileCentreX(z->value);
-    HoverPointY = TileCentreY(z->value2);
+    TurnLocal.hoverPointX = TileCentreX(z->value);
+    TurnLocal.hoverPointY = TileCentreY(z->value2);
   } else {
     HoverCell();
-    HoveredCellX = HoveredCellY = -1;
+    TurnLocal.hoveredCellX = TurnLocal.hoveredCellY = -1;
   }
 }
 
@@ -723,20 +718,20 @@ void ScrollListByArrow(int32_t slot, int32_t zone) {
 void HoverCell() {
   const int32_t gx = InputState.x - kPlayAreaLeft + kCellWidth, gy = InputState.y + BattleGround.scrollY;
   const int32_t cx = TileOfX(gx), cy = TileOfY(gy);
-  HoverPointX = TileCentreX(cx);
-  HoverPointY = TileCentreY(cy);
-  HoverUnit = -1;
+  TurnLocal.hoverPointX = TileCentreX(cx);
+  TurnLocal.hoverPointY = TileCentreY(cy);
+  TurnLocal.hoverUnit = -1;
   if (InputState.y >= kPanelTop) return;  // the panel
   if (!BattleParams.Cells || cx < 0 || cy < 0 || cx >= kGridColumns || cy >= kGridRows) return;
   if (!(BattleParams.Cells[cy * kGridColumns + cx] & kCellOccupied)) return;
-  const bool first = cx != HoveredCellX || cy != HoveredCellY;
-  HoveredCellX = cx;
-  HoveredCellY = cy;
+  const bool first = cx != TurnLocal.hoveredCellX || cy != TurnLocal.hoveredCellY;
+  TurnLocal.hoveredCellX = cx;
+  TurnLocal.hoveredCellY = cy;
   QueueGridCursor(cx, cy, first);
   for (int32_t i = 0; i < BattleParams.UnitCount; ++i) {
     const BattleUnit& u = UnitAt(i);
-    if (UnitInUse(u) && u.PixelX == HoverPointX && u.PixelY == HoverPointY) {
-      HoverUnit = i;
+    if (UnitInUse(u) && u.PixelX == TurnLocal.hoverPointX && u.PixelY == TurnLocal.hoverPointY) {
+      TurnLocal.hoverUnit = i;
       break;
     }
   }

@@ -140,7 +140,7 @@ TEST_F(PartyTurnTest, ASpellWithoutTargetChoiceShowsItsAreaOnTheCastersCell) {
   EXPECT_EQ(u.TargetCellY, 8);
   EXPECT_EQ(CurrentMagic.index, 5);
   EXPECT_EQ(OpenList.selected, 1);
-  EXPECT_EQ(NeedsTargetChoice, 0);
+  EXPECT_EQ(TurnLocal.needsTargetChoice, 0);
 
   Click(AtView(300, 368));
   EXPECT_EQ(Phase(), kPhaseMagicArea);
@@ -160,7 +160,7 @@ TEST_F(PartyTurnTest, RightClicksStepBackOneLevelAtATime) {
   Click(AtIcon(kCommandMagic));
   Click(AtListRow(0));
   ASSERT_EQ(Phase(), kPhaseMagicTarget);
-  EXPECT_EQ(NeedsTargetChoice, 1);
+  EXPECT_EQ(TurnLocal.needsTargetChoice, 1);
   EXPECT_TRUE(Cell(5, 9) & kCellTargetRange);
   std::vector<int> cells;
   for (int i = 0; i < MouseZoneTable.count; ++i) {
@@ -360,10 +360,10 @@ TEST_F(PartyTurnTest, HoveringAUnitStopsAtThePanel) {
     InputState.x = AtCell(7, 11).x;
     InputState.y = c.y;
     HoverCell();
-    EXPECT_EQ(HoverUnit, c.hovered);
+    EXPECT_EQ(TurnLocal.hoverUnit, c.hovered);
     EXPECT_EQ(DrawQueue.head[1] != kDrawQueueNone, c.hovered >= 0) << "the cell cursor";
-    EXPECT_EQ(HoverPointX, 7 * 48 + 24);
-    EXPECT_EQ(HoverPointY, 11 * 32 + 16);
+    EXPECT_EQ(TurnLocal.hoverPointX, 7 * 48 + 24);
+    EXPECT_EQ(TurnLocal.hoverPointY, 11 * 32 + 16);
   }
   ClearDrawQueue();
 }

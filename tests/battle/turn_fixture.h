@@ -58,6 +58,7 @@ class TurnTest : public RulesTest {
     MouseZoneTable.Reset();
     MenuButtonTable.Reset();
     OpenList.Reset();
+    TurnLocal.Reset();
     InputState = InputRecord{};
   }
 
