@@ -356,9 +356,8 @@ class BattlePanelTest : public BattleViewTest {
     const std::vector<uint8_t> bank = writers::WriteSpriteBank(palette, frames);
     BattleParams.WindowSlot = ReadSpriteBankFromImage(bank.data(), static_cast<uint32_t>(bank.size()), "btlwin");
     BattleParams.BattleFrame = 16;
-    ClearMouseZones();
-    OpenList = OpenListRecord{};
-    OpenList.selected = -1;
+    MouseZoneTable.Reset();
+    OpenList.Reset();
   }
   void TearDown() override {
     ClearMouseZones();

@@ -76,8 +76,7 @@ class SaveSlotTest : public HeadlessTest {
     FreeMasterTables();
     std::memset(&GameState, 0, sizeof GameState);
     MapState = MapStateRecord{};
-    FieldScene.paused = 0;
-    FieldScene.restoreSlot = 0;
+    FieldScene.Reset();
     NextJob = kJobNone;
   }
   void TearDown() override {

@@ -231,7 +231,7 @@ class ScreenTest : public HeadlessTest {
     plat::SetDrive('q', disc_, plat::kDriveCdrom);
     InitDriveTable(&Drives);
     writers::WriteArchive(folder_, 0, {{"disk1._bm", writers::PlainPictureFile(0x204080)}});
-    FieldScene.restoreSlot = 0;
+    FieldScene.Reset();
   }
   void TearDown() override {
     plat::ClearDrives();

@@ -40,8 +40,7 @@ class WorldMapTest : public HeadlessTest {
     FrameCounter = 0;
     SelectedPlace = -1;
     WorldMapShown = 0;
-    FieldScene.paused = 0;
-    FieldScene.mapDrawMode = 0;
+    FieldScene.Reset();
     // Palette index i + 2 is a colour of its own; the map picture is a 16 x 16 box, each of the 30 icons a 2 x 2
     // box of its own index.
     std::array<writers::Rgb6, 256> colours{};
@@ -68,9 +67,8 @@ class WorldMapTest : public HeadlessTest {
     FreeSpriteSlot(iconSlot_);
     ClearWorldCells();
     FieldMap.header.worldCell = 0;
-    FieldScene.mapDrawMode = 0;
     WorldMapShown = 0;
-    FieldScene.paused = 0;
+    FieldScene.Reset();
     SelectedPlace = -1;
     HeadlessTest::TearDown();
   }
