@@ -22,7 +22,7 @@ BattleCaller FieldBattleCaller(const FieldObject* player) {
       caller.leaderSpriteSlot = e.spriteSlot;
     }
   }
-  caller.musicTrack = MapMusicTrack;
+  caller.musicTrack = FieldScene.musicTrack;
   caller.presentSkipCount = &FieldScene.presentSkipCount;
   caller.clearTurnRequest = ClearPlayerTurnRequest;
   return caller;

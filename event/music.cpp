@@ -59,7 +59,7 @@ void RunSoundCommand(int32_t slot) {
         break;
       }
       ChangeBgm(p1, kBgmChangeMs, 0);
-      MapMusicTrack = p1;
+      FieldScene.musicTrack = p1;
       MapMusicBytes[0] = 0;
       break;
     case 552:  // BGMSTOP

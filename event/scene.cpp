@@ -336,7 +336,7 @@ void RunCameraCommand(int32_t slot) {
   CommandSlot& s = SlotOf(slot);
   const EventCommand& c = SlotCommand(slot);
   const int32_t p1 = CommandParam(c, 1), p2 = CommandParam(c, 2), p3 = CommandParam(c, 3);
-  BackdropParallaxRecord& b = BackdropParallax;
+  BackdropParallaxRecord& b = FieldScene.parallax;
   switch (s.opcode) {
     case 101:  // CAMSET
       CameraX() = TileLeft(p1);

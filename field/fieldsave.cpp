@@ -54,13 +54,13 @@ SceneWords CurrentScene() {
   s.cameraBottom = FieldMap.cameraBottom;
   s.playerActive = FieldScene.playerActive;
   s.paused = FieldScene.paused;
-  s.parallax = BackdropParallax;
-  s.musicTrack = MapMusicTrack;
+  s.parallax = FieldScene.parallax;
+  s.musicTrack = FieldScene.musicTrack;
   std::memcpy(s.ambient, MapContents.ambientSound, kAmbientNameBytes);
   s.musicLevel = MapContents.musicLevel;
   s.soundLevel = MapContents.soundLevel;
-  s.battle[0] = BattleSetupWords[0];
-  s.battle[1] = BattleSetupWords[1];
+  s.battle[0] = FieldScene.battleSetupWords[0];
+  s.battle[1] = FieldScene.battleSetupWords[1];
   s.backdropX = FieldBackdrop.scrollX;
   s.backdropY = FieldBackdrop.scrollY;
   return s;
@@ -142,15 +142,15 @@ void ApplyScene(const SceneWords& s) {
   FieldMap.cameraBottom = s.cameraBottom;
   FieldScene.playerActive = s.playerActive;
   FieldScene.paused = s.paused;
-  BackdropParallax = s.parallax;
-  MapMusicTrack = s.musicTrack;
+  FieldScene.parallax = s.parallax;
+  FieldScene.musicTrack = s.musicTrack;
   std::memset(MapContents.ambientSound, 0, sizeof MapContents.ambientSound);
   if (IsPlainNameField(s.ambient, kAmbientNameBytes))
     std::memcpy(MapContents.ambientSound, s.ambient, kAmbientNameBytes);
   MapContents.musicLevel = s.musicLevel;
   MapContents.soundLevel = s.soundLevel;
-  BattleSetupWords[0] = s.battle[0];
-  BattleSetupWords[1] = s.battle[1];
+  FieldScene.battleSetupWords[0] = s.battle[0];
+  FieldScene.battleSetupWords[1] = s.battle[1];
   FieldBackdrop.scrollX = s.backdropX;
   FieldBackdrop.scrollY = s.backdropY;
 }

@@ -47,9 +47,6 @@ int32_t SaveRequestSlot = 0;
 FieldSceneRecord FieldScene{};
 MapChipSet FieldGround{};
 MapChipSet FieldBackdrop{};
-BackdropParallaxRecord BackdropParallax{1, 1, 0, 0, 0.0f, 0.0f};
-int32_t MapMusicTrack = -1;
-int32_t BattleSetupWords[2] = {};
 
 namespace {
 
@@ -95,9 +92,9 @@ void ResetScene() {
   FieldScene.controlMode = 0;
   FieldScene.playerActive = 0;
   FieldScene.paused = 0;
-  MapMusicTrack = 0;
-  BattleSetupWords[0] = BattleSetupWords[1] = 0;
-  BackdropParallax = {1, 1, 0, 0, 0.0f, 0.0f};
+  FieldScene.musicTrack = 0;
+  FieldScene.battleSetupWords[0] = FieldScene.battleSetupWords[1] = 0;
+  FieldScene.parallax = {1, 1, 0, 0, 0.0f, 0.0f};
 }
 
 // The map's own sounds on entry: its volume while no music plays, its track, its ambient loop.
@@ -105,7 +102,8 @@ void StartMapSound() {
   if (CurrentBgmTrack.load() == kBgmSilence) {
     SetVolumeLevel(static_cast<uint32_t>(std::clamp<int32_t>(MapContents.musicLevel, 0, kMaxVolumeLevel)));
   }
-  if (MapMusicTrack != 0 && MapMusicTrack != kBgmSilence && MapMusicTrack != -1) PlayBgm(MapMusicTrack);
+  if (FieldScene.musicTrack != 0 && FieldScene.musicTrack != kBgmSilence && FieldScene.musicTrack != -1)
+    PlayBgm(FieldScene.musicTrack);
   if (MapContents.ambientSound[0] != 0 && IsPlainNameField(MapContents.ambientSound, kAmbientNameBytes))
     PlayAmbientLoop(MapContents.ambientSound);
 }

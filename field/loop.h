@@ -53,7 +53,6 @@ struct BackdropParallaxRecord {
   int32_t baseX, baseY;
   float accumulatorX, accumulatorY;
 };
-extern BackdropParallaxRecord BackdropParallax;
 // The whole-screen fade of the field: kind 0 none, 1 towards black, 2 towards white; level 0..31 (more acts
 // as 31).
 struct FieldFadeRecord {
@@ -78,16 +77,18 @@ struct FieldSceneRecord {
   int32_t restoreSlot;
   // Frames still to draw without presenting them (battles set it).
   int32_t presentSkipCount;
+  // The backdrop's parallax (1, 1 at map entry).
+  BackdropParallaxRecord parallax = {1, 1, 0, 0, 0.0f, 0.0f};
+  // The map's music track (0, 255 or -1: none): 0 on map entry, set by the music command, kept in a saved game
+  // and played when the game is restored there.
+  int32_t musicTrack = -1;
+  // Two words of the battle set-up that the field part of a saved game carries.
+  int32_t battleSetupWords[2];
 
-  // As the program starts: no control, no fade, nothing asked for.
+  // As the program starts: no control, no fade, nothing asked for, no music track.
   void Reset() { *this = FieldSceneRecord{}; }
 };
 extern FieldSceneRecord FieldScene;
-// The map's music track (0, 255 or -1: none): 0 on map entry, set by the music command, kept in a saved game
-// and played when the game is restored there.
-extern int32_t MapMusicTrack;
-// Two words of the battle set-up that the field part of a saved game carries.
-extern int32_t BattleSetupWords[2];
 
 // The calls one frame makes, in their order; the game's own by default (tests put recorders here).
 struct FieldFrameCalls {

@@ -472,7 +472,7 @@ void CameraFollow() {
     const int32_t right = FieldMap.cameraRight, bottom = FieldMap.cameraBottom;
     int32_t* cx = &FieldGround.scrollX;
     int32_t* cy = &FieldGround.scrollY;
-    BackdropParallaxRecord& b = BackdropParallax;
+    BackdropParallaxRecord& b = FieldScene.parallax;
     switch (p.facing % kFacingWalk) {
       case 0:
         if (top + 272 < p.pixelY && p.pixelY <= bottom - 208)
@@ -496,8 +496,8 @@ void CameraFollow() {
         break;
     }
   }
-  FieldBackdrop.scrollX = BackdropParallax.baseX + TruncateToInt32(BackdropParallax.accumulatorX);
-  FieldBackdrop.scrollY = BackdropParallax.baseY + TruncateToInt32(BackdropParallax.accumulatorY);
+  FieldBackdrop.scrollX = FieldScene.parallax.baseX + TruncateToInt32(FieldScene.parallax.accumulatorX);
+  FieldBackdrop.scrollY = FieldScene.parallax.baseY + TruncateToInt32(FieldScene.parallax.accumulatorY);
 }
 
 void CameraOnPlayer() {
@@ -513,8 +513,8 @@ void InitField(FieldMapRecord* map) {
   *map = FieldMapRecord{};
   FieldRootWindow = new FieldRoot(WindowRoot);
   FieldScene.fade = {1, 32};
-  BackdropParallax.divisorX = 1;
-  BackdropParallax.divisorY = 1;
+  FieldScene.parallax.divisorX = 1;
+  FieldScene.parallax.divisorY = 1;
   WalkKeyDirection = -1;
 }
 

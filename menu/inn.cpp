@@ -118,7 +118,7 @@ void NightTick(int32_t slot) {
   if (s.step >= kNightEnd) {
     FieldScene.fade.kind = 0;
     InnStep = 4;
-    PlayBgm(MapMusicTrack);
+    PlayBgm(FieldScene.musicTrack);
   }
 }
 

@@ -27,7 +27,7 @@ TEST_F(BattleHookTest, TheFieldAndTheEventsLendTheirPlayerTrackAndPresents) {
   PlaceFieldPlayer(7, 10);
   FieldObject* const saved = FieldPlayerObject;
   FieldPlayerObject = fieldPlayer_;
-  MapMusicTrack = 7;
+  FieldScene.musicTrack = 7;
   FieldScene.presentSkipCount = 0;
   EscapeAtOnce();
   EXPECT_EQ(FieldBattle(0, "G"), 1);

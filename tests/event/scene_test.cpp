@@ -355,15 +355,15 @@ TEST_F(SceneTest, CameraAndBackdropCommands) {
   EventBlockWriter w;
   w.Event(1, 1).Cond(1).CmdN(103, {40, 20}).CmdN(52).CmdN(104, {5, -1, 3}).CmdN(52).CmdN(105, {2, 4});
   Start(w);
-  BackdropParallax.accumulatorX = 7.5f;
+  FieldScene.parallax.accumulatorX = 7.5f;
   Frames(10);
-  EXPECT_EQ(BackdropParallax.baseX, 55);
-  EXPECT_EQ(BackdropParallax.baseY, 17);
+  EXPECT_EQ(FieldScene.parallax.baseX, 55);
+  EXPECT_EQ(FieldScene.parallax.baseY, 17);
   EXPECT_EQ(FieldBackdrop.scrollX, 55);
   EXPECT_EQ(FieldBackdrop.scrollY, 17);
-  EXPECT_EQ(BackdropParallax.accumulatorX, 0.0f);
-  EXPECT_EQ(BackdropParallax.divisorX, 2);
-  EXPECT_EQ(BackdropParallax.divisorY, 4);
+  EXPECT_EQ(FieldScene.parallax.accumulatorX, 0.0f);
+  EXPECT_EQ(FieldScene.parallax.divisorX, 2);
+  EXPECT_EQ(FieldScene.parallax.divisorY, 4);
 }
 
 // The fades through their levels: the frames each takes, the levels on the way and what it leaves; a rate of

@@ -488,13 +488,13 @@ class FieldStateTest : public LoopTest {
     FieldMap.cameraBottom = 288;
     FieldScene.playerActive = 1;
     FieldScene.paused = 0;
-    BackdropParallax = {2, 3, -40, 12, 1.25f, -0.5f};
-    MapMusicTrack = 36;
+    FieldScene.parallax = {2, 3, -40, 12, 1.25f, -0.5f};
+    FieldScene.musicTrack = 36;
     std::memcpy(MapContents.ambientSound, "Z101\0\0\0\0\0", 10);
     MapContents.musicLevel = 20;
     MapContents.soundLevel = 7;
-    BattleSetupWords[0] = 11;
-    BattleSetupWords[1] = -3;
+    FieldScene.battleSetupWords[0] = 11;
+    FieldScene.battleSetupWords[1] = -3;
     FieldBackdrop.scrollX = 96;
     FieldBackdrop.scrollY = -32;
   }
@@ -535,8 +535,8 @@ TEST_F(FieldStateTest, TheFieldPartRoundTripsByteForByte) {
   std::memset(FieldMap.terrain, 0, 140);
   FieldScene.controlMode = 0;
   FieldScene.fade = {};
-  BackdropParallax = {1, 1, 0, 0, 0.0f, 0.0f};
-  MapMusicTrack = -1;
+  FieldScene.parallax = {1, 1, 0, 0, 0.0f, 0.0f};
+  FieldScene.musicTrack = -1;
   std::memset(MapContents.ambientSound, 0, sizeof MapContents.ambientSound);
   MapContents.musicLevel = 31;
   FieldBackdrop.scrollX = 0;
@@ -545,7 +545,7 @@ TEST_F(FieldStateTest, TheFieldPartRoundTripsByteForByte) {
   EXPECT_EQ(MapContents.objects[2]->tileX, 7);
   EXPECT_EQ(FieldMap.terrain[139], static_cast<uint8_t>(139 * 37));
   EXPECT_EQ(FieldScene.fade.kind, 2);
-  EXPECT_EQ(BackdropParallax.accumulatorY, -0.5f);
+  EXPECT_EQ(FieldScene.parallax.accumulatorY, -0.5f);
   EXPECT_STREQ(MapContents.ambientSound, "Z101");
   EXPECT_EQ(FieldBackdrop.scrollY, -32);
   LeaveField();

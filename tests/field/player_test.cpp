@@ -261,7 +261,7 @@ TEST_F(PlayerTest, TheFieldIsSetUpBlackUnderItsRootAndTornDownOnlyWhenLoaded) {
   FieldMap.header.width = 9;
   CharBase.count = 3;
   FieldScene.fade = {0, 0};
-  BackdropParallax = {4, 5, 1, 2, 0.5f, 0.25f};
+  FieldScene.parallax = {4, 5, 1, 2, 0.5f, 0.25f};
   WalkKeyDirection = 1;
   InitField(&FieldMap);
   ASSERT_NE(FieldRootWindow, nullptr);
@@ -272,8 +272,8 @@ TEST_F(PlayerTest, TheFieldIsSetUpBlackUnderItsRootAndTornDownOnlyWhenLoaded) {
   EXPECT_EQ(CharBase.count, 0);
   EXPECT_EQ(FieldScene.fade.kind, 1);
   EXPECT_EQ(FieldScene.fade.level, 32);
-  EXPECT_EQ(BackdropParallax.divisorX, 1);
-  EXPECT_EQ(BackdropParallax.divisorY, 1);
+  EXPECT_EQ(FieldScene.parallax.divisorX, 1);
+  EXPECT_EQ(FieldScene.parallax.divisorY, 1);
   EXPECT_EQ(WalkKeyDirection, -1);
   FreeField(&FieldMap);  // nothing loaded: nothing to free
   DestroyWindowRoot();
@@ -665,15 +665,15 @@ TEST_F(PlayerTest, TheCameraFollowsWithinTheMapsFourBounds) {
     Player->pixelY = c.pixelY;
     FieldGround.scrollX = c.cameraX;
     FieldGround.scrollY = c.cameraY;
-    BackdropParallax = {c.divisor, c.divisor, 7, 9, 0.5f, 0.5f};
+    FieldScene.parallax = {c.divisor, c.divisor, 7, 9, 0.5f, 0.5f};
     CameraFollow();
     EXPECT_EQ(FieldGround.scrollX, c.wantX);
     EXPECT_EQ(FieldGround.scrollY, c.wantY);
     const bool vertical = c.facing % 4 == 0 || c.facing % 4 == 2;
-    EXPECT_FLOAT_EQ(vertical ? BackdropParallax.accumulatorY : BackdropParallax.accumulatorX,
+    EXPECT_FLOAT_EQ(vertical ? FieldScene.parallax.accumulatorY : FieldScene.parallax.accumulatorX,
                     0.5f + c.accumulator);
-    EXPECT_EQ(FieldBackdrop.scrollX, 7 + static_cast<int32_t>(BackdropParallax.accumulatorX));
-    EXPECT_EQ(FieldBackdrop.scrollY, 9 + static_cast<int32_t>(BackdropParallax.accumulatorY));
+    EXPECT_EQ(FieldBackdrop.scrollX, 7 + static_cast<int32_t>(FieldScene.parallax.accumulatorX));
+    EXPECT_EQ(FieldBackdrop.scrollY, 9 + static_cast<int32_t>(FieldScene.parallax.accumulatorY));
   }
 }
 
@@ -697,7 +697,7 @@ TEST_F(PlayerTest, AnAccumulatorBeyondTheInt32RangeHoldsAtItsEnd) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.accumulator);
     Player->facing = 3;  // standing: the camera stays
-    BackdropParallax = {1, 1, 7, -9, c.accumulator, c.accumulator};
+    FieldScene.parallax = {1, 1, 7, -9, c.accumulator, c.accumulator};
     CameraFollow();
     EXPECT_EQ(FieldBackdrop.scrollX, static_cast<int32_t>(7u + static_cast<uint32_t>(c.whole)));
     EXPECT_EQ(FieldBackdrop.scrollY, static_cast<int32_t>(static_cast<uint32_t>(c.whole) - 9u));
