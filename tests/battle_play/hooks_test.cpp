@@ -9,6 +9,7 @@
 #include "field/loop.h"
 #include "field/player.h"
 #include "tests/battle_play/fixture.h"
+#include "tests/support/scoped_swap.h"
 
 namespace {
 
@@ -25,8 +26,7 @@ TEST_F(BattleHookTest, TheFieldAndTheEventsLendTheirPlayerTrackAndPresents) {
   WriteData();
   Field(Open(15, 17), 1, 1, 7, 10);
   PlaceFieldPlayer(7, 10);
-  FieldObject* const saved = FieldPlayerObject;
-  FieldPlayerObject = fieldPlayer_;
+  vyktest::ScopedSwap player(FieldPlayerObject, fieldPlayer_);
   FieldScene.musicTrack = 7;
   FieldScene.presentSkipCount = 0;
   EscapeAtOnce();
@@ -42,7 +42,6 @@ TEST_F(BattleHookTest, TheFieldAndTheEventsLendTheirPlayerTrackAndPresents) {
   FieldPlayerObject = nullptr;
   EXPECT_EQ(FieldBattle(0, "G"), 0);
   EXPECT_EQ(EventBattle(0, "G"), 0);
-  FieldPlayerObject = saved;
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "field/loop.h"
 #include "gfx/draw.h"
 #include "menu/camppanels.h"
+#include "tests/support/scoped_swap.h"
 #include "tests/ui/widget_fixture.h"
 #include "ui/slots.h"
 
@@ -92,10 +93,8 @@ TEST_F(PanelTest, ItsDrawIsTheScaledDrawOfItsPictureAsThePictureChanges) {
   auto* p = new ZoomPanel(WindowRoot, 100, 50, 60, bank, 0);
   auto scaledDraw = [&]() {
     std::vector<uint16_t> want(640 * 480, 0x1234);
-    uint16_t* saved = BackBufferPixels;
-    BackBufferPixels = want.data();
+    vyktest::ScopedSwap pixels(BackBufferPixels, want.data());
     DrawScaledPicture(p->x, p->y, p->pictureWidth, p->pictureHeight, p->picture, p->Scale());
-    BackBufferPixels = saved;
     return want;
   };
   struct {
