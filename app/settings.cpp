@@ -4,8 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "app/winmain.h"
 #include "base/bytereader.h"
+#include "base/program.h"
 #include "gfx/input.h"
 #include "menu/infoline.h"
 #include "platform/registry.h"

@@ -7,6 +7,7 @@
 
 #include "app/battles.h"
 #include "app/jobs.h"
+#include "app/menus.h"
 #include "app/retry.h"
 #include "app/settings.h"
 #include "base/disc.h"
@@ -325,6 +326,7 @@ void InstallProgram() {
   InstallProgramHooks({ShutDownAndExit, ShutdownGameOnce, PumpMainWindow, WaitUntilShown, NoteLostSurfaces,
                        RestoreSurfaces, ShowRetryScreen});
   InstallBattleHooks();
+  InstallMenuHooks();
 }
 
 int WinMain(const char* commandLine) {

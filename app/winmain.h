@@ -30,7 +30,8 @@ bool GameStartup();
 void GameShutdown();
 int32_t GetImeStatus();
 // Installs the program's services for the lower layers (the way out, the pump, the minimised wait, the
-// lost-surface check and restore, the retry screen) and the battle hooks (app/battles.h); main does it first.
+// lost-surface check and restore, the retry screen), the battle hooks (app/battles.h) and the menus' hooks
+// (app/menus.h); main does it first.
 void InstallProgram();
 void EnableIme(bool on);
 

@@ -3,9 +3,11 @@
 #include <cstdio>
 #include <cstring>
 
+#include "base/bytereader.h"
 #include "base/errors.h"
 #include "base/memory.h"
 #include "base/program.h"
+#include "base/unpack.h"
 #include "platform/system.h"
 #include "platform/text.h"
 
@@ -79,6 +81,28 @@ void TraceLoad(int number, const char* name) {
 }
 
 }  // namespace
+
+bool MatchArchiveRecord(const uint8_t* record, const char* name, uint32_t* offset, uint32_t* size) {
+  size_t len = std::strlen(name);
+  if (len > kArchiveNameSize || std::memcmp(record, name, len) != 0) return false;
+  if (len < kArchiveNameSize && record[len] != 0) return false;
+  ByteReader r(record, kArchiveRecordSize);
+  r.Skip(kArchiveNameSize);
+  *offset = r.U32();
+  *size = r.U32();
+  return true;
+}
+
+bool SearchArchiveRecords(const uint8_t* index, size_t indexSize, const char* name, uint32_t* offset,
+                          uint32_t* size) {
+  for (size_t pos = kArchiveIndexHeaderSize; indexSize >= pos && indexSize - pos >= kArchiveRecordSize;
+       pos += kArchiveRecordSize) {
+    if (MatchArchiveRecord(index + pos, name, offset, size)) return true;
+  }
+  *offset = 0;
+  *size = 0;
+  return false;
+}
 
 bool SearchArchiveIndex(ArchiveFile* archive, FileHandle* index, const char* name) {
   if (SeekFileHandle(index, static_cast<int32_t>(kArchiveIndexHeaderSize), 0)) {

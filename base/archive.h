@@ -5,12 +5,25 @@
 // The stored bytes go to PackedBuffer and the unpacked ones to FileBuffer (1,200,000 bytes each);
 // LoadArchiveEntryInto takes the caller's capacity.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 #include "base/files.h"
-#include "base/unpack.h"
 
 inline constexpr int kArchiveCount = 7;
+
+// The index records of the data archives: 32 bytes each after a 16-byte header. A record's name is 16
+// bytes, NUL-terminated unless it fills them all, and is compared byte for byte (case matters); then come
+// the u32 offset of the stored entry in the data file and its u32 stored size.
+inline constexpr uint32_t kArchiveIndexHeaderSize = 16;
+inline constexpr uint32_t kArchiveRecordSize = 32;
+inline constexpr uint32_t kArchiveNameSize = 16;
+// True when the record is the named entry; its offset and stored size are then kept.
+bool MatchArchiveRecord(const uint8_t* record, const char* name, uint32_t* offset, uint32_t* size);
+// The search over an index held in memory, record by record from byte 16: offset and size 0 and false when
+// no record matches (a last record cut short is not read).
+bool SearchArchiveRecords(const uint8_t* index, size_t indexSize, const char* name, uint32_t* offset,
+                          uint32_t* size);
 
 // One record of the index, as stored (little-endian): the name (NUL-terminated
 // unless it fills all 16 bytes), the entry's offset in the data file, its
@@ -21,7 +34,7 @@ struct ArchiveEntry {
   uint32_t size;
   uint8_t unused[8];
 };
-static_assert(sizeof(ArchiveEntry) == 32);
+static_assert(sizeof(ArchiveEntry) == kArchiveRecordSize);
 
 // The reader of one archive: the data file and the entry found in its index.
 struct ArchiveFile {

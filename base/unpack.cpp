@@ -325,25 +325,3 @@ int32_t ArchiveUnpack(const uint8_t** src, const uint8_t* srcEnd, uint8_t** dst,
   *dst = op;
   return ok ? static_cast<int32_t>(op - base) : kUnpackCorrupt;
 }
-
-bool MatchArchiveRecord(const uint8_t* record, const char* name, uint32_t* offset, uint32_t* size) {
-  size_t len = std::strlen(name);
-  if (len > kArchiveNameSize || std::memcmp(record, name, len) != 0) return false;
-  if (len < kArchiveNameSize && record[len] != 0) return false;
-  ByteReader r(record, kArchiveRecordSize);
-  r.Skip(kArchiveNameSize);
-  *offset = r.U32();
-  *size = r.U32();
-  return true;
-}
-
-bool SearchArchiveRecords(const uint8_t* index, size_t indexSize, const char* name, uint32_t* offset,
-                          uint32_t* size) {
-  for (size_t pos = kArchiveIndexHeaderSize; indexSize >= pos && indexSize - pos >= kArchiveRecordSize;
-       pos += kArchiveRecordSize) {
-    if (MatchArchiveRecord(index + pos, name, offset, size)) return true;
-  }
-  *offset = 0;
-  *size = 0;
-  return false;
-}

@@ -29,16 +29,3 @@ inline constexpr int32_t kUnpackCorrupt = -1;
 // met). Bytes between the written end and dstEnd may be overwritten (the copy loops write in wide words).
 // The capacity must stay below 2 GiB.
 int32_t ArchiveUnpack(const uint8_t** src, const uint8_t* srcEnd, uint8_t** dst, uint8_t* dstEnd);
-
-// The index records of the data archives: 32 bytes each after a 16-byte header. A record's name is 16
-// bytes, NUL-terminated unless it fills them all, and is compared byte for byte (case matters); then come
-// the u32 offset of the stored entry in the data file and its u32 stored size.
-inline constexpr uint32_t kArchiveIndexHeaderSize = 16;
-inline constexpr uint32_t kArchiveRecordSize = 32;
-inline constexpr uint32_t kArchiveNameSize = 16;
-// True when the record is the named entry; its offset and stored size are then kept.
-bool MatchArchiveRecord(const uint8_t* record, const char* name, uint32_t* offset, uint32_t* size);
-// The search over an index held in memory, record by record from byte 16: offset and size 0 and false when
-// no record matches (a last record cut short is not read).
-bool SearchArchiveRecords(const uint8_t* index, size_t indexSize, const char* name, uint32_t* offset,
-                          uint32_t* size);

@@ -446,7 +446,7 @@ int32_t ChooseEnemyAction(int32_t slot) {
     LoadEntry(code);
     if (EnemyActionType == kAttackEntry) return 0;
     ClearGridMarks();
-    BattleParams.OverlayKind = 7;
+    BattleParams.OverlayKind = kOverlayTurnStart;
     int32_t found = 0;
     if (EnemyActionType == kSpellEntry) found = FindEnemyMagicTarget(slot);
     if (EnemyActionType == kTechniqueEntry) found = ChooseEnemyTechniqueTarget(slot);
@@ -653,7 +653,7 @@ void MoveEnemy(int32_t slot) {
 int32_t CheckEnemyAttack(int32_t slot) {
   LoadCurrentEntry(slot);
   ClearGridMarks();
-  BattleParams.OverlayKind = 7;
+  BattleParams.OverlayKind = kOverlayTurnStart;
   if (EnemyActionType != kAttackEntry) return 0;
   if (MarkPartyInAttackLines(slot) == 0) return 0;
   PickAttackTarget(slot);
@@ -687,7 +687,7 @@ void PickAttackTarget(int32_t slot) {
   if (m.CellY < u.CellY) u.Facing = 0;
   u.Target = k;
   ClearGridMarks();
-  BattleParams.OverlayKind = 7;
+  BattleParams.OverlayKind = kOverlayTurnStart;
   CellWord(m.CellX, m.CellY) |= kCellTargetRange;
   Pose(u, "防御待機", kPoseLoop);
 }

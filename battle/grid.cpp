@@ -472,7 +472,7 @@ void RefreshOccupancy() {
 }
 
 void ClearGridMarks() {
-  BattleParams.OverlayKind = 0;
+  BattleParams.OverlayKind = kOverlayNone;
   OverlayWaveCounter = 0;
   if (!BattleParams.Cells) return;
   for (int i = 0; i < kGridCells; ++i) BattleParams.Cells[i] &= static_cast<uint16_t>(~kCellMarks);

@@ -76,7 +76,7 @@ void CreateBattleHelpPanel() {
   BattleHelpPanel.shown = false;
 }
 
-void ShowBattleHelp(int32_t page) {
+void ShowBattleHelp(BattleHelpPage page) {
   BattleHelpPanel.shown = true;
   BattleHelpPanel.pageShown = page;
 }

@@ -10,7 +10,7 @@ enum BattleHelpPage : int32_t { kHelpMagic = 0, kHelpTechnique = 1, kHelpSkill =
 // Loads the panel's sprites ("btlhelp._sp", "btlhelp._pa"); hidden until shown.
 void CreateBattleHelpPanel();
 // Shows the panel on the page (every frame while a choice list is open) or hides it.
-void ShowBattleHelp(int32_t page);
+void ShowBattleHelp(BattleHelpPage page);
 void HideBattleHelp();
 // While shown: the panel background and the texts of the entry the page's record holds (the spell in
 // CurrentMagic, the technique in attack slot 0, the current skill, the current item), the description split
@@ -23,7 +23,7 @@ size_t HelpLineEnd(std::string_view text, size_t start);
 struct BattleHelpPanelRecord {
   int32_t slot = -1;  // -1 before it is loaded
   bool shown = false;
-  int32_t pageShown = kHelpMagic;
+  BattleHelpPage pageShown = kHelpMagic;
 
   // As the program starts: not loaded, hidden.
   void Reset() { *this = BattleHelpPanelRecord{}; }

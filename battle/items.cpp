@@ -136,7 +136,7 @@ int32_t MarkItemRange(int32_t unit) {
   } else if (HasBattleUse(OpenList.currentItem)) {
     n = MarkUnitsInRange(unit, kItemRange, 0);
   }
-  if (n > 0) BattleParams.OverlayKind = 4;
+  if (n > 0) BattleParams.OverlayKind = kOverlayTargetRange;
   return n;
 }
 

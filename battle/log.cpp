@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "gfx/text.h"
+#include "base/sjis.h"
 
 BattleLogRecord BattleLog;
 

@@ -66,7 +66,7 @@ void StartTurn(int32_t slot, int32_t (*count)(int32_t, int32_t, int32_t, int32_t
   BattleUnit& u = UnitAt(slot);
   BattleParams.BattleState = kBattleActing;
   ClearGridMarks();
-  BattleParams.OverlayKind = 7;
+  BattleParams.OverlayKind = kOverlayTurnStart;
   SetCellOccupied(u, false);
   MarkMoveRange(u, count);
 }

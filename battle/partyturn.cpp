@@ -1,6 +1,7 @@
 // The party member's turn: the phases, their input and their per-frame handlers.
 #include "battle/partyturn.h"
 
+#include <array>
 #include <cstring>
 
 #include "base/rand.h"
@@ -79,23 +80,20 @@ struct ListCommandRule {
   int32_t ownCellCursor;  // the cursor of the turn zones once the own cell is the target
   int32_t (*marker)(int32_t);
   void (*area)(int32_t);
+  BattleHelpPage help;  // the help panel's page while the target or area is chosen
 };
 int32_t MarkTechniqueTargetsOf(int32_t unit) { return MarkTechniqueTargets(unit); }
 int32_t MarkItemRangeOf(int32_t unit) { return MarkItemRange(unit); }
 constexpr ListCommandRule kRules[4] = {
-    {kZoneMagicRow, kPhaseMagicTarget, kPhaseMagicArea, 3, 3, MarkMagicRange, MarkMagicArea},
-    {kZoneTechniqueRow, kPhaseTechniqueTarget, kPhaseTechniqueArea, 4, 4, MarkTechniqueTargetsOf,
-     MarkTechniqueArea},
-    {kZoneSkillRow, kPhaseSkillTarget, kPhaseSkillArea, 4, 4, MarkSkillRange, MarkSkillArea},
-    {kZoneItemRow, kPhaseItemTarget, -1, 3, 2, MarkItemRangeOf, nullptr},
+    {kZoneMagicRow, kPhaseMagicTarget, kPhaseMagicArea, kCursorMagicTarget, kCursorMagicTarget, MarkMagicRange,
+     MarkMagicArea, kHelpMagic},
+    {kZoneTechniqueRow, kPhaseTechniqueTarget, kPhaseTechniqueArea, kCursorTechniqueTarget, kCursorTechniqueTarget,
+     MarkTechniqueTargetsOf, MarkTechniqueArea, kHelpTechnique},
+    {kZoneSkillRow, kPhaseSkillTarget, kPhaseSkillArea, kCursorTechniqueTarget, kCursorTechniqueTarget,
+     MarkSkillRange, MarkSkillArea, kHelpSkill},
+    {kZoneItemRow, kPhaseItemTarget, -1, kCursorMagicTarget, kCursorMoveRange, MarkItemRangeOf, nullptr,
+     kHelpItem},
 };
-
-int32_t CommandOfPhase(int32_t phase) {
-  for (int32_t c = 0; c < 4; ++c) {
-    if (kRules[c].targetPhase == phase || kRules[c].areaPhase == phase) return c;
-  }
-  return -1;
-}
 
 void ChooseRow(int32_t slot, int32_t zone, int32_t command);
 
@@ -105,7 +103,7 @@ void BackToList(int32_t slot, int32_t command) {
   if (command == kTechnique) BuildAttackMenu(slot);  // the technique took attack slot 0
   ClearMouseZones();
   SetListZones(slot, kRules[command].listKind);
-  SetTurnZones(slot, 2);
+  SetTurnZones(slot, kCursorMoveRange);
   OpenList.selected = -1;
   GoTo(kPhaseChoose);
 }
@@ -182,7 +180,7 @@ void AreaInput(int32_t slot, int32_t command) {
       StartPartyTurn(slot);
       ClearMouseZones();
       SetListZones(slot, r.listKind);
-      SetTurnZones(slot, 2);
+      SetTurnZones(slot, kCursorMoveRange);
       OpenList.selected = -1;
       GoTo(kPhaseChoose);
     }
@@ -293,14 +291,14 @@ void CommandInput(int32_t slot, int32_t icon) {
       if (icon == kCommandItem) BuildItemList(slot);
       ClearMouseZones();
       SetListZones(slot, kListKind[icon]);
-      SetTurnZones(slot, 2);
+      SetTurnZones(slot, kCursorMoveRange);
       break;
     }
     case kCommandEquipment:
       BuildEquipmentRows(slot);
       ClearMouseZones();
       SetEquipmentZones(slot);
-      SetTurnZones(slot, 2);
+      SetTurnZones(slot, kCursorMoveRange);
       break;
     case kCommandGuard:
       u.Guarding = 1;
@@ -337,7 +335,7 @@ void PressInChoose(int32_t slot, const MouseZone& z) {
       EquipmentGate(slot);
       ClearMouseZones();
       SetEquipmentZones(slot);
-      SetTurnZones(slot, 2);
+      SetTurnZones(slot, kCursorMoveRange);
       GoTo(kPhaseEquipment);
       break;
     default:
@@ -415,7 +413,7 @@ void ReopenEquipment(int32_t slot) {
   BuildEquipmentRows(slot);
   ClearMouseZones();
   SetEquipmentZones(slot);
-  SetTurnZones(slot, 2);
+  SetTurnZones(slot, kCursorMoveRange);
   OpenList.selected = -1;
   GoTo(kPhaseChoose);
 }
@@ -489,7 +487,7 @@ void TurnStart(int32_t slot) {
   u.Guarding = 0;
   BuildAttackMenu(slot);
   ClearMouseZones();
-  SetTurnZones(slot, 2);
+  SetTurnZones(slot, kCursorMoveRange);
   LoadActorTurnState(&u);
   GoTo(kPhaseChoose);
 }
@@ -501,7 +499,7 @@ void Arrive(int32_t slot) {
   BuildAttackMenu(slot);
   ClearMouseZones();
   SetTargetZones(slot);
-  BattleParams.OverlayKind = 7;
+  BattleParams.OverlayKind = kOverlayTurnStart;
   GoTo(MouseZoneTable.count == 0 ? kPhaseFacing : kPhaseAttackMenu);
 }
 
@@ -571,116 +569,86 @@ void FacingHandler(int32_t slot) {
   DrawFacingArrows(slot);
 }
 
-void PhaseHandler(int32_t slot) {
-  BattleUnit& u = UnitAt(slot);
-  switch (BattleParams.ActionPhase) {
-    case kPhaseStart:
-      TurnStart(slot);
-      break;
-    case kPhaseChoose:
-    case kPhaseMagicTarget:
-    case kPhaseTechniqueTarget:
-    case kPhaseSkillTarget:
-    case kPhaseItemTarget:
-      CellCursor();
-      break;
-    case kPhaseWalkStep:
-      WalkStepHandler(slot);
-      if (BattleParams.ActionPhase == kPhaseWalkSlide) WalkSlideHandler(slot);
-      break;
-    case kPhaseWalkSlide:
-      WalkSlideHandler(slot);
-      break;
-    case kPhaseAttackMenu:
-      if (u.Target >= kPartyUnits && u.Target < BattleParams.UnitCount) {
-        const BattleUnit& t = UnitAt(u.Target);
-        if (BattleParams.Cells && t.CellX >= 0 && t.CellX < kGridColumns && t.CellY >= 0 && t.CellY < kGridRows &&
-            (BattleParams.Cells[t.CellY * kGridColumns + t.CellX] & kCellTargetRange)) {
-          DrawMenuButtons(slot);
-        }
-      }
-      break;
-    case kPhaseAttack:
-      AttackHandler(slot);
-      break;
-    case kPhaseMagicArea:
-    case kPhaseTechniqueArea:
-    case kPhaseSkillArea:
-      HoverCell();
-      break;
-    case kPhaseMagicRaise:
-      FaceAndPose(slot, kMagicPose, kPhaseMagic);
-      break;
-    case kPhaseMagic:
-      RunPartyMagicScript(slot);
-      break;
-    case kPhaseTechniqueTurn:
-      FaceAndPose(slot, kBasicWait, kPhaseTechnique);
-      break;
-    case kPhaseTechnique:
-      RunPartyTechnique(slot);
-      break;
-    case kPhaseSkillActivate:
-      ForgetHoverCursor();
-      Pose(u, HasUnitAnimation(&u, kActivatePose, u.Facing) ? kActivatePose : kBasicWait, u.Facing, kOnce);
-      GoTo(kPhaseSkill);
-      break;
-    case kPhaseSkill:
-      RunPersonalSkill(slot);
-      break;
-    case kPhaseItemTurn:
-      FaceAndPose(slot, kItemPose, kPhaseItem);
-      break;
-    case kPhaseItem:
-      RunItemScript(slot);
-      break;
-    case kPhaseFacing:
-      FacingHandler(slot);
-      break;
-    case kPhaseEndTransformation:
-      EndTransformationTurn(slot);
-      break;
-    default:
-      break;
+void AttackMenuFrame(int32_t slot) {
+  const BattleUnit& u = UnitAt(slot);
+  if (u.Target >= kPartyUnits && u.Target < BattleParams.UnitCount) {
+    const BattleUnit& t = UnitAt(u.Target);
+    if (BattleParams.Cells && t.CellX >= 0 && t.CellX < kGridColumns && t.CellY >= 0 && t.CellY < kGridRows &&
+        (BattleParams.Cells[t.CellY * kGridColumns + t.CellX] & kCellTargetRange)) {
+      DrawMenuButtons(slot);
+    }
   }
+}
+
+void SkillActivateFrame(int32_t slot) {
+  BattleUnit& u = UnitAt(slot);
+  ForgetHoverCursor();
+  Pose(u, HasUnitAnimation(&u, kActivatePose, u.Facing) ? kActivatePose : kBasicWait, u.Facing, kOnce);
+  GoTo(kPhaseSkill);
+}
+
+// What each phase of the turn does: the input it reads, the list command whose target or area it chooses (which
+// also names the help page shown), whether the open list's arrows scroll in it, and its per-frame handler.
+struct PhaseRule {
+  void (*input)(int32_t slot, int32_t command) = nullptr;  // null: the phase reads no input
+  int32_t command = -1;                                    // kMagic .. kItem; -1 none (the help panel hidden)
+  bool listArrows = false;
+  void (*frame)(int32_t slot) = nullptr;  // null: nothing runs in the phase's frame
+};
+constexpr int32_t kPhaseRuleCount = kPhaseMagicArea + 1;
+constexpr std::array<PhaseRule, kPhaseRuleCount> kPhaseRules = [] {
+  std::array<PhaseRule, kPhaseRuleCount> t{};
+  constexpr auto target = [](int32_t slot, int32_t command) { TargetChoiceInput(slot, command); };
+  constexpr auto area = [](int32_t slot, int32_t command) { AreaInput(slot, command); };
+  constexpr auto cellCursor = [](int32_t) { CellCursor(); };
+  constexpr auto hoverCell = [](int32_t) { HoverCell(); };
+  t[kPhaseStart] = {.frame = TurnStart};
+  t[kPhaseChoose] = {
+      .input = [](int32_t slot, int32_t) { ChooseInput(slot); }, .listArrows = true, .frame = cellCursor};
+  t[kPhaseWalkStep] = {.frame = [](int32_t slot) {
+    WalkStepHandler(slot);
+    if (BattleParams.ActionPhase == kPhaseWalkSlide) WalkSlideHandler(slot);
+  }};
+  t[kPhaseWalkSlide] = {.frame = WalkSlideHandler};
+  t[kPhaseAttackMenu] = {.input = [](int32_t slot, int32_t) { AttackMenuInput(slot); }, .frame = AttackMenuFrame};
+  t[kPhaseAttack] = {.frame = AttackHandler};
+  t[kPhaseMagicTarget] = {.input = target, .command = kMagic, .listArrows = true, .frame = cellCursor};
+  t[kPhaseMagicArea] = {.input = area, .command = kMagic, .listArrows = true, .frame = hoverCell};
+  t[kPhaseMagicRaise] = {.frame = [](int32_t slot) { FaceAndPose(slot, kMagicPose, kPhaseMagic); }};
+  t[kPhaseMagic] = {.frame = RunPartyMagicScript};
+  t[kPhaseTechniqueTarget] = {.input = target, .command = kTechnique, .listArrows = true, .frame = cellCursor};
+  t[kPhaseTechniqueArea] = {.input = area, .command = kTechnique, .listArrows = true, .frame = hoverCell};
+  t[kPhaseTechniqueTurn] = {.frame = [](int32_t slot) { FaceAndPose(slot, kBasicWait, kPhaseTechnique); }};
+  t[kPhaseTechnique] = {.frame = RunPartyTechnique};
+  t[kPhaseSkillTarget] = {.input = target, .command = kSkill, .listArrows = true, .frame = cellCursor};
+  t[kPhaseSkillArea] = {.input = area, .command = kSkill, .listArrows = true, .frame = hoverCell};
+  t[kPhaseSkillActivate] = {.frame = SkillActivateFrame};
+  t[kPhaseSkill] = {.frame = RunPersonalSkill};
+  t[kPhaseItemTarget] = {.input = target, .command = kItem, .listArrows = true, .frame = cellCursor};
+  t[kPhaseItemTurn] = {.frame = [](int32_t slot) { FaceAndPose(slot, kItemPose, kPhaseItem); }};
+  t[kPhaseItem] = {.frame = RunItemScript};
+  t[kPhaseFacing] = {.input = [](int32_t slot, int32_t) { FacingInput(slot); }, .frame = FacingHandler};
+  t[kPhaseEquipment] = {.input = [](int32_t slot, int32_t) { EquipmentInput(slot); }};
+  t[kPhaseEndTransformation] = {.frame = EndTransformationTurn};
+  return t;
+}();
+
+// The phase's rule; a phase without one (done, or none of the turn's) does nothing.
+const PhaseRule& RuleOf(int32_t phase) {
+  static constexpr PhaseRule kNone{};
+  return phase >= 0 && phase < kPhaseRuleCount ? kPhaseRules[phase] : kNone;
+}
+
+void PhaseHandler(int32_t slot) {
+  if (const auto frame = RuleOf(BattleParams.ActionPhase).frame) frame(slot);
 }
 
 void HelpPanel() {
-  switch (BattleParams.ActionPhase) {
-    case kPhaseMagicTarget:
-    case kPhaseMagicArea:
-      ShowBattleHelp(0);
-      break;
-    case kPhaseTechniqueTarget:
-    case kPhaseTechniqueArea:
-      ShowBattleHelp(1);
-      break;
-    case kPhaseSkillTarget:
-    case kPhaseSkillArea:
-      ShowBattleHelp(2);
-      break;
-    case kPhaseItemTarget:
-      ShowBattleHelp(3);
-      break;
-    default:
-      HideBattleHelp();
-      break;
-  }
-}
-
-bool ServesListArrows(int32_t phase) {
-  switch (phase) {
-    case kPhaseChoose:
-    case kPhaseMagicTarget:
-    case kPhaseTechniqueTarget:
-    case kPhaseSkillTarget:
-    case kPhaseItemTarget:
-    case kPhaseTechniqueArea:
-    case kPhaseSkillArea:
-    case kPhaseMagicArea:
-      return true;
-    default:
-      return false;
+  const int32_t command = RuleOf(BattleParams.ActionPhase).command;
+  if (command >= 0) {
+    ShowBattleHelp(kRules[command].help);
+  } else {
+    HideBattleHelp();
   }
 }
 
@@ -709,8 +677,9 @@ void ScrollListByArrow(int32_t slot, int32_t zone) {
     const int32_t listKind = z.kind - 15;
     ClearMouseZones();
     SetListZones(slot, listKind);
-    SetTurnZones(slot, 2);
-    SetAreaZones(slot, listKind == kZoneTechniqueRow || listKind == kZoneSkillRow ? 4 : 3);
+    SetTurnZones(slot, kCursorMoveRange);
+    SetAreaZones(slot, listKind == kZoneTechniqueRow || listKind == kZoneSkillRow ? kCursorTechniqueTarget
+                                                                                  : kCursorMagicTarget);
   }
   InputState.left = kButtonReleased;
 }
@@ -765,36 +734,10 @@ int32_t RollEscape() {
 
 void HandlePartyTurnInput(int32_t slot) {
   HitTestMouseZones();
-  const int32_t phase = BattleParams.ActionPhase;
-  switch (phase) {
-    case kPhaseChoose:
-      ChooseInput(slot);
-      break;
-    case kPhaseAttackMenu:
-      AttackMenuInput(slot);
-      break;
-    case kPhaseMagicTarget:
-    case kPhaseTechniqueTarget:
-    case kPhaseSkillTarget:
-    case kPhaseItemTarget:
-      TargetChoiceInput(slot, CommandOfPhase(phase));
-      break;
-    case kPhaseMagicArea:
-    case kPhaseTechniqueArea:
-    case kPhaseSkillArea:
-      AreaInput(slot, CommandOfPhase(phase));
-      break;
-    case kPhaseFacing:
-      FacingInput(slot);
-      break;
-    case kPhaseEquipment:
-      EquipmentInput(slot);
-      break;
-    default:
-      break;
-  }
+  const PhaseRule& rule = RuleOf(BattleParams.ActionPhase);
+  if (rule.input) rule.input(slot, rule.command);
   // The zone still hovered after the phase's input (none once that rebuilt the zones).
-  if (ServesListArrows(phase)) ScrollListByArrow(slot, MouseZoneTable.hovered);
+  if (rule.listArrows) ScrollListByArrow(slot, MouseZoneTable.hovered);
 }
 
 void PartyTurnFrame(int32_t slot) {

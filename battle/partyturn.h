@@ -7,7 +7,8 @@
 // equipment change; 35 the end of a transformation; 100 done. The right button steps back one level.
 //
 // Each frame runs the hit test, the input of the phase, the help panel and the phase's handler, one function per
-// phase group. Everything is clicked through the mouse zones: each phase change clears and rebuilds exactly the
+// phase group; one table of the phases says which input, list command, help page, list arrows and handler each
+// has. Everything is clicked through the mouse zones: each phase change clears and rebuilds exactly the
 // zones it names, so what can be clicked is always what the last builder added. Ground zones move with the view by
 // whole rows (ViewTop) and are not hovered under the panel. The roster record behind a member is its RosterIndex,
 // never its Kind (which only picks the attack menu). The tests drive a turn one frame at a time with a given

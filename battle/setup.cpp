@@ -8,7 +8,6 @@
 #include "base/errors.h"
 #include "base/files.h"
 #include "base/memory.h"
-#include "base/names.h"
 #include "base/program.h"
 #include "base/rand.h"
 #include "battle/damage.h"

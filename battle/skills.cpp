@@ -7,7 +7,6 @@
 #include "battle/commands.h"
 #include "battle/damage.h"
 #include "battle/effects.h"
-#include "battle/grid.h"
 #include "battle/setup.h"
 #include "battle/state.h"
 #include "battle/units.h"

@@ -71,6 +71,16 @@ enum BattleStateValue : int32_t {
   kBattleEscaped = 12,
 };
 
+// Which grid marks the view colours (BattleParams.OverlayKind), by bit: the move range, the effect area, the
+// target range; a turn starts with all three.
+enum BattleOverlay : uint8_t {
+  kOverlayNone = 0,
+  kOverlayMoveRange = 1,
+  kOverlayEffectArea = 2,
+  kOverlayTargetRange = 4,
+  kOverlayTurnStart = kOverlayMoveRange | kOverlayEffectArea | kOverlayTargetRange,
+};
+
 struct BattleParamsBlock {
   int32_t ApproachDirection;  // 0 up, 1 up-right, ... 7 up-left: from the player to the monster
   char EncounterName[12];
@@ -85,7 +95,7 @@ struct BattleParamsBlock {
   EnemyRecord* EnemyRecords;
   int32_t UnitCount;
   int32_t BattleState;
-  uint8_t OverlayKind;
+  uint8_t OverlayKind;  // BattleOverlay bits
   int32_t CurrentActor;
   int32_t CurrentTarget;
   int32_t TargetList[20];

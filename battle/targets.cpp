@@ -359,7 +359,7 @@ int32_t MarkMagicRange(int32_t unit) {
   const MagicMarker marker = MarkerOf(CurrentMagic.index);
   if (marker == MagicMarker::kNoChoice) return kNoTargetChoice;
   const int32_t n = RunMagicMarker(marker, unit, CurrentMagic.selectionRange, 0);
-  if (n > 0) BattleParams.OverlayKind = 4;
+  if (n > 0) BattleParams.OverlayKind = kOverlayTargetRange;
   return n;
 }
 

@@ -350,15 +350,15 @@ void TintCellPlain(int32_t column, int32_t row, int32_t pulse, int32_t colour) {
 void DrawGridOverlay() {
   const uint8_t selector = BattleParams.OverlayKind;
   if (selector == 0) return;
-  if (selector & 4) TintMarked(kCellTargetRange, kTintTargetRange);
-  if (selector & 1) TintMarked(kCellMoveRange, kTintMoveRange);
+  if (selector & kOverlayTargetRange) TintMarked(kCellTargetRange, kTintTargetRange);
+  if (selector & kOverlayMoveRange) TintMarked(kCellMoveRange, kTintMoveRange);
   RaiseWave();
 }
 
 void DrawAreaOverlay() {
   const uint8_t selector = BattleParams.OverlayKind;
   if (selector == 0) return;
-  if (selector & 2) TintMarked(kCellEffectArea, kTintEffectArea);
+  if (selector & kOverlayEffectArea) TintMarked(kCellEffectArea, kTintEffectArea);
   RaiseWave();
 }
 

@@ -3,6 +3,8 @@
 #include <cstring>
 
 #include "data/mapstate.h"
+#include "data/master.h"
+#include "data/roster.h"
 
 namespace {
 

@@ -2,8 +2,6 @@
 #pragma once
 #include <cstdint>
 
-#include "data/roster.h"
-
 // 1 when an entry in use holds the id.
 int32_t HasItem(const char* id);
 // Pieces held: a weapon's entries count one each, any other item's entries their value.

@@ -7,6 +7,7 @@
 #include "base/errors.h"
 #include "base/memory.h"
 #include "data/mapstate.h"
+#include "data/master.h"
 #include "platform/system.h"
 
 GameStateBlock GameState;

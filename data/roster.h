@@ -12,9 +12,6 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "base/files.h"
-#include "data/master.h"
-
 inline constexpr int kRosterSize = 12;
 inline constexpr int kTechniqueSlots = 10;
 inline constexpr int kMagicSlots = 40;

@@ -10,7 +10,6 @@
 #include "base/files.h"
 #include "base/program.h"
 #include "data/master.h"
-#include "data/roster.h"
 #include "platform/files.h"
 #include "platform/system.h"
 

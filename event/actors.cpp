@@ -78,45 +78,30 @@ void SendPlayer(int32_t x, int32_t y) {
   InputState.fieldY = fieldY;
 }
 
-void RunPlayer(int32_t slot) {
+// MPCWALK (to the tile p1, p2) and MPCWALKBY (by p1, p2 from the player's tile).
+void WalkPlayer(int32_t slot, FieldPlayer& p, bool by) {
   CommandSlot& s = SlotOf(slot);
-  const EventCommand& c = SlotCommand(slot);
-  FieldPlayer& p = *Player;
-  const int32_t p1 = CommandParam(c, 1), p2 = CommandParam(c, 2);
-  switch (s.opcode) {
-    case 251:  // MPCFACE
-      if (!IsTileCentre(p.pixelX, p.pixelY)) return;
-      if (p1 >= 0 && p1 < kStandingFacings) SetPlayerFacing(p1);
-      StopPlayer();
-      break;
-    case 252:  // MPCWARP: any tile (9999 takes the player off the map); only a cell of the map is marked
-      ClearPlayerMarks();
-      PlaceOn(p, p1, p2);
-      CameraTargetFor(p.pixelX, p.pixelY, &FieldGround.scrollX, &FieldGround.scrollY);
-      StopPlayer();
-      break;
-    case 253:  // MPCHIDE
-      ClearPlayerMarks();
-      p.tileX = p.tileY = kNotPlaced;
-      StopPlayer();
-      break;
-    case 254:    // MPCWALK
-    case 255: {  // MPCWALKBY
-      if (s.step == 0) {
-        const int32_t x = s.opcode == 254 ? p1 : p.tileX + p1, y = s.opcode == 254 ? p2 : p.tileY + p2;
-        if (p.tileX == kNotPlaced || !InsideMap(x, y)) break;
-        SendPlayer(x, y);
-        s.step = 1;
-        return;
-      }
-      if (p.walkState != kPlayerStanding) return;
-      p.route.searchLimit = kRouteSearchLimit;
-      break;
+  if (s.step == 0) {
+    const EventCommand& c = SlotCommand(slot);
+    const int32_t p1 = CommandParam(c, 1), p2 = CommandParam(c, 2);
+    const int32_t x = by ? p.tileX + p1 : p1, y = by ? p.tileY + p2 : p2;
+    if (p.tileX == kNotPlaced || !InsideMap(x, y)) {
+      FreeCommandSlot(slot);
+      return;
     }
-    default:
-      break;
+    SendPlayer(x, y);
+    s.step = 1;
+    return;
   }
+  if (p.walkState != kPlayerStanding) return;
+  p.route.searchLimit = kRouteSearchLimit;
   FreeCommandSlot(slot);
+}
+
+// The player a command acts on; with none, the command ends (null).
+FieldPlayer* CommandPlayer(int32_t slot) {
+  if (!Player) FreeCommandSlot(slot);
+  return Player;
 }
 
 FieldNpc* PersonOf(int32_t index) {
@@ -159,87 +144,50 @@ void RunPersonAnimation(int32_t slot, FieldNpc& p) {
   FreeCommandSlot(slot);
 }
 
-void RunPerson(int32_t slot) {
-  CommandSlot& s = SlotOf(slot);
+// The person of the command's p1; with none, the command ends (null).
+FieldNpc* CommandPerson(int32_t slot) {
+  FieldNpc* person = PersonOf(CommandParam(SlotCommand(slot), 1));
+  if (!person) FreeCommandSlot(slot);
+  return person;
+}
+
+// NPCWARP takes any tile (9999 takes the person off the map) and marks only a cell of the map; NPCSTEP (by p2,
+// p3 from the person's tile) keeps a placed person on the map.
+void PlacePerson(int32_t slot, FieldNpc& p, bool step) {
   const EventCommand& c = SlotCommand(slot);
-  FieldNpc* person = PersonOf(CommandParam(c, 1));
-  if (!person) {
-    FreeCommandSlot(slot);
-    return;
-  }
-  FieldNpc& p = *person;
-  if (s.opcode == 280) {
-    RunPersonAnimation(slot, p);
-    return;
-  }
   const int32_t p2 = CommandParam(c, 2), p3 = CommandParam(c, 3);
-  switch (s.opcode) {
-    case 271:  // NPCFACE
-      if (!IsTileCentre(p.pixelX, p.pixelY)) return;
-      if (p2 >= 0 && p2 < kStandingFacings) SetNpcFacing(&p, p2);
-      StopNpc(&p);
-      break;
-    case 272:    // NPCWARP
-    case 273: {  // NPCSTEP
-      // NPCWARP takes any tile (9999 takes the person off the map) and marks only a cell of the map; NPCSTEP
-      // keeps a placed person on the map.
-      const int32_t x = s.opcode == 272 ? p2 : p.tileX + p2, y = s.opcode == 272 ? p3 : p.tileY + p3;
-      if (s.opcode == 273 && (p.tileX == kNotPlaced || !InsideMap(x, y))) break;
-      ClearPersonMarks(p);
-      PlaceOn(p, x, y);
-      StopNpc(&p);
-      break;
-    }
-    case 274:    // NPCWALK
-    case 275: {  // NPCWALKBY
-      if (s.step == 0) {
-        if (!IsTileCentre(p.pixelX, p.pixelY)) return;
-        const int32_t x = s.opcode == 274 ? p2 : p.tileX + p2, y = s.opcode == 274 ? p3 : p.tileY + p3;
-        if (p.tileX == kNotPlaced || !InsideMap(x, y)) break;
-        if (s.opcode == 274 && p.tileX == x && p.tileY == y) break;
-        // A person that does not wander walks while x1 is 0; its own x1 comes back when it stands.
-        s.scratch1 = p.rect.x1;
-        p.rect.x1 = 0;
-        p.route.searchLimit = kEventRouteSearchLimit;
-        NpcWalkTo(&p, x, y);
-        s.step = 1;
-        return;
-      }
-      if (p.state != kNpcIdle) return;
-      p.rect.x1 = s.scratch1;
-      p.route.searchLimit = kRouteSearchLimit;
-      break;
-    }
-    case 278:  // NPCSTOP
-      if (!IsTileCentre(p.pixelX, p.pixelY)) return;
-      p.rect.x1 = kNotPlaced;
-      StopNpc(&p);
-      break;
-    case 279: {  // NPCAREA, cut to the map
-      WanderRect r = NormalisedRect(p2, p3, CommandParam(c, 4), CommandParam(c, 5));
-      r.x1 = std::max(r.x1, 0);
-      r.y1 = std::max(r.y1, 0);
-      r.x2 = std::min(r.x2, FieldMap.header.width - 1);
-      r.y2 = std::min(r.y2, FieldMap.header.height - 1);
-      if (r.x1 <= r.x2 && r.y1 <= r.y2) p.rect = r;
-      break;
-    }
-    case 282:  // NPCMOVE
-      p.pixelX += p2;
-      p.pixelY += p3;
-      if (++s.step < std::max(CommandParam(c, 4), 1)) return;
-      StopNpc(&p);
-      break;
-    case 283: {  // NPCFRAME: word p2 of the graphics' animation sprite words (row p2 / 10, step p2 % 10)
-      constexpr int32_t kWords = kCharAnimations * static_cast<int32_t>(kCharAnimationSteps);
-      if (p2 < 0 || p2 >= kWords || p.graphicsIndex < 0 || p.graphicsIndex >= CharBase.count) break;
-      const CharAnimation& a = CharBase.entries[p.graphicsIndex].animations[p2 / kCharAnimationSteps];
-      p.frame = static_cast<int32_t>(a.sprites[p2 % kCharAnimationSteps]) + p3;
-      break;
-    }
-    default:
-      break;
+  const int32_t x = step ? p.tileX + p2 : p2, y = step ? p.tileY + p3 : p3;
+  if (!step || (p.tileX != kNotPlaced && InsideMap(x, y))) {
+    ClearPersonMarks(p);
+    PlaceOn(p, x, y);
+    StopNpc(&p);
   }
+  FreeCommandSlot(slot);
+}
+
+// NPCWALK (to the tile p2, p3) and NPCWALKBY (by p2, p3 from the person's tile).
+void WalkPerson(int32_t slot, FieldNpc& p, bool by) {
+  CommandSlot& s = SlotOf(slot);
+  if (s.step == 0) {
+    if (!IsTileCentre(p.pixelX, p.pixelY)) return;
+    const EventCommand& c = SlotCommand(slot);
+    const int32_t p2 = CommandParam(c, 2), p3 = CommandParam(c, 3);
+    const int32_t x = by ? p.tileX + p2 : p2, y = by ? p.tileY + p3 : p3;
+    if (p.tileX == kNotPlaced || !InsideMap(x, y) || (!by && p.tileX == x && p.tileY == y)) {
+      FreeCommandSlot(slot);
+      return;
+    }
+    // A person that does not wander walks while x1 is 0; its own x1 comes back when it stands.
+    s.scratch1 = p.rect.x1;
+    p.rect.x1 = 0;
+    p.route.searchLimit = kEventRouteSearchLimit;
+    NpcWalkTo(&p, x, y);
+    s.step = 1;
+    return;
+  }
+  if (p.state != kNpcIdle) return;
+  p.rect.x1 = s.scratch1;
+  p.route.searchLimit = kRouteSearchLimit;
   FreeCommandSlot(slot);
 }
 
@@ -250,65 +198,189 @@ FieldObject* ObjectOf(int32_t index) {
 
 bool IsKind(const FieldObject& o, PlacedKind kind) { return o.placedKind == static_cast<int32_t>(kind); }
 
-void RunObject(int32_t slot) {
-  CommandSlot& s = SlotOf(slot);
-  const EventCommand& c = SlotCommand(slot);
-  FieldObject* object = ObjectOf(CommandParam(c, 1));
-  if (!object) {
-    FreeCommandSlot(slot);
-    return;
-  }
-  FieldObject& o = *object;
-  const int32_t p2 = CommandParam(c, 2), p3 = CommandParam(c, 3);
-  switch (s.opcode) {
-    case 601: {  // OBJEFFECT: a nonzero step means the effect was started
-      if (!IsKind(o, PlacedKind::kMapEffect) && !IsKind(o, PlacedKind::kNamedEffect)) break;
-      auto& effect = static_cast<MapEffect&>(o);
-      if (s.step == 0) {
-        // Any tile: the effect marks only cells of the map.
-        effect.tileX = p2;
-        effect.tileY = p3;
-        effect.pixelX = TileCentreX(p2) + CommandParam(c, 4);
-        effect.pixelY = TileCentreY(p3) + CommandParam(c, 5);
-        PlayMapEffect(&effect);
-        s.step = 1;
-        return;
-      }
-      if (effect.running != 0) return;
-      break;
-    }
-    case 602:  // OBJMOVE
-      o.MoveTo(p2, p3);
-      if (++s.step < std::max(CommandParam(c, 4), 1)) return;
-      break;
-    case 603:  // OBJHIDE
-      o.state = WindowState::Hidden;
-      break;
-    case 604:  // DOORSET: the door's graphics entry opens freely from now on
-      if (IsKind(o, PlacedKind::kMapDoor) && o.graphicsIndex >= 0 && o.graphicsIndex < MapDoorBase.count) {
-        MapDoorBase.entries[o.graphicsIndex].kind = 1;
-      }
-      break;
-    case 605:  // BOXRESET: the box closed again, its item there to be taken anew
-      if (IsKind(o, PlacedKind::kTreasureBox)) {
-        if (TreasureRecord* r = static_cast<TreasureBox&>(o).Record()) r->state = 0;
-      }
-      break;
-    default:
-      break;
-  }
-  FreeCommandSlot(slot);
+// The map object of the command's p1; with none, the command ends (null).
+FieldObject* CommandObject(int32_t slot) {
+  FieldObject* object = ObjectOf(CommandParam(SlotCommand(slot), 1));
+  if (!object) FreeCommandSlot(slot);
+  return object;
 }
 
 }  // namespace
 
-void RunPlayerCommand(int32_t slot) {
-  if (!Player) {
+void RunMpcFace(int32_t slot) {
+  FieldPlayer* p = CommandPlayer(slot);
+  if (!p || !IsTileCentre(p->pixelX, p->pixelY)) return;
+  const int32_t facing = CommandParam(SlotCommand(slot), 1);
+  if (facing >= 0 && facing < kStandingFacings) SetPlayerFacing(facing);
+  StopPlayer();
+  FreeCommandSlot(slot);
+}
+
+// Any tile (9999 takes the player off the map); only a cell of the map is marked.
+void RunMpcWarp(int32_t slot) {
+  FieldPlayer* p = CommandPlayer(slot);
+  if (!p) return;
+  const EventCommand& c = SlotCommand(slot);
+  ClearPlayerMarks();
+  PlaceOn(*p, CommandParam(c, 1), CommandParam(c, 2));
+  CameraTargetFor(p->pixelX, p->pixelY, &FieldGround.scrollX, &FieldGround.scrollY);
+  StopPlayer();
+  FreeCommandSlot(slot);
+}
+
+void RunMpcHide(int32_t slot) {
+  FieldPlayer* p = CommandPlayer(slot);
+  if (!p) return;
+  ClearPlayerMarks();
+  p->tileX = p->tileY = kNotPlaced;
+  StopPlayer();
+  FreeCommandSlot(slot);
+}
+
+void RunMpcWalk(int32_t slot) {
+  if (FieldPlayer* p = CommandPlayer(slot)) WalkPlayer(slot, *p, false);
+}
+
+void RunMpcWalkBy(int32_t slot) {
+  if (FieldPlayer* p = CommandPlayer(slot)) WalkPlayer(slot, *p, true);
+}
+
+void RunNpcFace(int32_t slot) {
+  FieldNpc* p = CommandPerson(slot);
+  if (!p || !IsTileCentre(p->pixelX, p->pixelY)) return;
+  const int32_t facing = CommandParam(SlotCommand(slot), 2);
+  if (facing >= 0 && facing < kStandingFacings) SetNpcFacing(p, facing);
+  StopNpc(p);
+  FreeCommandSlot(slot);
+}
+
+void RunNpcWarp(int32_t slot) {
+  if (FieldNpc* p = CommandPerson(slot)) PlacePerson(slot, *p, false);
+}
+
+void RunNpcStep(int32_t slot) {
+  if (FieldNpc* p = CommandPerson(slot)) PlacePerson(slot, *p, true);
+}
+
+void RunNpcWalk(int32_t slot) {
+  if (FieldNpc* p = CommandPerson(slot)) WalkPerson(slot, *p, false);
+}
+
+void RunNpcWalkBy(int32_t slot) {
+  if (FieldNpc* p = CommandPerson(slot)) WalkPerson(slot, *p, true);
+}
+
+void RunNpcStop(int32_t slot) {
+  FieldNpc* p = CommandPerson(slot);
+  if (!p || !IsTileCentre(p->pixelX, p->pixelY)) return;
+  p->rect.x1 = kNotPlaced;
+  StopNpc(p);
+  FreeCommandSlot(slot);
+}
+
+// The wander rectangle, cut to the map.
+void RunNpcArea(int32_t slot) {
+  FieldNpc* p = CommandPerson(slot);
+  if (!p) return;
+  const EventCommand& c = SlotCommand(slot);
+  WanderRect r = NormalisedRect(CommandParam(c, 2), CommandParam(c, 3), CommandParam(c, 4), CommandParam(c, 5));
+  r.x1 = std::max(r.x1, 0);
+  r.y1 = std::max(r.y1, 0);
+  r.x2 = std::min(r.x2, FieldMap.header.width - 1);
+  r.y2 = std::min(r.y2, FieldMap.header.height - 1);
+  if (r.x1 <= r.x2 && r.y1 <= r.y2) p->rect = r;
+  FreeCommandSlot(slot);
+}
+
+void RunNpcAnim(int32_t slot) {
+  if (FieldNpc* p = CommandPerson(slot)) RunPersonAnimation(slot, *p);
+}
+
+void RunNpcMove(int32_t slot) {
+  FieldNpc* p = CommandPerson(slot);
+  if (!p) return;
+  CommandSlot& s = SlotOf(slot);
+  const EventCommand& c = SlotCommand(slot);
+  p->pixelX += CommandParam(c, 2);
+  p->pixelY += CommandParam(c, 3);
+  if (++s.step < std::max(CommandParam(c, 4), 1)) return;
+  StopNpc(p);
+  FreeCommandSlot(slot);
+}
+
+// Word p2 of the graphics' animation sprite words (row p2 / 10, step p2 % 10), plus p3.
+void RunNpcFrame(int32_t slot) {
+  FieldNpc* p = CommandPerson(slot);
+  if (!p) return;
+  const EventCommand& c = SlotCommand(slot);
+  const int32_t p2 = CommandParam(c, 2);
+  constexpr int32_t kWords = kCharAnimations * static_cast<int32_t>(kCharAnimationSteps);
+  if (p2 >= 0 && p2 < kWords && p->graphicsIndex >= 0 && p->graphicsIndex < CharBase.count) {
+    const CharAnimation& a = CharBase.entries[p->graphicsIndex].animations[p2 / kCharAnimationSteps];
+    p->frame = static_cast<int32_t>(a.sprites[p2 % kCharAnimationSteps]) + CommandParam(c, 3);
+  }
+  FreeCommandSlot(slot);
+}
+
+// A nonzero step means the effect was started.
+void RunObjEffect(int32_t slot) {
+  FieldObject* o = CommandObject(slot);
+  if (!o) return;
+  if (!IsKind(*o, PlacedKind::kMapEffect) && !IsKind(*o, PlacedKind::kNamedEffect)) {
     FreeCommandSlot(slot);
     return;
   }
-  RunPlayer(slot);
+  CommandSlot& s = SlotOf(slot);
+  auto& effect = static_cast<MapEffect&>(*o);
+  if (s.step == 0) {
+    // Any tile: the effect marks only cells of the map.
+    const EventCommand& c = SlotCommand(slot);
+    const int32_t p2 = CommandParam(c, 2), p3 = CommandParam(c, 3);
+    effect.tileX = p2;
+    effect.tileY = p3;
+    effect.pixelX = TileCentreX(p2) + CommandParam(c, 4);
+    effect.pixelY = TileCentreY(p3) + CommandParam(c, 5);
+    PlayMapEffect(&effect);
+    s.step = 1;
+    return;
+  }
+  if (effect.running != 0) return;
+  FreeCommandSlot(slot);
 }
 
-void RunPersonCommand(int32_t slot) { RunPerson(slot); }
-void RunObjectCommand(int32_t slot) { RunObject(slot); }
+void RunObjMove(int32_t slot) {
+  FieldObject* o = CommandObject(slot);
+  if (!o) return;
+  CommandSlot& s = SlotOf(slot);
+  const EventCommand& c = SlotCommand(slot);
+  o->MoveTo(CommandParam(c, 2), CommandParam(c, 3));
+  if (++s.step < std::max(CommandParam(c, 4), 1)) return;
+  FreeCommandSlot(slot);
+}
+
+void RunObjHide(int32_t slot) {
+  FieldObject* o = CommandObject(slot);
+  if (!o) return;
+  o->state = WindowState::Hidden;
+  FreeCommandSlot(slot);
+}
+
+// The door's graphics entry opens freely from now on.
+void RunDoorSet(int32_t slot) {
+  FieldObject* o = CommandObject(slot);
+  if (!o) return;
+  if (IsKind(*o, PlacedKind::kMapDoor) && o->graphicsIndex >= 0 && o->graphicsIndex < MapDoorBase.count) {
+    MapDoorBase.entries[o->graphicsIndex].kind = 1;
+  }
+  FreeCommandSlot(slot);
+}
+
+// The box closed again, its item there to be taken anew.
+void RunBoxReset(int32_t slot) {
+  FieldObject* o = CommandObject(slot);
+  if (!o) return;
+  if (IsKind(*o, PlacedKind::kTreasureBox)) {
+    if (TreasureRecord* r = static_cast<TreasureBox&>(*o).Record()) r->state = 0;
+  }
+  FreeCommandSlot(slot);
+}

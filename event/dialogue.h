@@ -20,12 +20,7 @@
 
 #include "event/events.h"
 
-// The talk family: who speaks, what the window shows and how it closes, by opcode (401..406, 411..416).
-void RunTalk(int32_t slot);
-// Narration at the top band, the bottom band or a rectangle (451..456).
-void RunNarration(int32_t slot);
-// A question of two to four answers whose id goes into a general flag (481..483).
-void RunQuestion(int32_t slot);
+// The commands' handlers (RunMpcTalk ... RunAsk4) are declared with the opcode list (event/commands.h).
 
 // The portrait's name for a speaker: the leader or a person, with its 4-letter portrait code, in the zone of
 // that number (the zone name read as a decimal number). out holds 16 bytes.

@@ -53,35 +53,14 @@ void WalkEvent(int32_t i, bool direct) {
   MapEvent& e = EventTable.events[i];
   while (e.pc < e.commandCount) {
     const EventCommand& c = e.commands[e.pc];
-    switch (c.opcode) {
-      case kOpWait:
-        if (e.waitCounter == 0) {
-          e.waitCounter = CommandParam(c, 1);
-          return;
-        }
-        if (--e.waitCounter != 0) return;
-        ++e.pc;
-        break;
-      case kOpSync:
-        if (e.occupiedSlots != 0) return;
-        ++e.pc;
-        break;
-      case kOpEnd:
-        FreeEventSlots(i);
-        FinishEvent(i);
-        return;
-      case kOpCall:
-        // The caller moves past its CALL first, so a call that restarts the caller itself leaves it where
-        // the restarted run stopped.
-        ++e.pc;
-        Call_Event(CommandParam(c, 1));
-        return;
-      default:
-        IssueEventCommand(i, e.pc);  // with every slot taken the command is lost, and the event goes on
-        ++e.pc;
-        if (c.opcode == kOpBattle && !direct) return;
-        break;
+    const EventOpcode* row = FindEventOpcode(c.opcode);
+    if (row && row->runnerStep) {
+      if (!row->runnerStep(i)) return;
+      continue;
     }
+    IssueEventCommand(i, e.pc);  // with every slot taken the command is lost, and the event goes on
+    ++e.pc;
+    if (c.opcode == EventOp::BATTLE && !direct) return;
   }
   // Every command issued: the run ends once its last command has left its slot.
   if (e.occupiedSlots == 0) FinishEvent(i);
@@ -258,6 +237,40 @@ void FreeCommandSlot(int32_t s) {
   slot = CommandSlot{};
 }
 
+bool RunWait(int32_t eventIndex) {
+  MapEvent& e = EventTable.events[eventIndex];
+  if (e.waitCounter == 0) {
+    e.waitCounter = CommandParam(e.commands[e.pc], 1);
+    return false;
+  }
+  if (--e.waitCounter != 0) return false;
+  ++e.pc;
+  return true;
+}
+
+bool RunSync(int32_t eventIndex) {
+  MapEvent& e = EventTable.events[eventIndex];
+  if (e.occupiedSlots != 0) return false;
+  ++e.pc;
+  return true;
+}
+
+bool RunEnd(int32_t eventIndex) {
+  FreeEventSlots(eventIndex);
+  FinishEvent(eventIndex);
+  return false;
+}
+
+bool RunCall(int32_t eventIndex) {
+  MapEvent& e = EventTable.events[eventIndex];
+  // The caller moves past its CALL first, so a call that restarts the caller itself leaves it where the
+  // restarted run stopped.
+  const int32_t number = CommandParam(e.commands[e.pc], 1);
+  ++e.pc;
+  Call_Event(number);
+  return false;
+}
+
 void FinishEvent(int32_t eventIndex) {
   MapEvent& e = EventTable.events[eventIndex];
   ++e.runs;
@@ -334,7 +347,7 @@ const char* RestoredStateFault(const int32_t (*events)[6], const CommandSlot* sl
     if (events[slot.eventIndex][4] == 0) return "slot of an idle event";
     if (slot.commandIndex < 0 || slot.commandIndex >= events[slot.eventIndex][5]) return "slot command";
     if (e.commands[slot.commandIndex].opcode != slot.opcode) return "slot opcode";
-    if (slot.opcode >= kOpCall && slot.opcode <= kOpEnd) return "slot opcode";
+    if (RunnerOpcode(slot.opcode)) return "slot opcode";
   }
   if (pending != -1 && (pending < 0 || pending >= EventTable.count)) return "pending start";
   return nullptr;

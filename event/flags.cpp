@@ -4,11 +4,11 @@
 #include <cstring>
 
 #include "data/inventory.h"
+#include "data/placesets.h"
 #include "event/commands.h"
 #include "field/map.h"
 #include "field/npc.h"
 #include "field/player.h"
-#include "menu/worldmap.h"
 
 namespace {
 

@@ -5,23 +5,33 @@
 #include "event/party.h"
 #include "platform/system.h"
 
-void RunItemCommand(int32_t slot) {
-  const EventCommand& c = SlotCommand(slot);
+namespace {
+
+// The item id the command names (at byte 4).
+void CommandItem(int32_t slot, char (&id)[kCommandNameBytes + 1]) {
+  EventItemText(&SlotCommand(slot), 4, kCommandNameBytes, id);
+}
+
+}  // namespace
+
+// A full inventory (or an id of no table) takes nothing; the event goes on.
+void RunItemGive(int32_t slot) {
   char id[kCommandNameBytes + 1];
-  EventItemText(&c, 4, kCommandNameBytes, id);
-  switch (c.opcode) {
-    case 531:
-      // A full inventory (or an id of no table) takes nothing; the event goes on.
-      plat::Trace(AddOneItem(id) ? "event-item %s" : "event-item-refused %s", id);
-      break;
-    case 532:
-      RemoveItem(id, 1);
-      break;
-    case 533:
-      RemoveItem(id, 0);
-      break;
-    default:
-      break;
-  }
+  CommandItem(slot, id);
+  plat::Trace(AddOneItem(id) ? "event-item %s" : "event-item-refused %s", id);
+  FreeCommandSlot(slot);
+}
+
+void RunItemTake(int32_t slot) {
+  char id[kCommandNameBytes + 1];
+  CommandItem(slot, id);
+  RemoveItem(id, 1);
+  FreeCommandSlot(slot);
+}
+
+void RunItemTakeAll(int32_t slot) {
+  char id[kCommandNameBytes + 1];
+  CommandItem(slot, id);
+  RemoveItem(id, 0);
   FreeCommandSlot(slot);
 }

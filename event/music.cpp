@@ -45,58 +45,81 @@ bool StepVolume(int32_t target) {
   return false;
 }
 
+// VOLWAIT's and VOLDOWN's step: p1 more (p1 of 0 or less counts as 1); true once the ramp's end is reached.
+bool Ramp(int32_t slot) {
+  CommandSlot& s = SlotOf(slot);
+  const int32_t p1 = CommandParam(SlotCommand(slot), 1);
+  s.step += p1 < 1 ? 1 : p1;
+  return s.step >= kRampEnd;
+}
+
 }  // namespace
 
-void RunSoundCommand(int32_t slot) {
-  CommandSlot& s = SlotOf(slot);
-  const EventCommand& c = SlotCommand(slot);
-  const int32_t p1 = CommandParam(c, 1);
-  char name[kCommandNameBytes + 1];
-  switch (c.opcode) {
-    case 551:  // BGM
-      if (p1 < 0 || p1 > kBgmSilence) {
-        plat::Trace("event-bad-track %d", p1);
-        break;
-      }
-      ChangeBgm(p1, kBgmChangeMs, 0);
-      FieldScene.musicTrack = p1;
-      MapMusicBytes[0] = 0;
-      break;
-    case 552:  // BGMSTOP
-      StopBgm();
-      break;
-    case 553:  // VOLSTEP
-      if (!StepVolume(p1)) return;
-      break;
-    case 554:  // VOLWAIT: 32 / p1 frames, rounded up (p1 of 0 or less counts as 1)
-      s.step += p1 < 1 ? 1 : p1;
-      if (s.step < kRampEnd) return;
-      break;
-    case 555:  // BGMFADE: (31 / p1) x 100 ms
-      ChangeBgm(kBgmSilence, kFullLevel / (p1 < 1 ? 1 : p1) * 100, 0);
-      break;
-    case 556:  // SE
-      EventItemText(&c, 4, kCommandNameBytes, name);
-      PlaySoundEffect(name);
-      break;
-    case 557:  // VOLSET
-      ApplyLevel(p1);
-      MapContents.soundLevel = Level(p1);
-      break;
-    case 558:  // SELOOP
-      EventItemText(&c, 4, kCommandNameBytes, name);
-      // A loop the sound layer could not start (a name that is no plain file name of the objs folder) has
-      // stopped the old one and is not kept for map entry.
-      std::memset(MapContents.ambientSound, 0, sizeof MapContents.ambientSound);
-      if (PlayAmbientLoop(name)) std::memcpy(MapContents.ambientSound, name, std::strlen(name));
-      break;
-    case 560:  // VOLDOWN: 31 - step, four steps of 8 from 31 to 0 (p1 of 0 or less counts as 1)
-      s.step += p1 < 1 ? 1 : p1;
-      ApplyLevel(kFullLevel - s.step);
-      if (s.step < kRampEnd) return;
-      break;
-    default:  // NOP
-      break;
+void RunBgm(int32_t slot) {
+  const int32_t p1 = CommandParam(SlotCommand(slot), 1);
+  if (p1 < 0 || p1 > kBgmSilence) {
+    plat::Trace("event-bad-track %d", p1);
+  } else {
+    ChangeBgm(p1, kBgmChangeMs, 0);
+    FieldScene.musicTrack = p1;
+    MapMusicBytes[0] = 0;
   }
+  FreeCommandSlot(slot);
+}
+
+void RunBgmStop(int32_t slot) {
+  StopBgm();
+  FreeCommandSlot(slot);
+}
+
+void RunVolStep(int32_t slot) {
+  if (!StepVolume(CommandParam(SlotCommand(slot), 1))) return;
+  FreeCommandSlot(slot);
+}
+
+// 32 / p1 frames, rounded up (p1 of 0 or less counts as 1).
+void RunVolWait(int32_t slot) {
+  if (!Ramp(slot)) return;
+  FreeCommandSlot(slot);
+}
+
+// (31 / p1) x 100 ms.
+void RunBgmFade(int32_t slot) {
+  const int32_t p1 = CommandParam(SlotCommand(slot), 1);
+  ChangeBgm(kBgmSilence, kFullLevel / (p1 < 1 ? 1 : p1) * 100, 0);
+  FreeCommandSlot(slot);
+}
+
+void RunSe(int32_t slot) {
+  char name[kCommandNameBytes + 1];
+  EventItemText(&SlotCommand(slot), 4, kCommandNameBytes, name);
+  PlaySoundEffect(name);
+  FreeCommandSlot(slot);
+}
+
+void RunVolSet(int32_t slot) {
+  const int32_t p1 = CommandParam(SlotCommand(slot), 1);
+  ApplyLevel(p1);
+  MapContents.soundLevel = Level(p1);
+  FreeCommandSlot(slot);
+}
+
+void RunSeLoop(int32_t slot) {
+  char name[kCommandNameBytes + 1];
+  EventItemText(&SlotCommand(slot), 4, kCommandNameBytes, name);
+  // A loop the sound layer could not start (a name that is no plain file name of the objs folder) has stopped
+  // the old one and is not kept for map entry.
+  std::memset(MapContents.ambientSound, 0, sizeof MapContents.ambientSound);
+  if (PlayAmbientLoop(name)) std::memcpy(MapContents.ambientSound, name, std::strlen(name));
+  FreeCommandSlot(slot);
+}
+
+void RunNop(int32_t slot) { FreeCommandSlot(slot); }
+
+// 31 - step, four steps of 8 from 31 to 0 (p1 of 0 or less counts as 1).
+void RunVolDown(int32_t slot) {
+  const bool done = Ramp(slot);
+  ApplyLevel(kFullLevel - SlotOf(slot).step);
+  if (!done) return;
   FreeCommandSlot(slot);
 }

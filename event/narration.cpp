@@ -11,28 +11,22 @@ namespace {
 constexpr int32_t kClickHold = 30;
 constexpr int32_t kLineHeight = 24;
 
-}  // namespace
+enum class Band { kTop, kBottom, kOwn };
 
-void RunNarration(int32_t slot) {
+// The message p1 in its band; timed: it closes after the hold in the operand after the window's, else on a click.
+void Narrate(int32_t slot, Band band, bool timed) {
   const EventCommand& c = SlotCommand(slot);
-  const int32_t opcode = c.opcode;
-  if (opcode < 451 || opcode > 456) {
-    FreeCommandSlot(slot);
-    return;
-  }
   if (SlotOf(slot).step != 0) {
     if (!DialogueWindowOpen(slot)) FreeCommandSlot(slot);
     return;
   }
-  const char* text = DialogueText(CommandParam(c, 1), FindEventOpcode(opcode)->name);
+  const char* text = DialogueText(CommandParam(c, 1), FindEventOpcode(c.opcode)->name);
   if (!DialogueWindowFree()) return;
-  // The odd opcodes wait for a click; the even ones close after the hold in the operand after the window's.
-  const bool timed = opcode % 2 == 0;
   const int32_t click = timed ? 0 : 1;
   int32_t window;
-  if (opcode <= 454) {
+  if (band != Band::kOwn) {
     const int32_t hold = timed ? CommandParam(c, 2) : kClickHold;
-    window = opcode <= 452
+    window = band == Band::kTop
                  ? OpenMessageWindow(312, 30, 5, 10, 614, 40, text, click, hold, -1, 0, 0, kNoColourOverride)
                  : OpenMessageWindow(312, 440, 5, 362, 614, 112, text, click, hold, -1, 0, 0, kNoColourOverride);
   } else {
@@ -47,3 +41,12 @@ void RunNarration(int32_t slot) {
   }
   if (window >= 0) EnterDialogueWindow(slot, window);
 }
+
+}  // namespace
+
+void RunMsgTop(int32_t slot) { Narrate(slot, Band::kTop, false); }
+void RunMsgTop2(int32_t slot) { Narrate(slot, Band::kTop, true); }
+void RunMsgBtm(int32_t slot) { Narrate(slot, Band::kBottom, false); }
+void RunMsgBtm2(int32_t slot) { Narrate(slot, Band::kBottom, true); }
+void RunMsgMid(int32_t slot) { Narrate(slot, Band::kOwn, false); }
+void RunMsgMid2(int32_t slot) { Narrate(slot, Band::kOwn, true); }

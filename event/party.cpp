@@ -7,8 +7,10 @@
 #include "data/roster.h"
 #include "data/stats.h"
 #include "event/commands.h"
-#include "menu/campmenu.h"
+#include "event/menus.h"
 #include "platform/system.h"
+
+EventMenuHooks EventMenus{};
 
 namespace {
 
@@ -71,88 +73,52 @@ int32_t FindCharacterRecord(const char* id) {
   return -1;
 }
 
-void RunPartySlot(int32_t slot) {
+namespace {
+
+// PTYOUT (party slot p1 emptied) and PTYSET (the slot at byte 14 given the id at byte 4).
+void SetPartySlot(int32_t slot, bool out) {
   const EventCommand& c = SlotCommand(slot);
-  const int32_t party = c.opcode == 501 ? CommandParam(c, 1) : Value(c);
+  const int32_t party = out ? CommandParam(c, 1) : Value(c);
   if (party < 0 || party >= kPartySlots) {
     plat::Trace("event-bad-party-slot %d %d", c.opcode, party);
   } else {
-    if (c.opcode == 501) {
+    if (out) {
       MapState.partySlots[party][0] = 0;
     } else {
       char id[kCommandNameBytes + 1];
       Id(c, id);
       SetField(MapState.partySlots[party], id);
     }
-    RefreshPartyPortraits();
-    RefreshFormationIcons();
+    if (EventMenus.refreshPartyPortraits) EventMenus.refreshPartyPortraits();
+    if (EventMenus.refreshFormationIcons) EventMenus.refreshFormationIcons();
   }
   FreeCommandSlot(slot);
 }
 
-void RunCharacterField(int32_t slot) {
+// A character command: the change to the named character's record, with the value at byte 14; nothing for an
+// id no record has.
+template <typename Change>
+void ChangeCharacter(int32_t slot, Change change) {
   const EventCommand& c = SlotCommand(slot);
-  const int32_t k = Character(c);
-  if (k >= 0) {
-    CharacterRecord& r = GameState.records[k];
-    const int32_t v = Value(c);
-    bool recompute = false;
-    switch (c.opcode) {
-      case 503:  // CHRLEVEL: no recomputation (the level stays in 1..99, the level table's range)
-        r.level = v < 1 ? 1 : v > kMaxLevel ? kMaxLevel : v;
-        break;
-      case 504:  // CHRRENAME
-        SetField(r.shortName, "クリスチーナ");
-        SetField(r.fullName, "クリスチーナ・プレデリック");
-        RefreshPartyPortraits();
-        break;
-      case 505: {  // CHRTEXT
-        char text[kCommandTextBytes + 1];
-        Text(c, text);
-        SetField(r.text, text);
-        break;
-      }
-      case 506:  // CHREXP, at most the cap
-        r.exp = AddExpCapped(r.exp, v);
-        if (r.exp < 0) r.exp = 0;
-        recompute = true;
-        break;
-      case 507:
-        r.baseSp = v;
-        recompute = true;
-        break;
-      case 508:
-        r.baseAc = v;
-        recompute = true;
-        break;
-      case 509:
-        r.baseMr = v;
-        recompute = true;
-        break;
-      case 510:
-        r.waitBase = v;
-        break;
-      case 511:
-        r.strGrowth = v;
-        break;
-      case 512:
-        r.dexGrowth = v;
-        break;
-      case 513:
-        r.intGrowth = v;
-        break;
-      case 514:
-        r.weaponKind = v;
-        break;
-      default:
-        break;
-    }
-    if (recompute) RecomputeCharacter(0);
-  }
+  if (const int32_t k = Character(c); k >= 0) change(GameState.records[k], Value(c));
   FreeCommandSlot(slot);
 }
 
-void RunCharacterLearning(int32_t slot) {
+// A base value whose change the derived values follow.
+void SetBase(int32_t slot, int32_t CharacterRecord::*field) {
+  ChangeCharacter(slot, [field](CharacterRecord& r, int32_t v) {
+    r.*field = v;
+    RecomputeCharacter(0);
+  });
+}
+
+// A value nothing else follows.
+void SetPlain(int32_t slot, int32_t CharacterRecord::*field) {
+  ChangeCharacter(slot, [field](CharacterRecord& r, int32_t v) { r.*field = v; });
+}
+
+// CHRLEARN and CHRFORGET: the code at byte 14 (a skill, a technique or a magic school).
+void ChangeLearning(int32_t slot, bool learn) {
   const EventCommand& c = SlotCommand(slot);
   const int32_t k = Character(c);
   if (k >= 0) {
@@ -161,7 +127,7 @@ void RunCharacterLearning(int32_t slot) {
     Text(c, code);
     const bool technique = (code[0] == 'A' && code[1] == 'T') || code[0] == 'S';
     const bool skill = code[0] == 'K' || (code[0] == 'A' && code[1] != 'T');
-    if (c.opcode == 515) {  // CHRLEARN
+    if (learn) {
       if (skill) {
         GrantSkill(k, code, 1);
       } else if (technique) {
@@ -170,8 +136,8 @@ void RunCharacterLearning(int32_t slot) {
         r.schools[school] = 1;
       }
       RecomputeCharacter(0);
-      FillStatusList();
-    } else {  // CHRFORGET: no recomputation, which would grant the magic of an open school again
+      if (EventMenus.fillStatusList) EventMenus.fillStatusList();
+    } else {  // no recomputation, which would grant the magic of an open school again
       if (skill) {
         ClearCode(r.skills, kSkillSlots, code, kSkillFlagByte - 1);
       } else if (code[0] == 'M') {
@@ -183,3 +149,53 @@ void RunCharacterLearning(int32_t slot) {
   }
   FreeCommandSlot(slot);
 }
+
+}  // namespace
+
+void RunPtyOut(int32_t slot) { SetPartySlot(slot, true); }
+void RunPtySet(int32_t slot) { SetPartySlot(slot, false); }
+
+// No recomputation (the level stays in 1..99, the level table's range).
+void RunChrLevel(int32_t slot) {
+  ChangeCharacter(slot, [](CharacterRecord& r, int32_t v) {
+    r.level = v < 1 ? 1 : v > kMaxLevel ? kMaxLevel : v;
+  });
+}
+
+void RunChrRename(int32_t slot) {
+  ChangeCharacter(slot, [](CharacterRecord& r, int32_t) {
+    SetField(r.shortName, "クリスチーナ");
+    SetField(r.fullName, "クリスチーナ・プレデリック");
+    if (EventMenus.refreshPartyPortraits) EventMenus.refreshPartyPortraits();
+  });
+}
+
+void RunChrText(int32_t slot) {
+  const EventCommand& c = SlotCommand(slot);
+  ChangeCharacter(slot, [&c](CharacterRecord& r, int32_t) {
+    char text[kCommandTextBytes + 1];
+    Text(c, text);
+    SetField(r.text, text);
+  });
+}
+
+// At most the cap, never below 0.
+void RunChrExp(int32_t slot) {
+  ChangeCharacter(slot, [](CharacterRecord& r, int32_t v) {
+    r.exp = AddExpCapped(r.exp, v);
+    if (r.exp < 0) r.exp = 0;
+    RecomputeCharacter(0);
+  });
+}
+
+void RunChrSp(int32_t slot) { SetBase(slot, &CharacterRecord::baseSp); }
+void RunChrAc(int32_t slot) { SetBase(slot, &CharacterRecord::baseAc); }
+void RunChrMr(int32_t slot) { SetBase(slot, &CharacterRecord::baseMr); }
+void RunChrVal(int32_t slot) { SetPlain(slot, &CharacterRecord::waitBase); }
+void RunChrGrowStr(int32_t slot) { SetPlain(slot, &CharacterRecord::strGrowth); }
+void RunChrGrowDex(int32_t slot) { SetPlain(slot, &CharacterRecord::dexGrowth); }
+void RunChrGrowInt(int32_t slot) { SetPlain(slot, &CharacterRecord::intGrowth); }
+void RunChrWKind(int32_t slot) { SetPlain(slot, &CharacterRecord::weaponKind); }
+
+void RunChrLearn(int32_t slot) { ChangeLearning(slot, true); }
+void RunChrForget(int32_t slot) { ChangeLearning(slot, false); }

@@ -21,11 +21,4 @@ extern int32_t StoredVolumeLevel;
 // The record whose id begins with the first 6 characters of id, or -1 when none does.
 int32_t FindCharacterRecord(const char* id);
 
-// Party and characters (501..516).
-void RunPartySlot(int32_t slot);
-void RunCharacterField(int32_t slot);
-void RunCharacterLearning(int32_t slot);
-// Items (531..533).
-void RunItemCommand(int32_t slot);
-// Music, volume and sound effects (551..560).
-void RunSoundCommand(int32_t slot);
+// The commands' handlers (RunPtyOut ... RunVolDown) are declared with the opcode list (event/commands.h).

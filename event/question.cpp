@@ -13,16 +13,12 @@ constexpr int32_t kClickHold = 30;
 constexpr int32_t kChoiceColour = 5;
 constexpr int32_t kInputLockAsk2 = 5;
 
-}  // namespace
+static_assert(kMaxChoices >= 4, "ASK4 puts four answers");
 
-void RunQuestion(int32_t slot) {
+// The question p1 with the answers p2 onwards (2 to 4 of them); the answer's id goes to the flag after them.
+void Ask(int32_t slot, int32_t answers) {
   CommandSlot& s = SlotOf(slot);
   const EventCommand& c = SlotCommand(slot);
-  const int32_t answers = c.opcode - 479;  // 2, 3 or 4
-  if (answers < 2 || answers > kMaxChoices) {
-    FreeCommandSlot(slot);
-    return;
-  }
   const char* name = FindEventOpcode(c.opcode)->name;
   if (s.step != 0) {
     if (answers == 2) EventRunner.inputLock = kInputLockAsk2;
@@ -53,3 +49,9 @@ void RunQuestion(int32_t slot) {
   }
   EnterDialogueWindow(slot, window);
 }
+
+}  // namespace
+
+void RunAsk2(int32_t slot) { Ask(slot, 2); }
+void RunAsk3(int32_t slot) { Ask(slot, 3); }
+void RunAsk4(int32_t slot) { Ask(slot, 4); }

@@ -173,44 +173,50 @@ void CameraTargetFor(int32_t pixelX, int32_t pixelY, int32_t* x, int32_t* y) {
   *y = ty;
 }
 
-void RunMapWord(int32_t slot) {
-  const CommandSlot& s = SlotOf(slot);
-  const EventCommand& c = SlotCommand(slot);
-  switch (s.opcode) {
-    case 1:  // MAPEND
-      FieldScene.controlMode = 2;
-      break;
-    case 2:  // MAPNEXT
-      NameInto(MapState.nextFieldMap, c);
-      break;
-    case 3:  // STARTEV
-      MapState.startEvent = StartEventOf(CommandParam(c, 1));
-      break;
-    case 4:  // DESTSET
-      NameInto(MapState.destination, c);
-      break;
-    case 5:  // ZONEEND: leave the zone with everyone healed
-      FieldScene.controlMode = 2;
-      std::memset(MapState.nextFieldMap, 0, sizeof MapState.nextFieldMap);
-      for (CharacterRecord& r : GameState.records) {
-        r.hp = r.maxHp;
-        r.mp = r.maxMp;
-        r.gauge = 0;
-      }
-      break;
-    case 22:  // SCENE
-      if (FieldRootWindow) FieldRootWindow->OnLeftRelease();
-      FieldScene.controlMode = 0;
-      HideMouseCursor();
-      SetPlayerCommand(kPlayerNoCommand);
-      break;
-    case 23:  // MPCPOS
-      PlacePlayer(CommandParam(c, 1), CommandParam(c, 2));
-      FieldScene.playerActive = 1;
-      break;
-    default:
-      break;
+void RunMapEnd(int32_t slot) {
+  FieldScene.controlMode = 2;
+  FreeCommandSlot(slot);
+}
+
+void RunMapNext(int32_t slot) {
+  NameInto(MapState.nextFieldMap, SlotCommand(slot));
+  FreeCommandSlot(slot);
+}
+
+void RunStartEv(int32_t slot) {
+  MapState.startEvent = StartEventOf(CommandParam(SlotCommand(slot), 1));
+  FreeCommandSlot(slot);
+}
+
+void RunDestSet(int32_t slot) {
+  NameInto(MapState.destination, SlotCommand(slot));
+  FreeCommandSlot(slot);
+}
+
+// Leaves the zone with everyone healed.
+void RunZoneEnd(int32_t slot) {
+  FieldScene.controlMode = 2;
+  std::memset(MapState.nextFieldMap, 0, sizeof MapState.nextFieldMap);
+  for (CharacterRecord& r : GameState.records) {
+    r.hp = r.maxHp;
+    r.mp = r.maxMp;
+    r.gauge = 0;
   }
+  FreeCommandSlot(slot);
+}
+
+void RunScene(int32_t slot) {
+  if (FieldRootWindow) FieldRootWindow->OnLeftRelease();
+  FieldScene.controlMode = 0;
+  HideMouseCursor();
+  SetPlayerCommand(kPlayerNoCommand);
+  FreeCommandSlot(slot);
+}
+
+void RunMpcPos(int32_t slot) {
+  const EventCommand& c = SlotCommand(slot);
+  PlacePlayer(CommandParam(c, 1), CommandParam(c, 2));
+  FieldScene.playerActive = 1;
   FreeCommandSlot(slot);
 }
 
@@ -332,60 +338,71 @@ void RunEdgeOut(int32_t slot) {
   if (FadeOutToNextMap(slot)) FreeCommandSlot(slot);
 }
 
-void RunCameraCommand(int32_t slot) {
+void RunCamSet(int32_t slot) {
+  const EventCommand& c = SlotCommand(slot);
+  CameraX() = TileLeft(CommandParam(c, 1));
+  CameraY() = TileTop(CommandParam(c, 2));
+  FreeCommandSlot(slot);
+}
+
+void RunCamMove(int32_t slot) {
   CommandSlot& s = SlotOf(slot);
   const EventCommand& c = SlotCommand(slot);
-  const int32_t p1 = CommandParam(c, 1), p2 = CommandParam(c, 2), p3 = CommandParam(c, 3);
+  CameraX() += CommandParam(c, 1);
+  CameraY() += CommandParam(c, 2);
+  if (++s.step < CommandParam(c, 3)) return;
+  FreeCommandSlot(slot);
+}
+
+void RunBackPos(int32_t slot) {
+  const EventCommand& c = SlotCommand(slot);
   BackdropParallaxRecord& b = FieldScene.parallax;
-  switch (s.opcode) {
-    case 101:  // CAMSET
-      CameraX() = TileLeft(p1);
-      CameraY() = TileTop(p2);
-      break;
-    case 102:  // CAMMOVE
-      CameraX() += p1;
-      CameraY() += p2;
-      if (++s.step < p3) return;
-      break;
-    case 103:  // BACKPOS
-      b.baseX = FieldBackdrop.scrollX = p1;
-      b.baseY = FieldBackdrop.scrollY = p2;
-      b.accumulatorX = b.accumulatorY = 0;
-      break;
-    case 104:  // BACKMOVE
-      b.baseX = FieldBackdrop.scrollX + p1;
-      b.baseY = FieldBackdrop.scrollY + p2;
-      FieldBackdrop.scrollX = b.baseX;
-      FieldBackdrop.scrollY = b.baseY;
-      b.accumulatorX = b.accumulatorY = 0;
-      if (++s.step < p3) return;
-      break;
-    case 105:  // BACKRATE: a divisor below 1 holds the backdrop still
-      b.divisorX = p1;
-      b.divisorY = p2;
-      break;
-    case 121: {  // CAMAREA, cut to the map
-      int32_t x1, y1, x2, y2;
-      if (MapRectangle(c, &x1, &y1, &x2, &y2)) {
-        FieldMap.cameraLeft = TileLeft(x1);
-        FieldMap.cameraTop = TileTop(y1);
-        FieldMap.cameraRight = TileLeft(x2 + 1);
-        FieldMap.cameraBottom = TileTop(y2 + 1);
-      }
-      break;
-    }
-    default:
-      break;
+  b.baseX = FieldBackdrop.scrollX = CommandParam(c, 1);
+  b.baseY = FieldBackdrop.scrollY = CommandParam(c, 2);
+  b.accumulatorX = b.accumulatorY = 0;
+  FreeCommandSlot(slot);
+}
+
+void RunBackMove(int32_t slot) {
+  CommandSlot& s = SlotOf(slot);
+  const EventCommand& c = SlotCommand(slot);
+  BackdropParallaxRecord& b = FieldScene.parallax;
+  b.baseX = FieldBackdrop.scrollX + CommandParam(c, 1);
+  b.baseY = FieldBackdrop.scrollY + CommandParam(c, 2);
+  FieldBackdrop.scrollX = b.baseX;
+  FieldBackdrop.scrollY = b.baseY;
+  b.accumulatorX = b.accumulatorY = 0;
+  if (++s.step < CommandParam(c, 3)) return;
+  FreeCommandSlot(slot);
+}
+
+// A divisor below 1 holds the backdrop still.
+void RunBackRate(int32_t slot) {
+  const EventCommand& c = SlotCommand(slot);
+  FieldScene.parallax.divisorX = CommandParam(c, 1);
+  FieldScene.parallax.divisorY = CommandParam(c, 2);
+  FreeCommandSlot(slot);
+}
+
+// The camera's bounds, cut to the map.
+void RunCamArea(int32_t slot) {
+  int32_t x1, y1, x2, y2;
+  if (MapRectangle(SlotCommand(slot), &x1, &y1, &x2, &y2)) {
+    FieldMap.cameraLeft = TileLeft(x1);
+    FieldMap.cameraTop = TileTop(y1);
+    FieldMap.cameraRight = TileLeft(x2 + 1);
+    FieldMap.cameraBottom = TileTop(y2 + 1);
   }
   FreeCommandSlot(slot);
 }
 
-void RunFade(int32_t slot) {
+namespace {
+
+// The fades: kind 1 to and from black, 2 to and from white; in: from the colour to the picture.
+void Fade(int32_t slot, int32_t kind, bool in) {
   CommandSlot& s = SlotOf(slot);
-  const int32_t op = s.opcode;
   const int32_t rate = std::max(CommandParam(SlotCommand(slot), 1), 1);
-  const bool in = op == 151 || op == 153;
-  if (s.step == 0) FieldScene.fade.kind = op <= 152 ? 1 : 2;
+  if (s.step == 0) FieldScene.fade.kind = kind;
   s.step = std::min(s.step + rate, kFadeEnd + 1);
   FieldScene.fade.level = in ? std::max(kFadeEnd - s.step, 0) : std::min(s.step - 1, kFullLevel);
   if (s.step < kFadeEnd + 1) return;
@@ -393,35 +410,18 @@ void RunFade(int32_t slot) {
   FreeCommandSlot(slot);
 }
 
-void RunWeather(int32_t slot) {
-  const CommandSlot& s = SlotOf(slot);
-  const EventCommand& c = SlotCommand(slot);
-  const int32_t p1 = CommandParam(c, 1);
-  const int32_t amount = std::clamp(p1, 0, kWeatherRecords);
-  switch (s.opcode) {
-    case 155:  // SNOW
-      FieldMap.header.weather = p1 != 0 ? 2 : 0;
-      if (p1 != 0) SnowLimit = amount;
-      break;
-    case 156:  // SNOWSET
-      SnowWind = p1;
-      SnowExtraFall = CommandParam(c, 2);
-      break;
-    case 157:  // RAIN
-      FieldMap.header.weather = p1 != 0 ? 1 : 0;
-      if (p1 != 0) RainLimit = amount;
-      break;
-    default:
-      break;
-  }
+// SNOW and RAIN: weather 2 or 1 with up to p1 records, or none for a p1 of 0.
+void SetWeather(int32_t slot, int32_t weather, int32_t& limit) {
+  const int32_t p1 = CommandParam(SlotCommand(slot), 1);
+  FieldMap.header.weather = p1 != 0 ? weather : 0;
+  if (p1 != 0) limit = std::clamp(p1, 0, kWeatherRecords);
   FreeCommandSlot(slot);
 }
 
-void RunBlock(int32_t slot) {
-  const EventCommand& c = SlotCommand(slot);
-  const bool block = SlotOf(slot).opcode == 201;
+// BLOCK and UNBLOCK: the rectangle's terrain bit 0 set or cleared.
+void SetBlocked(int32_t slot, bool block) {
   int32_t x1, y1, x2, y2;
-  if (MapRectangle(c, &x1, &y1, &x2, &y2)) {
+  if (MapRectangle(SlotCommand(slot), &x1, &y1, &x2, &y2)) {
     for (int32_t y = y1; y <= y2; ++y) {
       for (int32_t x = x1; x <= x2; ++x) {
         uint8_t& cell = FieldMap.terrain[y * FieldMap.header.width + x];
@@ -431,6 +431,26 @@ void RunBlock(int32_t slot) {
   }
   FreeCommandSlot(slot);
 }
+
+}  // namespace
+
+void RunFadeIn(int32_t slot) { Fade(slot, 1, true); }
+void RunFadeOut(int32_t slot) { Fade(slot, 1, false); }
+void RunWFadeIn(int32_t slot) { Fade(slot, 2, true); }
+void RunWFadeOut(int32_t slot) { Fade(slot, 2, false); }
+
+void RunSnow(int32_t slot) { SetWeather(slot, 2, SnowLimit); }
+void RunRain(int32_t slot) { SetWeather(slot, 1, RainLimit); }
+
+void RunSnowSet(int32_t slot) {
+  const EventCommand& c = SlotCommand(slot);
+  SnowWind = CommandParam(c, 1);
+  SnowExtraFall = CommandParam(c, 2);
+  FreeCommandSlot(slot);
+}
+
+void RunBlock(int32_t slot) { SetBlocked(slot, true); }
+void RunUnblock(int32_t slot) { SetBlocked(slot, false); }
 
 void RunBattle(int32_t slot) {
   const EventCommand& c = SlotCommand(slot);

@@ -45,22 +45,7 @@ void CameraTargetFor(int32_t pixelX, int32_t pixelY, int32_t* x, int32_t* y);
 // here). None installed: no battle (0).
 extern FieldBattleFn EventBattle;
 
-// Scene, camera and screen (1..202).
-void RunMapWord(int32_t slot);  // MAPEND, MAPNEXT, STARTEV, DESTSET, ZONEEND, SCENE, MPCPOS
-void RunMapIn(int32_t slot);
-void RunMapInWalk(int32_t slot);
-void RunEdgeOut(int32_t slot);
-void RunSceneEnd(int32_t slot);
-void RunCameraCommand(int32_t slot);  // CAMSET, CAMMOVE, BACKPOS, BACKMOVE, BACKRATE, CAMAREA
-void RunFade(int32_t slot);           // FADEIN, FADEOUT, WFADEIN, WFADEOUT
-void RunWeather(int32_t slot);        // SNOW, SNOWSET, RAIN
-void RunBlock(int32_t slot);          // BLOCK, UNBLOCK
-void RunBattle(int32_t slot);
-
-// The player, people and map objects (251..605).
-void RunPlayerCommand(int32_t slot);  // MPCFACE, MPCWARP, MPCHIDE, MPCWALK, MPCWALKBY
-void RunPersonCommand(int32_t slot);  // NPCFACE ... NPCFRAME
-void RunObjectCommand(int32_t slot);  // OBJEFFECT, OBJMOVE, OBJHIDE, DOORSET, BOXRESET
+// The commands' handlers (RunMapEnd ... RunBoxReset) are declared with the opcode list (event/commands.h).
 
 // PlayEventMovie (event/flags.h) plays the movie FlagBankC[255] names (1 to 12) full-screen, then sets the
 // number to 0. Nothing plays in safe mode or without sound (the number then stays), and a number outside 1..12

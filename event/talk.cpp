@@ -33,26 +33,6 @@ struct TalkMember {
   int32_t pad;          // added to a balloon's measured width
 };
 
-const TalkMember* MemberOf(int32_t opcode) {
-  static constexpr TalkMember kMembers[] = {
-      {false, true, false, 0, 16},   // 401 MPCTALK
-      {false, true, false, 2, 0},    // 402 MPCTALK2
-      {false, true, true, 0, 0},     // 403 MPCTALKF
-      {false, true, true, 3, 0},     // 404 MPCTALKF2 (p2 is not read)
-      {false, false, false, 0, 16},  // 405 MPCTALK3
-      {false, false, false, 2, 0},   // 406 MPCTALK4
-      {true, true, false, 0, 16},    // 411 NPCTALK
-      {true, true, false, 3, 0},     // 412 NPCTALK2
-      {true, true, true, 0, 0},      // 413 NPCTALKF
-      {true, true, true, 4, 0},      // 414 NPCTALKF2 (p3 is not read)
-      {true, false, false, 0, 16},   // 415 NPCTALK3
-      {true, false, false, 3, 0},    // 416 NPCTALK4
-  };
-  if (opcode >= 401 && opcode <= 406) return &kMembers[opcode - 401];
-  if (opcode >= 411 && opcode <= 416) return &kMembers[opcode - 411 + 6];
-  return nullptr;
-}
-
 // The point of the screen where an object stands: its map pixel minus the camera (the ground's scroll).
 void ScreenPoint(const FieldObject* o, int32_t* x, int32_t* y) {
   *x = (o ? o->pixelX : 0) - FieldGround.scrollX;
@@ -163,18 +143,15 @@ void PlaceBalloon(int32_t sx, int32_t sy, int32_t width, int32_t height, int32_t
   }
 }
 
-void RunTalk(int32_t slot) {
+namespace {
+
+void Talk(int32_t slot, const TalkMember& m) {
   const EventCommand& c = SlotCommand(slot);
-  const TalkMember* m = MemberOf(c.opcode);
-  if (!m) {
-    FreeCommandSlot(slot);
-    return;
-  }
-  const FieldObject* speaker = m->person ? Person(CommandParam(c, 1)) : FieldPlayerObject;
+  const FieldObject* speaker = m.person ? Person(CommandParam(c, 1)) : FieldPlayerObject;
   int32_t sx = 0, sy = 0;
   ScreenPoint(speaker, &sx, &sy);
   // A person must stand in the view, in every frame of the command (its window then goes on by itself).
-  if (m->person && (!speaker || sx < 0 || sx > kViewRight || sy < 0 || sy > kViewBottom)) {
+  if (m.person && (!speaker || sx < 0 || sx > kViewRight || sy < 0 || sy > kViewBottom)) {
     ShowInfoBox("Warning", "Invalid Event Parameter... \nIgnoring command...");
     FreeCommandSlot(slot);
     return;
@@ -183,32 +160,47 @@ void RunTalk(int32_t slot) {
     if (!DialogueWindowOpen(slot)) FreeCommandSlot(slot);
     return;
   }
-  const char* message = DialogueText(CommandParam(c, m->person ? 2 : 1), FindEventOpcode(c.opcode)->name);
+  const char* message = DialogueText(CommandParam(c, m.person ? 2 : 1), FindEventOpcode(c.opcode)->name);
   // A full window table: nothing is loaded or opened, and the command tries again in the next frame.
   if (!DialogueWindowFree()) return;
 
   char name[kDisplayNameBytes + 1] = {};
-  if (m->header) DisplayName(!m->person, speaker, name);
+  if (m.header) DisplayName(!m.person, speaker, name);
   const size_t size = std::strlen(name) + std::strlen(message) + 4;
   std::unique_ptr<char[]> text(new char[size]);
-  if (m->header) {
+  if (m.header) {
     std::snprintf(text.get(), size, "[%s]\n%s", name, message);
   } else {
     std::snprintf(text.get(), size, "%s", message);
   }
-  const int32_t click = m->holdOperand == 0 ? 1 : 0;
-  const int32_t hold = m->holdOperand == 0 ? kClickHold : CommandParam(c, m->holdOperand);
+  const int32_t click = m.holdOperand == 0 ? 1 : 0;
+  const int32_t hold = m.holdOperand == 0 ? kClickHold : CommandParam(c, m.holdOperand);
 
   int32_t window;
-  if (m->portrait) {
-    window = OpenPortraitWindow(!m->person, speaker, sx, sy, text.get(), click, hold);
+  if (m.portrait) {
+    window = OpenPortraitWindow(!m.person, speaker, sx, sy, text.get(), click, hold);
   } else {
     int32_t w = 0, h = 0;
     MeasureMessageText(text.get(), &w, &h, kBalloonWrap);
-    const int32_t width = w + m->pad;
+    const int32_t width = w + m.pad;
     int32_t left = 0, top = 0;
     PlaceBalloon(sx, sy, width, h, &left, &top);
     window = OpenMessageWindow(sx, sy, left, top, width, h, text.get(), click, hold, -1, 0, 1, kNoColourOverride);
   }
   if (window >= 0) EnterDialogueWindow(slot, window);
 }
+
+}  // namespace
+
+void RunMpcTalk(int32_t slot) { Talk(slot, {false, true, false, 0, 16}); }
+void RunMpcTalk2(int32_t slot) { Talk(slot, {false, true, false, 2, 0}); }
+void RunMpcTalkF(int32_t slot) { Talk(slot, {false, true, true, 0, 0}); }
+void RunMpcTalkF2(int32_t slot) { Talk(slot, {false, true, true, 3, 0}); }  // p2 is not read
+void RunMpcTalk3(int32_t slot) { Talk(slot, {false, false, false, 0, 16}); }
+void RunMpcTalk4(int32_t slot) { Talk(slot, {false, false, false, 2, 0}); }
+void RunNpcTalk(int32_t slot) { Talk(slot, {true, true, false, 0, 16}); }
+void RunNpcTalk2(int32_t slot) { Talk(slot, {true, true, false, 3, 0}); }
+void RunNpcTalkF(int32_t slot) { Talk(slot, {true, true, true, 0, 0}); }
+void RunNpcTalkF2(int32_t slot) { Talk(slot, {true, true, true, 4, 0}); }  // p3 is not read
+void RunNpcTalk3(int32_t slot) { Talk(slot, {true, false, false, 0, 16}); }
+void RunNpcTalk4(int32_t slot) { Talk(slot, {true, false, false, 3, 0}); }

@@ -1,6 +1,9 @@
-// The field part of a saved game.
+// The field part of a saved game, and the saved game itself: its writer and the two halves of its restore
+// around the field map's load.
 #pragma once
 #include <cstdint>
+
+#include "data/saveslot.h"
 
 // The field part: each person's block, each walker's block, each map object's six words, the terrain grid
 // (run-time bits included), then the scene words: control mode, fade kind and level, the four camera bounds,
@@ -23,3 +26,23 @@ uint32_t FieldStateBytes(int32_t people, int32_t walkers, int32_t objects, int32
 // pass. An ambient sound name that is no plain file name ending inside its 10 bytes becomes empty.
 bool SaveFieldState(int32_t file);
 bool LoadFieldState(int32_t file);
+
+// ---- the saved game ----
+
+// The owners of the blocks: SaveMapState, SaveGameState, SaveFieldState, WritePlaceSets, SavePlayerState,
+// SaveEventState.
+extern const SaveBlockWriter kGameSaveBlocks;
+
+// Saves the running game into slot 1 to 10 (the field part stores the field unpaused); a failure tells the
+// player and answers false.
+bool WriteSaveSlot(int slot);
+
+// The restore, in two halves around the map load. OpenSlotRestore: open the bytes FieldScene.restoreSlot's check
+// read (CheckedSlotImage; a slot armed without a check is checked first, and one that fails it is not restored),
+// skip the header and read the map state (its names checked) and the game state; answers the open file.
+// FinishSlotRestore: the field part, the place sets, the player and the event state, which must end exactly at
+// the trailer; closes the file and forgets the image. Data that comes up short or does not line up shows the
+// notice, sets FieldScene.restoreSlot = 0 and the next job to the title, and answers kNoHandle / false: the field
+// must then leave for the title.
+int32_t OpenSlotRestore();
+bool FinishSlotRestore(int32_t file);

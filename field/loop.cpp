@@ -10,11 +10,13 @@
 #include "base/frame.h"
 #include "base/names.h"
 #include "base/program.h"
+#include "data/placesets.h"
 #include "data/roster.h"
 #include "event/events.h"
 #include "field/fieldsave.h"
 #include "field/loading.h"
 #include "field/map.h"
+#include "field/menus.h"
 #include "field/placed.h"
 #include "field/player.h"
 #include "field/root.h"
@@ -30,10 +32,6 @@
 #include "gfx/sprite.h"
 #include "gfx/text.h"
 #include "gfx/weather.h"
-#include "menu/campmenu.h"
-#include "menu/infoline.h"
-#include "menu/savegame.h"
-#include "menu/worldmap.h"
 #include "platform/input.h"
 #include "platform/system.h"
 #include "sound/effects.h"
@@ -47,6 +45,7 @@ int32_t SaveRequestSlot = 0;
 FieldSceneRecord FieldScene{};
 MapChipSet FieldGround{};
 MapChipSet FieldBackdrop{};
+FieldMenuHooks FieldMenus{};
 
 namespace {
 
@@ -71,12 +70,6 @@ void EveryWalkerMove() {
   for (int32_t i = 0; i < MapContents.walkerCount; ++i) WalkerMove(i);
 }
 int KeyboardMouseCall() { return KeyboardMouse(); }
-
-// The camp menu's load window is hidden (or was never built): a saved game it chose may now be entered.
-bool LoadWindowHidden() {
-  Window* load = WindowRoot ? WindowRoot->FindChild(kLoadPanelId) : nullptr;
-  return !load || load->state == WindowState::Hidden;
-}
 
 // The entry gave up on a saved game: nothing of it is run, the zone ends and the game goes back to the title.
 void LeaveForTitle() {
@@ -154,8 +147,8 @@ void DrawField() {
       UpdateSnow();
     }
     DrawWindows();
-    DrawCampInfoText();
-    InfoLine();
+    if (FieldMenus.drawCampInfoText) FieldMenus.drawCampInfoText();
+    if (FieldMenus.infoLine) FieldMenus.infoLine();
     DrawMouseCursor();
     UnlockFrame();
   }
@@ -182,7 +175,7 @@ void RunFieldFrames() {
     if (FieldScene.controlMode == 2) return;
     if (!FieldScene.paused) f.cameraFollow();
     f.dispatchMouse();
-    if (FieldScene.restoreSlot != 0 && LoadWindowHidden()) return;
+    if (FieldScene.restoreSlot != 0 && (!FieldMenus.loadWindowHidden || FieldMenus.loadWindowHidden())) return;
     f.updateWindows();
     if (!FieldScene.paused) {
       if (FieldScene.playerActive) f.playerStep();
@@ -194,7 +187,7 @@ void RunFieldFrames() {
     if (SaveRequestSlot != 0) {
       const int slot = SaveRequestSlot;
       f.writeSave(slot);
-      OpenSaveScreenModal();
+      if (FieldMenus.openSaveScreenModal) FieldMenus.openSaveScreenModal();
       plat::SetCursorPosition(kSavedRowX, slot * kSavedRowStep + kSavedRowY);
       SaveRequestSlot = 0;
     }
@@ -231,7 +224,7 @@ bool EnterField() {
   LoadSmallNumberFont();
   ClearShadowBanks();
   ClearEventTable();
-  CreateWindowRoot(FieldMenuHandler);
+  CreateWindowRoot(FieldMenus.fieldMenuHandler);
   ResetScene();
   InitField(&FieldMap);
   InitMapChipSet(&FieldBackdrop);
@@ -261,7 +254,7 @@ bool EnterField() {
   MapState.startEvent = -1;
   bool restored = true;
   if (restoring) restored = FinishSlotRestore(file);
-  BuildCampMenu();
+  if (FieldMenus.buildCampMenu) FieldMenus.buildCampMenu();
   StopLoadingIndicator();
   if (!restored) {
     // The notice has been shown; the map is left at once for the title.

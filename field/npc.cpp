@@ -11,10 +11,10 @@
 #include "field/loop.h"
 #include "field/placed.h"
 #include "field/player.h"
+#include "field/root.h"
 #include "gfx/input.h"
 #include "gfx/mapchip.h"
 #include "gfx/sprite.h"
-#include "menu/worldmap.h"
 #include "ui/message.h"
 
 namespace {

@@ -46,37 +46,20 @@ constexpr int32_t kContactY[9] = {0, -1, -1, 0, 1, 1, 1, 0, -1};
 // The sidestep probes' primary and fallback directions (0 up, 1 right, 2 down, 3 left).
 constexpr int32_t kProbePrimary[8] = {0, 3, 3, 2, 2, 1, 1, 0};
 constexpr int32_t kProbeFallback[8] = {3, 0, 2, 3, 1, 2, 0, 1};
-constexpr uint8_t kEnemyBit = 0x40;
-constexpr uint8_t kCharacterBit = 0x80;
 constexpr int32_t kWalkWait = 15;
-
-// The terrain byte of a cell of the player's map; null outside it.
-uint8_t* Cell(const FieldPlayer& p, int32_t x, int32_t y) {
-  if (!p.terrain || x < 0 || y < 0 || x >= p.width || y >= p.height) return nullptr;
-  return &p.terrain[y * p.width + x];
-}
-void ClearBits(const FieldPlayer& p, int32_t x, int32_t y, uint8_t bits) {
-  if (uint8_t* c = Cell(p, x, y)) *c = static_cast<uint8_t>(*c & ~bits);
-}
-void SetBits(const FieldPlayer& p, int32_t x, int32_t y, uint8_t bits) {
-  if (uint8_t* c = Cell(p, x, y)) *c = static_cast<uint8_t>(*c | bits);
-}
 
 // Clears the player's own mark and the reservation (none: nothing to clear).
 void ClearReservation(const FieldPlayer& p) {
-  ClearBits(p, p.tileX, p.tileY, kCharacterBit);
-  if (ReservedCell.x != -1) ClearBits(p, ReservedCell.x, ReservedCell.y, kCharacterBit);
+  p.grid.Clear(p.tileX, p.tileY, kTerrainCharacter);
+  if (ReservedCell.x != -1) p.grid.Clear(ReservedCell.x, ReservedCell.y, kTerrainCharacter);
   ReservedCell = {-1, -1};
 }
 
 // The characters next to the player count as walls while a route is planned (only those marks are taken back).
-TerrainGrid GridOf(const FieldPlayer& p) { return {p.terrain, p.width, p.height}; }
 NeighbourMarks MarkNeighbourCharacters(const FieldPlayer& p) {
-  return MarkNeighbourCharacters(GridOf(p), p.tileX, p.tileY);
+  return MarkNeighbourCharacters(p.grid, p.tileX, p.tileY);
 }
-void ClearNeighbourMarks(const FieldPlayer& p, const NeighbourMarks& marks) {
-  ClearNeighbourMarks(GridOf(p), marks);
-}
+void ClearNeighbourMarks(const FieldPlayer& p, const NeighbourMarks& marks) { ClearNeighbourMarks(p.grid, marks); }
 
 const CharAnimation* Animation(const FieldPlayer& p, int32_t row) {
   if (p.graphicsIndex < 0 || p.graphicsIndex >= CharBase.count || row < 0 || row >= kCharAnimations)
@@ -127,7 +110,7 @@ void StartTowards(FieldPlayer& p, int32_t nextX, int32_t nextY) {
     p.facing = facing;
     StartAnimation(p, facing);
   }
-  SetBits(p, nextX, nextY, kCharacterBit);
+  p.grid.Set(nextX, nextY, kTerrainCharacter);
   ReservedCell = {nextX, nextY};
   p.walkState = kPlayerMoving;
 }
@@ -144,7 +127,7 @@ int32_t Plan(FieldPlayer& p, int32_t destinationX, int32_t destinationY, int32_t
 // ---- the player ----
 
 FieldPlayer::FieldPlayer(const char* characterId, uint8_t* terrain, int32_t width, int32_t height, Window* parent)
-    : FieldObject(parent), terrain(terrain), width(width), height(height) {
+    : FieldObject(parent), grid{terrain, width, height} {
   graphicsIndex = LoadCharFile(characterId);
   spriteSlot = CharBase.entries[graphicsIndex].spriteSlot;
   // Not placed until an event places it.
@@ -185,7 +168,7 @@ void FieldPlayer::Update() {
     ClearReservation(*this);
     tileX = TileOfX(pixelX);
     tileY = TileOfY(pixelY);
-    SetBits(*this, tileX, tileY, kCharacterBit);
+    grid.Set(tileX, tileY, kTerrainCharacter);
   }
 }
 
@@ -215,7 +198,7 @@ void PlayerStep() {
   } else if (p.walkState == kPlayerWaiting) {
     if (p.tick-- <= 1) PlayerReplan();
   }
-  SetBits(p, p.tileX, p.tileY, kCharacterBit);
+  p.grid.Set(p.tileX, p.tileY, kTerrainCharacter);
 }
 
 void PlayerDecideStep() {
@@ -411,8 +394,8 @@ int32_t ContactCheck() {
   if (FieldScene.controlMode != 1) return 0;
   const FieldPlayer& p = *Player;
   for (int32_t d = 1; d <= 8; ++d) {
-    const uint8_t* c = Cell(p, p.tileX + kContactX[d], p.tileY + kContactY[d]);
-    if (c && (*c & kEnemyBit)) return d;
+    const uint8_t* c = p.grid.Cell(p.tileX + kContactX[d], p.tileY + kContactY[d]);
+    if (c && (*c & kTerrainEnemy)) return d;
   }
   return 0;
 }
@@ -568,7 +551,7 @@ bool LoadPlayerState(int32_t file) {
                      w.walkState <= kPlayerWaiting && w.command >= kPlayerNoCommand &&
                      w.command <= kPlayerWalkByKeys && w.currentAnimation >= 0 &&
                      w.currentAnimation < kCharAnimations && w.contactPause >= 0 &&
-                     OnMapOrNowhere(w.targetX, w.targetY, p.width, p.height);
+                     OnMapOrNowhere(w.targetX, w.targetY, p.grid.width, p.grid.height);
   if (!valid) {
     p.RestoreBase(was);
     return false;

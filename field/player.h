@@ -19,6 +19,7 @@
 #include <cstdint>
 
 #include "field/object.h"
+#include "field/roam.h"
 #include "field/route.h"
 #include "gfx/fieldmap.h"
 
@@ -59,8 +60,7 @@ class FieldPlayer : public FieldObject {
   int32_t replan = 0;
   int32_t targetX = kNotPlaced, targetY = 0;
   int32_t currentAnimation = 0;
-  uint8_t* terrain;
-  int32_t width, height;
+  TerrainGrid grid;  // the map's terrain, where the player marks its cell
 };
 
 // The player of the current field map (the last one created), null while there is none.

@@ -14,10 +14,11 @@
 
 int32_t WalkKeyDirection = -1;
 FieldRoot* FieldRootWindow = nullptr;
+uint8_t WorldMapShown = 0;
 
 namespace {
 
-void Report(int32_t code) { WindowCallback(0, code, 0, 0); }
+void Report(int32_t code) { WindowCallback(kFieldRootId, code, 0, 0); }
 
 bool PlayerInControl() { return FieldScene.controlMode == 1; }
 
@@ -34,7 +35,7 @@ int32_t DirectionCursorShape() {
 
 }  // namespace
 
-FieldRoot::FieldRoot(Window* parent) : Window(parent, 0, 0, 0, WindowState::Shown) {}
+FieldRoot::FieldRoot(Window* parent) : Window(parent, kFieldRootId, 0, 0, WindowState::Shown) {}
 
 void FieldRoot::OnLeftPress() { holdCounter = 1; }
 

@@ -22,10 +22,11 @@
 
 #include "ui/window.h"
 
-// The report codes of the field root.
+// The id the field root reports with, and its report codes.
+inline constexpr int32_t kFieldRootId = 0;
 inline constexpr int32_t kFieldReportLongRelease = 1;
-inline constexpr int32_t kFieldReportClick = 2;
-inline constexpr int32_t kFieldReportRightClick = 5;
+inline constexpr int32_t kFieldReportClick = kWindowClick;
+inline constexpr int32_t kFieldReportRightClick = kWindowClose;
 inline constexpr int32_t kFieldReportHeld = 6;
 inline constexpr int32_t kFieldReportWalkKey = 8;
 // The frame of a held press that turns it into a walk after the mouse.
@@ -56,3 +57,6 @@ class FieldRoot : public Window {
 
 // The field's root, null while no field map is entered.
 extern FieldRoot* FieldRootWindow;
+// 1 while the camp menu's world map window is open: the field's people, doors and other objects take no
+// clicks.
+extern uint8_t WorldMapShown;

@@ -10,7 +10,7 @@
 #include "base/names.h"
 #include "data/roster.h"
 #include "field/loop.h"
-#include "menu/screens.h"
+#include "field/menus.h"
 #include "platform/system.h"
 
 ZoneTable ZoneTableA, ZoneTableB;
@@ -118,8 +118,7 @@ bool EnterMap() {
   }
   ZoneNumber = LeadingNumber(MapState.zone, kNameSize);
   ZoneDiscClass = DiscClassOfZone(ZoneNumber);
-  DiscRequest(ZoneDiscClass);
-  MapState.discDrive = FoundDiscDrive;
+  if (FieldMenus.discRequest) MapState.discDrive = FieldMenus.discRequest(ZoneDiscClass);
   ReadZoneFile();
   if (NameIs(MapState.zone, "01")) {
     std::memset(GameState.inventory, 0, sizeof GameState.inventory);

@@ -41,7 +41,7 @@ bool CallsAreSafe() {
   for (int32_t i = 0; i < n; ++i) {
     const MapEvent& e = EventTable.events[i];
     for (int32_t k = 0; k < e.commandCount; ++k) {
-      if (e.commands[k].opcode != kOpCall) continue;
+      if (e.commands[k].opcode != EventOp::CALL) continue;
       const int32_t to = IndexOf(CommandParam(e.commands[k], 1));
       if (to < 0) return false;
       calls[static_cast<size_t>(i)].push_back(to);
@@ -127,7 +127,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // Only the flag commands run: the other families need a map, windows and data of their own.
     ResetEventOpcodes();
     for (int32_t op = 0; op < kEventOpcodeCount; ++op) {
-      if (op < kOpFlagSet || op > kOpFlagCAdd) EventOpcodes[static_cast<size_t>(op)].handler = nullptr;
+      if (op < EventOp::FLAGSET || op > EventOp::FLAGCADD) EventOpcodes[static_cast<size_t>(op)].handler = nullptr;
     }
     for (int f = 0; f < (data[0] & 15); ++f) {
       RunEvents();

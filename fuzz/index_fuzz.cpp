@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "base/archive.h"
 #include "base/bytereader.h"
 #include "base/unpack.h"
 

@@ -18,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/archive.h"
 #include "base/bytereader.h"
 #include "base/files.h"
 #include "base/memory.h"

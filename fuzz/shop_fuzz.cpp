@@ -31,7 +31,8 @@ namespace {
 }
 
 bool ShopOrInnSetUp(int32_t opcode) {
-  return (opcode >= 301 && opcode <= 307) || (opcode >= 351 && opcode <= 357);
+  return (opcode >= EventOp::ClearShopStock && opcode <= EventOp::SetShopFarewell) ||
+         (opcode >= EventOp::ClearInnSetup && opcode <= EventOp::SetInnMorning);
 }
 
 void Tables() {
@@ -59,6 +60,8 @@ void CheckStock() {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static bool once = [] {
     Tables();
+    RegisterShopCommands();
+    RegisterInnCommands();
     return true;
   }();
   (void)once;

@@ -15,6 +15,7 @@
 #include <filesystem>
 
 #include "app/battles.h"
+#include "app/menus.h"
 #include "base/disc.h"
 #include "base/memory.h"
 #include "base/program.h"
@@ -38,8 +39,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   ProgramHooks hooks{};
   hooks.quit = QuitIsAFinding;
   InstallProgramHooks(hooks);
-  // The field's contacts and the events' BATTLE command fight their battles, as in the game.
+  // The field's contacts and the events' BATTLE command fight their battles, and the field opens its menus, as
+  // in the game.
   InstallBattleHooks();
+  InstallMenuHooks();
   return 0;
 }
 

@@ -14,6 +14,14 @@ struct MouseCursorState {
 };
 extern MouseCursorState MouseCursor;
 
+// The shapes of the cursor set that the battle's mouse zones show (shape 0 is the plain cursor): over the cells a
+// party member may walk to, and over the target cells of a spell or an item, of a technique or a personal skill.
+enum CursorShape : int32_t {
+  kCursorMoveRange = 2,
+  kCursorMagicTarget = 3,
+  kCursorTechniqueTarget = 4,
+};
+
 // Loads the cursor shapes ("default._cu", "default._pa"); the cursor starts hidden, shape 0.
 void InitMouseCursor();
 void FreeMouseCursor();

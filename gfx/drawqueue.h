@@ -9,7 +9,6 @@
 #pragma once
 #include <cstdint>
 
-#include "gfx/mapchip.h"
 #include "gfx/sprite.h"
 
 inline constexpr int kDrawLayers = 16;

@@ -8,7 +8,6 @@
 #include <cstring>
 #include <string>
 
-#include "base/arj.h"
 #include "base/arjload.h"
 #include "base/bytereader.h"
 #include "base/disc.h"

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "base/sjis.h"
 #include "gfx/display.h"
 #include "gfx/draw.h"
 #include "gfx/sprite.h"

@@ -426,5 +426,5 @@ void RefreshPartyPortraits() {
     tab->state = WindowState::Shown;
     LoadPortrait(position, portrait);
   }
-  FieldMenuHandler(kFirstMemberTabId, 0, 0, 0);
+  FieldMenuHandler(kFirstMemberTabId, kWindowPress, 0, 0);
 }

@@ -2,6 +2,10 @@
 // window callback that the field root and the menu's widgets report to, and the status window's info texts.
 #pragma once
 #include <cstdint>
+#include <initializer_list>
+#include <span>
+
+#include "ui/window.h"
 
 // ---- the windows and controls the handler finds by id ----
 
@@ -17,7 +21,8 @@ enum CampMenuId : int32_t {
   kWorldMapButtonId = 109,
   kWorldMapId = 110,
   kStatusWindowId = 200,
-  kFirstMemberTabId = 201,    // 201..204: party positions 0..3
+  kFirstMemberTabId = 201,  // 201..204: party positions 0..3
+  kLastMemberTabId = 204,
   kFirstEquipButtonId = 205,  // 205..208: equipment slots 0..3
   kFirstListTabId = 209,      // 209..211 magic, techniques, skills; 212 equipment candidates
   kCandidateTabId = 212,
@@ -32,16 +37,19 @@ enum CampMenuId : int32_t {
   kTitleButtonId = 505,
   kQuitButtonId = 506,
   kFirstWallpaperButtonId = 510,  // 510..513: wallpapers 1..4
+  kLastWallpaperButtonId = 513,
   kWallpaperPreviewId = 514,
   kVolumeGaugeId = 515,
   kBackdropButtonId = 516,
   kFormationWindowId = 800,
   kFirstFormationButtonId = 811,  // 811..815: formation positions 0..4
+  kLastFormationButtonId = 815,
   kSaveOverwriteYes = 2100,
   kLoadChosen = 3100,
   kTitleYes = 4000,
   kQuitYes = 4001,
   kFirstComparePageId = 5000,  // 5000..5002
+  kLastComparePageId = 5002,
 };
 inline constexpr int32_t kFormationPositions = 5;
 // A formation button's slot value when no party slot stands at its position.
@@ -49,6 +57,8 @@ inline constexpr int32_t kNoFormationSlot = 4;
 // The sprite a formation button's portrait shows when nobody stands there: past the small portraits, so none.
 inline constexpr int32_t kNoPortraitSprite = 1012;
 inline constexpr int32_t kPartyPositions = 4;
+static_assert(kLastMemberTabId - kFirstMemberTabId + 1 == kPartyPositions);
+static_assert(kLastFormationButtonId - kFirstFormationButtonId + 1 == kFormationPositions);
 
 // The colours of captions and labels in the display's format: cream and light grey.
 uint16_t CampCream();
@@ -73,10 +83,32 @@ int32_t CachedPortrait(int32_t position);
 // The small portraits' slot (sprite = roster index + 12), -1 before the menu is built.
 int32_t CampSmallPortraitSlot();
 
-// ---- the handler ----
+// ---- the handler and the windows' routes ----
+//
+// Each window of the field (the field root, the camp menu's windows, the save and load windows, the confirm
+// answers, the shop) registers the control ids it answers and its handler, once, from its own source, with a
+// CampWindowRoutes object at namespace scope:
+//   const CampWindowRoutes kFormationRoutes{{kFirstFormationButtonId, kLastFormationButtonId, FormationReport}};
+// The handler gets every report of those ids as it came (id, code, value, extra) and checks the codes it acts
+// on. No two rows hold the same id; an id no row holds goes nowhere.
 
-// The field's window callback: reports of the field root (id 0) and of the camp menu's controls.
+struct CampWindowRoute {
+  int32_t first, last;  // the ids it answers, both included
+  WindowCallbackFn handler;
+};
+class CampWindowRoutes {
+ public:
+  CampWindowRoutes(std::initializer_list<CampWindowRoute> rows);
+};
+// The row holding the id; null when no window registered it.
+const CampWindowRoute* FindCampWindowRoute(int32_t id);
+// Every registered row, in the order of registration.
+std::span<const CampWindowRoute> CampWindowRouteTable();
+
+// The field's window callback: hands each report to the row of its id.
 void FieldMenuHandler(int32_t id, int32_t code, int32_t value, int32_t extra);
+// The handler a window registers for its own id: its right-click close (kWindowClose) lets the field go on.
+void CampWindowClosed(int32_t id, int32_t code, int32_t value, int32_t extra);
 // Before the status window opens: tab 209 pressed, the other tabs and the equipment buttons back, the compare
 // pages disabled, the info names cleared, the list on magic.
 void ResetCampControls();

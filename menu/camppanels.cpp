@@ -8,13 +8,13 @@ void CampMenuPanel::Draw() {
 }
 
 void SavePanel::OnRightClick() {
-  WindowCallback(id, 5, 0, 0);
+  WindowCallback(id, kWindowClose, 0, 0);
   Close();
   if (FieldScene.paused) FieldScene.paused = 0;
 }
 
 void LoadPanel::OnRightClick() {
-  WindowCallback(id, 5, 0, 0);
+  WindowCallback(id, kWindowClose, 0, 0);
   Close();
   if (FieldScene.paused) FieldScene.paused = 0;
 }

@@ -31,7 +31,6 @@ namespace {
 
 constexpr int32_t kUsableRow = 1001;
 constexpr int32_t kOtherRow = -1;
-constexpr int32_t kItemPanelBase = 610, kMagicPanelBase = 710;
 constexpr int32_t kPanelWidth = 120, kPanelY = 180, kPanelRowWidth = 624;
 constexpr int32_t kEffectFrames = 48;
 constexpr int32_t kEffectX = 65, kEffectY = 30;
@@ -194,7 +193,7 @@ void OpenItemTargetPicker(int32_t row) {
   const InventoryEntry* e = RowEntry(ItemsList(), row);
   std::memset(g_boundItem, 0, sizeof g_boundItem);
   if (e) CopyId(e->id, g_boundItem);
-  OpenPicker(kItemPickerGroup, kItemPanelBase, row, true);
+  OpenPicker(kItemPickerGroup, kFirstItemPanelId, row, true);
 }
 
 void OpenMagicTargetPicker(int32_t row) {
@@ -204,14 +203,14 @@ void OpenMagicTargetPicker(int32_t row) {
   if (list && row >= 0 && row < list->rowCount && list->rows[row].text) {
     std::memcpy(g_boundMagic, list->rows[row].text, kCodeSize);
   }
-  OpenPicker(kMagicPickerGroup, kMagicPanelBase, row, false);
+  OpenPicker(kMagicPickerGroup, kFirstMagicPanelId, row, false);
   MagicTargetsAll = std::strcmp(g_boundMagic, "ML_HEAL") == 0 || std::strcmp(g_boundMagic, "ML_RECO") == 0 ? 0 : 1;
 }
 
 void UseFieldItem(int32_t position, int32_t, int32_t extra) {
   if (extra == 0) {
     if (EffectRefused()) return;
-    StartEffectOn(Panel(kItemPickerGroup, kItemPanelBase + position));
+    StartEffectOn(Panel(kItemPickerGroup, kFirstItemPanelId + position));
     EffectStarted();
     return;
   }
@@ -248,9 +247,10 @@ void CastFieldMagic(int32_t position, int32_t, int32_t extra) {
     if (EffectRefused()) return;
     MagicCostPending = 1;
     if (MagicTargetsAll) {
-      for (int32_t p = 0; p < kPartyPositions; ++p) StartEffectOn(Panel(kMagicPickerGroup, kMagicPanelBase + p));
+      for (int32_t p = 0; p < kPartyPositions; ++p)
+        StartEffectOn(Panel(kMagicPickerGroup, kFirstMagicPanelId + p));
     } else {
-      StartEffectOn(Panel(kMagicPickerGroup, kMagicPanelBase + position));
+      StartEffectOn(Panel(kMagicPickerGroup, kFirstMagicPanelId + position));
     }
     EffectStarted();
     return;
@@ -283,3 +283,28 @@ void CastFieldMagic(int32_t position, int32_t, int32_t extra) {
   }
   FillStatusList();
 }
+
+namespace {
+
+// A picker's end opens again the window that started it.
+void PickerEnded(int32_t id, int32_t code, int32_t, int32_t) {
+  if (code != kPickerEnded) return;
+  if (Window* w = Top(id == kItemPickerGroup ? kItemsWindowId : kStatusWindowId)) w->Open();
+}
+
+void ItemPanelReport(int32_t id, int32_t code, int32_t value, int32_t extra) {
+  if (code == kWindowClick) UseFieldItem(id - kFirstItemPanelId, value, extra);
+}
+
+void MagicPanelReport(int32_t id, int32_t code, int32_t value, int32_t extra) {
+  if (code == kWindowClick) CastFieldMagic(id - kFirstMagicPanelId, value, extra);
+}
+
+const CampWindowRoutes kPickerRoutes{
+    {kItemPickerGroup, kItemPickerGroup, PickerEnded},
+    {kFirstItemPanelId, kFirstItemPanelId + kPartyPositions - 1, ItemPanelReport},
+    {kMagicPickerGroup, kMagicPickerGroup, PickerEnded},
+    {kFirstMagicPanelId, kFirstMagicPanelId + kPartyPositions - 1, MagicPanelReport},
+};
+
+}  // namespace

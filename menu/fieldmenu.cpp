@@ -1,12 +1,15 @@
-// The field's window callback: the field root's clicks, and every control of the camp menu, its save and load
-// windows, the confirm panel and the shop's controls.
+// The field's window callback and the routes it looks each report up in, and the rows of the windows served
+// here: the field root's clicks, the camp menu's windows, the save and load windows and the confirm answers (the
+// pickers register theirs in menu/fielditems.cpp, the shop in menu/shop.cpp).
 #include <cstring>
+#include <vector>
 
 #include "data/mapstate.h"
 #include "data/roster.h"
 #include "event/events.h"
 #include "field/loop.h"
 #include "field/player.h"
+#include "field/root.h"
 #include "gfx/input.h"
 #include "menu/campmenu.h"
 #include "menu/fielditems.h"
@@ -41,9 +44,6 @@ constexpr int32_t kClickClosed[] = {kMainMenuId,  kStatusWindowId, kItemsWindowI
 // The windows a right click on the field closes before it opens or closes the main menu.
 constexpr int32_t kRightClickClosed[] = {kStatusWindowId, kItemsWindowId, kSystemWindowId,
                                          kSavePanelId,    kLoadPanelId,   kFormationWindowId};
-// The windows whose own right-click close lets the field go on.
-constexpr int32_t kRightClosedPanels[] = {kMainMenuId,    kStatusWindowId, 300,
-                                          kItemsWindowId, kSystemWindowId, kFormationWindowId};
 
 constexpr const char* kTitleQuestion = "タイトル画面に戻りますか？";
 constexpr const char* kQuitQuestion = "ゲームを終了してもいいですか？";
@@ -96,13 +96,13 @@ void LeaveButton(Window* w) {
 
 // ---- the field root ----
 
-void FieldClick(int32_t code) {
+void FieldRootReport(int32_t, int32_t code, int32_t, int32_t) {
   if (ShopPanelOpen()) return;
   switch (code) {
-    case 1:
+    case kFieldReportLongRelease:
       SetPlayerCommand(kPlayerNoCommand);
       return;
-    case 2: {
+    case kFieldReportClick: {
       if (EventRunner.inputLock != 0) return;
       if (WorldMapShown) {
         if (auto* map = static_cast<WorldMapWindow*>(Top(kWorldMapId))) map->SelectPlace();
@@ -119,7 +119,7 @@ void FieldClick(int32_t code) {
       if (CountMessageWindows() == 0) SetPlayerCommand(kPlayerWalkToTile);
       return;
     }
-    case 5: {
+    case kFieldReportRightClick: {
       if (WorldMapShown) {
         if (Window* map = Top(kWorldMapId)) map->OnRightClick();
         return;
@@ -148,10 +148,10 @@ void FieldClick(int32_t code) {
       BringToFront(menu);
       return;
     }
-    case 6:
+    case kFieldReportHeld:
       if (EventRunner.inputLock == 0 && CountMessageWindows() == 0) SetPlayerCommand(kPlayerFollowMouse);
       return;
-    case 8:
+    case kFieldReportWalkKey:
       if (EventRunner.inputLock == 0) SetPlayerCommand(kPlayerWalkByKeys);
       return;
     default:
@@ -159,9 +159,11 @@ void FieldClick(int32_t code) {
   }
 }
 
+const CampWindowRoutes kFieldRootRoutes{{kFieldRootId, kFieldRootId, FieldRootReport}};
+
 // ---- the main menu ----
 
-void MainMenuButton(int32_t id) {
+void MainMenuButton(int32_t id, int32_t, int32_t, int32_t) {
   Window* menu = Top(kMainMenuId);
   if (menu) {
     LeaveButton(menu->FindChild(id));
@@ -210,6 +212,13 @@ void MainMenuButton(int32_t id) {
   }
 }
 
+// Every report of a main menu button opens its window, whatever the code.
+const CampWindowRoutes kMainMenuRoutes{
+    {kMainMenuId, kMainMenuId, CampWindowClosed},
+    {kItemsButtonId, kFormationButtonId, MainMenuButton},
+    {kWorldMapButtonId, kWorldMapButtonId, MainMenuButton},
+};
+
 // ---- the status window ----
 
 bool MemberChosen() { return CurrentStatusMember() != -1; }
@@ -222,7 +231,7 @@ void ChooseEquipSlot(int32_t id) {
   SelectComparePage(CurrentStatusMember(), id - kFirstEquipButtonId);
 }
 
-void MemberTab(int32_t id) {
+void MemberTab(int32_t id, int32_t, int32_t, int32_t) {
   const int32_t before = CurrentStatusMember();
   for (int32_t tab = kFirstMemberTabId; tab < kFirstMemberTabId + kPartyPositions; ++tab) {
     ResetButton(kStatusWindowId, tab);
@@ -246,8 +255,8 @@ void MemberTab(int32_t id) {
   AbilityName = nullptr;
 }
 
-void StatusTab(int32_t id, int32_t code) {
-  if (code == 2) {
+void StatusTab(int32_t id, int32_t code, int32_t, int32_t) {
+  if (code == kWindowClick) {
     const int32_t slot = id - kFirstEquipButtonId;
     if (slot < kEquipSlots) {
       UnequipSlot(slot);
@@ -262,7 +271,7 @@ void StatusTab(int32_t id, int32_t code) {
     }
     return;
   }
-  if (code != 0) return;
+  if (code != kWindowPress) return;
   for (int32_t b = kFirstEquipButtonId; b <= kCandidateTabId; ++b) {
     if (b != id) ResetButton(kStatusWindowId, b);
   }
@@ -271,8 +280,7 @@ void StatusTab(int32_t id, int32_t code) {
   if (id < kFirstListTabId) {
     ChooseEquipSlot(id);
   } else if (id < kCandidateTabId) {
-    for (int32_t page = kFirstComparePageId; page < kFirstComparePageId + 3; ++page)
-      SetLook(kStatusWindowId, page, 3);
+    for (int32_t page = kFirstComparePageId; page <= kLastComparePageId; ++page) SetLook(kStatusWindowId, page, 3);
     CompareKind = -1;
     CandidateName = nullptr;
     StatusListIsMagic = 1;
@@ -287,7 +295,7 @@ void StatusTab(int32_t id, int32_t code) {
       RefreshStatusPage();
       FillStatusList();
     } else {
-      for (int32_t page = kFirstComparePageId; page < kFirstComparePageId + 3; ++page) {
+      for (int32_t page = kFirstComparePageId; page <= kLastComparePageId; ++page) {
         MenuItemButton* b = MenuButton(kStatusWindowId, page);
         if (b && b->look == 3) b->look = 1;
       }
@@ -298,8 +306,8 @@ void StatusTab(int32_t id, int32_t code) {
   }
 }
 
-void SortToggle(int32_t code) {
-  if (code != 0) return;
+void SortToggle(int32_t, int32_t code, int32_t, int32_t) {
+  if (code != kWindowPress) return;
   SortCandidates = ToggleButton(kStatusWindowId, kSortButtonId);
   RefreshStatusPage();
   FillStatusList();
@@ -313,8 +321,8 @@ const ListRow* ChosenRow(int32_t window, int32_t list, int32_t value) {
 
 // The list reports the row of its press or its second click; the press comes before the click that makes the
 // row the selected one, so the reported row is the one to show.
-void StatusList(int32_t code, int32_t value, int32_t row) {
-  if (code == 7) {
+void StatusList(int32_t, int32_t code, int32_t value, int32_t row) {
+  if (code == kWindowChoose) {
     if (value == 1000) {
       UseEffectTimer = 0;
       PickerCloseRequest = 0;
@@ -341,21 +349,26 @@ void StatusList(int32_t code, int32_t value, int32_t row) {
                     static_cast<size_t>(list->drawRowText == SkillRowText ? kSkillFlagByte : kCodeSize));
 }
 
-void ComparePage(int32_t id) {
+void ComparePage(int32_t id, int32_t, int32_t, int32_t) {
   MenuItemButton* b = MenuButton(kStatusWindowId, id);
   if (b && b->look == 3) return;
   CandidateName = nullptr;
   if (!MemberChosen()) return;
-  for (int32_t page = kFirstComparePageId; page < kFirstComparePageId + 3; ++page)
-    ResetButton(kStatusWindowId, page);
+  for (int32_t page = kFirstComparePageId; page <= kLastComparePageId; ++page) ResetButton(kStatusWindowId, page);
   SetLook(kStatusWindowId, id, 2);
   CompareKind = id - kFirstComparePageId;
   SelectComparePage(CurrentStatusMember(), InfoSlot);
 }
 
+const CampWindowRoutes kStatusWindowRoutes{
+    {kStatusWindowId, kStatusWindowId, CampWindowClosed}, {kFirstMemberTabId, kLastMemberTabId, MemberTab},
+    {kFirstEquipButtonId, kCandidateTabId, StatusTab},    {kSortButtonId, kSortButtonId, SortToggle},
+    {kStatusListId, kStatusListId, StatusList},           {kFirstComparePageId, kLastComparePageId, ComparePage},
+};
+
 // ---- the items window ----
 
-void ItemsList(int32_t code, int32_t value, int32_t row) {
+void ItemsList(int32_t, int32_t code, int32_t value, int32_t row) {
   auto* items = Top(kItemsWindowId);
   // The description label follows the list.
   TextLabel* description = nullptr;
@@ -364,7 +377,7 @@ void ItemsList(int32_t code, int32_t value, int32_t row) {
       if (c->id == -1) description = static_cast<TextLabel*>(c);
     }
   }
-  if (code == 7) {
+  if (code == kWindowChoose) {
     if (value != 1001) return;
     UseEffectTimer = 0;
     PickerCloseRequest = 0;
@@ -378,6 +391,11 @@ void ItemsList(int32_t code, int32_t value, int32_t row) {
   const char* text = ItemRowDescription(row);
   description->SetText(text ? text : "");
 }
+
+const CampWindowRoutes kItemsWindowRoutes{
+    {kItemsWindowId, kItemsWindowId, CampWindowClosed},
+    {kItemListId, kItemListId, ItemsList},
+};
 
 // ---- the system window ----
 
@@ -417,9 +435,24 @@ void SystemButton(int32_t id, int32_t value) {
   }
 }
 
+void SystemReport(int32_t id, int32_t, int32_t value, int32_t) { SystemButton(id, value); }
+
+// The volume gauge reports its presses; the wallpaper and backdrop buttons act on the press alone, as their second
+// click would undo the toggle.
+void SystemPress(int32_t id, int32_t code, int32_t value, int32_t) {
+  if (code == kWindowPress) SystemButton(id, value);
+}
+
+const CampWindowRoutes kSystemWindowRoutes{
+    {kSystemWindowId, kSystemWindowId, CampWindowClosed},
+    {kSaveButtonId, kQuitButtonId, SystemReport},
+    {kFirstWallpaperButtonId, kLastWallpaperButtonId, SystemPress},
+    {kVolumeGaugeId, kBackdropButtonId, SystemPress},
+};
+
 // ---- the formation window ----
 
-void FormationButton(int32_t id) {
+void FormationButton(int32_t id, int32_t, int32_t, int32_t) {
   auto* b = MenuButton(kFormationWindowId, id);
   if (!b) return;
   if (CampChoices.formationSelection < 0) {
@@ -449,97 +482,91 @@ void FormationButton(int32_t id) {
   CampChoices.formationSelection = -1;
 }
 
+const CampWindowRoutes kFormationWindowRoutes{
+    {kFormationWindowId, kFormationWindowId, CampWindowClosed},
+    {kFirstFormationButtonId, kLastFormationButtonId, FormationButton},
+};
+
 // ---- saving and loading ----
 
-void SaveSlotButton(int32_t id) {
+void SaveOverwriteYes(int32_t, int32_t, int32_t, int32_t) { SaveRequestSlot = ChosenSaveSlot; }
+
+// An empty slot (its button shows the empty slot's caption) is saved at once; a saved game asks first.
+void SaveSlotButton(int32_t id, int32_t, int32_t, int32_t) {
   ChosenSaveSlot = id - kSavePanelId;
   auto* row = static_cast<CaptionButton*>(Control(kSavePanelId, id));
   if (row && row->caption) {
-    FieldMenuHandler(kSaveOverwriteYes, 2, 0, 0);
+    SaveOverwriteYes(kSaveOverwriteYes, kWindowClick, 0, 0);
   } else {
     ShowConfirmPanel(kOverwriteLine1, kOverwriteLine2, kSaveOverwriteYes, -1);
   }
 }
 
-void LoadChosen() {
+void LoadChosen(int32_t, int32_t, int32_t, int32_t) {
   if (FieldScene.paused) FieldScene.paused = 0;
   CheckSaveSlot(CampChoices.chosenLoadSlot);
   if (Window* w = Top(kLoadPanelId)) w->Close();
 }
 
+void LoadSlotButton(int32_t id, int32_t, int32_t, int32_t) {
+  CampChoices.chosenLoadSlot = id - kLoadPanelId;
+  LoadChosen(kLoadChosen, kWindowClick, 0, 0);
+}
+
+const CampWindowRoutes kSaveLoadRoutes{
+    {kSavePanelId + 1, kSavePanelId + kPlayerSlots, SaveSlotButton},
+    {kSaveOverwriteYes, kSaveOverwriteYes, SaveOverwriteYes},
+    {kLoadPanelId + 1, kLoadPanelId + kSaveSlotCount, LoadSlotButton},
+    {kLoadChosen, kLoadChosen, LoadChosen},
+};
+
+// ---- the title and quit answers ----
+
+void LeaveField(int32_t id, int32_t, int32_t, int32_t) {
+  FieldScene.controlMode = 2;
+  std::memset(MapState.destination, 0, sizeof MapState.destination);
+  std::strcpy(MapState.destination, id == kTitleYes ? "Title" : "Quit");
+  if (id == kQuitYes) StopBgm();
+}
+
+const CampWindowRoutes kLeaveRoutes{{kTitleYes, kQuitYes, LeaveField}};
+
+// ---- the routes ----
+
+std::vector<CampWindowRoute>& Routes() {
+  static std::vector<CampWindowRoute> routes;
+  return routes;
+}
+
 }  // namespace
+
+CampWindowRoutes::CampWindowRoutes(std::initializer_list<CampWindowRoute> rows) {
+  Routes().insert(Routes().end(), rows);
+}
+
+const CampWindowRoute* FindCampWindowRoute(int32_t id) {
+  for (const CampWindowRoute& route : Routes()) {
+    if (id >= route.first && id <= route.last) return &route;
+  }
+  return nullptr;
+}
+
+std::span<const CampWindowRoute> CampWindowRouteTable() { return Routes(); }
+
+void FieldMenuHandler(int32_t id, int32_t code, int32_t value, int32_t extra) {
+  if (const CampWindowRoute* route = FindCampWindowRoute(id)) route->handler(id, code, value, extra);
+}
+
+void CampWindowClosed(int32_t, int32_t code, int32_t, int32_t) {
+  if (code == kWindowClose) FieldScene.paused = 0;
+}
 
 void ResetCampControls() {
   SetLook(kStatusWindowId, kFirstListTabId, 2);
-  for (int32_t id : {210, 211, 212, 205, 206, 207, 208}) ResetButton(kStatusWindowId, id);
-  for (int32_t page = kFirstComparePageId; page < kFirstComparePageId + 3; ++page)
-    SetLook(kStatusWindowId, page, 3);
+  for (int32_t id = kFirstListTabId + 1; id <= kCandidateTabId; ++id) ResetButton(kStatusWindowId, id);
+  for (int32_t id = kFirstEquipButtonId; id < kFirstListTabId; ++id) ResetButton(kStatusWindowId, id);
+  for (int32_t page = kFirstComparePageId; page <= kLastComparePageId; ++page) SetLook(kStatusWindowId, page, 3);
   WeaponInfoName = nullptr;
   CandidateName = nullptr;
   StatusListIsMagic = 1;
-}
-
-void FieldMenuHandler(int32_t id, int32_t code, int32_t value, int32_t extra) {
-  if (id == 0) {
-    FieldClick(code);
-    return;
-  }
-  if (code == 5) {
-    for (int32_t panel : kRightClosedPanels) {
-      if (id == panel) FieldScene.paused = 0;
-    }
-  }
-  for (int32_t button :
-       {kItemsButtonId, kStatusButtonId, kSystemButtonId, kFormationButtonId, kWorldMapButtonId}) {
-    if (id == button) {
-      MainMenuButton(id);
-      return;
-    }
-  }
-  if (code == 0 && (id == kItemPickerGroup || id == kMagicPickerGroup)) {
-    Window* w = Top(id == kItemPickerGroup ? kItemsWindowId : kStatusWindowId);
-    if (w) w->Open();
-    return;
-  }
-  if (id >= kFirstMemberTabId && id < kFirstMemberTabId + kPartyPositions) {
-    MemberTab(id);
-  } else if (id >= kFirstEquipButtonId && id <= kCandidateTabId) {
-    StatusTab(id, code);
-  } else if (id == kSortButtonId) {
-    SortToggle(code);
-  } else if (id == kStatusListId) {
-    StatusList(code, value, extra);
-  } else if (id >= kFirstComparePageId && id < kFirstComparePageId + 3) {
-    ComparePage(id);
-  } else if (id == kItemListId) {
-    ItemsList(code, value, extra);
-  } else if (id >= 610 && id <= 613 && code == 2) {
-    UseFieldItem(id - 610, value, extra);
-  } else if (id >= 710 && id <= 713 && code == 2) {
-    CastFieldMagic(id - 710, value, extra);
-  } else if (id >= kSaveButtonId && id <= kQuitButtonId) {
-    SystemButton(id, value);
-  } else if (id >= kFirstWallpaperButtonId && id <= kBackdropButtonId && id != kWallpaperPreviewId) {
-    // The volume gauge reports its presses; the wallpaper and backdrop buttons act on the press alone, as their
-    // second click would undo the toggle.
-    if (code == 0) SystemButton(id, value);
-  } else if (id >= kFirstFormationButtonId && id < kFirstFormationButtonId + kFormationPositions) {
-    FormationButton(id);
-  } else if (id > kSavePanelId && id <= kSavePanelId + kPlayerSlots) {
-    SaveSlotButton(id);
-  } else if (id == kSaveOverwriteYes) {
-    SaveRequestSlot = ChosenSaveSlot;
-  } else if (id > kLoadPanelId && id <= kLoadPanelId + kSaveSlotCount) {
-    CampChoices.chosenLoadSlot = id - kLoadPanelId;
-    FieldMenuHandler(kLoadChosen, 2, 0, 0);
-  } else if (id == kLoadChosen) {
-    LoadChosen();
-  } else if (id == kTitleYes || id == kQuitYes) {
-    FieldScene.controlMode = 2;
-    std::memset(MapState.destination, 0, sizeof MapState.destination);
-    std::strcpy(MapState.destination, id == kTitleYes ? "Title" : "Quit");
-    if (id == kQuitYes) StopBgm();
-  } else if ((id >= 301 && id <= 305) || (id >= 310 && id <= 312)) {
-    ShopHandler(id, code, value, extra);
-  }
 }

@@ -144,36 +144,25 @@ void Morning(int32_t slot) {
 
 }  // namespace
 
-void RunInnCommand(int32_t slot) {
-  const EventCommand& c = SlotCommand(slot);
-  const int32_t p1 = CommandParam(c, 1);
-  switch (c.opcode) {
-    case 351:
-      InnSetup = InnSetupRecord{};
-      break;
-    case 352:
-      InnSetup.keeper = p1;
-      break;
-    case 353:
-      InnSetup.question = p1;
-      break;
-    case 354:
-      InnSetup.price = p1;
-      break;
-    case 355:
-      InnSetup.accepted = p1;
-      break;
-    case 356:
-      InnSetup.refused = p1;
-      break;
-    case 357:
-      InnSetup.morning = p1;
-      break;
-    default:
-      break;
-  }
+namespace {
+
+// A set-up command: p1 into the set-up's word.
+void SetInnWord(int32_t slot, int32_t InnSetupRecord::*word) {
+  InnSetup.*word = CommandParam(SlotCommand(slot), 1);
   FreeCommandSlot(slot);
 }
+
+void RunClearInnSetup(int32_t slot) {
+  InnSetup = InnSetupRecord{};
+  FreeCommandSlot(slot);
+}
+
+void RunSetInnKeeper(int32_t slot) { SetInnWord(slot, &InnSetupRecord::keeper); }
+void RunSetInnQuestion(int32_t slot) { SetInnWord(slot, &InnSetupRecord::question); }
+void RunSetInnPrice(int32_t slot) { SetInnWord(slot, &InnSetupRecord::price); }
+void RunSetInnAccepted(int32_t slot) { SetInnWord(slot, &InnSetupRecord::accepted); }
+void RunSetInnRefused(int32_t slot) { SetInnWord(slot, &InnSetupRecord::refused); }
+void RunSetInnMorning(int32_t slot) { SetInnWord(slot, &InnSetupRecord::morning); }
 
 void RunInn(int32_t slot) {
   EventRunner.inputLock = kInnInputLock;
@@ -212,4 +201,17 @@ void RunInn(int32_t slot) {
       FreeCommandSlot(slot);
       return;
   }
+}
+
+}  // namespace
+
+void RegisterInnCommands() {
+  RegisterEventCommand(EventOp::ClearInnSetup, RunClearInnSetup);
+  RegisterEventCommand(EventOp::SetInnKeeper, RunSetInnKeeper);
+  RegisterEventCommand(EventOp::SetInnQuestion, RunSetInnQuestion);
+  RegisterEventCommand(EventOp::SetInnPrice, RunSetInnPrice);
+  RegisterEventCommand(EventOp::SetInnAccepted, RunSetInnAccepted);
+  RegisterEventCommand(EventOp::SetInnRefused, RunSetInnRefused);
+  RegisterEventCommand(EventOp::SetInnMorning, RunSetInnMorning);
+  RegisterEventCommand(EventOp::RunInn, RunInn);
 }

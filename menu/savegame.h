@@ -1,34 +1,17 @@
-// Saving and restoring the running game through the slot files (data/saveslot.h), and the camp menu's save
-// and load screens.
+// The camp menu's load check, and its save and load screens (the running game is saved and restored by
+// field/fieldsave.h).
 #pragma once
 #include <cstdint>
 
 #include "data/saveslot.h"
+#include "field/fieldsave.h"
 
 class ZoomPanel;
-
-// The owners of the blocks: SaveMapState, SaveGameState, SaveFieldState, WritePlaceSets, SavePlayerState,
-// SaveEventState.
-extern const SaveBlockWriter kGameSaveBlocks;
-
-// Saves the running game into slot 1 to 10 (the field part stores the field unpaused); a failure tells the
-// player and answers false.
-bool WriteSaveSlot(int slot);
 
 // The camp menu's load: VerifySaveSlot; refused, the notice and false. Passed: the saved zone becomes the
 // destination, FieldScene.restoreSlot = slot (only now), the next field map name is emptied, the field unpaused,
 // the map completion recomputed and the music stopped; true.
 bool CheckSaveSlot(int slot);
-
-// The restore, in two halves around the map load. OpenSlotRestore: open the bytes FieldScene.restoreSlot's check
-// read (CheckedSlotImage; a slot armed without a check is checked first, and one that fails it is not restored),
-// skip the header and read the map state (its names checked) and the game state; answers the open file.
-// FinishSlotRestore: the field part, the place sets, the player and the event state, which must end exactly at
-// the trailer; closes the file and forgets the image. Data that comes up short or does not line up shows the
-// notice, sets FieldScene.restoreSlot = 0 and the next job to the title, and answers kNoHandle / false: the field
-// must then leave for the title.
-int32_t OpenSlotRestore();
-bool FinishSlotRestore(int32_t file);
 
 // ---- the save and load screens ----
 
@@ -48,3 +31,5 @@ void OpenSaveScreen();
 // OpenSaveScreen shown fully open at once (right after a save, so the updated rows appear without the zoom).
 void OpenSaveScreenModal();
 void OpenLoadScreen();
+// The camp menu's load window is hidden (or was never built): a saved game it chose may now be entered.
+bool LoadWindowHidden();

@@ -80,3 +80,8 @@ void OpenSaveScreenModal() {
 }
 
 void OpenLoadScreen() { OpenSlotScreen(SlotScreen::kLoad); }
+
+bool LoadWindowHidden() {
+  Window* load = WindowRoot ? WindowRoot->FindChild(kLoadPanelId) : nullptr;
+  return !load || load->state == WindowState::Hidden;
+}

@@ -25,6 +25,7 @@
 #include "gfx/input.h"
 #include "gfx/sprite.h"
 #include "gfx/text.h"
+#include "menu/campmenu.h"
 #include "platform/input.h"
 #include "platform/system.h"
 #include "ui/buttons.h"
@@ -35,8 +36,7 @@
 
 ShopGoodsListRecord ShopGoodsList{};
 ShopSetupRecord ShopSetup{};
-int32_t ShopQuantity = 0, ShopUnitPrice = 0, ShopSelectedRow = 0, HeldCount = 0, WeaponStatsShown = 0,
-        QuantityBoxOpen = 0;
+ShopVisitRecord ShopVisit{};
 
 namespace {
 
@@ -128,14 +128,9 @@ const WeaponRecord* WeaponOf(const char* id, int32_t* row = nullptr) {
   return i >= 0 ? &WeaponTable.rows[i] : nullptr;
 }
 
-const ItemRecord* ItemOf(const char* id, int32_t* itemClass) {
-  int32_t c = -1, row = -1;
-  if (!FindItemRecord(id, &c, &row)) {
-    *itemClass = -1;
-    return nullptr;
-  }
-  *itemClass = c;
-  switch (c) {
+// The record of an armour, usable or other item found at the row of its class's table; null for a weapon.
+const ItemRecord* ItemAt(int32_t itemClass, int32_t row) {
+  switch (itemClass) {
     case kItemArmour:
       return &ArmourTable.rows[row];
     case kItemUsable:
@@ -145,6 +140,16 @@ const ItemRecord* ItemOf(const char* id, int32_t* itemClass) {
     default:
       return nullptr;
   }
+}
+
+const ItemRecord* ItemOf(const char* id, int32_t* itemClass) {
+  int32_t c = -1, row = -1;
+  if (!FindItemRecord(id, &c, &row)) {
+    *itemClass = -1;
+    return nullptr;
+  }
+  *itemClass = c;
+  return ItemAt(c, row);
 }
 
 // A stock row's or an entry's id with its terminator.
@@ -229,12 +234,15 @@ void EntryLabel(const InventoryEntry& e, char* out, size_t size) {
   }
 }
 
+// What one piece of a stock row costs.
+int32_t BuyUnitPrice(const ShopGoodsRow& row) { return ShopBuyPrice(row.price, ShopSetup.rate); }
+
 void FormatBuyRow(int32_t x, int32_t y, int32_t right, const char* data) {
   const auto* row = reinterpret_cast<const ShopGoodsRow*>(data);
   char name[sizeof row->name + 1];
   NameOf(row->name, name);
   DrawName(x, y, name);
-  DrawPrice(right, y, ShopBuyPrice(row->price, ShopSetup.rate));
+  DrawPrice(right, y, BuyUnitPrice(*row));
 }
 
 void FormatSellRow(int32_t x, int32_t y, int32_t right, const char* data) {
@@ -268,22 +276,23 @@ int32_t EntriesNeeded(const char* id, int32_t itemClass, int32_t n) {
   return HasItem(id) ? 0 : 1;
 }
 
-void BuyConfirmed() {
-  if (ShopSelectedRow < 0 || static_cast<uint32_t>(ShopSelectedRow) >= ShopGoodsList.count) return;
-  const ShopGoodsRow& row = ShopGoodsList.rows[ShopSelectedRow];
+// The purchase of the visit's quantity of its stock row at its unit price.
+void BuyConfirmed(ShopVisitRecord& visit) {
+  if (visit.row < 0 || static_cast<uint32_t>(visit.row) >= ShopGoodsList.count) return;
+  const ShopGoodsRow& row = ShopGoodsList.rows[visit.row];
   char id[13];
   IdOf(row.id, sizeof row.id, id);
-  const int64_t total = int64_t{ShopUnitPrice} * ShopQuantity;
+  const int64_t total = int64_t{visit.unitPrice} * visit.quantity;
   int32_t itemClass = -1;
   const bool known = FindItemRecord(id, &itemClass, nullptr);
   // Nothing is paid for what would not fit, nor for an id no table has.
-  if (!known || ShopQuantity < 1 || total > GameState.partyMoney ||
-      EntriesNeeded(id, itemClass, ShopQuantity) > kInventorySize - InventoryInUse()) {
-    plat::Trace("shop-buy-refused %s x%d", id, ShopQuantity);
+  if (!known || visit.quantity < 1 || total > GameState.partyMoney ||
+      EntriesNeeded(id, itemClass, visit.quantity) > kInventorySize - InventoryInUse()) {
+    plat::Trace("shop-buy-refused %s x%d", id, visit.quantity);
   } else {
-    for (int32_t i = 0; i < ShopQuantity; ++i) AddOneItem(id);
+    for (int32_t i = 0; i < visit.quantity; ++i) AddOneItem(id);
     SpendMoney(static_cast<uint32_t>(total));
-    plat::Trace("shop-buy %s x%d for %lld money %u", id, ShopQuantity, static_cast<long long>(total),
+    plat::Trace("shop-buy %s x%d for %lld money %u", id, visit.quantity, static_cast<long long>(total),
                 GameState.partyMoney);
   }
   plat::SetCursorPosition(g_mouseX, g_mouseY);
@@ -291,31 +300,32 @@ void BuyConfirmed() {
   const int32_t top = list ? list->firstRow : 0;
   FillShopList(kBuyTabId);
   if (list) list->SetTopRow(top);
-  QuantityBoxOpen = 0;
+  visit.quantityBoxOpen = 0;
 }
 
-void SellConfirmed() {
+// The sale of the visit's list row (its quantity of an item, or the weapon) at its unit price.
+void SellConfirmed(ShopVisitRecord& visit) {
   if (WeaponShop()) {
-    const int32_t index = FindNthWeaponEntry(ShopSelectedRow + 1);
+    const int32_t index = FindNthWeaponEntry(visit.row + 1);
     if (index >= 0) {
       char id[13];
       IdOf(GameState.inventory[index].id, sizeof GameState.inventory[index].id, id);
       const WeaponRecord* w = WeaponOf(id);
       const bool full = w && GameState.inventory[index].value >= w->fullDurability;
-      const int32_t pay = full ? ShopUnitPrice : WornWeaponPayment(ShopUnitPrice);
+      const int32_t pay = full ? visit.unitPrice : WornWeaponPayment(visit.unitPrice);
       AddMoney(static_cast<uint32_t>(pay));
       RemoveItemAt(index, 0);
       plat::Trace("shop-sell %s for %d money %u", id, pay, GameState.partyMoney);
     }
   } else {
-    const int32_t index = FindNthOtherEntry(ShopSelectedRow + 1);
-    if (index >= 0 && ShopQuantity >= 1) {
+    const int32_t index = FindNthOtherEntry(visit.row + 1);
+    if (index >= 0 && visit.quantity >= 1) {
       char id[13];
       IdOf(GameState.inventory[index].id, sizeof GameState.inventory[index].id, id);
-      const int64_t pay = int64_t{ShopUnitPrice} * ShopQuantity;
+      const int64_t pay = int64_t{visit.unitPrice} * visit.quantity;
       AddMoney(static_cast<uint32_t>(pay));
-      RemoveItemAt(index, ShopQuantity);
-      plat::Trace("shop-sell %s x%d for %lld money %u", id, ShopQuantity, static_cast<long long>(pay),
+      RemoveItemAt(index, visit.quantity);
+      plat::Trace("shop-sell %s x%d for %lld money %u", id, visit.quantity, static_cast<long long>(pay),
                   GameState.partyMoney);
     }
   }
@@ -324,13 +334,14 @@ void SellConfirmed() {
   const int32_t top = list ? list->firstRow : 0;
   FillShopList(kSellTabId);
   if (list) list->SetTopRow(top);
-  QuantityBoxOpen = 0;
+  visit.quantityBoxOpen = 0;
 }
 
-void RepairConfirmed() {
+// The repair of the visit's list row.
+void RepairConfirmed(const ShopVisitRecord& visit) {
   ItemList* list = GoodsList();
-  if (g_tab != kRepairTabId || !list || ShopSelectedRow < 0 || ShopSelectedRow >= list->rowCount) return;
-  const int32_t index = g_rowSource[ShopSelectedRow];
+  if (g_tab != kRepairTabId || !list || visit.row < 0 || visit.row >= list->rowCount) return;
+  const int32_t index = g_rowSource[visit.row];
   if (index < 0 || index >= InventoryInUse()) return;
   InventoryEntry& e = GameState.inventory[index];
   char id[13];
@@ -345,7 +356,7 @@ void RepairConfirmed() {
   e.value = w->fullDurability;
   plat::Trace("shop-repair %s for %d money %u", id, price, GameState.partyMoney);
   const int32_t top = list->firstRow;
-  list->RemoveRow(ShopSelectedRow);
+  list->RemoveRow(visit.row);
   FillShopList(kRepairTabId);
   list->SetTopRow(top);
 }
@@ -382,8 +393,9 @@ void ShowRowInfo(int32_t row) {
       description = text;
     }
   }
-  HeldCount = CountItem(id) + CountEquipped(id);
-  if (auto* held = static_cast<ValueLabel*>(g_panel->FindChild(kHeldLabelId))) held->SetValuePointer(&HeldCount);
+  ShopVisit.heldCount = CountItem(id) + CountEquipped(id);
+  if (auto* held = static_cast<ValueLabel*>(g_panel->FindChild(kHeldLabelId)))
+    held->SetValuePointer(&ShopVisit.heldCount);
   if (w) {
     const int32_t values[5] = {durability, w->attack, w->guardCut, w->guardAbsorb, w->hitBonus};
     for (int k = 0; k < 5; ++k) {
@@ -392,11 +404,11 @@ void ShowRowInfo(int32_t row) {
         l->SetValuePointer(&g_weaponValues[k]);
       }
     }
-    WeaponStatsShown = 1;
+    ShopVisit.weaponStatsShown = 1;
   } else {
     if (auto* d = static_cast<TextLabel*>(g_panel->FindChild(kShopDescriptionId)))
       d->SetText(description ? description : "");
-    WeaponStatsShown = 0;
+    ShopVisit.weaponStatsShown = 0;
   }
   ComputeCompareArrows(weaponRow, itemClass);
 }
@@ -405,16 +417,17 @@ void ShowRowInfo(int32_t row) {
 void ActivateRow(int32_t value, int32_t row) {
   ItemList* list = GoodsList();
   if (!list || row < 0 || row >= list->rowCount) return;
-  ShopQuantity = 1;
+  ShopVisitRecord& visit = ShopVisit;
+  visit.quantity = 1;
   if (value == kBuyRowValue && g_tab == kBuyTabId) {
     const ShopGoodsRow& s = ShopGoodsList.rows[g_rowSource[row]];
-    ShopUnitPrice = ShopBuyPrice(s.price, ShopSetup.rate);
-    ShopSelectedRow = g_rowSource[row];
+    visit.unitPrice = BuyUnitPrice(s);
+    visit.row = g_rowSource[row];
     if (s.itemClass == kItemUsable) {
       char name[sizeof s.name + 1];
       NameOf(s.name, name);
-      OpenQuantityBox(kBuyConfirmed, row, 99 - HeldCount, name, s.icon);
-      QuantityBoxOpen = 1;
+      OpenQuantityBox(kBuyConfirmed, row, 99 - visit.heldCount, name, s.icon);
+      visit.quantityBoxOpen = 1;
     } else {
       ShowConfirmPanel("本当に買いますか？", "", kBuyConfirmed, -1);
     }
@@ -430,16 +443,16 @@ void ActivateRow(int32_t value, int32_t row) {
     if (FindItemRecord(id, &itemClass, &r))
       icon = itemClass == kItemWeapon ? WeaponTable.rows[r].icon : ItemOf(id, &itemClass)->icon;
     OpenQuantityBox(kSellConfirmed, row, e.value, name, icon);
-    ShopUnitPrice = ShopSellPrice(price, ShopSetup.rate, false);
-    ShopSelectedRow = row;
+    visit.unitPrice = ShopSellPrice(price, ShopSetup.rate, false);
+    visit.row = row;
     if (e.value > 1 && !weapon) {
-      QuantityBoxOpen = 1;
+      visit.quantityBoxOpen = 1;
     } else {
       ShowConfirmPanel("この品物を売ってもいいですか？", "", kSellConfirmed, -1);
     }
   } else if (value == kRepairRowValue && g_tab == kRepairTabId) {
     ShowConfirmPanel("この武器を修理してもいいですか？", "", kRepairConfirmed, -1);
-    ShopSelectedRow = row;
+    visit.row = row;
   }
 }
 
@@ -489,7 +502,7 @@ void BuildPanel() {
     new ValueLabel(g_panel, kFirstWeaponLabelId + k, nullptr, 0, "%3d", 421, 245 + 23 * k, Grey(), 1);
   }
   static_cast<MenuItemButton*>(g_panel->FindChild(kBuyTabId))->look = 2;
-  WeaponStatsShown = weaponShop ? 1 : 0;
+  ShopVisit.weaponStatsShown = weaponShop ? 1 : 0;
 }
 
 }  // namespace
@@ -570,8 +583,7 @@ bool AddShopGoods(const char* id) {
     row.icon = w.icon;
     CopyTextBounded(row.name, sizeof row.name, w.name, FieldLength(w.name, sizeof w.name));
     row.price = w.price;
-  } else if (itemClass >= 0) {
-    const ItemRecord* r = ItemOf(id, &itemClass);
+  } else if (const ItemRecord* r = itemClass >= 0 ? ItemAt(itemClass, index) : nullptr) {
     row.icon = r->icon;
     CopyTextBounded(row.name, sizeof row.name, r->name, FieldLength(r->name, sizeof r->name));
     CopyTextBounded(row.text, sizeof row.text, r->line1, FieldLength(r->line1, sizeof r->line1));
@@ -583,37 +595,34 @@ bool AddShopGoods(const char* id) {
 
 bool WeaponShop() { return ShopGoodsList.count > 0 && ShopGoodsList.rows[0].itemClass == kItemWeapon; }
 
-void RunShopCommand(int32_t slot) {
-  const EventCommand& c = SlotCommand(slot);
-  const int32_t p1 = CommandParam(c, 1);
-  switch (c.opcode) {
-    case 301:
-      ClearShopStock();
-      break;
-    case 302:
-      ShopSetup.keeper = p1;
-      break;
-    case 303:
-      ShopSetup.greeting = p1;
-      break;
-    case 304:
-      ShopSetup.rate = static_cast<float>(p1) * 0.01f;
-      break;
-    case 305: {
-      char id[kCommandNameBytes + 1];
-      EventItemText(&c, 4, kCommandNameBytes, id);
-      AddShopGoods(id);
-      break;
-    }
-    case 306:
-      ShopSetup.name = p1;
-      break;
-    case 307:
-      ShopSetup.farewell = p1;
-      break;
-    default:
-      break;
-  }
+namespace {
+
+// A set-up command: p1 into the set-up's word.
+void SetShopWord(int32_t slot, int32_t ShopSetupRecord::*word) {
+  ShopSetup.*word = CommandParam(SlotCommand(slot), 1);
+  FreeCommandSlot(slot);
+}
+
+void RunClearShopStock(int32_t slot) {
+  ClearShopStock();
+  FreeCommandSlot(slot);
+}
+
+void RunSetShopKeeper(int32_t slot) { SetShopWord(slot, &ShopSetupRecord::keeper); }
+void RunSetShopGreeting(int32_t slot) { SetShopWord(slot, &ShopSetupRecord::greeting); }
+void RunSetShopName(int32_t slot) { SetShopWord(slot, &ShopSetupRecord::name); }
+void RunSetShopFarewell(int32_t slot) { SetShopWord(slot, &ShopSetupRecord::farewell); }
+
+// p1 per cent.
+void RunSetShopPriceRate(int32_t slot) {
+  ShopSetup.rate = static_cast<float>(CommandParam(SlotCommand(slot), 1)) * 0.01f;
+  FreeCommandSlot(slot);
+}
+
+void RunAddShopGoods(int32_t slot) {
+  char id[kCommandNameBytes + 1];
+  EventItemText(&SlotCommand(slot), 4, kCommandNameBytes, id);
+  AddShopGoods(id);
   FreeCommandSlot(slot);
 }
 
@@ -642,7 +651,7 @@ void RunOpenShop(int32_t slot) {
       // The panel freed its own picture's slot; the icons go with it.
       if (g_iconSlot >= 0) FreeSpriteSlot(g_iconSlot);
       g_shopSlot = g_iconSlot = -1;
-      QuantityBoxOpen = 0;
+      ShopVisit.quantityBoxOpen = 0;
       plat::Trace("shop-closed money %u", GameState.partyMoney);
       ShopSetup.step = 4;
       return;
@@ -661,6 +670,19 @@ void RunOpenShop(int32_t slot) {
   }
 }
 
+}  // namespace
+
+void RegisterShopCommands() {
+  RegisterEventCommand(EventOp::ClearShopStock, RunClearShopStock);
+  RegisterEventCommand(EventOp::SetShopKeeper, RunSetShopKeeper);
+  RegisterEventCommand(EventOp::SetShopGreeting, RunSetShopGreeting);
+  RegisterEventCommand(EventOp::SetShopPriceRate, RunSetShopPriceRate);
+  RegisterEventCommand(EventOp::AddShopGoods, RunAddShopGoods);
+  RegisterEventCommand(EventOp::SetShopName, RunSetShopName);
+  RegisterEventCommand(EventOp::SetShopFarewell, RunSetShopFarewell);
+  RegisterEventCommand(EventOp::OpenShop, RunOpenShop);
+}
+
 // ---- the panel ----
 
 bool ShopPanelOpen() { return g_panel != nullptr; }
@@ -670,6 +692,7 @@ int32_t ShopIconSlot() { return g_iconSlot; }
 void OpenShopPanel() {
   if (!WindowRoot) return;
   ClearCompareArrows();
+  ShopVisit.Reset();
   ArchiveSession archives;
   g_shopSlot = LoadSpriteLibrary("Shop._sp", "Shop._pa");
   g_iconSlot = LoadSpriteLibrary("icon._sp", "icon._pa");
@@ -694,8 +717,7 @@ void FillShopList(int32_t tab) {
       for (uint32_t i = 0; i < ShopGoodsList.count; ++i) {
         const ShopGoodsRow& r = ShopGoodsList.rows[i];
         g_rowSource[list->rowCount] = static_cast<int32_t>(i);
-        list->AddRow(kBuyRowValue, r.icon, reinterpret_cast<const char*>(&r),
-                     ShopBuyPrice(r.price, ShopSetup.rate) > money ? 1 : 0);
+        list->AddRow(kBuyRowValue, r.icon, reinterpret_cast<const char*>(&r), BuyUnitPrice(r) > money ? 1 : 0);
       }
       break;
     case kSellTabId: {
@@ -763,7 +785,7 @@ void ShopHandler(int32_t id, int32_t code, int32_t value, int32_t extra) {
       g_mouseY = InputState.y;
       ItemList* list = GoodsList();
       if (!list || extra < 0 || extra >= list->rowCount) return;
-      if (code == 7) {
+      if (code == kWindowChoose) {
         ActivateRow(value, extra);
       } else {
         ShowRowInfo(extra);
@@ -771,18 +793,27 @@ void ShopHandler(int32_t id, int32_t code, int32_t value, int32_t extra) {
       return;
     }
     case kBuyConfirmed:
-      BuyConfirmed();
+      BuyConfirmed(ShopVisit);
       return;
     case kSellConfirmed:
-      SellConfirmed();
+      SellConfirmed(ShopVisit);
       return;
     case kRepairConfirmed:
-      RepairConfirmed();
+      RepairConfirmed(ShopVisit);
       return;
     default:
       return;
   }
 }
+
+namespace {
+// The shop's rows of the field's window callback; its panel's own right-click close lets the field go on.
+const CampWindowRoutes kShopRoutes{
+    {kShopPanelId, kShopPanelId, CampWindowClosed},
+    {kBuyTabId, kGoodsListId, ShopHandler},
+    {kBuyConfirmed, kRepairConfirmed, ShopHandler},
+};
+}  // namespace
 
 void ClearShopInfo() {
   ClearShopLabels();

@@ -45,8 +45,17 @@ struct ShopSetupRecord {
 };
 extern ShopSetupRecord ShopSetup;
 
-// The visit's run-time state, shared by the shop panel and its quantity box.
-extern int32_t ShopQuantity, ShopUnitPrice, ShopSelectedRow, HeldCount, WeaponStatsShown, QuantityBoxOpen;
+// The visit's run-time state, shared by the shop panel and its quantity box; reset as each panel opens.
+struct ShopVisitRecord {
+  int32_t row = 0;        // the row chosen: buying the stock row, selling and repairing the goods list's row
+  int32_t quantity = 0;   // how many pieces (1 unless the quantity box changes it)
+  int32_t unitPrice = 0;  // what one piece costs or pays, set once as the row is chosen
+  int32_t heldCount = 0;  // how many of the pressed row's item the party has
+  int32_t weaponStatsShown = 0;
+  int32_t quantityBoxOpen = 0;
+  void Reset() { *this = ShopVisitRecord{}; }
+};
+extern ShopVisitRecord ShopVisit;
 struct CompareArrowsRecord {
   int32_t canEquip[4];
   int32_t difference[4][4];  // attack, defence, limit, hit: the held weapon's minus the hovered one's
@@ -85,10 +94,10 @@ int32_t ShopRepairPrice(uint32_t price, float rate);
 
 // ---- the commands (event command slots) ----
 
-void RunShopCommand(int32_t slot);  // 301..307
-void RunOpenShop(int32_t slot);     // 308
-void RunInnCommand(int32_t slot);   // 351..357
-void RunInn(int32_t slot);          // 358
+// The shop's commands (ClearShopStock ... OpenShop) and the inn's (ClearInnSetup ... RunInn) put into the event
+// command table; the program does it once at start-up.
+void RegisterShopCommands();
+void RegisterInnCommands();
 
 class FieldNpc;
 // The keeper of a shop or an inn: person `index` of the map; any other number is the map's fatal error, which
@@ -103,7 +112,8 @@ void ClearShopStock();
 
 // ---- the panel ----
 
-// The shop's window callback for its controls (301..305, 310..312); extra is the list's row.
+// The shop's window callback for its controls (the tabs, the goods list and the three answers); extra is the
+// list's row.
 void ShopHandler(int32_t id, int32_t code, int32_t value, int32_t extra);
 // True while a shop panel exists: the field's clicks are ignored.
 bool ShopPanelOpen();
@@ -113,7 +123,8 @@ void OpenShopPanel();
 void FillShopList(int32_t tab);
 // True when the first stock row is a weapon.
 bool WeaponShop();
-// The question of two lines; yes reports (yesId, 2, 0, 0) to the window callback, no reports noId (-1: none).
+// The question of two lines; yes reports (yesId, kWindowClick, 0, 0) to the window callback, no reports noId
+// (-1: none).
 void ShowConfirmPanel(const char* line1, const char* line2, int32_t yesId, int32_t noId);
 
 // ---- the quantity box (and the weapon comparison it draws) ----
@@ -140,7 +151,7 @@ class ShopWindow : public Window {
 };
 
 // The box's data for a purchase (310) or a sale (311) and the pointer on its OK; the caller sets
-// QuantityBoxOpen when the box is to show.
+// ShopVisit.quantityBoxOpen when the box is to show.
 void OpenQuantityBox(int32_t answerId, int32_t row, int32_t maximum, const char* name, int32_t icon);
 bool CanAddToQuantity(int32_t n);
 // The description and the six value labels cleared, and the comparison.

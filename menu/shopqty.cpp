@@ -39,7 +39,7 @@ bool SpotEnabled(int32_t spot) {
       return CanAddToQuantity(1);
     case 2:
     case 3:
-      return ShopQuantity > 1;
+      return ShopVisit.quantity > 1;
     default:
       return true;
   }
@@ -75,7 +75,7 @@ ShopWindow::ShopWindow(Window* p, int32_t windowId, int32_t wx, int32_t wy, int3
 
 int32_t ShopWindow::HitTest() {
   hotSpot = -1;
-  if (!QuantityBoxOpen) return 0;
+  if (!ShopVisit.quantityBoxOpen) return 0;
   const int32_t rx = InputState.fieldX - boxX, ry = InputState.fieldY - boxY;
   for (int32_t s = 0; s < 5; ++s) {
     const Spot& r = kSpots[s];
@@ -91,18 +91,18 @@ void ShopWindow::OnLeftPress() {
   pressed = 1;
   switch (hotSpot) {
     case 0:
-      if (CanAddToQuantity(1)) ++ShopQuantity;
+      if (CanAddToQuantity(1)) ++ShopVisit.quantity;
       break;
     case 1:
       for (int i = 0; i < 10; ++i) {
-        if (CanAddToQuantity(1)) ++ShopQuantity;
+        if (CanAddToQuantity(1)) ++ShopVisit.quantity;
       }
       break;
     case 2:
-      if (ShopQuantity > 1) --ShopQuantity;
+      if (ShopVisit.quantity > 1) --ShopVisit.quantity;
       break;
     case 3:
-      ShopQuantity = ShopQuantity >= 11 ? ShopQuantity - 10 : 1;
+      ShopVisit.quantity = ShopVisit.quantity >= 11 ? ShopVisit.quantity - 10 : 1;
       break;
     case 4:
       if (answerId == kBuyConfirmed) {
@@ -118,12 +118,12 @@ void ShopWindow::OnLeftPress() {
 
 void ShopWindow::OnLeftRelease() { pressed = 0; }
 
-void ShopWindow::OnRightPress() { QuantityBoxOpen = 0; }
+void ShopWindow::OnRightPress() { ShopVisit.quantityBoxOpen = 0; }
 
 void ShopWindow::OnLeftClick() {}
 
 void ShopWindow::Draw() {
-  if (QuantityBoxOpen) {
+  if (ShopVisit.quantityBoxOpen) {
     const int32_t sx = boxX + 8, sy = boxY;
     UiDraw.sprite(sx + kFrame.dx, sy + kFrame.dy, spriteSlot, kFrame.sprite);
     for (int32_t s = 0; s < 5; ++s) {
@@ -131,7 +131,8 @@ void ShopWindow::Draw() {
       UiDraw.sprite(sx + p.dx, sy + p.dy, spriteSlot, hotSpot == s ? p.hot : p.sprite);
     }
     char text[64];
-    std::snprintf(text, sizeof text, "%7d x %2d = %7d", ShopUnitPrice, ShopQuantity, ShopUnitPrice * ShopQuantity);
+    std::snprintf(text, sizeof text, "%7d x %2d = %7d", ShopVisit.unitPrice, ShopVisit.quantity,
+                  ShopVisit.unitPrice * ShopVisit.quantity);
     SetTextColor(PixelFormat == 15 ? 0x6F7B : 0xDEDB);
     DrawString(boxX + 64, boxY + 29, text);
     if (ShopIconSlot() >= 0) UiDraw.sprite(boxX + 32, boxY + 76, ShopIconSlot(), icon);
@@ -146,7 +147,7 @@ void ShopWindow::Destroy(uint32_t flags) {
 }
 
 void OpenQuantityBox(int32_t answerId, int32_t, int32_t maximum, const char* name, int32_t icon) {
-  ShopQuantity = 1;
+  ShopVisit.quantity = 1;
   if (!g_box) return;
   ShopWindow& b = *g_box;
   b.answerId = answerId;
@@ -162,9 +163,9 @@ void OpenQuantityBox(int32_t answerId, int32_t, int32_t maximum, const char* nam
 
 bool CanAddToQuantity(int32_t n) {
   if (!g_box) return false;
-  const int64_t next = int64_t{ShopQuantity} + n;
+  const int64_t next = int64_t{ShopVisit.quantity} + n;
   if (next > g_box->maximum) return false;
-  return g_box->answerId != kBuyConfirmed || int64_t{GameState.partyMoney} >= next * ShopUnitPrice;
+  return g_box->answerId != kBuyConfirmed || int64_t{GameState.partyMoney} >= next * ShopVisit.unitPrice;
 }
 
 void ClearCompareArrows() { CompareArrows = CompareArrowsRecord{}; }
@@ -216,7 +217,7 @@ void PrepareCompareGlyphs() {
 }
 
 void DrawCompareArrows() {
-  if (!WeaponStatsShown) return;
+  if (!ShopVisit.weaponStatsShown) return;
   SetTextColor(PixelFormat == 15 ? 0x7BDE : 0xF79E);
   for (int32_t k = 0; k < 4; ++k) {
     if (MapState.partySlots[k][0] == 0) continue;

@@ -11,10 +11,7 @@
 #include "gfx/text.h"
 #include "ui/window.h"
 
-PlaceSetsBlock PlaceSets{};
-int32_t MapCompletionHundredths = 0;
 int32_t SelectedPlace = -1;
-uint8_t WorldMapShown = 0;
 
 // kind, x / 8, y / 8, links (-1 ends), first and last cell, name.
 const WorldPlace WorldPlaceTable[kWorldPlaces] = {
@@ -53,60 +50,6 @@ const WorldPlace WorldPlaceTable[kWorldPlaces] = {
     {4, 21, 8, {-1, -1, -1, -1, -1}, 730, 739, "暁の山頂"},
     {1, 20, 36, {16, -1, -1, -1, -1}, 320, 329, "ローエン"},
 };
-
-namespace {
-
-bool InSet(int32_t n, int bytes) { return n >= 0 && n < bytes * 8; }
-
-}  // namespace
-
-void ResetPlaceSets() {
-  std::memset(&PlaceSets, 0, sizeof PlaceSets);
-  MarkCellVisited(kStartCell);
-}
-
-void MarkPlaceKnown(int32_t place) {
-  if (InSet(place, kKnownPlaceBytes)) PlaceSets.knownPlaces[place / 8] |= static_cast<uint8_t>(1u << (place % 8));
-}
-
-bool IsPlaceKnown(int32_t place) {
-  return InSet(place, kKnownPlaceBytes) && (PlaceSets.knownPlaces[place / 8] >> (place % 8) & 1) != 0;
-}
-
-void MarkCellVisited(int32_t cell) {
-  if (InSet(cell, kVisitedCellBytes)) PlaceSets.visitedCells[cell / 8] |= static_cast<uint8_t>(1u << (cell % 8));
-}
-
-bool IsCellVisited(int32_t cell) {
-  return InSet(cell, kVisitedCellBytes) && (PlaceSets.visitedCells[cell / 8] >> (cell % 8) & 1) != 0;
-}
-
-bool WritePlaceSets(int32_t file) {
-  return WriteScrambled(PlaceSets.knownPlaces, kKnownPlaceBytes, 1, file) &&
-         WriteScrambled(PlaceSets.visitedCells, kVisitedCellBytes, 1, file);
-}
-
-bool ReadPlaceSets(int32_t file) {
-  PlaceSetsBlock staged;
-  if (!ReadScrambled(staged.knownPlaces, kKnownPlaceBytes, 1, file) ||
-      !ReadScrambled(staged.visitedCells, kVisitedCellBytes, 1, file)) {
-    return false;
-  }
-  PlaceSets = staged;
-  return true;
-}
-
-int32_t MapCompletion() {
-  int32_t counted = 0, visited = 0;
-  for (int32_t cell = 0; cell < kWorldCells; ++cell) {
-    if (WorldCellTable[cell].position == kNoWorldCell) continue;
-    ++counted;
-    if (IsCellVisited(cell)) ++visited;
-  }
-  // A table that holds no cell (none loaded) counts as nothing done, not as a division by zero.
-  MapCompletionHundredths = counted ? visited * 10000 / counted : 0;
-  return MapCompletionHundredths;
-}
 
 // ---- drawing ----
 

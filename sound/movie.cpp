@@ -26,7 +26,6 @@
 #include "platform/movie.h"
 #include "platform/system.h"
 #include "sound/effects.h"
-#include "sound/music.h"
 
 uint8_t MovieOpen = 0;
 uint8_t UseDirectShowMovies = 1;

@@ -3,7 +3,9 @@
 #include <cstdio>
 #include <cstring>
 
+#include "base/sjis.h"
 #include "gfx/display.h"
+#include "gfx/input.h"
 #include "gfx/text.h"
 #include "ui/uidraw.h"
 
@@ -105,7 +107,7 @@ void CaptionButton::OnMouseEnter() { look = 1; }
 void CaptionButton::OnMouseLeave() { look = 0; }
 
 void CaptionButton::OnLeftClick() {
-  WindowCallback(id, 2, 0, 0);
+  WindowCallback(id, kWindowClick, 0, 0);
   // The screen's callback may have closed the parent in the meantime.
   if (parent && !parent->IsDead()) parent->Notify(this, id, 2, 0);
 }
@@ -281,14 +283,14 @@ void MenuItemButton::Reset() {
 
 int32_t MenuItemButton::HitTest() { return PointerIn(left, top, right, bottom); }
 
-void MenuItemButton::OnLeftPress() { WindowCallback(id, 0, 0, 0); }
+void MenuItemButton::OnLeftPress() { WindowCallback(id, kWindowPress, 0, 0); }
 
 void MenuItemButton::OnLeftClick() {
   if (!armed) {
     armed = 1;
     return;
   }
-  if (caption) WindowCallback(id, 2, 0, 0);
+  if (caption) WindowCallback(id, kWindowClick, 0, 0);
 }
 
 void MenuItemButton::OnRightClick() {

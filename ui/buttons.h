@@ -48,8 +48,8 @@ class PictureWindow : public Window {
   int32_t index;
 };
 
-// A sprite button. Looks: 0 normal, 1 hover, 2 pressed, 3 disabled (never hit). A click reports code 2 to the
-// screen's callback and then to the parent's Notify; a press that wandered while held still clicks when it is
+// A sprite button. Looks: 0 normal, 1 hover, 2 pressed, 3 disabled (never hit). A click reports kWindowClick to
+// the screen's callback and then to the parent's Notify; a press that wandered while held still clicks when it is
 // released on the button.
 class CaptionButton : public Window {
  public:
@@ -131,8 +131,9 @@ class InverseValueLabel : public ValueLabel {
 };
 
 // A button whose look only its owner sets: 0 caption only, 1 normal sprite, 2 pressed sprite, 3 third sprite
-// without caption. Every press reports code 0; the first click after creation or Reset only arms it, later
-// clicks report code 2 (when it has a caption, an empty one included). A press that wanders never clicks.
+// without caption. Every press reports kWindowPress; the first click after creation or Reset only arms it,
+// later clicks report kWindowClick (when it has a caption, an empty one included). A press that wanders never
+// clicks.
 class MenuItemButton : public Window {
  public:
   // The hit rectangle is the normal sprite's size (the pressed one's without a normal sprite) at (x, y).

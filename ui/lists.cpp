@@ -6,7 +6,6 @@
 #include "gfx/draw.h"
 #include "gfx/input.h"
 #include "gfx/text.h"
-#include "ui/slots.h"
 #include "ui/uidraw.h"
 
 namespace {
@@ -213,14 +212,14 @@ const ListRow* ItemList::RowAt(int32_t row) const {
 void ItemList::OnLeftPress() {
   ListBox::OnLeftPress();
   const ListRow* r = RowAt(pressedRow);
-  WindowCallback(id, 2, r ? r->value : 0, pressedRow);
+  WindowCallback(id, kWindowClick, r ? r->value : 0, pressedRow);
 }
 
 void ItemList::OnLeftClick() {
   const int32_t r = RowAtPointer();
   if (r == selectedRow) {
     const ListRow* row = RowAt(r);
-    if (row && !row->disabled) WindowCallback(id, 7, row->value, r);
+    if (row && !row->disabled) WindowCallback(id, kWindowChoose, row->value, r);
   } else {
     selectedRow = r;
   }

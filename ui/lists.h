@@ -1,8 +1,9 @@
 // Scrolling lists and their scroll bars: the item lists of the camp menu and the shop.
 //
 // ListBox is the row model and hit area (rows 20 pixels high); ItemList adds up to 1000 rows drawn through the
-// owner's row formatter and reports presses (code 2) and second clicks (code 7) through WindowCallback; a
-// Slider is a vertical scroll bar of two StepButtons and a SliderThumb that reports to the list by Notify.
+// owner's row formatter and reports presses (kWindowClick) and second clicks (kWindowChoose) through
+// WindowCallback; a Slider is a vertical scroll bar of two StepButtons and a SliderThumb that reports to the list
+// by Notify.
 //
 // Slider codes sent to the parent by Notify (sender the slider, value 0 unless said): 0 page up, 1 page down,
 // 4 one step up, 5 one step down, 8 thumb dragged (value = range * thumb position / track length). Codes 2, 3,

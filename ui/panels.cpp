@@ -60,7 +60,7 @@ int32_t ZoomPanel::HitTest() {
 }
 
 void ZoomPanel::OnRightClick() {
-  WindowCallback(id, 5, 0, 0);
+  WindowCallback(id, kWindowClose, 0, 0);
   Close();
 }
 
@@ -151,18 +151,18 @@ void TransientPanel::Update() {
 PickerPanel::PickerPanel(Window* parent, int32_t id, int32_t px, int32_t py, int32_t b, int32_t i, int32_t v)
     : ZoomPanel(parent, id, px, py, b, i), value(v) {}
 
-void PickerPanel::OnLeftClick() { WindowCallback(id, 2, value, 0); }
+void PickerPanel::OnLeftClick() { WindowCallback(id, kWindowClick, value, 0); }
 
 void PickerPanel::OnRightClick() {
   if (UseEffectTimer != 0 || !parent || !parent->firstChild || parent->firstChild->state != WindowState::Shown) {
     return;
   }
-  WindowCallback(id < 710 ? kItemPickerGroup : kMagicPickerGroup, 0, 0, 0);
+  WindowCallback(id < kFirstMagicPanelId ? kItemPickerGroup : kMagicPickerGroup, kPickerEnded, 0, 0);
   CloseChildren(parent);
 }
 
 void PickerPanel::Notify(Window*, int32_t, int32_t, int32_t) {
-  WindowCallback(id, 2, value, 1);
+  WindowCallback(id, kWindowClick, value, 1);
   if (parent && !IsDead()) parent->Notify(this, id, 0, 0);
 }
 
@@ -192,7 +192,7 @@ void PickerGroup::Notify(Window*, int32_t, int32_t, int32_t) {}
 
 void PickerGroup::OnRightClick() {
   if (!firstChild || firstChild->state != WindowState::Shown) return;
-  WindowCallback(id, 0, 0, 0);
+  WindowCallback(id, kPickerEnded, 0, 0);
   CloseChildren(this);
 }
 
@@ -207,7 +207,7 @@ void PickerGroup::OnRightDragEnd(Window* target) {
 void PickerGroup::Update() {
   if (UseEffectTimer > 0) --UseEffectTimer;
   if (PickerCloseRequest) {
-    WindowCallback(id, 0, 0, 0);
+    WindowCallback(id, kPickerEnded, 0, 0);
     CloseChildren(this);
     PickerCloseRequest = 0;
   }

@@ -2,8 +2,8 @@
 // hold the party-member panels of the item and magic target pickers.
 //
 // A ZoomPanel is created Hidden; Open gives six frames Opening (the picture grows by sixths), then Shown;
-// Close gives six frames Closing, then Hidden. A right click reports code 5 and closes it. The panel owns its
-// picture's sprite slot (shared slots: ui/slots.h) and the decoded picture.
+// Close gives six frames Closing, then Hidden. A right click reports kWindowClose and closes it. The panel owns
+// its picture's sprite slot (shared slots: ui/slots.h) and the decoded picture.
 //
 // The picture is decoded once; the scale is n/6 in single precision, and a scale of 0 draws nothing. Shown, the
 // picture is copied row by row; a reduced frame is reduced straight into the back buffer (each frame of a zoom
@@ -66,19 +66,22 @@ class TransientPanel : public ZoomPanel {
 extern int32_t UseEffectTimer;
 extern uint8_t PickerCloseRequest;
 
-// The group ids of the two pickers; a panel's party position is its id minus 610 or 710.
+// The group ids of the two pickers, and their panels' first ids: a panel's party position is its id minus the
+// first.
 inline constexpr int32_t kItemPickerGroup = 600;
 inline constexpr int32_t kMagicPickerGroup = 700;
+inline constexpr int32_t kFirstItemPanelId = 610;
+inline constexpr int32_t kFirstMagicPanelId = 710;
 
-// One party member's panel of a picker. A click reports (id, 2, value, 0); the end of the use effect shown on
-// it reports (id, 2, value, 1); it destroys itself at the end of its closing.
+// One party member's panel of a picker. A click reports (id, kWindowClick, value, 0); the end of the use effect
+// shown on it reports (id, kWindowClick, value, 1); it destroys itself at the end of its closing.
 class PickerPanel : public ZoomPanel {
  public:
   PickerPanel(Window* parent, int32_t id, int32_t x, int32_t y, int32_t bank, int32_t index, int32_t value);
 
   void OnLeftClick() override;
-  // Refused while a use effect runs or the picker is not shown; else the picker ends (600 or 700) and all of
-  // its panels close.
+  // Refused while a use effect runs or the picker is not shown; else the picker ends (its group's id with
+  // kPickerEnded) and all of its panels close.
   void OnRightClick() override;
   void Notify(Window* sender, int32_t senderId, int32_t code, int32_t value) override;
   void OnLeftDragEnd(Window* target) override;

@@ -155,7 +155,7 @@ void BarGauge::OnLeftPress() {
   if (!enabled) return;
   const int64_t span = static_cast<int64_t>(right) - left - 1;
   value = span > 0 ? static_cast<int32_t>((static_cast<int64_t>(InputState.fieldX) - left) * max / span) : 0;
-  WindowCallback(id, 0, value, 0);
+  WindowCallback(id, kWindowPress, value, 0);
 }
 
 void BarGauge::OnRightClick() {

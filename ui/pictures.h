@@ -66,7 +66,7 @@ inline constexpr uint16_t kGaugeColour565 = 0xC00A;
 void DrawBarGauge(int32_t left, int32_t top, int32_t right, int32_t bottom, int32_t value, int32_t max);
 
 // A gauge the player sets by clicking: a press at left + n sets n * max / (right - left - 1) and reports
-// (id, 0, value, 0).
+// (id, kWindowPress, value, 0).
 class BarGauge : public Window {
  public:
   // left, top, right, bottom local to the parent, right and bottom exclusive.

@@ -1,5 +1,7 @@
 #include "ui/slots.h"
 
+#include "gfx/sprite.h"
+
 namespace {
 int32_t g_holders[kSpriteSlots];
 bool Valid(int32_t slot) { return slot >= 0 && slot < kSpriteSlots; }

@@ -7,8 +7,6 @@
 #pragma once
 #include <cstdint>
 
-#include "gfx/sprite.h"
-
 // One more holder of the slot.
 void HoldSpriteSlot(int32_t slot);
 // One holder less; the last one frees the slot (so does a release of a slot nobody holds).

@@ -29,8 +29,6 @@
 #pragma once
 #include <cstdint>
 
-#include "gfx/input.h"
-
 enum class WindowState : int32_t {
   Shown = 0,    // takes the mouse, draws itself and its children
   Opening = 1,  // draws itself only
@@ -137,7 +135,17 @@ class RootWindow : public Window {
   int32_t HitTest() override { return 1; }
 };
 
-// The screen's report function: control id, code, value, extra.
+// The codes of WindowCallback reports; what value and extra carry is the sender's. The field root adds its
+// own (field/root.h).
+enum WindowCode : int32_t {
+  kWindowPress = 0,             // a press
+  kPickerEnded = kWindowPress,  // a picker ended: reported with its group's id
+  kWindowClick = 2,             // a click, or a choice
+  kWindowClose = 5,             // closed by a right click
+  kWindowChoose = 7,            // a second click on the selected row
+};
+
+// The screen's report function: control id, code (a WindowCode), value, extra.
 using WindowCallbackFn = void (*)(int32_t id, int32_t code, int32_t value, int32_t extra);
 
 // The root of the current screen's tree, null when no screen has one.

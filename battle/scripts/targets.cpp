@@ -3,7 +3,6 @@
 
 #include <initializer_list>
 
-#include "base/rand.h"
 #include "battle/commands.h"
 #include "battle/damage.h"
 #include "battle/enemyturn.h"
@@ -14,9 +13,6 @@
 PartyTargetCellList PartyTargetCells;
 
 namespace {
-
-constexpr uint8_t kOverlayArea = 2;
-constexpr uint8_t kOverlayTargets = 4;
 
 bool Usable(int32_t x, int32_t y) { return x >= 1 && x <= 13 && y >= 1 && y <= 15; }
 uint16_t Word(int32_t x, int32_t y) {
@@ -101,7 +97,7 @@ void MarkFacingBand(int32_t unit, int32_t facing) {
 void MarkMagicArea(int32_t unit) {
   BattleUnit* u = UnitAt(unit);
   if (!u) return;
-  BattleParams.OverlayKind = kOverlayArea;
+  BattleParams.OverlayKind = kOverlayEffectArea;
   const int32_t m = CurrentMagic.index;
   if (In(m, {0, 1, 3, 10, 11, 13, 19, 20, 22, 30, 31, 32, 33, 34, 35, 37, 38, 40, 42, 43, 45, 46, 47})) {
     MarkTargetCell(*u);
@@ -133,14 +129,14 @@ void MarkMagicArea(int32_t unit) {
 void MarkSkillArea(int32_t unit) {
   const BattleUnit* u = UnitAt(unit);
   if (!u) return;
-  BattleParams.OverlayKind = kOverlayArea;
+  BattleParams.OverlayKind = kOverlayEffectArea;
   MarkCell(u->CellX, u->CellY, kCellEffectArea);
 }
 
 void MarkTechniqueArea(int32_t unit) {
   BattleUnit* u = UnitAt(unit);
   if (!u) return;
-  BattleParams.OverlayKind = kOverlayArea;
+  BattleParams.OverlayKind = kOverlayEffectArea;
   const int32_t id = TechniqueId();
   if (In(id, kLineTechniques)) {
     MarkTargetCell(*u);
@@ -185,7 +181,7 @@ int32_t MarkTechniqueTargets(int32_t unit) {
   if (In(id, {2, 7, 10, 13, 17, 20, 24, 32, 33, 34, 35, 36})) return kNoTargetChoice;
   int32_t n = 0;
   if (In(id, kLineTechniques)) n = FindLineTargets(unit, TechniqueRange(), 0);
-  if (n != 0) BattleParams.OverlayKind = kOverlayTargets;
+  if (n != 0) BattleParams.OverlayKind = kOverlayTargetRange;
   return n;
 }
 
@@ -226,13 +222,13 @@ int32_t ChooseEnemyTechniqueTarget(int32_t unit) {
   const int32_t id = TechniqueId();
   if (id == 10 || id == 20) {
     const int32_t n = MarkPartyInLines(unit, 2);
-    if (n > 0) BattleParams.OverlayKind = kOverlayTargets;
+    if (n > 0) BattleParams.OverlayKind = kOverlayTargetRange;
     MarkOwnCell(u);
     return n;
   }
   if (In(id, {11, 12, 14, 15, 21, 26, 27, 28, 37})) {
     const int32_t n = MarkPartyInLines(unit, TechniqueRange());
-    if (n > 0) BattleParams.OverlayKind = kOverlayTargets;
+    if (n > 0) BattleParams.OverlayKind = kOverlayTargetRange;
     return PickRandomPartyTargetCell(unit) ? n : 0;
   }
   if (id == 13 || id == 29 || (id >= 41 && id <= 55)) {

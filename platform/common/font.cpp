@@ -16,6 +16,7 @@
 
 #include "platform/font.h"
 #include "platform/frametimes.h"
+#include "platform/text.h"
 
 namespace plat {
 namespace {
@@ -214,7 +215,7 @@ Font OpenFont(const char* faceCp932, int cellHeight) {
   for (size_t i = 0; i < raw.size(); ++i) {
     uint8_t b = static_cast<uint8_t>(raw[i]);
     uint16_t code = b;
-    if (((b >= 0x81 && b <= 0x9F) || b >= 0xE0) && i + 1 < raw.size())
+    if (IsCp932LeadByte(b) && i + 1 < raw.size())
       code = static_cast<uint16_t>(b << 8 | static_cast<uint8_t>(raw[++i]));
     uint32_t cp = code < 0x80 ? code : Decode(s, code);
     if (cp == 0) continue;

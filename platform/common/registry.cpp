@@ -96,8 +96,6 @@ bool g_lockGaveUp = false;       // the last change found the lock held: the nex
 std::set<std::string> g_said;    // the problems already told (each once a run)
 std::set<std::string> g_tidied;  // the files whose stale temporary files this run has removed
 
-bool IsLead(unsigned char b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
-
 // A CP932 name with its ASCII letters in lower case (never a double-byte
 // character's trail byte): names that are the same but for the case of ASCII
 // letters fold to the same text.
@@ -105,7 +103,7 @@ std::string Fold(const std::string& name) {
   std::string out = name;
   for (size_t i = 0; i < out.size(); ++i) {
     unsigned char c = static_cast<unsigned char>(out[i]);
-    if (IsLead(c)) {
+    if (IsCp932LeadByte(c)) {
       ++i;
     } else if (c >= 'A' && c <= 'Z') {
       out[i] = static_cast<char>(c + 32);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -287,6 +288,37 @@ TEST_F(ArchiveTest, ArjLoadReadsTheFirstMember) {
   EXPECT_EQ(boxes.front(), Utf8("retry-screen [maps\\missing.ark] | "
                                 "ファイルのオープンに失敗しました |  | "
                                 "リトライは左クリック、終了する場合は右クリックしてください"));
+}
+
+TEST(ArchiveIndex, RecordsAreMatchedByExactName) {
+  writers::ArchiveImage image = writers::BuildArchive({{"Wall01._vi", {9}, writers::Pack::kRaw, {}},
+                                                       {"wall01._vi", {1, 2}, writers::Pack::kRaw, {}},
+                                                       {"wall01", {3}, writers::Pack::kRaw, {}},
+                                                       {"sixteen_bytes_xx", {4}, writers::Pack::kRaw, {}}});
+  // The writer keeps 15 bytes and the NUL; a record whose name fills all 16 bytes is made by hand.
+  std::memcpy(image.index.data() + 16 + 3 * 32, "sixteen_bytes_xx", 16);
+  struct Case {
+    const char *name;
+    bool found;
+    uint32_t offset, size;
+  };
+  const Case cases[] = {
+      {"wall01._vi", true, 1, 2},  {"Wall01._vi", true, 0, 1},       {"wall01", true, 3, 1},
+      {"WALL01._VI", false, 0, 0}, {"wall01._v", false, 0, 0},       {"wall01._vix", false, 0, 0},
+      {"", false, 0, 0},           {"sixteen_bytes_xx", true, 4, 1}, {"sixteen_bytes_xxy", false, 0, 0},
+  };
+  for (const Case &c : cases) {
+    uint32_t offset = 7, size = 7;
+    EXPECT_EQ(SearchArchiveRecords(image.index.data(), image.index.size(), c.name, &offset, &size), c.found)
+        << c.name;
+    EXPECT_EQ(offset, c.offset) << c.name;
+    EXPECT_EQ(size, c.size) << c.name;
+  }
+  // A last record cut short is not read.
+  uint32_t offset, size;
+  EXPECT_FALSE(
+      SearchArchiveRecords(image.index.data(), image.index.size() - 1, "sixteen_bytes_xx", &offset, &size));
+  EXPECT_FALSE(SearchArchiveRecords(image.index.data(), 10, "wall01", &offset, &size));
 }
 
 }  // namespace

@@ -60,7 +60,7 @@ class HelpPageTest : public vyktest::TextFixture {
     TextFixture::TearDown();
   }
   // The page as the panel draws it.
-  static vyktest::Buffer Page(int32_t page) {
+  static vyktest::Buffer Page(BattleHelpPage page) {
     vyktest::Buffer b(480);
     b.Use();
     ShowBattleHelp(page);

@@ -371,7 +371,9 @@ TEST_F(DemoHealTest, TheBattleListsTheCampMenusHealGreyBesideTheLightsFirstSpell
       EXPECT_GT(r.tableRow, 48);
       EXPECT_EQ(r.usable, 0);
     }
-    if (r.name == "光1") EXPECT_EQ(r.usable, 1);
+    if (r.name == "光1") {
+      EXPECT_EQ(r.usable, 1);
+    }
   }
   EXPECT_NE(names.find("ヒール "), std::string::npos) << plat::Cp932ToUtf8(names);
   EXPECT_NE(names.find("光1 "), std::string::npos) << plat::Cp932ToUtf8(names);

@@ -20,7 +20,7 @@ TEST_F(BlockTest, TheTableKeepsTheEventsWithCommandsInBlockOrder) {
   Frames(1);  // only the slots run
 
   EventBlockWriter w;
-  w.Event(7, 3, 99).Cond(51, {1, 2}).Cond(1).CmdN(kHold, {1, 70}).CmdN(kOpEnd);
+  w.Event(7, 3, 99).Cond(51, {1, 2}).Cond(1).CmdN(kHold, {1, 70}).CmdN(EventOp::END);
   w.Event(8, 1).Cond(1);  // no commands: not kept
   w.Event(9, 1000).CmdN(kHold, {1, 90});
   Load(w);
@@ -33,7 +33,7 @@ TEST_F(BlockTest, TheTableKeepsTheEventsWithCommandsInBlockOrder) {
   EXPECT_EQ(a.conditions[0].kind, 51);
   EXPECT_EQ(a.conditions[0].params[1], 2);
   EXPECT_EQ(a.commandCount, 2);
-  EXPECT_EQ(a.commands[1].opcode, kOpEnd);
+  EXPECT_EQ(a.commands[1].opcode, EventOp::END);
   const MapEvent& b = EventTable.events[1];
   EXPECT_EQ(b.number, 9) << "the next record takes the dropped one's place";
   EXPECT_EQ(b.conditionCount, 0);

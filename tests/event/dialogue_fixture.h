@@ -186,7 +186,7 @@ class DialogueTest : public FieldTest {
     writers::EventBlockWriter w;
     w.Event(1, 1).Cond(1);
     command(w);
-    w.CmdN(kOpSync).CmdN(kOpFlagSet, {kDoneFlag, 1});
+    w.CmdN(EventOp::SYNC).CmdN(EventOp::FLAGSET, {kDoneFlag, 1});
     Load(w);
   }
   static void Load(const writers::EventBlockWriter& w) {

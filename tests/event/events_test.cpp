@@ -35,7 +35,7 @@ TEST_F(RunnerTest, FrameTimingOfEveryRunnerCommand) {
       {"events issue in table order, each command to the lowest free slot, its first step in that frame",
        [] {
          EventBlockWriter w = Auto(1, [](EventBlockWriter& w) { w.CmdN(kHold, {2, 1}).CmdN(kHold, {1, 2}); });
-         w.Event(2, 1).Cond(1).CmdN(kOpWait, {1}).CmdN(kHold, {1, 3});
+         w.Event(2, 1).Cond(1).CmdN(EventOp::WAIT, {1}).CmdN(kHold, {1, 3});
          return w;
        }(),
        3, "0:1@0 0:2@1 1:3@1", "001"},
@@ -48,31 +48,31 @@ TEST_F(RunnerTest, FrameTimingOfEveryRunnerCommand) {
       {"WAIT 1 goes on in the next frame",
        Auto(1,
             [](EventBlockWriter& w) {
-              w.CmdN(kHold, {1, 1}).CmdN(kOpWait, {1}).CmdN(kHold, {1, 2});
+              w.CmdN(kHold, {1, 1}).CmdN(EventOp::WAIT, {1}).CmdN(kHold, {1, 2});
             }),
        3, "0:1@0 1:2@0", "001"},
       {"WAIT 3 goes on in the third frame after the one that loaded it",
        Auto(1,
             [](EventBlockWriter& w) {
-              w.CmdN(kHold, {1, 1}).CmdN(kOpWait, {3}).CmdN(kHold, {1, 2});
+              w.CmdN(kHold, {1, 1}).CmdN(EventOp::WAIT, {3}).CmdN(kHold, {1, 2});
             }),
        5, "0:1@0 3:2@0", "00001"},
       {"WAIT 0 never goes on",
        Auto(1,
             [](EventBlockWriter& w) {
-              w.CmdN(kOpWait, {0}).CmdN(kHold, {1, 2});
+              w.CmdN(EventOp::WAIT, {0}).CmdN(kHold, {1, 2});
             }),
        6, "", "000000"},
       {"SYNC holds the event until its 3-frame command has left its slot",
        Auto(1,
             [](EventBlockWriter& w) {
-              w.CmdN(kHold, {3, 1}).CmdN(kOpSync).CmdN(kHold, {1, 2});
+              w.CmdN(kHold, {3, 1}).CmdN(EventOp::SYNC).CmdN(kHold, {1, 2});
             }),
        5, "0:1@0 3:2@0", "00001"},
       {"CALL runs the called event at once and stops the caller for the frame",
        [] {
          EventBlockWriter w = Auto(1, [](EventBlockWriter& w) {
-           w.CmdN(kHold, {1, 1}).CmdN(kOpCall, {7}).CmdN(kHold, {1, 2});
+           w.CmdN(kHold, {1, 1}).CmdN(EventOp::CALL, {7}).CmdN(kHold, {1, 2});
          });
          w.Event(7, 1).CmdN(kHold, {1, 3});
          return w;
@@ -81,19 +81,19 @@ TEST_F(RunnerTest, FrameTimingOfEveryRunnerCommand) {
       {"END frees the slot its event still holds and finishes the run at once",
        Auto(1,
             [](EventBlockWriter& w) {
-              w.CmdN(kHold, {5, 1}).CmdN(kOpWait, {2}).CmdN(kOpEnd).CmdN(kHold, {1, 2});
+              w.CmdN(kHold, {5, 1}).CmdN(EventOp::WAIT, {2}).CmdN(EventOp::END).CmdN(kHold, {1, 2});
             }),
        4, "0:1@0", "0011"},
       {"BATTLE stops the runner's walk for the frame",
        Auto(1,
             [](EventBlockWriter& w) {
-              w.CmdN(kOpBattle, {1, 1}).CmdN(kHold, {1, 2});
+              w.CmdN(EventOp::BATTLE, {1, 1}).CmdN(kHold, {1, 2});
             }),
        3, "0:1@0 1:2@0", "001"},
       {"opcode 0 is passed over; an opcode of no command, or of a family not built, is dropped at its first run",
        Auto(1,
             [](EventBlockWriter& w) {
-              w.CmdN(0).CmdN(276).CmdN(1).CmdN(kOpSync).CmdN(kHold, {1, 2});
+              w.CmdN(0).CmdN(276).CmdN(1).CmdN(EventOp::SYNC).CmdN(kHold, {1, 2});
             }),
        3, "1:2@0", "001"},
   };
@@ -120,7 +120,7 @@ TEST_F(RunnerTest, TheHundredAndFirstCommandOfAFrameIsDropped) {
   EventBlockWriter w;
   w.Event(1, 1).Cond(1);
   for (int32_t tag = 1; tag <= 101; ++tag) w.CmdN(kHold, {2, tag});
-  w.CmdN(kOpSync).CmdN(kHold, {1, 500});
+  w.CmdN(EventOp::SYNC).CmdN(kHold, {1, 500});
   Load(w);
   Frames(1);
   EXPECT_EQ(CommandSlotTable.occupied, 100);
@@ -140,10 +140,10 @@ TEST_F(RunnerTest, TheHundredAndFirstCommandOfAFrameIsDropped) {
 // A direct call issues the commands after BATTLE in the same call; the runner's walk stops at it.
 TEST_F(RunnerTest, ADirectCallIssuesTheCommandsAfterBattleAtOnce) {
   EventBlockWriter w;
-  w.Event(5, 1000).CmdN(kOpBattle, {1, 1}).CmdN(kHold, {1, 2});
+  w.Event(5, 1000).CmdN(EventOp::BATTLE, {1, 1}).CmdN(kHold, {1, 2});
   Load(w);
   Call_Event(5);
-  EXPECT_EQ(CommandSlotTable.slots[0].opcode, kOpBattle);
+  EXPECT_EQ(CommandSlotTable.slots[0].opcode, EventOp::BATTLE);
   EXPECT_EQ(CommandSlotTable.slots[1].opcode, kHold);
   RunCommandSlots();
   EXPECT_EQ(Log(), "0:1@0 0:2@1");
@@ -153,7 +153,7 @@ TEST_F(RunnerTest, ADirectCallIssuesTheCommandsAfterBattleAtOnce) {
 // WAIT waited in full.
 TEST_F(RunnerTest, CallingARunningEventRestartsIt) {
   EventBlockWriter w;
-  w.Event(1, 1000).Cond(1).CmdN(kHold, {10, 1}).CmdN(kOpWait, {3}).CmdN(kHold, {1, 2});
+  w.Event(1, 1000).Cond(1).CmdN(kHold, {10, 1}).CmdN(EventOp::WAIT, {3}).CmdN(kHold, {1, 2});
   Load(w);
   Frames(2);  // frame 0: command 0 issued, WAIT loaded; frame 1: one frame waited
   ASSERT_EQ(EventTable.events[0].waitCounter, 2);
@@ -260,12 +260,12 @@ TEST_F(RunnerTest, BrokenScriptDataIsFatal) {
       {"a call of no event", EventBlockWriter().Event(1, 1).CmdN(kHold), -1, true, 2,
        "Call_Event : WrongEvent Num"},
       {"a call with no events", EventBlockWriter(), -1, true, 0, "Call_Event : WrongEvent Num"},
-      {"a CALL of no event", EventBlockWriter().Event(1, 1).CmdN(kOpCall, {9}), -1, true, 1,
+      {"a CALL of no event", EventBlockWriter().Event(1, 1).CmdN(EventOp::CALL, {9}), -1, true, 1,
        "Call_Event : WrongEvent Num"},
-      {"an event that calls itself before it stops", EventBlockWriter().Event(1, 1).CmdN(kOpCall, {1}), -1, true,
-       1, "Call_Event : Call Loop"},
+      {"an event that calls itself before it stops", EventBlockWriter().Event(1, 1).CmdN(EventOp::CALL, {1}), -1,
+       true, 1, "Call_Event : Call Loop"},
       {"two events that call each other",
-       EventBlockWriter().Event(1, 1).CmdN(kOpCall, {2}).Event(2, 1).CmdN(kOpCall, {1}), -1, true, 1,
+       EventBlockWriter().Event(1, 1).CmdN(EventOp::CALL, {2}).Event(2, 1).CmdN(EventOp::CALL, {1}), -1, true, 1,
        "Call_Event : Call Loop"},
       {"a start event no event has", EventBlockWriter().Event(1, 1).CmdN(kHold), 3, false, 0,
        "Wrong Start Event Num"},
@@ -286,7 +286,7 @@ TEST_F(RunnerTest, BrokenScriptDataIsFatal) {
   EventBlockWriter chain;
   for (int32_t n = 0; n < 200; ++n) {
     chain.Event(n, 1);
-    if (n < 199) chain.CmdN(kOpCall, {n + 1});
+    if (n < 199) chain.CmdN(EventOp::CALL, {n + 1});
     chain.CmdN(kHold, {1, n});
   }
   Load(chain);

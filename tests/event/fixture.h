@@ -11,12 +11,12 @@
 #include <vector>
 
 #include "data/mapstate.h"
+#include "data/placesets.h"
 #include "data/roster.h"
 #include "event/commands.h"
 #include "event/events.h"
 #include "event/flags.h"
 #include "field/player.h"
-#include "menu/worldmap.h"
 #include "tests/support/headless_fixture.h"
 #include "tests/support/scoped_swap.h"
 #include "tools/writers/event_block.h"
@@ -36,7 +36,7 @@ class EventTest : public HeadlessTest {
     ClearEventTable();
     ResetEventOpcodes();
     SpyOn(kHold);
-    SpyOn(kOpBattle);
+    SpyOn(EventOp::BATTLE);
     MapState = MapStateRecord{};
     std::memset(&PlaceSets, 0, sizeof PlaceSets);
     std::memset(&GameState, 0, sizeof GameState);

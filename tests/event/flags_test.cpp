@@ -244,28 +244,29 @@ TEST_F(FlagsTest, FlagCommandsChangeTheirByteAndNothingElse) {
     int32_t opcode, p1, p2;
     std::function<void(State&)> after;
   } cases[] = {
-      {"FLAGSET bank A", [] {}, kOpFlagSet, 10, 200, [](State& s) { s.map.flagBankA[10] = 200; }},
-      {"only the low byte", [] {}, kOpFlagSet, 255, 0x1234, [](State& s) { s.map.flagBankA[255] = 0x34; }},
-      {"256 is visited-cell byte 120", [] {}, kOpFlagSet, 256, 1,
+      {"FLAGSET bank A", [] {}, EventOp::FLAGSET, 10, 200, [](State& s) { s.map.flagBankA[10] = 200; }},
+      {"only the low byte", [] {}, EventOp::FLAGSET, 255, 0x1234, [](State& s) { s.map.flagBankA[255] = 0x34; }},
+      {"256 is visited-cell byte 120", [] {}, EventOp::FLAGSET, 256, 1,
        [](State& s) { s.places.visitedCells[120] = 1; }},
-      {"391 is visited-cell byte 255", [] {}, kOpFlagSet, 391, 2,
+      {"391 is visited-cell byte 255", [] {}, EventOp::FLAGSET, 391, 2,
        [](State& s) { s.places.visitedCells[255] = 2; }},
-      {"392 is known-place byte 0", [] {}, kOpFlagSet, 392, 1, [](State& s) { s.places.knownPlaces[0] = 1; }},
-      {"399 is known-place byte 7", [] {}, kOpFlagSet, 399, 0x80,
+      {"392 is known-place byte 0", [] {}, EventOp::FLAGSET, 392, 1,
+       [](State& s) { s.places.knownPlaces[0] = 1; }},
+      {"399 is known-place byte 7", [] {}, EventOp::FLAGSET, 399, 0x80,
        [](State& s) { s.places.knownPlaces[7] = 0x80; }},
-      {"400 has no storage", [] {}, kOpFlagSet, 400, 1, [](State&) {}},
-      {"-1 has no storage", [] {}, kOpFlagSet, -1, 1, [](State&) {}},
-      {"FLAGADD wraps at 8 bits", [] { FlagBankA[10] = 250; }, kOpFlagAdd, 10, 10,
+      {"400 has no storage", [] {}, EventOp::FLAGSET, 400, 1, [](State&) {}},
+      {"-1 has no storage", [] {}, EventOp::FLAGSET, -1, 1, [](State&) {}},
+      {"FLAGADD wraps at 8 bits", [] { FlagBankA[10] = 250; }, EventOp::FLAGADD, 10, 10,
        [](State& s) { s.map.flagBankA[10] = 4; }},
-      {"FLAGADD on bank B", [] { PlaceSets.visitedCells[164] = 127; }, kOpFlagAdd, 300, 1,
+      {"FLAGADD on bank B", [] { PlaceSets.visitedCells[164] = 127; }, EventOp::FLAGADD, 300, 1,
        [](State& s) { s.places.visitedCells[164] = 128; }},
-      {"FLAGADD on 400", [] {}, kOpFlagAdd, 400, 1, [](State&) {}},
-      {"FLAGCSET", [] {}, kOpFlagCSet, 5, 9, [](State& s) { s.map.flagBankC[5] = 9; }},
-      {"FLAGCSET 256 has no storage", [] {}, kOpFlagCSet, 256, 9, [](State&) {}},
-      {"FLAGCSET -1 has no storage", [] {}, kOpFlagCSet, -1, 9, [](State&) {}},
-      {"FLAGCADD wraps", [] { FlagBankC[255] = 255; }, kOpFlagCAdd, 255, 2,
+      {"FLAGADD on 400", [] {}, EventOp::FLAGADD, 400, 1, [](State&) {}},
+      {"FLAGCSET", [] {}, EventOp::FLAGCSET, 5, 9, [](State& s) { s.map.flagBankC[5] = 9; }},
+      {"FLAGCSET 256 has no storage", [] {}, EventOp::FLAGCSET, 256, 9, [](State&) {}},
+      {"FLAGCSET -1 has no storage", [] {}, EventOp::FLAGCSET, -1, 9, [](State&) {}},
+      {"FLAGCADD wraps", [] { FlagBankC[255] = 255; }, EventOp::FLAGCADD, 255, 2,
        [](State& s) { s.map.flagBankC[255] = 1; }},
-      {"FLAGCADD 256", [] {}, kOpFlagCAdd, 256, 2, [](State&) {}},
+      {"FLAGCADD 256", [] {}, EventOp::FLAGCADD, 256, 2, [](State&) {}},
   };
   for (const auto& c : cases) {
     Reset();
@@ -289,7 +290,7 @@ TEST_F(FlagsTest, FlagCommandsChangeTheirByteAndNothingElse) {
 TEST_F(FlagsTest, FlagCSet255PlaysTheEventMovie) {
   SafeMode = 1;
   EventBlockWriter w;
-  w.Event(1, 1000).CmdN(kOpFlagCSet, {255, 3}).CmdN(kOpFlagCAdd, {255, 1});
+  w.Event(1, 1000).CmdN(EventOp::FLAGCSET, {255, 3}).CmdN(EventOp::FLAGCADD, {255, 1});
   Load(w);
   Call_Event(1);
   RunCommandSlots();
@@ -302,7 +303,7 @@ TEST_F(FlagsTest, FlagCSet255PlaysTheEventMovie) {
 // Setting a flag of 392 to 399 marks eight world places at once.
 TEST_F(FlagsTest, KnownPlaceFlagsAreTheWorldMapsPlaces) {
   EventBlockWriter w;
-  w.Event(1, 1).CmdN(kOpFlagSet, {392, 1}).CmdN(kOpFlagSet, {393, 0xFF});
+  w.Event(1, 1).CmdN(EventOp::FLAGSET, {392, 1}).CmdN(EventOp::FLAGSET, {393, 0xFF});
   Load(w);
   Call_Event(1);
   RunCommandSlots();

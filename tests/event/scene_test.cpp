@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "app/battles.h"
 #include "event/party.h"
 #include "gfx/cursor.h"
 #include "gfx/weather.h"

@@ -21,9 +21,9 @@ using writers::EventBlockWriter;
 // 20 and an auto start that has not fired; event 3 is idle.
 EventBlockWriter Scene() {
   EventBlockWriter w;
-  w.Event(1, 1).Cond(1).CmdN(kHold, {6, 1}).CmdN(kHold, {3, 2}).CmdN(kOpWait, {4}).CmdN(kHold, {1, 3});
+  w.Event(1, 1).Cond(1).CmdN(kHold, {6, 1}).CmdN(kHold, {3, 2}).CmdN(EventOp::WAIT, {4}).CmdN(kHold, {1, 3});
   w.Event(2, 1).Cond(51, {20, 1}).Cond(1).CmdN(kHold, {1, 9});
-  w.Event(3, 1000).CmdN(kHold, {1, 10}).CmdN(kOpSync);
+  w.Event(3, 1000).CmdN(kHold, {1, 10}).CmdN(EventOp::SYNC);
   return w;
 }
 

@@ -21,7 +21,6 @@
 #include "gfx/drawqueue.h"
 #include "gfx/input.h"
 #include "gfx/shadow.h"
-#include "menu/worldmap.h"
 #include "platform/headless/control.h"
 #include "tests/field/fixture.h"
 #include "tests/support/field_teardown.h"

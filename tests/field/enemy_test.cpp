@@ -9,7 +9,6 @@
 #include <utility>
 #include <vector>
 
-#include "app/battles.h"
 #include "base/files.h"
 #include "tests/field/actors_fixture.h"
 #include "tests/support/scoped_swap.h"

@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "app/battles.h"
 #include "base/files.h"
 #include "base/rand.h"
 #include "event/events.h"
@@ -148,10 +147,10 @@ class PlayerTest : public vyktest::FieldTest {
     Player->pixelX = x * 48 + 24;
     Player->pixelY = y * 32 + 16;
   }
-  static uint8_t At(int32_t x, int32_t y) { return FieldMap.terrain[y * Player->width + x]; }
+  static uint8_t At(int32_t x, int32_t y) { return FieldMap.terrain[y * Player->grid.width + x]; }
   // Puts the rows into the map's top-left corner, walls everywhere else.
   static void Fill(const std::vector<std::string>& rows) {
-    std::vector<std::string> all(Player->height, std::string(Player->width, '#'));
+    std::vector<std::string> all(Player->grid.height, std::string(Player->grid.width, '#'));
     for (size_t y = 0; y < rows.size(); ++y) all[y].replace(0, rows[y].size(), rows[y]);
     const std::vector<uint8_t> t = Terrain(all);
     std::memcpy(FieldMap.terrain, t.data(), t.size());
@@ -346,7 +345,7 @@ TEST_F(PlayerTest, AClickWalksTheLeaderSixteenFramesATileToTheTile) {
 TEST_F(PlayerTest, APersonInTheRouteMakesTheLeaderWaitFifteenFramesThenGoAround) {
   Enter({".......", ".......", "......."}, 1, 1);
   ClickTile(5, 1);
-  FieldMap.terrain[1 * Player->width + 3] |= 0x80;  // someone steps into the row ahead
+  FieldMap.terrain[1 * Player->grid.width + 3] |= 0x80;  // someone steps into the row ahead
   Frames(16);
   ASSERT_EQ(Player->tileX, 2);
   EXPECT_EQ(Player->walkState, kPlayerWaiting);
@@ -432,7 +431,7 @@ TEST_F(PlayerTest, ASidestepTakesTheSideWithTheLongerWayAroundTheFirstOnTies) {
     SCOPED_TRACE(std::to_string(c.dx) + "," + std::to_string(c.dy) + " " + std::to_string(c.wallA) +
                  std::to_string(c.wallB));
     Fill({".......", ".......", ".......", ".......", ".......", ".......", "......."});
-    const int32_t w = Player->width;
+    const int32_t w = Player->grid.width;
     FieldMap.terrain[(3 + c.dy) * w + 3 + c.dx] = 0x01;
     // The first probe's side: left of a vertical move, above a left move, below a right move.
     const int32_t ax = c.dx == 0 ? -1 : 0, ay = c.dx == 0 ? 0 : (c.dx < 0 ? -1 : 1);
@@ -464,7 +463,7 @@ TEST_F(PlayerTest, SidestepProbesCountOnlyTheirPrimaryMovesForFourMovesAtMost) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.probe);
     Fill({"......", "......", "......", "......", "......", "......"});
-    for (auto [x, y] : c.walls) FieldMap.terrain[y * Player->width + x] = 0x01;
+    for (auto [x, y] : c.walls) FieldMap.terrain[y * Player->grid.width + x] = 0x01;
     EXPECT_EQ(SidestepProbe(2, 5, c.probe), c.count);
   }
 }
@@ -511,7 +510,7 @@ TEST_F(PlayerTest, AContactStartsTheBattleWithTheWalkerItTouches) {
     Fill({".....", ".....", "....."});
     walker.tileX = 2 + dx[d];
     walker.tileY = 1 + dy[d];
-    FieldMap.terrain[walker.tileY * Player->width + walker.tileX] = 0x40;
+    FieldMap.terrain[walker.tileY * Player->grid.width + walker.tileX] = 0x40;
     GameSrand(0);
     int32_t tries = 0;
     while (Battles.empty() && tries++ < 100) {

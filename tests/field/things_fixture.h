@@ -20,7 +20,6 @@
 #include "field/root.h"
 #include "gfx/drawqueue.h"
 #include "gfx/shadow.h"
-#include "menu/worldmap.h"
 #include "platform/audio.h"
 #include "platform/headless/control.h"
 #include "sound/effects.h"

@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <set>
+#include <span>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -16,10 +17,12 @@
 #include "data/saveslot.h"
 #include "event/events.h"
 #include "field/loop.h"
+#include "field/root.h"
 #include "field/zone.h"
 #include "gfx/input.h"
 #include "gfx/sprite.h"
 #include "menu/savegame.h"
+#include "menu/shop.h"
 #include "menu/statuspage.h"
 #include "platform/headless/control.h"
 #include "tests/support/camp_files.h"
@@ -95,7 +98,7 @@ class CampMenuTest : public HeadlessTest {
   static void RightClickAt(int x, int y) {
     InputState.x = x;
     InputState.y = y;
-    FieldMenuHandler(0, 5, 0, 0);
+    FieldMenuHandler(kFieldRootId, kFieldReportRightClick, 0, 0);
   }
   static MenuItemButton* Formation(int position) {
     return static_cast<MenuItemButton*>(Child(kFormationWindowId, kFirstFormationButtonId + position));
@@ -119,7 +122,7 @@ class CampMenuTest : public HeadlessTest {
   }
   // The formation window opened from the main menu, its zoom run to the end.
   static void OpenFormation() {
-    FieldMenuHandler(kFormationButtonId, 0, 0, 0);
+    FieldMenuHandler(kFormationButtonId, kWindowPress, 0, 0);
     for (int k = 0; k < 60 && Top(kFormationWindowId)->state != WindowState::Shown; ++k) UpdateWindows();
     ASSERT_EQ(Top(kFormationWindowId)->state, WindowState::Shown);
   }
@@ -264,7 +267,7 @@ TEST_F(CampMenuTest, TheSystemWindowOpensBesideThePointerAndAFieldClickClosesIt)
   Build(2, "04", "fl04_s01");
   for (int x : {413, 414}) {
     RightClickAt(x, 80);
-    FieldMenuHandler(kSystemButtonId, 2, 0, 0);
+    FieldMenuHandler(kSystemButtonId, kWindowClick, 0, 0);
     Window* system = Top(kSystemWindowId);
     EXPECT_EQ(Top(kMainMenuId)->state, WindowState::Closing);
     EXPECT_EQ(system->state, WindowState::Opening);
@@ -272,13 +275,13 @@ TEST_F(CampMenuTest, TheSystemWindowOpensBesideThePointerAndAFieldClickClosesIt)
     system->state = WindowState::Shown;
     Top(kMainMenuId)->state = WindowState::Hidden;
     // A click on the field closes the first shown window and the field goes on.
-    FieldMenuHandler(0, 2, 0, 0);
+    FieldMenuHandler(kFieldRootId, kFieldReportClick, 0, 0);
     EXPECT_EQ(system->state, WindowState::Closing);
     EXPECT_EQ(FieldScene.paused, 0);
     system->state = WindowState::Hidden;
   }
   // With nothing open a click closes nothing (the player walks).
-  FieldMenuHandler(0, 2, 0, 0);
+  FieldMenuHandler(kFieldRootId, kFieldReportClick, 0, 0);
   for (int32_t id : std::initializer_list<int32_t>{kMainMenuId, kStatusWindowId, kSystemWindowId})
     EXPECT_EQ(Top(id)->state, WindowState::Hidden);
 }
@@ -286,10 +289,10 @@ TEST_F(CampMenuTest, TheSystemWindowOpensBesideThePointerAndAFieldClickClosesIt)
 TEST_F(CampMenuTest, FormationSwapAndClear) {
   Build(4, "04", "fl04_s01");
   // A then B: the two buttons exchange their party slots and portraits, and the slots take the positions.
-  FieldMenuHandler(kFirstFormationButtonId + 0, 0, 0, 0);
+  FieldMenuHandler(kFirstFormationButtonId + 0, kWindowPress, 0, 0);
   EXPECT_EQ(CampChoices.formationSelection, kFirstFormationButtonId);
   EXPECT_EQ(Formation(0)->look, 2);
-  FieldMenuHandler(kFirstFormationButtonId + 1, 0, 0, 0);
+  FieldMenuHandler(kFirstFormationButtonId + 1, kWindowPress, 0, 0);
   EXPECT_EQ(CampChoices.formationSelection, -1);
   EXPECT_EQ(Formation(0)->look, 1);
   EXPECT_EQ(FormationSlots[0], 1);
@@ -298,13 +301,13 @@ TEST_F(CampMenuTest, FormationSwapAndClear) {
   EXPECT_EQ(Formation(0)->captionColour, kNoFormationSlot);
   EXPECT_EQ(Icon(0), kNoPortraitSprite);
   // A twice: only the selection is cleared.
-  FieldMenuHandler(kFirstFormationButtonId + 2, 0, 0, 0);
-  FieldMenuHandler(kFirstFormationButtonId + 2, 0, 0, 0);
+  FieldMenuHandler(kFirstFormationButtonId + 2, kWindowPress, 0, 0);
+  FieldMenuHandler(kFirstFormationButtonId + 2, kWindowPress, 0, 0);
   EXPECT_EQ(CampChoices.formationSelection, -1);
   EXPECT_EQ(FormationSlots[1], 2);
   EXPECT_EQ(Icon(2), 13);
   // An empty position cannot be picked first.
-  FieldMenuHandler(kFirstFormationButtonId + 0, 0, 0, 0);
+  FieldMenuHandler(kFirstFormationButtonId + 0, kWindowPress, 0, 0);
   EXPECT_EQ(CampChoices.formationSelection, -1);
 }
 
@@ -375,17 +378,17 @@ TEST_F(CampMenuTest, TheBackdropAndSortButtonsToggleOnThePress) {
   SortCandidates = 0;
   Build(2, "04", "fl04_s01");
   auto look = [](int32_t window, int32_t id) { return static_cast<MenuItemButton*>(Child(window, id))->look; };
-  FieldMenuHandler(kBackdropButtonId, 0, 0, 0);
-  FieldMenuHandler(kBackdropButtonId, 2, 0, 0);
+  FieldMenuHandler(kBackdropButtonId, kWindowPress, 0, 0);
+  FieldMenuHandler(kBackdropButtonId, kWindowClick, 0, 0);
   EXPECT_EQ(WallpaperBlend, 1);
   EXPECT_EQ(look(kSystemWindowId, kBackdropButtonId), 2);
-  FieldMenuHandler(kBackdropButtonId, 0, 0, 0);
+  FieldMenuHandler(kBackdropButtonId, kWindowPress, 0, 0);
   EXPECT_EQ(WallpaperBlend, 0);
   EXPECT_NE(look(kSystemWindowId, kBackdropButtonId), 2);
-  FieldMenuHandler(kSortButtonId, 0, 0, 0);
+  FieldMenuHandler(kSortButtonId, kWindowPress, 0, 0);
   EXPECT_EQ(SortCandidates, 1);
   EXPECT_EQ(look(kStatusWindowId, kSortButtonId), 2);
-  FieldMenuHandler(kSortButtonId, 0, 0, 0);
+  FieldMenuHandler(kSortButtonId, kWindowPress, 0, 0);
   EXPECT_EQ(SortCandidates, 0);
   EXPECT_NE(look(kStatusWindowId, kSortButtonId), 2);
 }
@@ -397,11 +400,11 @@ TEST_F(CampMenuTest, SaveSlotsTitleAndQuit) {
   OpenSaveScreen();
   // An empty slot saves at once; an occupied one asks first.
   plat::headless::ClearTrace();
-  FieldMenuHandler(kSavePanelId + 2, 2, 0, 0);
+  FieldMenuHandler(kSavePanelId + 2, kWindowClick, 0, 0);
   EXPECT_EQ(SaveRequestSlot, 2);
   EXPECT_EQ(Lines("confirm-panel").size(), 0u);
   SaveRequestSlot = 0;
-  FieldMenuHandler(kSavePanelId + 3, 2, 0, 0);
+  FieldMenuHandler(kSavePanelId + 3, kWindowClick, 0, 0);
   EXPECT_EQ(Lines("confirm-panel 2100").size(), 1u);
   EXPECT_EQ(ChosenSaveSlot, 3);
   EXPECT_EQ(SaveRequestSlot, 0) << "the question is open";
@@ -415,13 +418,70 @@ TEST_F(CampMenuTest, SaveSlotsTitleAndQuit) {
   yes->OnLeftClick();
   EXPECT_EQ(SaveRequestSlot, 3);
   EXPECT_NE(panel->state, WindowState::Shown);
-  FieldMenuHandler(kTitleYes, 2, 0, 0);
+  FieldMenuHandler(kTitleYes, kWindowClick, 0, 0);
   EXPECT_EQ(FieldScene.controlMode, 2);
   EXPECT_STREQ(MapState.destination, "Title");
   FieldScene.controlMode = 1;
-  FieldMenuHandler(kQuitYes, 2, 0, 0);
+  FieldMenuHandler(kQuitYes, kWindowClick, 0, 0);
   EXPECT_EQ(FieldScene.controlMode, 2);
   EXPECT_STREQ(MapState.destination, "Quit");
+}
+
+// Each window of the field registers its own ids, the shop its rows from its own source: no two rows share an
+// id, so the order of registration never matters.
+TEST(CampWindowRoutesTest, NoTwoWindowsRegisterTheSameId) {
+  const std::span<const CampWindowRoute> table = CampWindowRouteTable();
+  ASSERT_FALSE(table.empty());
+  for (size_t i = 0; i < table.size(); ++i) {
+    const CampWindowRoute& a = table[i];
+    EXPECT_LE(a.first, a.last) << a.first;
+    EXPECT_NE(a.handler, nullptr) << a.first;
+    for (size_t j = i + 1; j < table.size(); ++j) {
+      const CampWindowRoute& b = table[j];
+      EXPECT_TRUE(a.last < b.first || b.last < a.first)
+          << a.first << ".." << a.last << " and " << b.first << ".." << b.last;
+    }
+  }
+  for (int32_t id : {kBuyTabId, kGoodsListId, kBuyConfirmed, kRepairConfirmed}) {
+    const CampWindowRoute* route = FindCampWindowRoute(id);
+    ASSERT_NE(route, nullptr) << id;
+    EXPECT_EQ(route->handler, &ShopHandler) << id;
+  }
+}
+
+// The ids between the windows' rows (labels, the wallpaper preview, the save and load windows themselves, past
+// the last slot or page) reach no handler, whatever the code: nothing on the screen or in the game changes.
+TEST_F(CampMenuTest, AnIdNoWindowRegisteredGoesNowhere) {
+  Build(4, "04", "fl04_s01");
+  RightClickAt(100, 50);
+  OpenSaveScreen();
+  const auto snapshot = [] {
+    std::vector<int32_t> s{FieldScene.paused,
+                           FieldScene.controlMode,
+                           CampChoices.formationSelection,
+                           ChosenSaveSlot,
+                           CampChoices.chosenLoadSlot,
+                           SaveRequestSlot,
+                           WallpaperBlend,
+                           SortCandidates};
+    for (Window* w = WindowRoot->firstChild; w; w = w->nextSibling) {
+      s.push_back(w->id);
+      s.push_back(static_cast<int32_t>(w->state));
+      for (Window* c = w->firstChild; c; c = c->nextSibling) s.push_back(c->hovered);
+    }
+    return s;
+  };
+  const std::vector<int32_t> before = snapshot();
+  for (int32_t id : std::initializer_list<int32_t>{
+           -1, kMoneyLabelId, kPlayTimeLabelId, kBattleHelpId, kCandidateTabId + 1, kSortButtonId + 1,
+           kWallpaperPreviewId, kSavePanelId, kSavePanelId + kPlayerSlots + 1, kLoadPanelId,
+           kLoadPanelId + kSaveSlotCount + 1, kQuitYes + 1, kLastComparePageId + 1, kShopDescriptionId}) {
+    EXPECT_EQ(FindCampWindowRoute(id), nullptr) << id;
+    for (int32_t code : std::initializer_list<int32_t>{kWindowPress, kWindowClick, kWindowClose, kWindowChoose})
+      FieldMenuHandler(id, code, 1, 1);
+  }
+  EXPECT_EQ(snapshot(), before);
+  EXPECT_STREQ(MapState.destination, "");
 }
 
 // The captions and labels take the cream and the light grey of the display's layout: 5-5-5 (0x7FBA, 0x6F7B) or

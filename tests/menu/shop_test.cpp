@@ -137,7 +137,7 @@ class ShopTest : public vyktest::DialogueTest {
     GameState.partyMoney = 1000;
     std::strcpy(GameState.records[0].shortName, "Cyra");
     FieldScene.controlMode = 1;
-    QuantityBoxOpen = 0;
+    ShopVisit.Reset();
   }
   void TearDown() override {
     ClearShopStock();
@@ -171,8 +171,8 @@ class ShopTest : public vyktest::DialogueTest {
   }
   // A press on the row, then a second click on it, as the list reports them.
   void Choose(int32_t value, int32_t row) {
-    ShopHandler(kGoodsListId, 2, value, row);
-    ShopHandler(kGoodsListId, 7, value, row);
+    ShopHandler(kGoodsListId, kWindowClick, value, row);
+    ShopHandler(kGoodsListId, kWindowChoose, value, row);
   }
   void PressSpot(int32_t spot) {
     Box()->hotSpot = spot;
@@ -190,7 +190,7 @@ TEST_F(ShopTest, TheVisitGreetsOpensThePanelAndSaysFarewell) {
   EXPECT_NE(WindowRoot->FindChild(kShopPanelId)->FindChild(kRepairTabId), nullptr) << "a weapon shop repairs";
   EXPECT_EQ(List()->rowCount, 2);
   EXPECT_EQ(FlagBankA[vyktest::kDoneFlag], 0);
-  ShopHandler(kLeaveButtonId, 2, 0, 0);
+  ShopHandler(kLeaveButtonId, kWindowClick, 0, 0);
   Frames(10);
   EXPECT_FALSE(ShopPanelOpen());
   ASSERT_NE(MessageWindowTable[0], nullptr) << "the farewell";
@@ -232,7 +232,7 @@ TEST_F(ShopTest, ThePanelsGlyphsAreReadyWhenItShows) {
   ASSERT_EQ(panel->state, WindowState::Shown);
   EXPECT_EQ(TheGlyphCache.PreparedCount(), 0);
   Frames(2);
-  ShopHandler(kGoodsListId, 2, kBuyRowValue, 1);  // the potion: its description
+  ShopHandler(kGoodsListId, kWindowClick, kBuyRowValue, 1);  // the potion: its description
   Frames(2);
   EXPECT_EQ(face.font.calls, shown);
   // They were drawn from the cache: the list holds them, rendered before the panel showed.
@@ -277,7 +277,7 @@ TEST_F(ShopTest, ThePriceRateIsTheCommandsPercentageInSinglePrecision) {
   OpenShopOf({"POTION"}, kKeeper, 5);
   EXPECT_EQ(List()->rows[0].disabled, 0);
   Choose(kBuyRowValue, 0);
-  ShopHandler(kBuyConfirmed, 2, 0, 0);
+  ShopHandler(kBuyConfirmed, kWindowClick, 0, 0);
   EXPECT_EQ(CountItem("POTION"), 1);
   EXPECT_EQ(GameState.partyMoney, 0u);
 }
@@ -287,15 +287,15 @@ TEST_F(ShopTest, BuyingWithTheQuantityBoxStopsAtTheMoney) {
   GameState.partyMoney = 250;
   OpenShopOf({"POTION"});
   Choose(kBuyRowValue, 0);
-  ASSERT_EQ(QuantityBoxOpen, 1);
+  ASSERT_EQ(ShopVisit.quantityBoxOpen, 1);
   EXPECT_EQ(Box()->maximum, 99);
   PressSpot(1);  // +10
-  EXPECT_EQ(ShopQuantity, 2) << "100 each, 250 money";
+  EXPECT_EQ(ShopVisit.quantity, 2) << "100 each, 250 money";
   EXPECT_FALSE(CanAddToQuantity(1));
-  ShopHandler(kBuyConfirmed, 2, 0, 0);
+  ShopHandler(kBuyConfirmed, kWindowClick, 0, 0);
   EXPECT_EQ(GameState.partyMoney, 50u);
   EXPECT_EQ(CountItem("POTION"), 2);
-  EXPECT_EQ(QuantityBoxOpen, 0);
+  EXPECT_EQ(ShopVisit.quantityBoxOpen, 0);
   EXPECT_EQ(List()->rows[0].disabled, 1) << "what costs more than the money left is disabled";
 }
 
@@ -304,15 +304,15 @@ TEST_F(ShopTest, TheBoxStepsDownAndARightPressCancels) {
   OpenShopOf({"POTION"});
   Choose(kBuyRowValue, 0);
   for (const auto& [from, to] : {std::pair{7, 1}, {15, 5}, {11, 1}, {2, 1}}) {
-    ShopQuantity = from;
+    ShopVisit.quantity = from;
     PressSpot(3);
-    EXPECT_EQ(ShopQuantity, to) << from;
+    EXPECT_EQ(ShopVisit.quantity, to) << from;
   }
-  ShopQuantity = 3;
+  ShopVisit.quantity = 3;
   PressSpot(2);
-  EXPECT_EQ(ShopQuantity, 2);
+  EXPECT_EQ(ShopVisit.quantity, 2);
   Box()->OnRightPress();
-  EXPECT_EQ(QuantityBoxOpen, 0);
+  EXPECT_EQ(ShopVisit.quantityBoxOpen, 0);
   EXPECT_EQ(GameState.partyMoney, 1000u);
   EXPECT_EQ(CountItem("POTION"), 0);
 }
@@ -324,11 +324,11 @@ TEST_F(ShopTest, BuyingIntoAFullInventoryIsRefusedBeforeAnyMoneyIsSpent) {
   GameState.inventoryCount = kInventorySize;
   OpenShopOf({"WAXE", "POTION"});
   Choose(kBuyRowValue, 0);  // the axe asks the confirm panel
-  ShopHandler(kBuyConfirmed, 2, 0, 0);
+  ShopHandler(kBuyConfirmed, kWindowClick, 0, 0);
   EXPECT_EQ(GameState.partyMoney, 1000u);
   EXPECT_EQ(CountItem("WAXE"), 0);
   Choose(kBuyRowValue, 1);  // a potion stacks onto the held one
-  ShopHandler(kBuyConfirmed, 2, 0, 0);
+  ShopHandler(kBuyConfirmed, kWindowClick, 0, 0);
   EXPECT_EQ(GameState.partyMoney, 900u);
   EXPECT_EQ(CountItem("POTION"), 2);
 }
@@ -339,14 +339,14 @@ TEST_F(ShopTest, SellingInAWeaponShop) {
   Give("POTION", 5);
   Give("WSWORD", 40);
   OpenShopOf({"WSWORD", "POTION"});
-  ShopHandler(kSellTabId, 0, 0, 0);
+  ShopHandler(kSellTabId, kWindowPress, 0, 0);
   ASSERT_EQ(List()->rowCount, 2) << "the two swords, not the potions";
   Choose(kSellRowValue, 0);
-  EXPECT_EQ(QuantityBoxOpen, 0) << "a weapon asks the confirm panel";
-  ShopHandler(kSellConfirmed, 2, 0, 0);
+  EXPECT_EQ(ShopVisit.quantityBoxOpen, 0) << "a weapon asks the confirm panel";
+  ShopHandler(kSellConfirmed, kWindowClick, 0, 0);
   EXPECT_EQ(GameState.partyMoney, 1250u);
   Choose(kSellRowValue, 0);
-  ShopHandler(kSellConfirmed, 2, 0, 0);
+  ShopHandler(kSellConfirmed, kWindowClick, 0, 0);
   EXPECT_EQ(GameState.partyMoney, 1760u);
   EXPECT_EQ(CountItem("WSWORD"), 0);
   EXPECT_EQ(List()->rowCount, 0);
@@ -358,14 +358,14 @@ TEST_F(ShopTest, SellingAStackAllowsAtMostTheStack) {
   Give("WAXE", 30);
   Give("POTION", 5);
   OpenShopOf({"POTION"});
-  ShopHandler(kSellTabId, 0, 0, 0);
+  ShopHandler(kSellTabId, kWindowPress, 0, 0);
   ASSERT_EQ(List()->rowCount, 1) << "no weapons";
   Choose(kSellRowValue, 0);
-  ASSERT_EQ(QuantityBoxOpen, 1);
+  ASSERT_EQ(ShopVisit.quantityBoxOpen, 1);
   PressSpot(1);
   PressSpot(0);
-  EXPECT_EQ(ShopQuantity, 5);
-  ShopHandler(kSellConfirmed, 2, 0, 0);
+  EXPECT_EQ(ShopVisit.quantity, 5);
+  ShopHandler(kSellConfirmed, kWindowClick, 0, 0);
   EXPECT_EQ(GameState.partyMoney, 250u);
   EXPECT_EQ(CountItem("POTION"), 0);
 }
@@ -375,7 +375,7 @@ TEST_F(ShopTest, TheQuantityBoxNamesTheItemOfTheStackSold) {
   Give("POTION", 2);
   Give("STONE", 3);
   OpenShopOf({"POTION"});
-  ShopHandler(kSellTabId, 0, 0, 0);
+  ShopHandler(kSellTabId, kWindowPress, 0, 0);
   ASSERT_EQ(List()->rowCount, 2);
   const struct {
     int32_t row;
@@ -384,7 +384,7 @@ TEST_F(ShopTest, TheQuantityBoxNamesTheItemOfTheStackSold) {
   } cases[] = {{0, "薬", 2}, {1, "石", 3}};
   for (const auto& c : cases) {
     Choose(kSellRowValue, c.row);
-    ASSERT_EQ(QuantityBoxOpen, 1) << c.row;
+    ASSERT_EQ(ShopVisit.quantityBoxOpen, 1) << c.row;
     EXPECT_STREQ(Box()->name, c.name) << c.row;
     EXPECT_EQ(Box()->maximum, c.maximum) << c.row;
     Box()->OnRightPress();
@@ -420,22 +420,22 @@ TEST_F(ShopTest, ARefillKeepsTheWeaponComparison) {
   Choose(kBuyRowValue, 0);
   EXPECT_EQ(drawn(), sword);
   EXPECT_FALSE(labelsEmpty());
-  ShopHandler(kBuyConfirmed, 2, 0, 0);
+  ShopHandler(kBuyConfirmed, kWindowClick, 0, 0);
   EXPECT_EQ(CountItem("WSWORD"), 2);
   EXPECT_TRUE(labelsEmpty());
   EXPECT_EQ(drawn(), sword) << "after the purchase";
-  ShopHandler(kBuyTabId, 0, 0, 0);
+  ShopHandler(kBuyTabId, kWindowPress, 0, 0);
   EXPECT_EQ(drawn(), sword) << "the same tab again";
-  ShopHandler(kRepairTabId, 0, 0, 0);
+  ShopHandler(kRepairTabId, kWindowPress, 0, 0);
   EXPECT_EQ(drawn(), none) << "another tab";
   Choose(kRepairRowValue, 0);
-  ShopHandler(kRepairConfirmed, 2, 0, 0);
+  ShopHandler(kRepairConfirmed, kWindowClick, 0, 0);
   EXPECT_EQ(GameState.inventory[0].value, 40);
   EXPECT_EQ(drawn(), sword) << "after the repair";
-  ShopHandler(kSellTabId, 0, 0, 0);
+  ShopHandler(kSellTabId, kWindowPress, 0, 0);
   Choose(kSellRowValue, 1);
   EXPECT_EQ(drawn(), axe);
-  ShopHandler(kSellConfirmed, 2, 0, 0);
+  ShopHandler(kSellConfirmed, kWindowClick, 0, 0);
   EXPECT_EQ(CountItem("WAXE"), 0);
   EXPECT_TRUE(labelsEmpty());
   EXPECT_EQ(drawn(), axe) << "after the sale";
@@ -447,11 +447,11 @@ TEST_F(ShopTest, RepairRestoresTheDurabilityForThePrice) {
   Give("WSWORD", 10);
   Give("WAXE", 30);
   OpenShopOf({"WSWORD"});
-  ShopHandler(kRepairTabId, 0, 0, 0);
+  ShopHandler(kRepairTabId, kWindowPress, 0, 0);
   ASSERT_EQ(List()->rowCount, 1);
   EXPECT_EQ(List()->rows[0].disabled, 0);
   Choose(kRepairRowValue, 0);
-  ShopHandler(kRepairConfirmed, 2, 0, 0);
+  ShopHandler(kRepairConfirmed, kWindowClick, 0, 0);
   EXPECT_EQ(GameState.partyMoney, 0u);
   EXPECT_EQ(GameState.inventory[0].value, 40);
   EXPECT_EQ(List()->rowCount, 0);
@@ -460,12 +460,12 @@ TEST_F(ShopTest, RepairRestoresTheDurabilityForThePrice) {
 // The comparison: a member with no weapon shows the hovered weapon's values as negatives.
 TEST_F(ShopTest, AMemberWithoutAWeaponComparesWithTheNegatives) {
   OpenShopOf({"WSWORD"});
-  ShopHandler(kGoodsListId, 2, kBuyRowValue, 0);
-  EXPECT_EQ(WeaponStatsShown, 1);
+  ShopHandler(kGoodsListId, kWindowClick, kBuyRowValue, 0);
+  EXPECT_EQ(ShopVisit.weaponStatsShown, 1);
   EXPECT_EQ(CompareArrows.canEquip[0], 1);
   EXPECT_EQ((std::vector<int32_t>(CompareArrows.difference[0], CompareArrows.difference[0] + 4)),
             (std::vector<int32_t>{-20, -5, -3, -7}));
-  EXPECT_EQ(HeldCount, 0);
+  EXPECT_EQ(ShopVisit.heldCount, 0);
 }
 
 // The 51st stock row is refused; the table keeps its 50.
@@ -496,10 +496,10 @@ TEST_F(ShopTest, TheQuantityBoxSpotsAreTheirRectanglesWhileTheyCanAct) {
   OpenShopOf({"POTION"});
   UntilShown();
   Choose(kBuyRowValue, 0);
-  ASSERT_EQ(QuantityBoxOpen, 1);
+  ASSERT_EQ(ShopVisit.quantityBoxOpen, 1);
   EXPECT_EQ(Box()->boxX, 16);
   EXPECT_EQ(Box()->boxY, 160);
-  ShopQuantity = 2;
+  ShopVisit.quantity = 2;
   // The pointer over the box's (rx, ry): screen (box x + 8 + rx, box y + ry).
   auto hotAt = [this](int32_t rx, int32_t ry) {
     Apply("mouse " + std::to_string(24 + rx) + " " + std::to_string(160 + ry));
@@ -526,11 +526,11 @@ TEST_F(ShopTest, TheQuantityBoxSpotsAreTheirRectanglesWhileTheyCanAct) {
     EXPECT_EQ(hotAt(cx, s.bottom), -1);
   }
   // At 3 (300 money, 100 each) nothing more fits; at 1 nothing comes off; OK always answers.
-  ShopQuantity = 3;
+  ShopVisit.quantity = 3;
   EXPECT_EQ(hotAt(140, 20), -1);
   EXPECT_EQ(hotAt(260, 30), -1);
   EXPECT_EQ(hotAt(140, 60), 2);
-  ShopQuantity = 1;
+  ShopVisit.quantity = 1;
   EXPECT_EQ(hotAt(140, 20), 0);
   EXPECT_EQ(hotAt(140, 60), -1);
   EXPECT_EQ(hotAt(30, 30), -1);
@@ -538,7 +538,7 @@ TEST_F(ShopTest, TheQuantityBoxSpotsAreTheirRectanglesWhileTheyCanAct) {
   // While open the box takes the whole mouse: a click on the goods list does not reach it.
   EXPECT_EQ(hotAt(-16, -100), -1);
   EXPECT_EQ(Box()->HitTest(), 1);
-  QuantityBoxOpen = 0;
+  ShopVisit.quantityBoxOpen = 0;
   EXPECT_EQ(Box()->HitTest(), 0);
 }
 
@@ -562,21 +562,21 @@ TEST_F(ShopTest, TheBoxsStepsStopAtTheMoneyAndTheMaximumExactly) {
     GameState.partyMoney = c.money;
     OpenShopOf({"POTION"});
     UntilShown();
-    ShopHandler(kGoodsListId, 2, kBuyRowValue, 0);
-    ShopHandler(kGoodsListId, 7, kBuyRowValue, 0);
-    ASSERT_EQ(QuantityBoxOpen, 1);
+    ShopHandler(kGoodsListId, kWindowClick, kBuyRowValue, 0);
+    ShopHandler(kGoodsListId, kWindowChoose, kBuyRowValue, 0);
+    ASSERT_EQ(ShopVisit.quantityBoxOpen, 1);
     EXPECT_EQ(Box()->maximum, c.maximum);
     Click(24 + 260, 160 + 30);  // +10
-    EXPECT_EQ(ShopQuantity, c.afterTen);
+    EXPECT_EQ(ShopVisit.quantity, c.afterTen);
     Click(24 + 140, 160 + 20);  // +1
-    EXPECT_EQ(ShopQuantity, c.afterOne);
+    EXPECT_EQ(ShopVisit.quantity, c.afterOne);
     Click(24 + 140, 160 + 60);  // -1
     const int32_t down = std::max(c.afterOne - 1, 1);
-    EXPECT_EQ(ShopQuantity, down);
+    EXPECT_EQ(ShopVisit.quantity, down);
     Click(24 + 30, 160 + 30);  // -10: from 11 on it takes ten, below that it leaves 1
-    EXPECT_EQ(ShopQuantity, down >= 11 ? down - 10 : 1);
+    EXPECT_EQ(ShopVisit.quantity, down >= 11 ? down - 10 : 1);
     Box()->OnRightPress();
-    ShopHandler(kLeaveButtonId, 2, 0, 0);
+    ShopHandler(kLeaveButtonId, kWindowClick, 0, 0);
     Frames(10);
     ASSERT_TRUE(RunToEnd(0));
     Click();
@@ -603,9 +603,9 @@ TEST_F(ShopTest, TheBoxsOkAsksTheQuestionOfItsAnswer) {
   for (const auto& [tab, value, answer] :
        {std::tuple{kBuyTabId, kBuyRowValue, kBuyConfirmed}, {kSellTabId, kSellRowValue, kSellConfirmed}}) {
     SCOPED_TRACE(answer);
-    ShopHandler(tab, 0, 0, 0);
+    ShopHandler(tab, kWindowPress, 0, 0);
     Choose(value, 0);
-    ASSERT_EQ(QuantityBoxOpen, 1);
+    ASSERT_EQ(ShopVisit.quantityBoxOpen, 1);
     EXPECT_EQ(confirmYes(), 0);
     Click(24 + 200, 160 + 80);
     EXPECT_EQ(confirmYes(), answer);
@@ -638,10 +638,10 @@ TEST_F(ShopTest, ABuyOrRepairRowIsEnabledUpToTheMoneyExactly) {
     ASSERT_EQ(List()->rowCount, 2);
     EXPECT_EQ(List()->rows[0].disabled, c.sword);
     EXPECT_EQ(List()->rows[1].disabled, c.axe);
-    ShopHandler(kRepairTabId, 0, 0, 0);
+    ShopHandler(kRepairTabId, kWindowPress, 0, 0);
     ASSERT_EQ(List()->rowCount, 1);
     EXPECT_EQ(List()->rows[0].disabled, c.repair);
-    ShopHandler(kLeaveButtonId, 2, 0, 0);
+    ShopHandler(kLeaveButtonId, kWindowClick, 0, 0);
     Frames(10);
     ASSERT_TRUE(RunToEnd(0));
     Click();
@@ -715,7 +715,7 @@ TEST_F(ShopTest, TheComparisonFollowsTheWeaponKindAndTheNeeds) {
       r.intel = k == 1 ? c.intel : 99;
       r.dex = k == 1 ? c.dex : 99;
     }
-    ShopHandler(kGoodsListId, 2, kBuyRowValue, c.row);
+    ShopHandler(kGoodsListId, kWindowClick, kBuyRowValue, c.row);
     EXPECT_EQ(CompareArrows.canEquip[1], c.equips ? 1 : 0);
     drawn.clear();
     Box()->Draw();
@@ -727,9 +727,9 @@ TEST_F(ShopTest, TheComparisonFollowsTheWeaponKindAndTheNeeds) {
   std::strcpy(GameState.records[1].equipment[0], "HELD");
   std::strcpy(GameState.records[1].equipment[1], "SECOND");
   GameState.records[1].weaponKind = 2;
-  ShopHandler(kGoodsListId, 2, kBuyRowValue, 0);
+  ShopHandler(kGoodsListId, kWindowClick, kBuyRowValue, 0);
   EXPECT_EQ(CompareArrows.difference[0][0], 25 - 10);
-  ShopHandler(kGoodsListId, 2, kBuyRowValue, 3);
+  ShopHandler(kGoodsListId, kWindowClick, kBuyRowValue, 3);
   EXPECT_EQ(CompareArrows.canEquip[1], 1);
   EXPECT_EQ(CompareArrows.difference[1][0], 4 - 10);
 }
@@ -759,7 +759,7 @@ TEST_F(ShopTest, KeeperAndPlayerFaceEachOther) {
     EXPECT_EQ(player->facing, c.mine < 0 ? 7 : c.mine);
     MessageWindowTable[0]->Destroy(1);
     Frames(2);
-    if (ShopPanelOpen()) ShopHandler(kLeaveButtonId, 2, 0, 0);
+    if (ShopPanelOpen()) ShopHandler(kLeaveButtonId, kWindowClick, 0, 0);
     Frames(10);
     if (MessageWindowTable[0]) MessageWindowTable[0]->Destroy(1);
     Frames(3);
@@ -796,17 +796,17 @@ TEST_F(ShopTest, TheColoursFollowThePixelLayout) {
     }
     EXPECT_EQ(labels, 2) << "the name and the money";
     Choose(kBuyRowValue, 0);
-    ASSERT_EQ(QuantityBoxOpen, 1);
+    ASSERT_EQ(ShopVisit.quantityBoxOpen, 1);
     Box()->Draw();  // the text system comes up with the first text drawn
     CurrentTextColour = 0;
     Box()->Draw();
     EXPECT_EQ(CurrentTextColour, grey) << "the sum, in a shop without the comparison";
-    WeaponStatsShown = 1;
+    ShopVisit.weaponStatsShown = 1;
     Box()->Draw();
     EXPECT_EQ(CurrentTextColour, compare);
-    WeaponStatsShown = 0;
+    ShopVisit.weaponStatsShown = 0;
     Box()->OnRightPress();
-    ShopHandler(kLeaveButtonId, 2, 0, 0);
+    ShopHandler(kLeaveButtonId, kWindowClick, 0, 0);
     Frames(10);
     ASSERT_TRUE(RunToEnd(0));
     Click();

@@ -173,7 +173,7 @@ class StatusPageTest : public HeadlessTest {
     RecomputeCharacter(1);
     BuildCampMenu();
     SelectedMember = 0;
-    FieldMenuHandler(kStatusButtonId, 2, 0, 0);
+    FieldMenuHandler(kStatusButtonId, kWindowClick, 0, 0);
     Top(kStatusWindowId)->state = WindowState::Shown;
   }
   static Window* Top(int32_t id) { return WindowRoot->FindChild(id); }
@@ -197,10 +197,10 @@ class StatusPageTest : public HeadlessTest {
     return ids;
   }
   // A press on an equipment slot or a list tab, then a second click on a row of the status list.
-  static void Press(int32_t id) { FieldMenuHandler(id, 0, 0, 0); }
+  static void Press(int32_t id) { FieldMenuHandler(id, kWindowPress, 0, 0); }
   static void SecondClick(int32_t row) {
     StatusList()->selectedRow = row;
-    FieldMenuHandler(kStatusListId, 7, StatusList()->rows[row].value, row);
+    FieldMenuHandler(kStatusListId, kWindowChoose, StatusList()->rows[row].value, row);
   }
   // A real left press and release on a row of the list, through the window tree's mouse pass.
   static void ClickRow(const ItemList* list, int32_t row) {
@@ -270,14 +270,14 @@ TEST_F(StatusPageTest, CandidateListsAndTheSortedOrder) {
   EXPECT_EQ(StatusList()->rows[0].value, 1002);
   EXPECT_EQ(StatusList()->rows[0].icon, 3);
   EXPECT_EQ(StatusList()->drawRowText, ItemRowText);
-  FieldMenuHandler(kSortButtonId, 0, 0, 0);
+  FieldMenuHandler(kSortButtonId, kWindowPress, 0, 0);
   EXPECT_EQ(Rows(), (std::vector<std::string>{"WSWORD", "WDAGGER"}));
   // An armour slot lists weapons on the first page, armour on the third, in table order while sorted.
   Press(kFirstEquipButtonId + 2);
   EXPECT_EQ(Rows(), (std::vector<std::string>{"WSWORD", "WDAGGER"}));
-  FieldMenuHandler(kFirstComparePageId + 2, 0, 0, 0);
+  FieldMenuHandler(kFirstComparePageId + 2, kWindowPress, 0, 0);
   EXPECT_EQ(Rows(), (std::vector<std::string>{"AMAIL", "ARING"}));
-  FieldMenuHandler(kSortButtonId, 0, 0, 0);
+  FieldMenuHandler(kSortButtonId, kWindowPress, 0, 0);
   EXPECT_EQ(Rows(), (std::vector<std::string>{"AMAIL", "ARING"}));
   // A member without a second weapon slot never shows 206 and cannot take the ammunition page.
   EXPECT_EQ(Button(kFirstEquipButtonId + 1)->state, WindowState::Hidden);
@@ -331,7 +331,7 @@ TEST_F(StatusPageTest, TheFieldMagicList) {
   EXPECT_EQ(StatusList()->rows[0].value, -1);
   // A press on the row shows its name and description.
   StatusList()->selectedRow = 0;
-  FieldMenuHandler(kStatusListId, 2, -1, 0);
+  FieldMenuHandler(kStatusListId, kWindowClick, -1, 0);
   EXPECT_EQ(DrawnAt(391), (std::vector<std::string>{"雷撃斬："}));
   EXPECT_EQ(DrawnAt(415), (std::vector<std::string>{"雷の技。"}));
 }
@@ -347,7 +347,7 @@ TEST_F(StatusPageTest, EquippingChangesTheValuesShown) {
   EXPECT_EQ(DrawnAt(48 + 103), (std::vector<std::string>{" 12"}));
   // A press on the sword's row shows it as the candidate under the (empty) weapon line.
   StatusList()->selectedRow = 0;
-  FieldMenuHandler(kStatusListId, 2, 1002, 0);
+  FieldMenuHandler(kStatusListId, kWindowClick, 1002, 0);
   EXPECT_EQ(DrawnAt(421), (std::vector<std::string>{"鋼の剣", " 40/40        12         3         2         5"}));
   SecondClick(0);  // the sword
   EXPECT_STREQ(GameState.records[0].equipment[0], "WSWORD");
@@ -365,16 +365,16 @@ TEST_F(StatusPageTest, EquippingChangesTheValuesShown) {
   // The armour's HP+ raises max HP on the page.
   Give("AMAIL", 1);
   Press(kFirstEquipButtonId + 2);
-  FieldMenuHandler(kFirstComparePageId + 2, 0, 0, 0);
+  FieldMenuHandler(kFirstComparePageId + 2, kWindowPress, 0, 0);
   StatusList()->selectedRow = 0;
-  FieldMenuHandler(kStatusListId, 2, 1002, 0);
+  FieldMenuHandler(kStatusListId, kWindowClick, 1002, 0);
   EXPECT_EQ(DrawnAt(421), (std::vector<std::string>{"鎖帷子", "丈夫な鎧"}));
   SecondClick(0);
   EXPECT_STREQ(GameState.records[0].equipment[2], "AMAIL");
   EXPECT_EQ(DrawnAt(48 + 215), (std::vector<std::string>{" 100", "/ 130"}));
   // A second click on the weapon slot unequips it.
   Press(kFirstEquipButtonId);
-  FieldMenuHandler(kFirstEquipButtonId, 2, 0, 0);
+  FieldMenuHandler(kFirstEquipButtonId, kWindowClick, 0, 0);
   EXPECT_EQ(GameState.records[0].equipment[0][0], 0);
   EXPECT_EQ(Count("WDAGGER"), 1);
   EXPECT_EQ(DrawnAt(48 + 103), (std::vector<std::string>{" 12"}));
@@ -390,7 +390,7 @@ TEST_F(StatusPageTest, EquipAndUnequipAtTheInventoryLimits) {
   for (int i = 1; i < kInventorySize; ++i) Give("AMAIL", 1);
   ASSERT_EQ(GameState.inventoryCount, kInventorySize);
   Press(kFirstEquipButtonId);
-  FieldMenuHandler(kFirstEquipButtonId, 2, 0, 0);
+  FieldMenuHandler(kFirstEquipButtonId, kWindowClick, 0, 0);
   EXPECT_STREQ(GameState.records[0].equipment[0], "WSWORD");
   EXPECT_EQ(GameState.records[0].durability[0], 33u);
   EXPECT_EQ(Count("WSWORD"), 0);
@@ -405,7 +405,7 @@ TEST_F(StatusPageTest, EquipAndUnequipAtTheInventoryLimits) {
   EXPECT_EQ(GameState.inventory[kInventorySize - 1].value, 33);
   // One entry free: the unequip goes through.
   RemoveItemAt(0, 0);
-  FieldMenuHandler(kFirstEquipButtonId, 2, 0, 0);
+  FieldMenuHandler(kFirstEquipButtonId, kWindowClick, 0, 0);
   EXPECT_EQ(GameState.records[0].equipment[0][0], 0);
   EXPECT_EQ(GameState.inventoryCount, kInventorySize);
   EXPECT_STREQ(GameState.inventory[kInventorySize - 1].id, "WDAGGER");
@@ -418,7 +418,7 @@ TEST_F(StatusPageTest, EquippingTakesTheChosenItemInSortedOrder) {
   Give("WDAGGER", 20);
   Give("WSWORD", 11);
   Build({0});
-  FieldMenuHandler(kSortButtonId, 0, 0, 0);
+  FieldMenuHandler(kSortButtonId, kWindowPress, 0, 0);
   Press(kFirstEquipButtonId);
   ASSERT_EQ(Rows(), (std::vector<std::string>{"WSWORD", "WDAGGER"}));
   SecondClick(1);
@@ -501,7 +501,7 @@ TEST_F(StatusPageTest, APressOnARowOfTheItemsListShowsItsDescription) {
   for (const char* id : {"UPOTION", "UKEY", "UXP"}) Give(id, 2);
   Build({0});
   Top(kStatusWindowId)->state = WindowState::Hidden;
-  FieldMenuHandler(kItemsButtonId, 2, 0, 0);
+  FieldMenuHandler(kItemsButtonId, kWindowClick, 0, 0);
   Window* items = Top(kItemsWindowId);
   items->state = WindowState::Shown;
   // The description label at (12, 328) of the window.
@@ -525,7 +525,7 @@ TEST_F(StatusPageTest, APressOnARowOfTheItemsListShowsItsDescription) {
 TEST_F(StatusPageTest, TheItemsListAndThePickerLayout) {
   for (const char* id : {"WSWORD", "UPOTION", "UHPPCT", "UKEY", "UXP"}) Give(id, 2);
   Build({0, 2, 3});
-  FieldMenuHandler(kItemsButtonId, 2, 0, 0);
+  FieldMenuHandler(kItemsButtonId, kWindowClick, 0, 0);
   ItemList* list = ItemsList();
   ASSERT_EQ(list->rowCount, 4);
   const int32_t values[] = {1001, 1001, -1, 1001}, disabled[] = {0, 1, 1, 0};
@@ -543,7 +543,7 @@ TEST_F(StatusPageTest, TheItemsListAndThePickerLayout) {
   EXPECT_EQ(g_drawn[1].x, 300);
   // Positions 0, 2 and 3: panels 610, 612, 613 at x 132, 252, 372, y 180.
   list->selectedRow = 0;
-  FieldMenuHandler(kItemListId, 7, 1001, 0);
+  FieldMenuHandler(kItemListId, kWindowChoose, 1001, 0);
   Window* group = Top(kItemPickerGroup);
   ASSERT_NE(group, nullptr);
   EXPECT_EQ(WindowRoot->firstChild, group);
@@ -607,27 +607,27 @@ TEST_F(StatusPageTest, TheItemPickerUsesTheBoundItemOnceAtATime) {
   GameState.records[0].hp = 10;
   GameState.records[1].hp = 10;
   GameState.records[1].mp = 0;
-  FieldMenuHandler(kItemsButtonId, 2, 0, 0);
+  FieldMenuHandler(kItemsButtonId, kWindowClick, 0, 0);
   ItemsList()->selectedRow = 0;
-  FieldMenuHandler(kItemListId, 7, 1001, 0);
+  FieldMenuHandler(kItemListId, kWindowChoose, 1001, 0);
   Window* group = Top(kItemPickerGroup);
   ASSERT_NE(group, nullptr);
   for (int f = 0; f < kZoomFrames; ++f) group->UpdateTree();
   plat::headless::ClearTrace();
-  FieldMenuHandler(610, 2, 0, 0);
+  FieldMenuHandler(kFirstItemPanelId, kWindowClick, 0, 0);
   EXPECT_EQ(UseEffectTimer, 48);
-  FieldMenuHandler(611, 2, 0, 0);  // refused: the timer runs
-  UseEffectTimer = 0;              // the 48 frames are over, the effect still shows
-  FieldMenuHandler(611, 2, 0, 0);  // refused: the first effect is not applied yet
+  FieldMenuHandler(kFirstItemPanelId + 1, kWindowClick, 0, 0);  // refused: the timer runs
+  UseEffectTimer = 0;                                           // the 48 frames are over, the effect still shows
+  FieldMenuHandler(kFirstItemPanelId + 1, kWindowClick, 0, 0);  // refused: the first effect is not applied yet
   EXPECT_EQ(UseEffectTimer, 0);
   // The first effect ends: the leader is healed, the last potion is gone and the picker is asked to close.
   EXPECT_EQ(Lines("archive-load 5 OITEM._OB").size(), 1u) << "one effect started";
-  FieldMenuHandler(610, 2, 0, 1);
+  FieldMenuHandler(kFirstItemPanelId, kWindowClick, 0, 1);
   EXPECT_EQ(GameState.records[0].hp, 60);
   EXPECT_EQ(Count("UPOTION"), 0);
   EXPECT_EQ(PickerCloseRequest, 1);
   // A late report of an effect uses nothing else: the ether that is row 0 now is untouched.
-  FieldMenuHandler(611, 2, 0, 1);
+  FieldMenuHandler(kFirstItemPanelId + 1, kWindowClick, 0, 1);
   EXPECT_EQ(Count("UETHER"), 3);
   EXPECT_EQ(GameState.records[1].hp, 10);
   EXPECT_EQ(GameState.records[1].mp, 0);
@@ -653,19 +653,19 @@ TEST_F(StatusPageTest, AHealOnAllCostsItsMpOnce) {
   EXPECT_EQ(MagicTargetsAll, 1);
   for (int f = 0; f < kZoomFrames; ++f) group->UpdateTree();
   plat::headless::ClearTrace();
-  FieldMenuHandler(711, 2, 1, 0);
+  FieldMenuHandler(kFirstMagicPanelId + 1, kWindowClick, 1, 0);
   EXPECT_EQ(MagicCostPending, 1);
   EXPECT_EQ(Lines("archive-load 5 OITEM._OB").size(), 3u) << "an effect on each panel";
   EXPECT_EQ(GameState.records[0].mp, 20) << "nothing paid before an effect ends";
   // The three effects end, one after another.
-  for (int p = 0; p < 3; ++p) FieldMenuHandler(710 + p, 2, 1, 1);
+  for (int p = 0; p < 3; ++p) FieldMenuHandler(kFirstMagicPanelId + p, kWindowClick, 1, 1);
   for (int k = 0; k < 3; ++k) EXPECT_EQ(GameState.records[k].hp, 1 + 50 * 12 / 10) << k;
   EXPECT_EQ(GameState.records[0].mp, 12);
   EXPECT_EQ(PickerCloseRequest, 0);
   // Again: 4 MP left, below the cost of 8, and the picker closes.
   UseEffectTimer = 0;
-  FieldMenuHandler(710, 2, 1, 0);
-  for (int p = 0; p < 3; ++p) FieldMenuHandler(710 + p, 2, 1, 1);
+  FieldMenuHandler(kFirstMagicPanelId, kWindowClick, 1, 0);
+  for (int p = 0; p < 3; ++p) FieldMenuHandler(kFirstMagicPanelId + p, kWindowClick, 1, 1);
   EXPECT_EQ(GameState.records[0].mp, 4);
   EXPECT_EQ(PickerCloseRequest, 1);
   EXPECT_EQ(StatusList()->rows[1].disabled, 1);
@@ -711,11 +711,11 @@ TEST_F(StatusPageTest, TheHealAmountsAndTheCostsEdge) {
     for (int f = 0; f < kZoomFrames; ++f) group->UpdateTree();
     plat::headless::ClearTrace();
     UseEffectTimer = 0;
-    FieldMenuHandler(711, 2, c.row, 0);
+    FieldMenuHandler(kFirstMagicPanelId + 1, kWindowClick, c.row, 0);
     const bool all = std::string(c.code) == "ML_WIND";
     EXPECT_EQ(Lines("archive-load 5 OITEM._OB").size(), all ? 3u : 1u);
     for (int p = 0; p < 3; ++p) {
-      if (all || p == 1) FieldMenuHandler(710 + p, 2, c.row, 1);
+      if (all || p == 1) FieldMenuHandler(kFirstMagicPanelId + p, kWindowClick, c.row, 1);
     }
     for (int k = 0; k < 3; ++k) EXPECT_EQ(GameState.records[k].hp, c.healed[k]) << k;
     EXPECT_EQ(GameState.records[0].mp, c.mpLeft);
@@ -748,7 +748,7 @@ TEST_F(StatusPageTest, AMemberTabSwitchesTheComparisonByTheWeaponKind) {
     Build({0, 1});
     Press(c.pressSlot);
     ASSERT_EQ(CompareKind, c.pageBefore);
-    FieldMenuHandler(c.tab, 0, 0, 0);
+    FieldMenuHandler(c.tab, kWindowPress, 0, 0);
     EXPECT_EQ(SelectedMember, c.tab - 201);
     EXPECT_EQ(CompareKind, c.compareKind);
     for (int32_t b = 205; b <= 208; ++b) EXPECT_EQ(Button(b)->look == 2, b == c.pressed) << b;
@@ -761,7 +761,7 @@ TEST_F(StatusPageTest, AMemberTabSwitchesTheComparisonByTheWeaponKind) {
 // gone is hidden, one come is shown with its name) and the page goes back to the leader's tab.
 TEST_F(StatusPageTest, APartyChangeRefreshesTheTabsAndSelectsTheLeader) {
   Build({0, 1, 2});
-  FieldMenuHandler(203, 0, 0, 0);
+  FieldMenuHandler(kFirstMemberTabId + 2, kWindowPress, 0, 0);
   ASSERT_EQ(SelectedMember, 2);
   auto run = [](writers::EventBlockWriter w) {
     std::vector<uint8_t> bytes = w.Bytes();

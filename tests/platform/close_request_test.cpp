@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -119,6 +120,8 @@ TEST_F(CloseRequest, TheHolderAnswersNoOtherUsersRequest) {
   if (other == 0) {
     // 0: connected, and the holder closed the connection without an answer.
     if (setgid(kOtherUser) != 0 || setuid(kOtherUser) != 0) _exit(2);
+    // 6: a folder above the sandbox is closed to other users, so no other user's program can be here.
+    if (access(box.runtime.c_str(), X_OK) != 0 && errno == EACCES) _exit(6);
     int fd = socket(AF_UNIX, SOCK_STREAM, 0);
     sockaddr_un addr = SocketAddress(path);
     if (fd < 0 || connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) _exit(3);
@@ -131,6 +134,7 @@ TEST_F(CloseRequest, TheHolderAnswersNoOtherUsersRequest) {
   int status = 0;
   ASSERT_EQ(waitpid(other, &status, 0), other);
   ASSERT_TRUE(WIFEXITED(status));
+  if (WEXITSTATUS(status) == 6) GTEST_SKIP() << "another user cannot reach " << box.runtime;
   EXPECT_EQ(WEXITSTATUS(status), 0) << "2: no other user, 3: no connection, 4: left waiting, 5: answered";
   EXPECT_TRUE(plat::WindowClassRunning("Sorrel")) << "the holder still runs and answers its own user";
   EXPECT_FALSE(HolderEnded());

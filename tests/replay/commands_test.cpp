@@ -8,48 +8,17 @@
 
 #include <string>
 
-#include "platform/image.h"
-#include "tests/support/golden.h"
+#include "tests/replay/demo_replay.h"
 #include "tests/support/support.h"
 
 namespace {
 
 using vyktest::FindLine;
 
-const std::string kGolden = std::string(VYK_SOURCE_DIR) + "/tests/replay/golden/";
+using vyktest::Click;
+using vyktest::RightClick;
 
-class CommandsReplayTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    demo_ = box_.root + "/demo";
-    vyktest::ToolResult built = vyktest::CopyDemoDataSet(demo_);
-    ASSERT_EQ(built.exitCode, 0) << built.err;
-    shots_ = box_.root + "/shots";
-    vyktest::MakeDirs(shots_);
-  }
-  vyktest::RunResult Play(const std::string& script) {
-    return vyktest::RunGame(
-        box_, script, {},
-        {{"VYKRAN_HOME", demo_ + "/install"}, {"VYKRAN_DRIVES", "Q=" + demo_ + "/disc:cdrom"}, {"TZ", "UTC"}});
-  }
-  void ExpectFrame(const std::string& name) {
-    plat::Picture shot;
-    ASSERT_TRUE(plat::ReadPng(shots_ + "/" + name, &shot)) << name << " was not written";
-    EXPECT_TRUE(vyktest::MatchesGolden(kGolden + name, shot));
-  }
-  std::string Snap(int t, const std::string& name) const {
-    return "at ms " + std::to_string(t) + " snap " + shots_ + "/" + name + "\n";
-  }
-
-  vyktest::Sandbox box_{"commands"};
-  std::string demo_, shots_;
-};
-
-// A left click at (x, y) at time t.
-std::string Click(int t, int x, int y) {
-  return "at ms " + std::to_string(t) + " mouse " + std::to_string(x) + " " + std::to_string(y) + "\nat ms " +
-         std::to_string(t + 50) + " button left down\nat ms " + std::to_string(t + 100) + " button left up\n";
-}
+class CommandsReplayTest : public vyktest::DemoReplayTest {};
 
 // The command icons of the battle panel, the list's first row, and the cells of the two members as they stand
 // (the leader below the second member; the view scrolls down one row after the first turns).
@@ -69,28 +38,28 @@ TEST_F(CommandsReplayTest, TheDemoBattleTakesEveryCommandOfTheParty) {
   // The leader: a potion on the second member, in the cell above; the flask over the leader, the sparkle on
   // the member.
   script += Click(12100, kItemX, kItemY) + Click(12900, kRowX, kRowY) + Click(13700, 176, 245);
-  script += Snap(15000, "cmd-1-item-raised.png") + Snap(16200, "cmd-2-item-on-member.png");
+  script += SnapAt(15000, "cmd-1-item-raised.png") + SnapAt(16200, "cmd-2-item-on-member.png");
   // The second member: escape, which fails (the turn ends, the slimes move on).
   script += Click(22100, kEscapeX, kEscapeY);
   // The leader: the equipment list (the sword in the hand, the mail), the sword chosen and put into the empty
   // fourth slot; then the personal skill of the mail, confirmed on the leader's cell: its gauge rises.
-  script += Click(27500, kEquipX, kEquipY) + Snap(28000, "cmd-3-equipment.png");
+  script += Click(27500, kEquipX, kEquipY) + SnapAt(28000, "cmd-3-equipment.png");
   script += Click(28100, kRowX, kEquipRowY) + Click(28800, kRowX, kEquipRowY + 3 * kEquipRowStep);
-  script += Snap(29300, "cmd-4-equipment-changed.png");
+  script += SnapAt(29300, "cmd-4-equipment-changed.png");
   script += Click(29600, kSkillX, kSkillY) + Click(30400, kRowX, kRowY) + Click(31200, 176, 304);
-  script += Snap(31800, "cmd-5-skill.png");
+  script += SnapAt(31800, "cmd-5-skill.png");
   // The second member: a potion on itself.
   script += Click(37600, kItemX, kItemY) + Click(38400, kRowX, kRowY) + Click(39200, 176, 272);
-  script += Snap(41400, "cmd-6-item-on-user.png");
+  script += SnapAt(41400, "cmd-6-item-on-user.png");
   // The leader walks a cell to the left and faces right; the second member guards.
-  script += Click(47100, 128, 304) + Snap(48400, "cmd-7-walked.png") + Click(48600, 156, 279);
+  script += Click(47100, 128, 304) + SnapAt(48400, "cmd-7-walked.png") + Click(48600, 156, 279);
   script += Click(52100, kGuardX, kGuardY);
   // The leader's escape fails; the second member's succeeds: the town again.
   script += Click(56100, kEscapeX, kEscapeY) + Click(63100, kEscapeX, kEscapeY);
-  script += Snap(65100, "cmd-8-escaped.png");
+  script += SnapAt(65100, "cmd-8-escaped.png");
   // The camp menu's items: one potion of the three left.
   script += "at ms 65600 mouse 308 240\nat ms 65650 button right down\nat ms 65700 button right up\n";
-  script += Click(66200, 342, 287) + Snap(67100, "cmd-9-bag.png");
+  script += Click(66200, 342, 287) + SnapAt(67100, "cmd-9-bag.png");
   script += "at ms 67600 close\n";
   vyktest::RunResult r = Play(script);
   // A file the data set lacks would stop the battle at the retry screen, which the next clicks answer.
@@ -116,12 +85,6 @@ TEST_F(CommandsReplayTest, TheDemoBattleTakesEveryCommandOfTheParty) {
   }
 }
 
-// A right click at (x, y) at time t: the camp menu opens beside the pointer, or the window on top steps back.
-std::string RightClick(int t, int x, int y) {
-  return "at ms " + std::to_string(t) + " mouse " + std::to_string(x) + " " + std::to_string(y) + "\nat ms " +
-         std::to_string(t + 50) + " button right down\nat ms " + std::to_string(t + 100) + " button right up\n";
-}
-
 // The camp menu opened at (300, 200): its buttons.
 constexpr int kMenuItemX = 342, kMenuItemY = 246, kMenuStatX = 386, kMenuStatY = 246, kMenuSysX = 342,
               kMenuSysY = 292, kMenuFormX = 386, kMenuFormY = 292;
@@ -139,33 +102,33 @@ TEST_F(CommandsReplayTest, TheCampMenuTakesEveryActionOfANewGame) {
       "at ms 1600 key ESCAPE up\n" +
       Click(3000, 250, 290);
   script += RightClick(7000, 300, 200) + Click(7600, kMenuFormX, kMenuFormY) + Click(8400, 319, 264) +
-            Click(9000, 367, 264) + Snap(9600, "camp-1-formation.png");
+            Click(9000, 367, 264) + SnapAt(9600, "camp-1-formation.png");
   script += RightClick(9800, 600, 460) + RightClick(10500, 600, 460);
   // The volume bar at two thirds, the wallpapers 2, 3 and 4, the blend, the wallpaper 1 again.
   script += RightClick(11500, 300, 200) + Click(12100, kMenuSysX, kMenuSysY) + Click(13000, 480, 316);
   script += Click(13700, 521, 363) + Click(14500, 476, 385) + Click(15100, 521, 385) + Click(15700, 498, 409);
-  script += Snap(16300, "camp-2-system.png") + Click(16500, 476, 363);
+  script += SnapAt(16300, "camp-2-system.png") + Click(16500, 476, 363);
   script += RightClick(17300, 600, 460) + RightClick(18000, 600, 460);
   // The status page's magic tab, the heal's row (the seventh) twice, the second member's panel.
   script += RightClick(19000, 300, 200) + Click(19600, kMenuStatX, kMenuStatY) + Click(20400, 472, 114);
   script += Click(21200, 517, 311) + Click(21600, 517, 311) + Click(22400, 380, 250);
-  script += Snap(22700, "camp-3-field-magic.png");
+  script += SnapAt(22700, "camp-3-field-magic.png");
   script += RightClick(24000, 600, 460) + RightClick(24700, 600, 460);
   // The items window, the potion's row twice, the leader's panel.
   script += RightClick(26000, 300, 200) + Click(26600, kMenuItemX, kMenuItemY) + Click(27400, 200, 106) +
-            Click(27800, 200, 106) + Click(28400, 260, 250) + Snap(28700, "camp-4-item.png");
+            Click(27800, 200, 106) + Click(28400, 260, 250) + SnapAt(28700, "camp-4-item.png");
   script += RightClick(30500, 600, 460) + RightClick(31200, 600, 460) + RightClick(32000, 600, 460);
-  script += RightClick(33500, 300, 200) + Snap(35000, "camp-5-menu.png");
+  script += RightClick(33500, 300, 200) + SnapAt(35000, "camp-5-menu.png");
   // The status page again: the leader's weapon slot and first armour slot, each pressed twice, take his sword
   // and mail off into the bag; the second member's tab, the mail into its fourth slot (the second armour slot)
   // from the armour page; its skill page (the mail's skill), the technique page and the gear page, which lists
   // the sword in the bag.
   script += Click(35500, kMenuStatX, kMenuStatY) + Click(35800, 352, 270) + Click(36100, 352, 270) +
-            Click(36400, 352, 328) + Click(36700, 352, 328) + Snap(37000, "camp-6-gear-off.png");
+            Click(36400, 352, 328) + Click(36700, 352, 328) + SnapAt(37000, "camp-6-gear-off.png");
   script += Click(37300, 248, 68) + Click(38000, 352, 357) + Click(38400, 535, 359) + Click(38800, 517, 186) +
             Click(39200, 517, 186);
-  script += Click(39800, 472, 138) + Snap(40400, "camp-7-skills.png") + Click(40600, 568, 114) +
-            Click(41200, 568, 138) + Snap(41800, "camp-8-gear.png");
+  script += Click(39800, 472, 138) + SnapAt(40400, "camp-7-skills.png") + Click(40600, 568, 114) +
+            Click(41200, 568, 138) + SnapAt(41800, "camp-8-gear.png");
   script += "at ms 42500 close\n";
   vyktest::RunResult r = Play(script);
   const int retry = FindLine(r.trace, "retry-screen");
@@ -199,7 +162,7 @@ TEST_F(CommandsReplayTest, TheShopRepairsTheSavedPartysWornSword) {
   // The shop keeper at tile (9, 15), the greeting closed; the repair tab, the sword's row twice, yes, leave.
   script += Click(12000, 368, 410) + Click(16000, 600, 460);
   script += Click(18000, 470, 171) + Click(19000, 200, 64) + Click(19800, 200, 64) + Click(21000, 250, 280);
-  script += Snap(21600, "shop-repaired.png") + Click(22000, 470, 204);
+  script += SnapAt(21600, "shop-repaired.png") + Click(22000, 470, 204);
   script += "at ms 24000 close\n";
   vyktest::RunResult r = Play(script);
   ASSERT_EQ(r.exitCode, 0) << r.stderrText;
@@ -221,7 +184,7 @@ TEST_F(CommandsReplayTest, TheInnTurnsAPartyWithoutMoneyAway) {
       "at ms 1600 key ESCAPE up\n" +
       Click(3000, 250, 290);
   // The inn keeper at tile (13, 15); the question's "はい".
-  script += Click(6000, 608, 440) + Click(16500, 214, 326) + Snap(19000, "inn-no-money.png");
+  script += Click(6000, 608, 440) + Click(16500, 214, 326) + SnapAt(19000, "inn-no-money.png");
   script += Click(20500, 600, 300) + "at ms 23000 close\n";
   vyktest::RunResult r = Play(script);
   ASSERT_EQ(r.exitCode, 0) << r.stderrText;

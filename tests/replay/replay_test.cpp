@@ -16,69 +16,18 @@
 #include <utility>
 #include <vector>
 
-#include "platform/image.h"
-#include "tests/support/golden.h"
+#include "tests/replay/demo_replay.h"
 #include "tests/support/support.h"
 
 namespace {
 
 using vyktest::FindLine;
 
-const std::string kGolden = std::string(VYK_SOURCE_DIR) + "/tests/replay/golden/";
+using vyktest::Click;
+using vyktest::kSavedGameLoaded;
+using vyktest::RightClick;
 
-// The opening movie skipped, the title's LOAD clicked and slot 1 chosen on the load screen: the saved game stands
-// in the town from about 10 s on.
-constexpr const char* kSavedGameLoaded =
-    "at ms 1500 key ESCAPE down\n"
-    "at ms 1600 key ESCAPE up\n"
-    "at ms 3500 mouse 280 357\n"
-    "at ms 4100 button left down\n"
-    "at ms 4200 button left up\n"
-    "at ms 9600 mouse 200 165\n"
-    "at ms 9700 button left down\n"
-    "at ms 9800 button left up\n";
-
-class ReplayTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    demo_ = box_.root + "/demo";
-    vyktest::ToolResult built = vyktest::CopyDemoDataSet(demo_);
-    ASSERT_EQ(built.exitCode, 0) << built.err;
-    shots_ = box_.root + "/shots";
-    vyktest::MakeDirs(shots_);
-  }
-  vyktest::RunResult Play(const std::string& script) {
-    return vyktest::RunGame(box_, script, {},
-                            {{"VYKRAN_HOME", demo_ + "/install"},
-                             {"VYKRAN_DRIVES", "Q=" + demo_ + "/disc:cdrom"},
-                             {"TZ", "UTC"},
-                             {"VYKRAN_AUDIO_CAPTURE", box_.root + "/audio.wav"}});
-  }
-  // Compares the snapshot with its golden picture.
-  void ExpectFrame(const std::string& name) {
-    plat::Picture shot;
-    ASSERT_TRUE(plat::ReadPng(shots_ + "/" + name, &shot)) << name << " was not written";
-    EXPECT_TRUE(vyktest::MatchesGolden(kGolden + name, shot));
-  }
-  // The loudest sample of the captured sound between two times (seconds from the device's opening).
-  int Loudest(double from, double to) const {
-    std::string wav = vyktest::ReadFile(box_.root + "/audio.wav");
-    size_t data = wav.find("data");
-    if (data == std::string::npos) return -1;
-    const size_t start = data + 8, frameBytes = 4, rate = 22050;
-    int loudest = 0;
-    for (size_t i = start + static_cast<size_t>(from * rate) * frameBytes;
-         i + 1 < wav.size() && i < start + static_cast<size_t>(to * rate) * frameBytes; i += 2) {
-      int v = static_cast<int16_t>(static_cast<uint8_t>(wav[i]) | static_cast<uint8_t>(wav[i + 1]) << 8);
-      loudest = std::max(loudest, v < 0 ? -v : v);
-    }
-    return loudest;
-  }
-  std::string Snap(const std::string& name) const { return "snap " + shots_ + "/" + name; }
-
-  vyktest::Sandbox box_{"replay"};
-  std::string demo_, shots_;
-};
+class ReplayTest : public vyktest::DemoReplayTest {};
 
 // Title, load screen, back with Escape, the title again, the load screen again and the saved slot chosen: its
 // zone is entered and the town is restored as it was saved; the window is closed there.
@@ -394,12 +343,6 @@ TEST_F(ReplayTest, TheDemoStoryPlaysWithAByteAfterEveryCharacterAndMapFile) {
   for (const char* name : {"9-story-talk.png", "13-story-forest.png"}) ExpectFrame(name);
 }
 
-// A left click at (x, y) at time t.
-std::string Click(int t, int x, int y) {
-  return "at ms " + std::to_string(t) + " mouse " + std::to_string(x) + " " + std::to_string(y) + "\nat ms " +
-         std::to_string(t + 50) + " button left down\nat ms " + std::to_string(t + 100) + " button left up\n";
-}
-
 // The demo story's last chapter, played on from the forest path: the crossing row's east end leaves for zone
 // "04", a mountain pass where the world map may be opened; PageUp shows the info line (the clock, lower right);
 // the camp menu's world map opens on the area view of the pass's place, a click shows the whole map with the
@@ -482,27 +425,20 @@ TEST_F(ReplayTest, TheDemoStoryEndsOnThePassThroughTheWorldMapAndTheStaffRoll) {
 TEST_F(ReplayTest, TheCampWindowsOnTheForestPathAndThePass) {
   std::string script = DemoStoryScript([this](const std::string& name) { return Snap(name); });
   script.erase(script.find("at ms 26500 close\n"));
-  const auto rightClick = [](int t, int x, int y) {
-    return "at ms " + std::to_string(t) + " mouse " + std::to_string(x) + " " + std::to_string(y) + "\nat ms " +
-           std::to_string(t + 50) + " button right down\nat ms " + std::to_string(t + 100) + " button right up\n";
-  };
-  const auto snap = [this](int t, const std::string& name) {
-    return "at ms " + std::to_string(t) + " " + Snap(name) + "\n";
-  };
   // The forest path, once its line has gone.
-  script += rightClick(32000, 300, 200) + snap(32600, "56-forest-camp-main-menu.png");
-  script += Click(32800, 386, 292) + snap(33600, "57-forest-camp-formation.png");
-  script += rightClick(33800, 600, 460) + rightClick(34500, 600, 460);
-  script += rightClick(35200, 300, 200) + Click(35800, 386, 246) + snap(36600, "58-forest-status-leader.png");
-  script += Click(36800, 248, 68) + snap(37400, "59-forest-status-second.png");
-  script += rightClick(37600, 600, 460) + rightClick(38300, 600, 460);
+  script += RightClick(32000, 300, 200) + SnapAt(32600, "56-forest-camp-main-menu.png");
+  script += Click(32800, 386, 292) + SnapAt(33600, "57-forest-camp-formation.png");
+  script += RightClick(33800, 600, 460) + RightClick(34500, 600, 460);
+  script += RightClick(35200, 300, 200) + Click(35800, 386, 246) + SnapAt(36600, "58-forest-status-leader.png");
+  script += Click(36800, 248, 68) + SnapAt(37400, "59-forest-status-second.png");
+  script += RightClick(37600, 600, 460) + RightClick(38300, 600, 460);
   // The crossing row's east end, (13, 5), leaves for the pass.
   script += Click(40000, 608, 144) + Click(41000, 608, 144) + "at ms 41200 mouse 600 460\n";
-  script += rightClick(56000, 300, 200) + snap(56600, "60-pass-camp-main-menu.png");
-  script += Click(56800, 386, 292) + snap(57600, "61-pass-camp-formation.png");
-  script += rightClick(57800, 600, 460) + rightClick(58500, 600, 460);
-  script += rightClick(59200, 300, 200) + Click(59800, 386, 246) + Click(60600, 248, 68) +
-            snap(61200, "62-pass-status-second.png");
+  script += RightClick(56000, 300, 200) + SnapAt(56600, "60-pass-camp-main-menu.png");
+  script += Click(56800, 386, 292) + SnapAt(57600, "61-pass-camp-formation.png");
+  script += RightClick(57800, 600, 460) + RightClick(58500, 600, 460);
+  script += RightClick(59200, 300, 200) + Click(59800, 386, 246) + Click(60600, 248, 68) +
+            SnapAt(61200, "62-pass-status-second.png");
   script += "at ms 61500 close\n";
   vyktest::RunResult r = Play(script);
   ASSERT_EQ(r.exitCode, 0) << r.stderrText;
@@ -523,11 +459,9 @@ TEST_F(ReplayTest, TheCampWindowsOnTheForestPathAndThePass) {
 // The saved game's zone "01": the main menu without the formation button and the world map's, and the status
 // page with the leader's own portrait for that zone.
 TEST_F(ReplayTest, TheCampWindowsInTheSavedGamesZone) {
-  std::string script = "idle-limit 30000\n" + std::string(kSavedGameLoaded) +
-                       "at ms 13000 mouse 300 200\nat ms 13050 button right down\nat ms 13100 button right up\n"
-                       "at ms 13600 " +
-                       Snap("63-saved-camp-main-menu.png") + "\n" + Click(13800, 386, 246) + "at ms 14600 " +
-                       Snap("64-saved-status-leader.png") + "\nat ms 15000 close\n";
+  std::string script = "idle-limit 30000\n" + std::string(kSavedGameLoaded) + RightClick(13000, 300, 200) +
+                       "at ms 13600 " + Snap("63-saved-camp-main-menu.png") + "\n" + Click(13800, 386, 246) +
+                       "at ms 14600 " + Snap("64-saved-status-leader.png") + "\nat ms 15000 close\n";
   vyktest::RunResult r = Play(script);
   ASSERT_EQ(r.exitCode, 0) << r.stderrText;
   EXPECT_THAT(
@@ -852,7 +786,7 @@ TEST_F(ReplayTest, TheLeaderTakesOffAndPutsOnItsGearAndUsesAPotionFromTheCampMen
       "at ms 1600 key ESCAPE up\n";
   script += Click(3000, 250, 290);
   // The main menu beside the pointer, its status button; the weapon slot.
-  script += "at ms 7000 mouse 308 240\nat ms 7050 button right down\nat ms 7100 button right up\n";
+  script += RightClick(7000, 308, 240);
   script += Click(7600, 386, 287);
   script += Click(8000, 352, 270);
   script += Click(8400, 352, 270);
@@ -870,7 +804,7 @@ TEST_F(ReplayTest, TheLeaderTakesOffAndPutsOnItsGearAndUsesAPotionFromTheCampMen
   script += "at ms 12200 " + Snap("46-status-mail.png") + "\n";
   // A click on the field closes the status window; the main menu again, its items button; the potion's row twice.
   script += Click(12400, 100, 20);
-  script += "at ms 13000 mouse 308 240\nat ms 13050 button right down\nat ms 13100 button right up\n";
+  script += RightClick(13000, 308, 240);
   script += Click(13600, 342, 287);
   script += Click(14400, 200, 106);
   script += Click(14800, 200, 106);
@@ -925,9 +859,8 @@ TEST_F(ReplayTest, TheTitlesMusicAndQuitsStopOfTheMusic) {
        {"bgm stop", "bgm change 255 from 255 fade 1000", "bgm stop"}},
       // The main menu beside the pointer, System, the system window's Quit, then Yes of the question.
       {"Quit in the camp menu's system window",
-       Click(3000, 250, 290) +
-           "at ms 7000 mouse 308 240\nat ms 7050 button right down\nat ms 7100 button right up\n" +
-           Click(7800, 342, 333) + Click(8800, 455, 458) + Click(9800, 232, 284),
+       Click(3000, 250, 290) + RightClick(7000, 308, 240) + Click(7800, 342, 333) + Click(8800, 455, 458) +
+           Click(9800, 232, 284),
        {"bgm play 36", "bgm change 36 from 36 fade 1000", "bgm change 255 from 36 fade 1000",
         "bgm change 1 from 36 fade 1000"},
        "confirm-panel 4001",
@@ -970,16 +903,16 @@ TEST_F(ReplayTest, TheCampWindowsOpenInTheirPlacesWithTheZonesPictures) {
       "at ms 1500 key ESCAPE down\n"
       "at ms 1600 key ESCAPE up\n";
   script += Click(3000, 250, 290);
-  script += "at ms 7000 mouse 308 240\nat ms 7050 button right down\nat ms 7100 button right up\n";
+  script += RightClick(7000, 308, 240);
   script += "at ms 7600 " + Snap("52-camp-main-menu.png") + "\n";
   script += Click(7800, 342, 333);
   script += "at ms 8600 " + Snap("53-camp-system.png") + "\n";
   script += Click(8800, 100, 20);
-  script += "at ms 9400 mouse 308 240\nat ms 9450 button right down\nat ms 9500 button right up\n";
+  script += RightClick(9400, 308, 240);
   script += Click(10000, 342, 287);
   script += "at ms 10800 " + Snap("54-camp-items.png") + "\n";
   script += Click(11000, 100, 20);
-  script += "at ms 11600 mouse 308 240\nat ms 11650 button right down\nat ms 11700 button right up\n";
+  script += RightClick(11600, 308, 240);
   script += Click(12200, 386, 333);
   script += "at ms 13000 " + Snap("55-camp-formation.png") + "\n";
   script += "at ms 13200 close\n";
@@ -1017,8 +950,7 @@ TEST_F(ReplayTest, RebuildingTheDemoKeepsThePlayersSavedGames) {
 // The camp menu's System window from a right click at (300, 200) at time t: the main menu opens beside the
 // pointer, its System button is clicked, and then the system window's Save (or Load) button.
 std::string OpenTheSystemWindowAndChoose(int t, bool load) {
-  std::string script = "at ms " + std::to_string(t) + " mouse 300 200\nat ms " + std::to_string(t + 50) +
-                       " button right down\nat ms " + std::to_string(t + 100) + " button right up\n";
+  std::string script = RightClick(t, 300, 200);
   // The main menu at (302, 200): System at (12, 73) inside it. The system window opens beside the pointer and
   // is held on the screen at y 216: Save at (19, 35), Load at (107, 35) inside it.
   script += Click(t + 1000, 334, 293);
@@ -1206,7 +1138,7 @@ TEST_F(ReplayTest, TheSavedPartyBuysSellsAndSleepsAtTheInn) {
   script += "at ms 39000 " + Snap("shop-11-inn-morning.png") + "\n";
   script += Click(39500, 600, 460);
   // The camp menu, with the money left.
-  script += "at ms 41000 mouse 300 300\nat ms 41050 button right down\nat ms 41100 button right up\n";
+  script += RightClick(41000, 300, 300);
   script += "at ms 42000 " + Snap("shop-12-menu-money.png") + "\n";
   script += "at ms 42500 close\n";
   vyktest::RunResult r = Play(script);
@@ -1240,6 +1172,28 @@ TEST_F(ReplayTest, TheSavedPartyBuysSellsAndSleepsAtTheInn) {
   EXPECT_GE(colours.size(), 2u);
 }
 
+// The town's way out is a gap one tile deep in the south wall, walled on both sides: walking west along the
+// bottom row the leader is turned up round the wall beside it and walks on (he never stands on the exit facing
+// away from it, where it would do nothing and fire again every other frame); a click on the gap's tile takes
+// him down into it and out to the forest path.
+TEST_F(ReplayTest, TheTownsSouthGapIsEnteredOnlyFromThePath) {
+  std::string script = "idle-limit 30000\n" + std::string(kSavedGameLoaded);
+  // The saved leader stands at the town's west side, the view 40 pixels in: a click on tile (8, 16), two east
+  // of the gap on the bottom row, then Left held for two seconds.
+  script += Click(12000, 368, 464);
+  script += "at ms 16000 key LEFT down\nat ms 18000 key LEFT up\n";
+  // The gap's tile (6, 16), the view where it was.
+  script += Click(19000, 272, 464);
+  script += "at ms 24000 close\n";
+  vyktest::RunResult r = Play(script);
+  ASSERT_EQ(r.exitCode, 0) << r.stderrText;
+  int exits = 0;
+  for (const std::string& line : r.trace) exits += line == "event-start 4";
+  EXPECT_EQ(exits, 1) << "the way out starts once, when the leader steps down into it";
+  EXPECT_THAT(vyktest::StepsOutOfOrder(r.trace, {"load-slot 1", "event-start 4", "map-load FL00_S02._AC"}),
+              ::testing::IsEmpty());
+}
+
 }  // namespace
 
 namespace {
@@ -1252,7 +1206,7 @@ TEST_F(ReplayTest, ANewGamesLeaderSellsHisSwordForHalfItsPrice) {
       "at ms 1500 key ESCAPE down\n"
       "at ms 1600 key ESCAPE up\n";
   script += Click(3000, 250, 290);
-  script += "at ms 7000 mouse 308 240\nat ms 7050 button right down\nat ms 7100 button right up\n";
+  script += RightClick(7000, 308, 240);
   script += Click(7600, 386, 287);
   script += Click(8000, 352, 270) + Click(8400, 352, 270);
   script += Click(9000, 100, 20);  // closes the status window

@@ -166,19 +166,19 @@ TEST_F(ListTest, PressesReportTheRowAndSecondClicksTheirValue) {
   Fill(4);
   list->rows[2].disabled = 1;
   Click(150, 130);  // row 1
-  EXPECT_EQ(Reports, (std::vector<Report>{{401, 2, 1001, 1}}));
+  EXPECT_EQ(Reports, (std::vector<Report>{{401, kWindowClick, 1001, 1}}));
   Reports.clear();
   Click(150, 130);
-  EXPECT_EQ(Reports, (std::vector<Report>{{401, 2, 1001, 1}, {401, 7, 1001, 1}}));
+  EXPECT_EQ(Reports, (std::vector<Report>{{401, kWindowClick, 1001, 1}, {401, kWindowChoose, 1001, 1}}));
   Reports.clear();
   Click(150, 150);  // row 2, disabled: a first click
   Click(150, 150);  // a second click reports the press only
-  EXPECT_EQ(Reports, (std::vector<Report>{{401, 2, 1002, 2}, {401, 2, 1002, 2}}));
+  EXPECT_EQ(Reports, (std::vector<Report>{{401, kWindowClick, 1002, 2}, {401, kWindowClick, 1002, 2}}));
   // The top 5 pixels of a row still count for it; below the last row the row past it (cleared) is reported.
   Reports.clear();
   Click(150, 100);
   Click(150, 199);
-  EXPECT_EQ(Reports, (std::vector<Report>{{401, 2, 1000, 0}, {401, 2, 0, 4}}));
+  EXPECT_EQ(Reports, (std::vector<Report>{{401, kWindowClick, 1000, 0}, {401, kWindowClick, 0, 4}}));
   EXPECT_EQ(list->pressedRow, 4);
 }
 

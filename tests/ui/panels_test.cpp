@@ -138,7 +138,7 @@ TEST_F(PanelTest, ARightClickReportsAndCloses) {
   Frame({100, 100});
   Frame({100, 100, false, true});
   Frame({100, 100});
-  EXPECT_EQ(Reports, (std::vector<Report>{{2000, 5, 0, 0}}));
+  EXPECT_EQ(Reports, (std::vector<Report>{{2000, kWindowClose, 0, 0}}));
   EXPECT_EQ(p->state, WindowState::Closing);
   EXPECT_EQ(FieldScene.paused, 0);
   // The camp menu's panel: the field leaves out the rows behind it only while it is fully open.
@@ -196,7 +196,7 @@ TEST_F(PickerTest, ARightClickWaitsForTheUseEffectThenEndsThePicker) {
   EXPECT_EQ(UseEffectTimer, 0);  // the group counted it down
   Frame({40, 120, false, true});
   Frame({40, 120});
-  EXPECT_EQ(Reports, (std::vector<Report>{{600, 0, 0, 0}}));
+  EXPECT_EQ(Reports, (std::vector<Report>{{600, kPickerEnded, 0, 0}}));
   for (PickerPanel* p : panels) EXPECT_EQ(p->state, WindowState::Closing);
   // The release frame's update was the first of their closing; at the sixth they and then the group
   // destroy themselves.
@@ -214,22 +214,22 @@ TEST_F(PickerTest, ClicksAndTheEndOfAUseEffectReport) {
   Frame({250, 120});
   Frame({250, 120, true});
   Frame({250, 120});
-  EXPECT_EQ(Reports, (std::vector<Report>{{611, 2, 7, 0}}));
+  EXPECT_EQ(Reports, (std::vector<Report>{{611, kWindowClick, 7, 0}}));
   Reports.clear();
   panels[2]->Notify(nullptr, -1, 0, 0);  // its use-effect animation ended
-  EXPECT_EQ(Reports, (std::vector<Report>{{612, 2, 7, 1}}));
+  EXPECT_EQ(Reports, (std::vector<Report>{{612, kWindowClick, 7, 1}}));
   // A right click on the group (off every panel) ends the picker too.
   Reports.clear();
   Frame({600, 400});
   Frame({600, 400, false, true});
   Frame({600, 400});
-  EXPECT_EQ(Reports, (std::vector<Report>{{600, 0, 0, 0}}));
+  EXPECT_EQ(Reports, (std::vector<Report>{{600, kPickerEnded, 0, 0}}));
 }
 
 TEST_F(PickerTest, TheCloseRequestEndsThePickerAndAMagicPickerReports700) {
   PickerCloseRequest = 1;
   UpdateWindows();
-  EXPECT_EQ(Reports, (std::vector<Report>{{600, 0, 0, 0}}));
+  EXPECT_EQ(Reports, (std::vector<Report>{{600, kPickerEnded, 0, 0}}));
   EXPECT_EQ(PickerCloseRequest, 0);
   // The panels updated before the group closed them: six more updates.
   for (int i = 0; i < 5; ++i) UpdateWindows();
@@ -242,7 +242,7 @@ TEST_F(PickerTest, TheCloseRequestEndsThePickerAndAMagicPickerReports700) {
   auto* p = new PickerPanel(magic, 711, 20, 100, bank, 0, 3);
   p->state = WindowState::Shown;
   p->OnRightClick();
-  EXPECT_EQ(Reports, (std::vector<Report>{{700, 0, 0, 0}}));
+  EXPECT_EQ(Reports, (std::vector<Report>{{700, kPickerEnded, 0, 0}}));
 }
 
 }  // namespace

@@ -95,7 +95,7 @@ TEST_F(AnimationTest, AnEffectOnAPickerPanelReportsItsEnd) {
   for (int i = 0; i < 3; ++i) UpdateWindows();
   EXPECT_TRUE(Reports.empty());
   UpdateWindows();
-  EXPECT_EQ(Reports, (std::vector<Report>{{611, 2, 9, 1}}));
+  EXPECT_EQ(Reports, (std::vector<Report>{{611, kWindowClick, 9, 1}}));
   EXPECT_EQ(panel->childCount, 0);
   EXPECT_EQ(panel->state, WindowState::Shown);
 }
@@ -221,7 +221,7 @@ TEST_F(GaugeTest, APressSetsTheGauge) {
   EXPECT_EQ(g->value, 98 * 100 / 99);
   Frame({200, 205});  // the last column does not hit
   Frame({200, 205, true});
-  EXPECT_EQ(Reports, (std::vector<Report>{{5, 0, 50, 0}, {5, 0, 98 * 100 / 99, 0}}));
+  EXPECT_EQ(Reports, (std::vector<Report>{{5, kWindowPress, 50, 0}, {5, kWindowPress, 98 * 100 / 99, 0}}));
   // A right click goes to the parent; a disabled gauge takes nothing.
   CallLog.clear();
   Frame({150, 205});

@@ -78,7 +78,11 @@ writers::MapFileContent Town(writers::MapChipImage* set) {
   for (int y = 0; y < kMapHeight; ++y) {
     for (int x = 0; x < kMapWidth; ++x) {
       uint16_t tile = kGrass;
-      if ((y <= 1 && !(y == 1 && x == 6)) || x == 0 || x == kMapWidth - 1 || (y == kMapHeight - 1 && x != 6))
+      // The gap is one tile deep, walled on both sides, so the leader stands in it only after stepping down
+      // the path, facing the way out.
+      const bool gapSide = y == kDemoTownExitY && (x == kDemoTownExitX - 1 || x == kDemoTownExitX + 1);
+      if ((y <= 1 && !(y == 1 && x == 6)) || x == 0 || x == kMapWidth - 1 || (y == kMapHeight - 1 && x != 6) ||
+          gapSide)
         tile = kWall;
       else if (y == 5 || x == 6)
         tile = kPath;

@@ -69,25 +69,25 @@ struct ReadOperands {
   int32_t first, last, count;
 };
 constexpr ReadOperands kReadOperands[] = {
-    {23, 23, 2},    // MPCPOS: the tile
-    {51, 51, 1},    // CALL: the event
-    {53, 53, 1},    // WAIT: the frames
-    {71, 74, 2},    // the flag commands: the flag and its value
-    {251, 251, 1},  // MPCFACE: the facing
-    {252, 252, 2},  // MPCWARP: the tile
-    {254, 255, 2},  // MPCWALK, MPCWALKBY: the tile or the offset
-    {271, 271, 2},  // NPCFACE: the person and the facing
-    {272, 275, 3},  // NPCWARP to NPCWALKBY: the person and a tile or an offset
-    {278, 278, 1},  // NPCSTOP: the person
-    {279, 279, 5},  // NPCAREA: the person and the corners
-    {282, 282, 4},  // NPCMOVE: the person, the pixels a frame and the frames
-    {283, 283, 3},  // NPCFRAME: the person, the frame and the value added
-    {401, 406, 1},  // the leader's talk: the message
-    {411, 416, 2},  // a person's talk: the person and the message
-    {451, 456, 1},  // narration: the message
-    {601, 601, 5},  // OBJEFFECT: the object, the tile and the offsets
-    {602, 602, 4},  // OBJMOVE: the object, the pixels a frame and the frames
-    {603, 605, 1},  // OBJHIDE, DOORSET, BOXRESET: the object
+    {EventOp::MPCPOS, EventOp::MPCPOS, 2},        // the tile
+    {EventOp::CALL, EventOp::CALL, 1},            // the event
+    {EventOp::WAIT, EventOp::WAIT, 1},            // the frames
+    {EventOp::FLAGSET, EventOp::FLAGCADD, 2},     // the flag commands: the flag and its value
+    {EventOp::MPCFACE, EventOp::MPCFACE, 1},      // the facing
+    {EventOp::MPCWARP, EventOp::MPCWARP, 2},      // the tile
+    {EventOp::MPCWALK, EventOp::MPCWALKBY, 2},    // the tile or the offset
+    {EventOp::NPCFACE, EventOp::NPCFACE, 2},      // the person and the facing
+    {EventOp::NPCWARP, EventOp::NPCWALKBY, 3},    // the person and a tile or an offset
+    {EventOp::NPCSTOP, EventOp::NPCSTOP, 1},      // the person
+    {EventOp::NPCAREA, EventOp::NPCAREA, 5},      // the person and the corners
+    {EventOp::NPCMOVE, EventOp::NPCMOVE, 4},      // the person, the pixels a frame and the frames
+    {EventOp::NPCFRAME, EventOp::NPCFRAME, 3},    // the person, the frame and the value added
+    {EventOp::MPCTALK, EventOp::MPCTALK4, 1},     // the leader's talk: the message
+    {EventOp::NPCTALK, EventOp::NPCTALK4, 2},     // a person's talk: the person and the message
+    {EventOp::MSGTOP, EventOp::MSGMID2, 1},       // narration: the message
+    {EventOp::OBJEFFECT, EventOp::OBJEFFECT, 5},  // the object, the tile and the offsets
+    {EventOp::OBJMOVE, EventOp::OBJMOVE, 4},      // the object, the pixels a frame and the frames
+    {EventOp::OBJHIDE, EventOp::BOXRESET, 1},     // the object
 };
 
 int32_t OperandsRead(int32_t opcode) {

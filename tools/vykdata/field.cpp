@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "base/archive.h"
 #include "base/arj.h"
 #include "base/bytereader.h"
 #include "base/files.h"

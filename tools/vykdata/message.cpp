@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "base/sjis.h"
 #include "gfx/display.h"
 #include "gfx/draw.h"
 #include "gfx/sprite.h"

@@ -1,11 +1,12 @@
 // The place sets a saved game stores, and the map completion over the world cells.
+#include "data/placesets.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
 
 #include "base/files.h"
-#include "menu/worldmap.h"
 #include "platform/files.h"
 #include "tests/support/headless_fixture.h"
 
