@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "base/errors.h"
+#include "data/mapstate.h"
 #include "data/master.h"
 #include "data/roster.h"
 #include "data/worldcells.h"

@@ -11,6 +11,7 @@
 #include "event/commands.h"
 #include "event/scene.h"
 #include "field/charbase.h"
+#include "field/loop.h"
 #include "field/map.h"
 #include "field/mapeffect.h"
 #include "field/mapobject.h"

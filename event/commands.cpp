@@ -1,5 +1,7 @@
 #include "event/commands.h"
 
+#include <cstddef>
+
 namespace {
 
 struct OpcodeRow {

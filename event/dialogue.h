@@ -18,8 +18,6 @@
 #pragma once
 #include <cstdint>
 
-#include "event/events.h"
-
 // The commands' handlers (RunMpcTalk ... RunAsk4) are declared with the opcode list (event/commands.h).
 
 // The portrait's name for a speaker: the leader or a person, with its 4-letter portrait code, in the zone of

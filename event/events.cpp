@@ -12,6 +12,7 @@
 #include "event/flags.h"
 #include "gfx/cursor.h"
 #include "platform/system.h"
+#include "sound/music.h"
 
 EventTableRecord EventTable{};
 CommandSlotTableRecord CommandSlotTable{};

@@ -22,8 +22,6 @@
 #pragma once
 #include <cstdint>
 
-#include "sound/music.h"
-
 // MapMusicBytes, the map's music bytes the runner keeps, live with the music (sound/music.h).
 
 inline constexpr int32_t kMaxMapEvents = 200;

@@ -13,7 +13,6 @@
 #pragma once
 #include <cstdint>
 
-#include "field/loop.h"
 #include "field/map.h"
 #include "field/roam.h"
 #include "field/route.h"

@@ -8,6 +8,7 @@
 #include "base/files.h"
 #include "base/names.h"
 #include "base/program.h"
+#include "data/mapstate.h"
 #include "data/master.h"
 #include "data/placesets.h"
 #include "data/roster.h"

@@ -10,6 +10,7 @@
 #include "base/frame.h"
 #include "base/names.h"
 #include "base/program.h"
+#include "data/mapstate.h"
 #include "data/placesets.h"
 #include "data/roster.h"
 #include "event/events.h"

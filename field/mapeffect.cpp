@@ -7,7 +7,6 @@
 #include "field/loop.h"
 #include "gfx/drawqueue.h"
 #include "gfx/mapchip.h"
-#include "platform/system.h"
 #include "sound/effects.h"
 
 MapGObjBaseTable MapGObjBase{};

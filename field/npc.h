@@ -19,7 +19,6 @@
 #pragma once
 #include <cstdint>
 
-#include "field/loop.h"
 #include "field/map.h"
 #include "field/object.h"
 #include "field/roam.h"

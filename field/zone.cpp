@@ -8,6 +8,7 @@
 #include "base/errors.h"
 #include "base/files.h"
 #include "base/names.h"
+#include "data/mapstate.h"
 #include "data/roster.h"
 #include "field/loop.h"
 #include "field/menus.h"

@@ -17,7 +17,6 @@
 
 #include "base/memory.h"
 #include "base/program.h"
-#include "data/mapstate.h"
 
 inline constexpr uint32_t kZoneRecordSize = 10;
 inline constexpr uint32_t kZoneFixedSize = 1122;     // the file without its two tables

@@ -20,7 +20,6 @@
 #include <cstdint>
 
 #include "base/memory.h"
-#include "base/sjis.h"
 #include "platform/font.h"
 
 // The colour of DrawString, in the display's pixel layout.

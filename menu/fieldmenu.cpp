@@ -17,7 +17,6 @@
 #include "menu/shop.h"
 #include "menu/statuspage.h"
 #include "menu/worldmap.h"
-#include "platform/system.h"
 #include "sound/mixer.h"
 #include "sound/music.h"
 #include "ui/buttons.h"

@@ -4,6 +4,7 @@
 
 #include "data/roster.h"
 #include "gfx/display.h"
+#include "gfx/input.h"
 #include "gfx/text.h"
 #include "menu/worldmap.h"
 

@@ -3,7 +3,6 @@
 #pragma once
 #include <cstdint>
 
-#include "gfx/input.h"
 #include "platform/system.h"
 
 // InfoLineShown (1 while the box is shown) belongs to the keyboard tick that toggles it (gfx/input.h).

@@ -2,17 +2,13 @@
 #include <cstdio>
 #include <cstring>
 
-#include "base/errors.h"
 #include "data/mapstate.h"
 #include "data/roster.h"
 #include "event/commands.h"
 #include "event/dialogue.h"
 #include "event/events.h"
 #include "field/loop.h"
-#include "field/map.h"
 #include "field/npc.h"
-#include "field/placed.h"
-#include "field/player.h"
 #include "gfx/cursor.h"
 #include "gfx/display.h"
 #include "menu/shop.h"

@@ -5,7 +5,7 @@
 #include "base/files.h"
 #include "base/names.h"
 #include "base/program.h"
-#include "data/master.h"
+#include "data/mapstate.h"
 #include "data/roster.h"
 #include "event/events.h"
 #include "field/fieldsave.h"

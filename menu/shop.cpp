@@ -8,6 +8,7 @@
 
 #include "base/archive.h"
 #include "base/errors.h"
+#include "base/sjis.h"
 #include "base/truncate.h"
 #include "data/inventory.h"
 #include "data/mapstate.h"

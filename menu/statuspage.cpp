@@ -10,6 +10,7 @@
 
 #include "data/inventory.h"
 #include "data/mapstate.h"
+#include "data/master.h"
 #include "data/roster.h"
 #include "data/stats.h"
 #include "field/zone.h"

@@ -4,8 +4,6 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "data/master.h"
-
 // The party position 0..3 of the shown member (the pressed member tab).
 extern int32_t SelectedMember;
 // The equipment slot 0..3 shown as the candidate, 4 while tab 212 is chosen, -1 none.

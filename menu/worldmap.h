@@ -3,7 +3,6 @@
 #include <cstdint>
 
 #include "data/placesets.h"
-#include "data/worldcells.h"
 #include "field/root.h"
 #include "ui/panels.h"
 

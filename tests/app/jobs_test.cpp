@@ -9,6 +9,7 @@
 
 #include "app/winmain.h"
 #include "base/memory.h"
+#include "data/mapstate.h"
 #include "data/roster.h"
 #include "data/worldcells.h"
 #include "field/zone.h"

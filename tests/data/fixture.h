@@ -6,6 +6,7 @@
 
 #include "app/winmain.h"
 #include "base/memory.h"
+#include "data/mapstate.h"
 #include "data/master.h"
 #include "data/roster.h"
 #include "field/zone.h"

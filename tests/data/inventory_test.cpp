@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "data/mapstate.h"
 #include "tests/data/fixture.h"
 
 using vyktest::InstallTables;

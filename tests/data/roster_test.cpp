@@ -4,6 +4,7 @@
 #include <string>
 
 #include "base/files.h"
+#include "data/mapstate.h"
 #include "platform/headless/control.h"
 #include "platform/system.h"
 #include "tests/data/fixture.h"

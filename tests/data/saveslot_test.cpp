@@ -21,6 +21,7 @@
 #include "app/jobs.h"
 #include "base/files.h"
 #include "base/names.h"
+#include "data/mapstate.h"
 #include "data/master.h"
 #include "data/roster.h"
 #include "field/loop.h"

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "sound/music.h"
 #include "tests/event/fixture.h"
 
 namespace {

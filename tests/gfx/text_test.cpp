@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "base/sjis.h"
 #include "platform/font.h"
 #include "tests/gfx/text_fixture.h"
 #include "tests/support/scoped_swap.h"

@@ -12,6 +12,7 @@
 #include "app/jobs.h"
 #include "base/disc.h"
 #include "base/memory.h"
+#include "data/mapstate.h"
 #include "data/saveslot.h"
 #include "field/loop.h"
 #include "field/zone.h"

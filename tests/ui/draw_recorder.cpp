@@ -1,5 +1,6 @@
 #include "tests/ui/draw_recorder.h"
 
+#include "base/sjis.h"
 #include "gfx/display.h"
 #include "gfx/text.h"
 
