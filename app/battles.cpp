@@ -22,8 +22,8 @@ BattleCaller FieldBattleCaller(const FieldObject* player) {
       caller.leaderSpriteSlot = e.spriteSlot;
     }
   }
-  caller.musicTrack = MapMusicTrack;
-  caller.presentSkipCount = &PresentSkipCount;
+  caller.musicTrack = FieldScene.musicTrack;
+  caller.presentSkipCount = &FieldScene.presentSkipCount;
   caller.clearTurnRequest = ClearPlayerTurnRequest;
   return caller;
 }

@@ -113,7 +113,7 @@ void LoadMagicRecord(const char* code) {
   CurrentMagic.index = static_cast<uint8_t>(row);
 }
 
-OpenListRecord OpenList = {{}, 0, -1, 0};
+OpenListRecord OpenList = {{}, 0, -1, 0, 0, 0};
 
 void BuildTechniqueList(int32_t slot, const CharacterRecord* record) {
   EmptyList();
@@ -166,7 +166,7 @@ void BuildSkillList(int32_t slot, const CharacterRecord* record) {
     const SkillRecord& k = SkillTable.rows[row];
     ListRow* r = AddRow(kRowEntry, row, FieldText(k.name), &k);
     if (!r) return;
-    CurrentSkill = row;
+    OpenList.currentSkill = row;
     r->usable = CanUseSkill(slot) ? 1 : 0;
   }
 }
@@ -182,7 +182,7 @@ void BuildItemList(int32_t slot) {
     ListRow* r = AddRow(kRowEntry, row, FieldText(item.name), &item);
     if (!r) return;
     r->count = static_cast<uint16_t>(e.value);
-    CurrentItem = row;
+    OpenList.currentItem = row;
     r->usable = CanUseItem(slot) ? 1 : 0;
   }
   // Shown only: what the inventory holds besides.
@@ -260,8 +260,6 @@ void EquipmentGate(int32_t slot) {
 LoadedAttackSet LoadedAttacks;
 int32_t AttackSlot = 0;
 MagicRecord CurrentMagic;
-int32_t CurrentItem = 0;
-int32_t CurrentSkill = 0;
 
 int32_t FindUnitAt(int32_t x, int32_t y) {
   for (int32_t i = 0; BattleParams.Units && i < BattleParams.UnitCount; ++i) {

@@ -33,9 +33,6 @@ extern LoadedAttackSet LoadedAttacks;
 extern int32_t AttackSlot;
 // The chosen spell (byte 13, index, holds its magic index).
 extern MagicRecord CurrentMagic;
-// The chosen item's row in the usable-item table (0..16) and the chosen personal skill (0..6).
-extern int32_t CurrentItem;
-extern int32_t CurrentSkill;
 
 // The attack table's row of the code into LoadedAttacks[slot] with its row in byte 13 (a technique: the row
 // - 65); no row: the error box "Invalid Attack ID" and the slot as it was.
@@ -57,11 +54,21 @@ struct ListRow {
   std::string_view name;
   const void* record;  // the master-table row, null none
 };
+// The open list, and what was chosen from the lists: the item's row in the usable-item table (0..16) and the
+// personal skill (0..6).
 struct OpenListRecord {
   ListRow rows[kListRows];
   int32_t count;
   int32_t selected;  // -1 none
   int32_t top;       // the first row shown
+  int32_t currentItem;
+  int32_t currentSkill;
+
+  // As the program starts: no list, no row selected, nothing chosen.
+  void Reset() {
+    *this = OpenListRecord{};
+    selected = -1;
+  }
 };
 extern OpenListRecord OpenList;
 

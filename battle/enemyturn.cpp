@@ -133,7 +133,7 @@ void LoadEntry(const char* code) {
       EnemyActionType = kTechniqueEntry;
       break;
     case 'K':
-      CurrentSkill = FindSkillRow(code);
+      OpenList.currentSkill = FindSkillRow(code);
       EnemyActionType = kSkillEntry;
       break;
     default:

@@ -15,9 +15,7 @@
 #include "gfx/sprite.h"
 #include "gfx/text.h"
 
-int32_t BattleHelpSlot = -1;
-bool BattleHelpShown = false;
-BattleHelpPage BattleHelpPageShown = kHelpMagic;
+BattleHelpPanelRecord BattleHelpPanel{};
 int32_t BigEnemyBattle = -1;
 
 const BigEnemyBattleRow BigEnemyBattleList[kBigEnemyBattles] = {
@@ -74,16 +72,16 @@ bool ListedBig(int32_t k) {
 // ---- the help panel ----
 
 void CreateBattleHelpPanel() {
-  if (BattleHelpSlot < 0) BattleHelpSlot = LoadSpriteLibrary("btlhelp._sp", "btlhelp._pa");
-  BattleHelpShown = false;
+  if (BattleHelpPanel.slot < 0) BattleHelpPanel.slot = LoadSpriteLibrary("btlhelp._sp", "btlhelp._pa");
+  BattleHelpPanel.shown = false;
 }
 
 void ShowBattleHelp(BattleHelpPage page) {
-  BattleHelpShown = true;
-  BattleHelpPageShown = page;
+  BattleHelpPanel.shown = true;
+  BattleHelpPanel.pageShown = page;
 }
 
-void HideBattleHelp() { BattleHelpShown = false; }
+void HideBattleHelp() { BattleHelpPanel.shown = false; }
 
 size_t HelpLineEnd(std::string_view text, size_t start) {
   size_t i = start;
@@ -95,8 +93,8 @@ size_t HelpLineEnd(std::string_view text, size_t start) {
 }
 
 void DrawBattleHelp() {
-  if (!BattleHelpShown) return;
-  if (BattleHelpSlot >= 0) DrawSprite(kHelpX, kHelpBackY, BattleHelpSlot, 0);
+  if (!BattleHelpPanel.shown) return;
+  if (BattleHelpPanel.slot >= 0) DrawSprite(kHelpX, kHelpBackY, BattleHelpPanel.slot, 0);
   char name[96];
   auto drawName = [&name](std::string_view text, int32_t y) {
     const size_t n = text.size() < sizeof name - 1 ? text.size() : sizeof name - 1;
@@ -104,7 +102,7 @@ void DrawBattleHelp() {
     name[n] = 0;
     DrawString(kHelpX, y, name);
   };
-  switch (BattleHelpPageShown) {
+  switch (BattleHelpPanel.pageShown) {
     case kHelpMagic: {
       drawName(Text(CurrentMagic.name), 376);
       DrawDescription(MagicDescription(CurrentMagic), 392);
@@ -120,8 +118,8 @@ void DrawBattleHelp() {
       DrawDescription(AttackDescription(LoadedAttacks.records[0]), 396);
       break;
     case kHelpSkill:
-      if (CurrentSkill >= 0 && CurrentSkill < SkillTable.count) {
-        const SkillRecord& s = SkillTable.rows[CurrentSkill];
+      if (OpenList.currentSkill >= 0 && OpenList.currentSkill < SkillTable.count) {
+        const SkillRecord& s = SkillTable.rows[OpenList.currentSkill];
         drawName(Text(s.name), 380);
         // The description's four lines, each in its own rows, up to the first empty one.
         int32_t y = 396;
@@ -132,8 +130,8 @@ void DrawBattleHelp() {
       }
       break;
     case kHelpItem:
-      if (CurrentItem >= 0 && CurrentItem < UsableTable.count) {
-        const ItemRecord& r = UsableTable.rows[CurrentItem];
+      if (OpenList.currentItem >= 0 && OpenList.currentItem < UsableTable.count) {
+        const ItemRecord& r = UsableTable.rows[OpenList.currentItem];
         drawName(Text(r.name), 380);
         // The first line, then the second that only the battle's help shows.
         const int32_t y = DrawDescription(Text(r.line1), 396);

@@ -19,9 +19,16 @@ void DrawBattleHelp();
 // Where the description line that starts at byte start ends: the next "@" mark (a whole character, never the
 // 0x40 trail byte of a double-byte one such as 法), or the text's end.
 size_t HelpLineEnd(std::string_view text, size_t start);
-extern int32_t BattleHelpSlot;  // the panel's sprite library, -1 before it is loaded
-extern bool BattleHelpShown;
-extern BattleHelpPage BattleHelpPageShown;
+// The help panel: its sprite library, whether it is shown and on which page.
+struct BattleHelpPanelRecord {
+  int32_t slot = -1;  // -1 before it is loaded
+  bool shown = false;
+  BattleHelpPage pageShown = kHelpMagic;
+
+  // As the program starts: not loaded, hidden.
+  void Reset() { *this = BattleHelpPanelRecord{}; }
+};
+extern BattleHelpPanelRecord BattleHelpPanel;
 
 // ---- the big enemies ----
 

@@ -131,9 +131,9 @@ void SecondStep(int32_t item, BattleUnit* t) {
 int32_t MarkItemRange(int32_t unit) {
   ClearGridMarks();
   int32_t n = 0;
-  if (CurrentItem == kReviveItem) {
+  if (OpenList.currentItem == kReviveItem) {
     n = MarkFallenPartyNearby(unit, kItemRange, 0);
-  } else if (HasBattleUse(CurrentItem)) {
+  } else if (HasBattleUse(OpenList.currentItem)) {
     n = MarkUnitsInRange(unit, kItemRange, 0);
   }
   if (n > 0) BattleParams.OverlayKind = kOverlayTargetRange;
@@ -141,13 +141,13 @@ int32_t MarkItemRange(int32_t unit) {
 }
 
 bool CanUseItem(int32_t unit) {
-  if (CurrentItem == kReviveItem) return MarkFallenPartyNearby(unit, kItemRange, 1) > 0;
-  return HasBattleUse(CurrentItem);
+  if (OpenList.currentItem == kReviveItem) return MarkFallenPartyNearby(unit, kItemRange, 1) > 0;
+  return HasBattleUse(OpenList.currentItem);
 }
 
 void ConsumeBattleItem() {
-  if (CurrentItem < 0 || CurrentItem >= UsableTable.count) return;
-  const ItemRecord& row = UsableTable.rows[CurrentItem];
+  if (OpenList.currentItem < 0 || OpenList.currentItem >= UsableTable.count) return;
+  const ItemRecord& row = UsableTable.rows[OpenList.currentItem];
   char id[sizeof row.id + 1] = {};
   std::memcpy(id, row.id, FieldLength(row.id, sizeof row.id));
   RemoveItem(id, 1);
@@ -156,7 +156,7 @@ void ConsumeBattleItem() {
 void RunItemScript(int32_t unit) {
   if (!BattleParams.Units || unit < 0 || unit >= BattleParams.UnitCount) return;
   BattleUnit* user = &BattleParams.Units[unit];
-  const int32_t item = CurrentItem;
+  const int32_t item = OpenList.currentItem;
   // An item of no use in battle is never offered; should one be chosen, its action ends at once.
   if (!HasBattleUse(item)) {
     EndAction(user);

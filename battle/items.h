@@ -1,5 +1,5 @@
 // Items used in battle: their range, whether they can be used, and their scripts. Items are rows of the
-// usable-item table (BattleParams' chosen item, CurrentItem): 0 to 13, 15 and 16 have a use in battle.
+// usable-item table (BattleParams' chosen item, OpenList.currentItem): 0 to 13, 15 and 16 have a use in battle.
 //
 // Items and personal skills (battle/skills.h) are frame-keyed scripts over BattleParams.ActionFrame; an item or
 // skill with no script ends its action at once instead of holding the turn.

@@ -29,9 +29,7 @@
 const int32_t WalkStep[4][2] = {{0, -kTileHeight}, {kTileWidth, 0}, {0, kTileHeight}, {-kTileWidth, 0}};
 const int32_t WalkSlide[4][2] = {{0, -4}, {6, 0}, {0, 4}, {-6, 0}};
 
-uint8_t NeedsTargetChoice = 0;
-int32_t HoverPointX = 0, HoverPointY = 0;
-int32_t HoverUnit = -1;
+TurnLocalRecord TurnLocal{};
 
 namespace {
 
@@ -47,9 +45,6 @@ const char* const kBasicWait = "基本待機";
 const char* const kMagicPose = "魔法";
 const char* const kActivatePose = "発動";
 const char* const kItemPose = "アイテム";
-
-// The cell the cell cursor last stood on, -1 none.
-int32_t HoveredCellX = -1, HoveredCellY = -1;
 
 BattleUnit& UnitAt(int32_t slot) { return BattleParams.Units[slot]; }
 
@@ -71,7 +66,9 @@ const CharacterRecord* RecordOf(const BattleUnit& u) {
 bool LeftPressed() { return InputState.left == kButtonPressed; }
 bool RightPressed() { return InputState.right == kButtonPressed; }
 
-const MouseZone* Hovered() { return HoveredZone >= 0 ? &MouseZones[HoveredZone] : nullptr; }
+const MouseZone* Hovered() {
+  return MouseZoneTable.hovered >= 0 ? &MouseZoneTable.zones[MouseZoneTable.hovered] : nullptr;
+}
 
 // The commands that choose from a list and then a target cell.
 enum ListCommand { kMagic, kTechnique, kSkill, kItem };
@@ -149,7 +146,7 @@ void TargetChoiceInput(int32_t slot, int32_t command) {
   const ListCommandRule& r = kRules[command];
   const MouseZone* z = Hovered();
   if (RightPressed()) {
-    if (command == kSkill && NeedsTargetChoice == 1) {
+    if (command == kSkill && TurnLocal.needsTargetChoice == 1) {
       BackToTargetChoice(slot, command);
     } else {
       BackToList(slot, command);
@@ -168,7 +165,7 @@ void TargetChoiceInput(int32_t slot, int32_t command) {
     u.TargetCellY = z->value2;
     TargetChosen(slot, command, true);
   } else if (z->kind == r.listKind) {
-    ChooseRow(slot, HoveredZone, command);
+    ChooseRow(slot, MouseZoneTable.hovered, command);
   }
 }
 
@@ -177,7 +174,7 @@ void AreaInput(int32_t slot, int32_t command) {
   const ListCommandRule& r = kRules[command];
   const MouseZone* z = Hovered();
   if (RightPressed()) {
-    if (command != kSkill && NeedsTargetChoice == 1) {
+    if (command != kSkill && TurnLocal.needsTargetChoice == 1) {
       BackToTargetChoice(slot, command);
     } else {
       StartPartyTurn(slot);
@@ -191,7 +188,7 @@ void AreaInput(int32_t slot, int32_t command) {
   }
   if (!LeftPressed()) return;
   if (z && z->kind == r.listKind) {
-    ChooseRow(slot, HoveredZone, command);
+    ChooseRow(slot, MouseZoneTable.hovered, command);
     return;
   }
   if (InputState.y >= kPanelTop) return;
@@ -229,8 +226,8 @@ void ChooseRow(int32_t slot, int32_t zone, int32_t command) {
 
 // The row a list zone stands for, -1 when the zone is none of the list's.
 int32_t RowOfZone(int32_t zone) {
-  if (zone < 0 || zone >= MouseZoneCount) return -1;
-  const int32_t row = MouseZones[zone].value;
+  if (zone < 0 || zone >= MouseZoneTable.count) return -1;
+  const int32_t row = MouseZoneTable.zones[zone].value;
   return row >= 0 && row < OpenList.count ? row : -1;
 }
 
@@ -258,19 +255,19 @@ void ChooseListRow(int32_t slot, int32_t zone, int32_t command) {
       break;
     }
     case kSkill:
-      CurrentSkill = entry.tableRow;
+      OpenList.currentSkill = entry.tableRow;
       break;
     default:
-      CurrentItem = entry.tableRow;
+      OpenList.currentItem = entry.tableRow;
       break;
   }
   const ListCommandRule& r = kRules[command];
-  if (command != kItem) NeedsTargetChoice = 0;
+  if (command != kItem) TurnLocal.needsTargetChoice = 0;
   if (r.marker(slot) != kNoTargetChoice) {
     ClearMouseZones();
     SetListZones(slot, r.listKind);
     SetAreaZones(slot, r.areaCursor);
-    if (command != kItem) NeedsTargetChoice = 1;
+    if (command != kItem) TurnLocal.needsTargetChoice = 1;
   }
   GoTo(r.targetPhase);
 }
@@ -322,16 +319,16 @@ void PressInChoose(int32_t slot, const MouseZone& z) {
       CommandInput(slot, z.value);
       break;
     case kZoneTechniqueRow:
-      ChooseTechniqueRow(slot, HoveredZone);
+      ChooseTechniqueRow(slot, MouseZoneTable.hovered);
       break;
     case kZoneMagicRow:
-      ChooseMagicRow(slot, HoveredZone);
+      ChooseMagicRow(slot, MouseZoneTable.hovered);
       break;
     case kZoneSkillRow:
-      ChooseSkillRow(slot, HoveredZone);
+      ChooseSkillRow(slot, MouseZoneTable.hovered);
       break;
     case kZoneItemRow:
-      ChooseItemRow(slot, HoveredZone);
+      ChooseItemRow(slot, MouseZoneTable.hovered);
       break;
     case kZoneEquipmentRow:
       OpenList.selected = z.value;
@@ -363,7 +360,7 @@ void ChooseInput(int32_t slot) {
     Pose(u, kDash, u.Facing, kLoop);
     SetMouseCursorShape(0);
     BattleParams.ChosenCommand = -1;
-    HoveredZone = -1;
+    MouseZoneTable.hovered = -1;
     GoTo(kPhaseWalkStep);
     return;
   }
@@ -468,15 +465,15 @@ void CellCursor() {
   const MouseZone* z = Hovered();
   if (z && z->kind == kZoneCell) {
     ForgetHoverCursor();
-    const bool first = z->value != HoveredCellX || z->value2 != HoveredCellY;
-    HoveredCellX = z->value;
-    HoveredCellY = z->value2;
+    const bool first = z->value != TurnLocal.hoveredCellX || z->value2 != TurnLocal.hoveredCellY;
+    TurnLocal.hoveredCellX = z->value;
+    TurnLocal.hoveredCellY = z->value2;
     QueueGridCursor(z->value, z->value2, first);
-    HoverPointX = TileCentreX(z->value);
-    HoverPointY = TileCentreY(z->value2);
+    TurnLocal.hoverPointX = TileCentreX(z->value);
+    TurnLocal.hoverPointY = TileCentreY(z->value2);
   } else {
     HoverCell();
-    HoveredCellX = HoveredCellY = -1;
+    TurnLocal.hoveredCellX = TurnLocal.hoveredCellY = -1;
   }
 }
 
@@ -503,7 +500,7 @@ void Arrive(int32_t slot) {
   ClearMouseZones();
   SetTargetZones(slot);
   BattleParams.OverlayKind = kOverlayTurnStart;
-  GoTo(MouseZoneCount == 0 ? kPhaseFacing : kPhaseAttackMenu);
+  GoTo(MouseZoneTable.count == 0 ? kPhaseFacing : kPhaseAttackMenu);
 }
 
 void WalkStepHandler(int32_t slot) {
@@ -670,8 +667,8 @@ void SetPartyPhase(int32_t phase) {
 }
 
 void ScrollListByArrow(int32_t slot, int32_t zone) {
-  if (InputState.left != kButtonHeld || zone < 0 || zone >= MouseZoneCount) return;
-  const MouseZone& z = MouseZones[zone];
+  if (InputState.left != kButtonHeld || zone < 0 || zone >= MouseZoneTable.count) return;
+  const MouseZone& z = MouseZoneTable.zones[zone];
   if (z.kind < kZoneTechniqueArrow || z.kind > kZoneItemArrow) return;
   const int32_t before = OpenList.top;
   if (z.value == 0 && OpenList.top > 0) OpenList.top -= 1;
@@ -690,20 +687,20 @@ void ScrollListByArrow(int32_t slot, int32_t zone) {
 void HoverCell() {
   const int32_t gx = InputState.x - kPlayAreaLeft + kCellWidth, gy = InputState.y + BattleGround.scrollY;
   const int32_t cx = TileOfX(gx), cy = TileOfY(gy);
-  HoverPointX = TileCentreX(cx);
-  HoverPointY = TileCentreY(cy);
-  HoverUnit = -1;
+  TurnLocal.hoverPointX = TileCentreX(cx);
+  TurnLocal.hoverPointY = TileCentreY(cy);
+  TurnLocal.hoverUnit = -1;
   if (InputState.y >= kPanelTop) return;  // the panel
   if (!BattleParams.Cells || cx < 0 || cy < 0 || cx >= kGridColumns || cy >= kGridRows) return;
   if (!(BattleParams.Cells[cy * kGridColumns + cx] & kCellOccupied)) return;
-  const bool first = cx != HoveredCellX || cy != HoveredCellY;
-  HoveredCellX = cx;
-  HoveredCellY = cy;
+  const bool first = cx != TurnLocal.hoveredCellX || cy != TurnLocal.hoveredCellY;
+  TurnLocal.hoveredCellX = cx;
+  TurnLocal.hoveredCellY = cy;
   QueueGridCursor(cx, cy, first);
   for (int32_t i = 0; i < BattleParams.UnitCount; ++i) {
     const BattleUnit& u = UnitAt(i);
-    if (UnitInUse(u) && u.PixelX == HoverPointX && u.PixelY == HoverPointY) {
-      HoverUnit = i;
+    if (UnitInUse(u) && u.PixelX == TurnLocal.hoverPointX && u.PixelY == TurnLocal.hoverPointY) {
+      TurnLocal.hoverUnit = i;
       break;
     }
   }
@@ -740,7 +737,7 @@ void HandlePartyTurnInput(int32_t slot) {
   const PhaseRule& rule = RuleOf(BattleParams.ActionPhase);
   if (rule.input) rule.input(slot, rule.command);
   // The zone still hovered after the phase's input (none once that rebuilt the zones).
-  if (rule.listArrows) ScrollListByArrow(slot, HoveredZone);
+  if (rule.listArrows) ScrollListByArrow(slot, MouseZoneTable.hovered);
 }
 
 void PartyTurnFrame(int32_t slot) {

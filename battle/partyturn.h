@@ -46,12 +46,21 @@ enum PartyPhase : int32_t {
 extern const int32_t WalkStep[4][2];
 extern const int32_t WalkSlide[4][2];
 
-// 1 when the chosen magic, technique or personal skill lets the player pick its target cell.
-extern uint8_t NeedsTargetChoice;
-// The grid cursor point (a cell's centre, ground pixels) and the unit under the cursor (-1 none), for the
-// hover plate.
-extern int32_t HoverPointX, HoverPointY;
-extern int32_t HoverUnit;
+// The party turn's own words between its frames.
+struct TurnLocalRecord {
+  // 1 when the chosen magic, technique or personal skill lets the player pick its target cell.
+  uint8_t needsTargetChoice = 0;
+  // The grid cursor point (a cell's centre, ground pixels) and the unit under the cursor (-1 none), for the
+  // hover plate.
+  int32_t hoverPointX = 0, hoverPointY = 0;
+  int32_t hoverUnit = -1;
+  // The cell the cell cursor last stood on, -1 none.
+  int32_t hoveredCellX = -1, hoveredCellY = -1;
+
+  // As the program starts: no choice pending, nothing hovered.
+  void Reset() { *this = TurnLocalRecord{}; }
+};
+extern TurnLocalRecord TurnLocal;
 
 // One frame of the turn: the input of the phase, the help panel, the phase's handler.
 void PartyTurnFrame(int32_t slot);

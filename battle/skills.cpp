@@ -69,13 +69,13 @@ void ChangeOfFormTimeline(const BattleUnit* u, int32_t f) {
 }  // namespace
 
 int32_t MarkSkillRange(int32_t) {
-  return (CurrentSkill >= 0 && CurrentSkill <= 4) || CurrentSkill == 6 ? 9999 : 0;
+  return (OpenList.currentSkill >= 0 && OpenList.currentSkill <= 4) || OpenList.currentSkill == 6 ? 9999 : 0;
 }
 
 bool CanUseSkill(int32_t unit) {
   const BattleUnit* u = UnitAt(unit);
   if (!u) return false;
-  switch (CurrentSkill) {
+  switch (OpenList.currentSkill) {
     case 0:
     case 2:
     case 6:
@@ -90,7 +90,7 @@ bool CanUseSkill(int32_t unit) {
 void RunPersonalSkill(int32_t unit) {
   BattleUnit* u = UnitAt(unit);
   if (!u) return;
-  switch (CurrentSkill) {
+  switch (OpenList.currentSkill) {
     case 0:
       SkillGaugeUp(unit);
       break;

@@ -175,8 +175,8 @@ void DrawCommandIcons(int32_t shift) {
 
 // The list row under the mouse cursor, -1 none.
 int32_t CursorRow(int32_t command) {
-  if (HoveredZone < 0 || HoveredZone >= MouseZoneCount) return -1;
-  const MouseZone& z = MouseZones[HoveredZone];
+  if (MouseZoneTable.hovered < 0 || MouseZoneTable.hovered >= MouseZoneTable.count) return -1;
+  const MouseZone& z = MouseZoneTable.zones[MouseZoneTable.hovered];
   return z.kind == kZoneTechniqueRow + command - 1 ? z.value : -1;
 }
 

@@ -15,11 +15,8 @@
 #include "gfx/mapchip.h"
 #include "gfx/sprite.h"
 
-MouseZone MouseZones[kMouseZoneRecords];
-int32_t MouseZoneCount = 0;
-int32_t HoveredZone = -1;
-MenuButton MenuButtons[kMenuButtons];
-int32_t MenuButtonCount = 0;
+MouseZoneTableRecord MouseZoneTable{};
+MenuButtonTableRecord MenuButtonTable{};
 
 namespace {
 
@@ -60,9 +57,9 @@ void AddCellZones(uint16_t bit, int32_t cursor) {
       if (!(CellWord(x, y) & bit) || !BattleParams.Cells) continue;
       const int32_t z = AddMouseZone(kZoneCell, x * kCellWidth, y * kCellHeight, x * kCellWidth + kCellWidth,
                                      y * kCellHeight + kCellHeight);
-      MouseZones[z].cursor = cursor;
-      MouseZones[z].value = x;
-      MouseZones[z].value2 = y;
+      MouseZoneTable.zones[z].cursor = cursor;
+      MouseZoneTable.zones[z].value = x;
+      MouseZoneTable.zones[z].value2 = y;
     }
   }
 }
@@ -73,7 +70,7 @@ void AddCommandIcons(bool withEquipment) {
     if (i == kCommandEquipment && !withEquipment) continue;
     const IconRect& r = kCommandIcons[i];
     const int32_t z = AddMouseZone(kZoneCommand, r.left, r.top, r.right, r.bottom);
-    MouseZones[z].value = i;
+    MouseZoneTable.zones[z].value = i;
   }
 }
 
@@ -122,26 +119,26 @@ int32_t CodeCount(const MenuRow& row) {
 }  // namespace
 
 void ClearMouseZones() {
-  MouseZoneCount = 0;
-  HoveredZone = -1;
+  MouseZoneTable.count = 0;
+  MouseZoneTable.hovered = -1;
 }
 
 int32_t AddMouseZone(int32_t kind, int32_t left, int32_t top, int32_t right, int32_t bottom) {
-  int32_t index = MouseZoneCount;
-  if (MouseZoneCount >= kMouseZonesAdded) {
+  int32_t index = MouseZoneTable.count;
+  if (MouseZoneTable.count >= kMouseZonesAdded) {
     ShowErrorBox("Overflow Mouse Range Setting");
     index = kMouseZonesAdded;
   } else {
-    ++MouseZoneCount;
+    ++MouseZoneTable.count;
   }
-  MouseZones[index] = MouseZone{static_cast<uint16_t>(kind), 0, left, top, right, bottom, 0, 0, 0};
+  MouseZoneTable.zones[index] = MouseZone{static_cast<uint16_t>(kind), 0, left, top, right, bottom, 0, 0, 0};
   return index;
 }
 
 int32_t HitTestMouseZones() {
   const int32_t x = InputState.x - kPlayAreaLeft, y = InputState.y;
-  for (int32_t i = 0; i < MouseZoneCount; ++i) {
-    const MouseZone& z = MouseZones[i];
+  for (int32_t i = 0; i < MouseZoneTable.count; ++i) {
+    const MouseZone& z = MouseZoneTable.zones[i];
     int32_t left = z.left, top = z.top, right = z.right, bottom = z.bottom;
     if (z.kind <= kZoneFacingArrow) {
       const int32_t dy = BattleParams.ViewTop * kCellHeight;
@@ -153,12 +150,12 @@ int32_t HitTestMouseZones() {
     }
     if (x >= left && x <= right && y >= top && y <= bottom) {
       SetMouseCursorShape(z.cursor);
-      HoveredZone = i;
+      MouseZoneTable.hovered = i;
       return i;
     }
   }
   SetMouseCursorShape(0);
-  HoveredZone = -1;
+  MouseZoneTable.hovered = -1;
   return -1;
 }
 
@@ -180,11 +177,11 @@ void SetTargetZones(int32_t slot) {
   for (int32_t i = kPartyUnits; i < BattleParams.UnitCount; ++i) any = any || IsEnemyInRange(i);
   if (!any) return;
   if (IsEnemyInRange(u->Target)) {
-    for (int32_t b = 0; b < MenuButtonCount; ++b) {
-      const MenuButton& m = MenuButtons[b];
+    for (int32_t b = 0; b < MenuButtonTable.count; ++b) {
+      const MenuButton& m = MenuButtonTable.buttons[b];
       if (m.kind != 1 || m.disabled) continue;
       const int32_t z = AddSpriteZone(kZoneAttackButton, m.x, m.y, m.slot, m.sprite);
-      MouseZones[z].value = m.value;
+      MouseZoneTable.zones[z].value = m.value;
     }
   }
   for (int32_t i = kPartyUnits; i < BattleParams.UnitCount; ++i) {
@@ -198,8 +195,8 @@ void SetTargetZones(int32_t slot) {
     } else {
       z = AddSpriteZone(kZoneEnemy, e.PixelX, e.PixelY, e.SpriteSlot, e.SpriteIndex);
     }
-    MouseZones[z].cursor = kEnemyCursor;
-    MouseZones[z].value = i;
+    MouseZoneTable.zones[z].cursor = kEnemyCursor;
+    MouseZoneTable.zones[z].value = i;
   }
 }
 
@@ -209,7 +206,7 @@ void SetFacingZones(int32_t slot) {
   for (int32_t d = 0; d < 4; ++d) {
     const int32_t z =
         AddSpriteZone(kZoneFacingArrow, u->PixelX, u->PixelY, BattleParams.WindowSlot2, kFirstFacingArrow + d);
-    MouseZones[z].value = d;
+    MouseZoneTable.zones[z].value = d;
   }
 }
 
@@ -217,7 +214,8 @@ void DrawFacingArrows(int32_t slot) {
   const BattleUnit* u = UnitAt(slot);
   if (!u) return;
   int32_t lit = -1;
-  if (HoveredZone >= 0 && MouseZones[HoveredZone].kind == kZoneFacingArrow) lit = MouseZones[HoveredZone].value;
+  if (MouseZoneTable.hovered >= 0 && MouseZoneTable.zones[MouseZoneTable.hovered].kind == kZoneFacingArrow)
+    lit = MouseZoneTable.zones[MouseZoneTable.hovered].value;
   for (int32_t d = 0; d < 4; ++d) {
     if (d == lit) {
       QueueSpriteMode(u->PixelX, u->PixelY, BattleParams.WindowSlot2, kFirstFacingArrow + d, kArrowLayer,
@@ -235,11 +233,11 @@ void SetListZones(int32_t, int32_t listKind) {
     const int32_t y = 375 + 17 * k;
     const int32_t width = 14 * static_cast<int32_t>(OpenList.rows[row].name.size() / 2);
     const int32_t z = AddMouseZone(listKind, 120, y, 120 + width, y + 15);
-    MouseZones[z].value = row;
+    MouseZoneTable.zones[z].value = row;
   }
   const int32_t arrows = listKind + 15;
-  MouseZones[AddMouseZone(arrows, 395, 373, 416, 401)].value = 0;
-  MouseZones[AddMouseZone(arrows, 395, 447, 416, 476)].value = 1;
+  MouseZoneTable.zones[AddMouseZone(arrows, 395, 373, 416, 401)].value = 0;
+  MouseZoneTable.zones[AddMouseZone(arrows, 395, 447, 416, 476)].value = 1;
 }
 
 void SetEquipmentZones(int32_t) {
@@ -248,19 +246,19 @@ void SetEquipmentZones(int32_t) {
     if (!r.usable) continue;
     const int32_t y = 386 + 20 * k;
     const int32_t right = r.tableRow == kNoTableRow ? 180 : 180 + 14 * static_cast<int32_t>(r.name.size() / 2);
-    MouseZones[AddMouseZone(kZoneEquipmentRow, 120, y, right, y + 15)].value = k;
+    MouseZoneTable.zones[AddMouseZone(kZoneEquipmentRow, 120, y, right, y + 15)].value = k;
   }
 }
 
 int32_t AddMenuButton(int32_t kind, int32_t x, int32_t y, int32_t slot, int32_t sprite) {
-  if (MenuButtonCount >= kMenuButtons) return kMenuButtons - 1;
-  const int32_t i = MenuButtonCount++;
-  MenuButtons[i] = MenuButton{kind, x, y, slot, sprite, 0, 0};
+  if (MenuButtonTable.count >= kMenuButtons) return kMenuButtons - 1;
+  const int32_t i = MenuButtonTable.count++;
+  MenuButtonTable.buttons[i] = MenuButton{kind, x, y, slot, sprite, 0, 0};
   return i;
 }
 
 void BuildAttackMenu(int32_t slot) {
-  MenuButtonCount = 0;
+  MenuButtonTable.count = 0;
   BattleUnit* u = UnitAt(slot);
   if (!u) return;
   // Target 0 (the turn's start) lays the menu out beside the leader; only an enemy's menu is drawn or clicked.
@@ -278,24 +276,25 @@ void BuildAttackMenu(int32_t slot) {
   const int32_t wslot = BattleParams.WindowSlot2;
   auto button = [&](int32_t k, int32_t bx, int32_t by, int32_t sprite) {
     const int32_t b = AddMenuButton(1, bx, by, wslot, sprite);
-    MenuButtons[b].value = static_cast<uint16_t>(k);
-    MenuButtons[b].disabled = LoadedAttacks.records[k].range < d ? 1 : 0;
+    MenuButtonTable.buttons[b].value = static_cast<uint16_t>(k);
+    MenuButtonTable.buttons[b].disabled = LoadedAttacks.records[k].range < d ? 1 : 0;
   };
   button(0, x - 56, y + 47, row->firstSprite);
   if (flipped) x -= 112;
   static constexpr int32_t kButtonRise[3] = {1, 24, 47};
   for (int32_t k = 1; k < LoadedAttacks.count; ++k) {
     const int32_t c = AddMenuButton(0, x, y, wslot, kConnectors[k - 1]);
-    MenuButtons[c].value = static_cast<uint16_t>(k);
+    MenuButtonTable.buttons[c].value = static_cast<uint16_t>(k);
     button(k, x, y + kButtonRise[k - 1], row->sprites[k - 1]);
   }
 }
 
 void DrawMenuButtons(int32_t) {
   int32_t lit = -1;
-  if (HoveredZone >= 0 && MouseZones[HoveredZone].kind == kZoneAttackButton) lit = MouseZones[HoveredZone].value;
-  for (int32_t b = 0; b < MenuButtonCount; ++b) {
-    const MenuButton& m = MenuButtons[b];
+  if (MouseZoneTable.hovered >= 0 && MouseZoneTable.zones[MouseZoneTable.hovered].kind == kZoneAttackButton)
+    lit = MouseZoneTable.zones[MouseZoneTable.hovered].value;
+  for (int32_t b = 0; b < MenuButtonTable.count; ++b) {
+    const MenuButton& m = MenuButtonTable.buttons[b];
     if (m.value == lit && lit >= 0) {
       if (m.kind == 1) {
         QueueSpriteMode(m.x, m.y, m.slot, m.sprite, kMenuLayer, MarkerTintMode());

@@ -57,10 +57,16 @@ struct MouseZone {
   int32_t value;
   int32_t value2;
 };
-extern MouseZone MouseZones[kMouseZoneRecords];
-extern int32_t MouseZoneCount;
-// The zone the last hit test found, -1 none.
-extern int32_t HoveredZone;
+// The MouseZone table: the zones in the order added, their count, and the zone the last hit test found.
+struct MouseZoneTableRecord {
+  MouseZone zones[kMouseZoneRecords];
+  int32_t count = 0;
+  int32_t hovered = -1;  // -1 none
+
+  // As the program starts: no zones, none hovered.
+  void Reset() { *this = MouseZoneTableRecord{}; }
+};
+extern MouseZoneTableRecord MouseZoneTable;
 
 // Screen y from which the panel covers the view: ground zones whose top lies below it cannot be hovered.
 inline constexpr int32_t kPanelTop = 368;
@@ -96,8 +102,15 @@ struct MenuButton {
   uint16_t value;     // the attack slot the piece belongs to
   uint16_t disabled;  // 1: the attack cannot reach the target
 };
-extern MenuButton MenuButtons[kMenuButtons];
-extern int32_t MenuButtonCount;
+// The attack menu's pieces, in the order added.
+struct MenuButtonTableRecord {
+  MenuButton buttons[kMenuButtons];
+  int32_t count = 0;
+
+  // As the program starts: no menu.
+  void Reset() { *this = MenuButtonTableRecord{}; }
+};
+extern MenuButtonTableRecord MenuButtonTable;
 
 int32_t AddMenuButton(int32_t kind, int32_t x, int32_t y, int32_t slot, int32_t sprite);
 // Loads the member's attacks by its Kind and, unless its Target is -1, lays the menu out beside that target.

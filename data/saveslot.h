@@ -15,10 +15,10 @@
 // tests and the writer in tools/writers give fixed block bytes to the same core: the format has one encoder.
 //
 // The check (VerifySaveSlot) asks more than the sum, which alone would pass an empty file, a two-byte "xx" or a
-// cut file whose last byte happens to match; RestoreSlot is set only after it passes. A slot refused as not-a-file
-// or unreadable still shows its row (with a cleared header), so choosing it brings the damaged-slot notice. The
-// rows' dates come from the file's modification time in local time, formatted in the C locale; the one row builder
-// serves the save and load screens and the title's load screen.
+// cut file whose last byte happens to match; FieldScene.restoreSlot is set only after it passes. A slot refused as
+// not-a-file or unreadable still shows its row (with a cleared header), so choosing it brings the damaged-slot
+// notice. The rows' dates come from the file's modification time in local time, formatted in the C locale; the one
+// row builder serves the save and load screens and the title's load screen.
 #pragma once
 #include <cstddef>
 #include <cstdint>

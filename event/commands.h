@@ -191,7 +191,7 @@ inline constexpr uint32_t kAnimationFramesOffset = 28;
 struct EventOpcode {
   const char* name = nullptr;  // null: no command has the opcode
   CommandLayout layout = CommandLayout::kNumbers;
-  bool inputLock = false;  // while it holds a slot, InputLock is kept at 10
+  bool inputLock = false;  // while it holds a slot, EventRunner.inputLock is kept at 10
   CommandHandler handler = nullptr;
   RunnerStep runnerStep = nullptr;  // the runner's own commands
 };

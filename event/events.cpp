@@ -16,8 +16,7 @@
 
 EventTableRecord EventTable{};
 CommandSlotTableRecord CommandSlotTable{};
-int32_t PendingStartIndex = -1;
-int32_t InputLock = 0;
+EventRunnerRecord EventRunner{};
 
 namespace {
 
@@ -94,7 +93,7 @@ void ClearEventTable() {
   EventTable.count = 0;
   g_writtenEvents = 0;
   ClearCommandSlots();
-  PendingStartIndex = -1;
+  EventRunner.pendingStartIndex = -1;
 }
 
 void ClearCommandSlots() { std::memset(&CommandSlotTable, 0, sizeof CommandSlotTable); }
@@ -169,10 +168,10 @@ void SelectStartEvent() {
       if (c.kind == kAutoStart) c.kind = 0;
     }
   }
-  PendingStartIndex = -1;
+  EventRunner.pendingStartIndex = -1;
   for (int32_t i = 0; i < EventTable.count; ++i) {
     if (EventTable.events[i].number == MapState.startEvent) {
-      PendingStartIndex = i;
+      EventRunner.pendingStartIndex = i;
       return;
     }
   }
@@ -196,8 +195,8 @@ void RunEvents() {
 bool CheckEventConditions(int32_t i) {
   MapEvent& e = EventTable.events[i];
   if (e.maxRuns != kUnlimitedRuns && e.runs >= e.maxRuns) return false;
-  if (i == PendingStartIndex) {
-    PendingStartIndex = -1;
+  if (i == EventRunner.pendingStartIndex) {
+    EventRunner.pendingStartIndex = -1;
     return true;
   }
   if (e.conditionCount == 0) return false;
@@ -305,7 +304,7 @@ void RunCommandSlots() {
     const int32_t opcode = CommandSlotTable.slots[s].opcode;
     if (opcode == 0) continue;
     const EventOpcode* row = FindEventOpcode(opcode);
-    if (row && row->inputLock) InputLock = kInputLockFrames;
+    if (row && row->inputLock) EventRunner.inputLock = kInputLockFrames;
     if (row && row->handler) {
       row->handler(s);
     } else {
@@ -327,7 +326,7 @@ bool SaveEventState(int32_t file) {
   }
   std::memcpy(p, CommandSlotTable.slots, sizeof CommandSlotTable.slots);
   p += kSlotAreaBytes;  // the 24 bytes after the slots stay 0
-  std::memcpy(p, &PendingStartIndex, 4);
+  std::memcpy(p, &EventRunner.pendingStartIndex, 4);
   p += 4;
   return WriteScrambled(bytes, static_cast<uint32_t>(p - bytes), 1, file);
 }
@@ -388,7 +387,7 @@ bool LoadEventState(int32_t file) {
     ++EventTable.events[slot.eventIndex].occupiedSlots;
     ++CommandSlotTable.occupied;
   }
-  PendingStartIndex = pending;
+  EventRunner.pendingStartIndex = pending;
   for (MapEvent& e : EventTable.events) {
     for (EventCondition& c : e.conditions) {
       if (c.kind == kAutoStart) c.kind = 0;

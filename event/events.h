@@ -91,11 +91,18 @@ struct CommandSlotTableRecord {
 };
 extern CommandSlotTableRecord CommandSlotTable;
 
-// The index of the event to start at the next trigger test, -1 for none.
-extern int32_t PendingStartIndex;
-// Frames during which the camp menu and the player's own inputs stay off: the slot pass sets it to 10 while
-// a scene, talk, narration or question command holds a slot; the field loop takes one off a frame.
-extern int32_t InputLock;
+// The runner's words beside its table and slots.
+struct EventRunnerRecord {
+  // The index of the event to start at the next trigger test, -1 for none.
+  int32_t pendingStartIndex = -1;
+  // Frames during which the camp menu and the player's own inputs stay off: the slot pass sets it to 10 while
+  // a scene, talk, narration or question command holds a slot; the field loop takes one off a frame.
+  int32_t inputLock = 0;
+
+  // As the program starts: no pending start, no lock.
+  void Reset() { *this = EventRunnerRecord{}; }
+};
+extern EventRunnerRecord EventRunner;
 
 // Empties the table (any command arrays still held are freed), the slots, and the pending start.
 void ClearEventTable();

@@ -61,7 +61,7 @@ void RunBgm(int32_t slot) {
     plat::Trace("event-bad-track %d", p1);
   } else {
     ChangeBgm(p1, kBgmChangeMs, 0);
-    MapMusicTrack = p1;
+    FieldScene.musicTrack = p1;
     MapMusicBytes[0] = 0;
   }
   FreeCommandSlot(slot);

@@ -21,7 +21,7 @@ void Ask(int32_t slot, int32_t answers) {
   const EventCommand& c = SlotCommand(slot);
   const char* name = FindEventOpcode(c.opcode)->name;
   if (s.step != 0) {
-    if (answers == 2) InputLock = kInputLockAsk2;
+    if (answers == 2) EventRunner.inputLock = kInputLockAsk2;
     if (DialogueWindowOpen(slot)) return;
     // The answer word is the slot's own (scratch1): its low byte is the flag's value.
     if (uint8_t* flag = GeneralFlagByte(CommandParam(c, answers + 2))) *flag = static_cast<uint8_t>(s.scratch1);

@@ -134,13 +134,13 @@ bool MapRectangle(const EventCommand& c, int32_t* x1, int32_t* y1, int32_t* x2, 
 bool FadeOutToNextMap(int32_t slot) {
   CommandSlot& s = SlotOf(slot);
   const EventCommand& c = SlotCommand(slot);
-  if (s.scratch1 == 0) FieldFade.kind = 1;
+  if (s.scratch1 == 0) FieldScene.fade.kind = 1;
   s.scratch1 += kFadeStep;
-  FieldFade.level = std::min(s.scratch1 - 1, kFullLevel);
+  FieldScene.fade.level = std::min(s.scratch1 - 1, kFullLevel);
   if (s.scratch1 <= kFadeEnd) return false;
   NameInto(MapState.nextFieldMap, c);
   MapState.startEvent = StartEventOf(CommandValueAt(c, 14));
-  FieldControlMode = 2;
+  FieldScene.controlMode = 2;
   return true;
 }
 
@@ -174,7 +174,7 @@ void CameraTargetFor(int32_t pixelX, int32_t pixelY, int32_t* x, int32_t* y) {
 }
 
 void RunMapEnd(int32_t slot) {
-  FieldControlMode = 2;
+  FieldScene.controlMode = 2;
   FreeCommandSlot(slot);
 }
 
@@ -195,7 +195,7 @@ void RunDestSet(int32_t slot) {
 
 // Leaves the zone with everyone healed.
 void RunZoneEnd(int32_t slot) {
-  FieldControlMode = 2;
+  FieldScene.controlMode = 2;
   std::memset(MapState.nextFieldMap, 0, sizeof MapState.nextFieldMap);
   for (CharacterRecord& r : GameState.records) {
     r.hp = r.maxHp;
@@ -207,7 +207,7 @@ void RunZoneEnd(int32_t slot) {
 
 void RunScene(int32_t slot) {
   if (FieldRootWindow) FieldRootWindow->OnLeftRelease();
-  FieldControlMode = 0;
+  FieldScene.controlMode = 0;
   HideMouseCursor();
   SetPlayerCommand(kPlayerNoCommand);
   FreeCommandSlot(slot);
@@ -216,7 +216,7 @@ void RunScene(int32_t slot) {
 void RunMpcPos(int32_t slot) {
   const EventCommand& c = SlotCommand(slot);
   PlacePlayer(CommandParam(c, 1), CommandParam(c, 2));
-  PlayerActive = 1;
+  FieldScene.playerActive = 1;
   FreeCommandSlot(slot);
 }
 
@@ -226,7 +226,7 @@ void RunSceneEnd(int32_t slot) {
   if (s.step == 0) StartScroll(k);
   ++s.step;
   if (!StepScroll(k, s.step)) return;
-  FieldControlMode = 1;
+  FieldScene.controlMode = 1;
   ShowMouseCursor();
   FreeCommandSlot(slot);
 }
@@ -240,17 +240,17 @@ void RunMapIn(int32_t slot) {
     CameraY() = TileTop(CommandParam(c, 2));
     PlacePlayer(CommandParam(c, 3), CommandParam(c, 4));
     StartScroll(k);
-    FieldFade.kind = 1;
+    FieldScene.fade.kind = 1;
     k.fade = 0;
   }
   ++s.step;
   const bool there = StepScroll(k, s.step);
   k.fade += kFadeStep;
-  FieldFade.level = kFadeEnd - k.fade;
-  if (k.fade > kFadeEnd) FieldFade.kind = 0;
+  FieldScene.fade.level = kFadeEnd - k.fade;
+  if (k.fade > kFadeEnd) FieldScene.fade.kind = 0;
   if (there && k.fade > kFadeEnd) {
-    FieldControlMode = 1;
-    PlayerActive = 1;
+    FieldScene.controlMode = 1;
+    FieldScene.playerActive = 1;
     ShowMouseCursor();
     FreeCommandSlot(slot);
   }
@@ -280,22 +280,22 @@ void RunMapInWalk(int32_t slot) {
       Player->pixelY = TileCentreY(y) + 2 * kTileHeight;
     }
     CameraTargetFor(Player->pixelX, Player->pixelY, &CameraX(), &CameraY());
-    FieldFade.kind = 1;
+    FieldScene.fade.kind = 1;
     k.fade = 0;
   }
   ++s.step;
   if (k.fade <= kFadeEnd) {
     k.fade += kFadeStep;
-    FieldFade.level = kFadeEnd - k.fade;
+    FieldScene.fade.level = kFadeEnd - k.fade;
     if (k.fade > kFadeEnd) {
-      FieldFade.kind = 0;
+      FieldScene.fade.kind = 0;
       if (Player && !PlayerOnTileCentre()) Player->walkState = kPlayerMoving;
     }
   } else if (!Player || PlayerOnTileCentre()) {
-    FieldControlMode = 1;
+    FieldScene.controlMode = 1;
     ShowMouseCursor();
     StopPlayer();
-    PlayerActive = 1;
+    FieldScene.playerActive = 1;
     FreeCommandSlot(slot);
   }
   MapEntryMusic();
@@ -313,9 +313,9 @@ void RunEdgeOut(int32_t slot) {
     const int32_t d = EdgeDirection();
     if (d >= 0) {
       if (Player->facing < kFacingWalk) SetPlayerFacing(d + kFacingRun);
-      FieldControlMode = 0;
+      FieldScene.controlMode = 0;
       HideMouseCursor();
-      PlayerActive = 0;
+      FieldScene.playerActive = 0;
       s.scratch2 = 1;
     } else if (OnAnyEdge()) {
       // On an edge, facing along it: this run does not count towards the event's max runs.
@@ -323,7 +323,7 @@ void RunEdgeOut(int32_t slot) {
       FreeCommandSlot(slot);
       return;
     } else {
-      FieldControlMode = 0;
+      FieldScene.controlMode = 0;
       HideMouseCursor();
       SetPlayerCommand(kPlayerNoCommand);
       s.scratch2 = 2;
@@ -356,7 +356,7 @@ void RunCamMove(int32_t slot) {
 
 void RunBackPos(int32_t slot) {
   const EventCommand& c = SlotCommand(slot);
-  BackdropParallaxRecord& b = BackdropParallax;
+  BackdropParallaxRecord& b = FieldScene.parallax;
   b.baseX = FieldBackdrop.scrollX = CommandParam(c, 1);
   b.baseY = FieldBackdrop.scrollY = CommandParam(c, 2);
   b.accumulatorX = b.accumulatorY = 0;
@@ -366,7 +366,7 @@ void RunBackPos(int32_t slot) {
 void RunBackMove(int32_t slot) {
   CommandSlot& s = SlotOf(slot);
   const EventCommand& c = SlotCommand(slot);
-  BackdropParallaxRecord& b = BackdropParallax;
+  BackdropParallaxRecord& b = FieldScene.parallax;
   b.baseX = FieldBackdrop.scrollX + CommandParam(c, 1);
   b.baseY = FieldBackdrop.scrollY + CommandParam(c, 2);
   FieldBackdrop.scrollX = b.baseX;
@@ -379,8 +379,8 @@ void RunBackMove(int32_t slot) {
 // A divisor below 1 holds the backdrop still.
 void RunBackRate(int32_t slot) {
   const EventCommand& c = SlotCommand(slot);
-  BackdropParallax.divisorX = CommandParam(c, 1);
-  BackdropParallax.divisorY = CommandParam(c, 2);
+  FieldScene.parallax.divisorX = CommandParam(c, 1);
+  FieldScene.parallax.divisorY = CommandParam(c, 2);
   FreeCommandSlot(slot);
 }
 
@@ -402,11 +402,11 @@ namespace {
 void Fade(int32_t slot, int32_t kind, bool in) {
   CommandSlot& s = SlotOf(slot);
   const int32_t rate = std::max(CommandParam(SlotCommand(slot), 1), 1);
-  if (s.step == 0) FieldFade.kind = kind;
+  if (s.step == 0) FieldScene.fade.kind = kind;
   s.step = std::min(s.step + rate, kFadeEnd + 1);
-  FieldFade.level = in ? std::max(kFadeEnd - s.step, 0) : std::min(s.step - 1, kFullLevel);
+  FieldScene.fade.level = in ? std::max(kFadeEnd - s.step, 0) : std::min(s.step - 1, kFullLevel);
   if (s.step < kFadeEnd + 1) return;
-  if (in) FieldFade.kind = 0;
+  if (in) FieldScene.fade.kind = 0;
   FreeCommandSlot(slot);
 }
 
@@ -474,7 +474,7 @@ void RunBattle(int32_t slot) {
   } else if (result == 2) {
     std::memset(MapState.destination, 0, sizeof MapState.destination);
     std::strcpy(MapState.destination, "GameOver");
-    FieldControlMode = 2;
+    FieldScene.controlMode = 2;
     std::memset(MapState.nextFieldMap, 0, sizeof MapState.nextFieldMap);
   }
   InputState.left = left;

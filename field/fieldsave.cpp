@@ -54,22 +54,22 @@ struct SceneWords {
 
 SceneWords CurrentScene() {
   SceneWords s{};
-  s.controlMode = FieldControlMode;
-  s.fadeKind = FieldFade.kind;
-  s.fadeLevel = FieldFade.level;
+  s.controlMode = FieldScene.controlMode;
+  s.fadeKind = FieldScene.fade.kind;
+  s.fadeLevel = FieldScene.fade.level;
   s.cameraLeft = FieldMap.cameraLeft;
   s.cameraTop = FieldMap.cameraTop;
   s.cameraRight = FieldMap.cameraRight;
   s.cameraBottom = FieldMap.cameraBottom;
-  s.playerActive = PlayerActive;
-  s.paused = FieldPaused;
-  s.parallax = BackdropParallax;
-  s.musicTrack = MapMusicTrack;
+  s.playerActive = FieldScene.playerActive;
+  s.paused = FieldScene.paused;
+  s.parallax = FieldScene.parallax;
+  s.musicTrack = FieldScene.musicTrack;
   std::memcpy(s.ambient, MapContents.ambientSound, kAmbientNameBytes);
   s.musicLevel = MapContents.musicLevel;
   s.soundLevel = MapContents.soundLevel;
-  s.battle[0] = BattleSetupWords[0];
-  s.battle[1] = BattleSetupWords[1];
+  s.battle[0] = FieldScene.battleSetupWords[0];
+  s.battle[1] = FieldScene.battleSetupWords[1];
   s.backdropX = FieldBackdrop.scrollX;
   s.backdropY = FieldBackdrop.scrollY;
   return s;
@@ -143,23 +143,23 @@ const char* CheckScene(const SceneWords& s) {
 }
 
 void ApplyScene(const SceneWords& s) {
-  FieldControlMode = s.controlMode;
-  FieldFade = {s.fadeKind, s.fadeLevel};
+  FieldScene.controlMode = s.controlMode;
+  FieldScene.fade = {s.fadeKind, s.fadeLevel};
   FieldMap.cameraLeft = s.cameraLeft;
   FieldMap.cameraTop = s.cameraTop;
   FieldMap.cameraRight = s.cameraRight;
   FieldMap.cameraBottom = s.cameraBottom;
-  PlayerActive = s.playerActive;
-  FieldPaused = s.paused;
-  BackdropParallax = s.parallax;
-  MapMusicTrack = s.musicTrack;
+  FieldScene.playerActive = s.playerActive;
+  FieldScene.paused = s.paused;
+  FieldScene.parallax = s.parallax;
+  FieldScene.musicTrack = s.musicTrack;
   std::memset(MapContents.ambientSound, 0, sizeof MapContents.ambientSound);
   if (IsPlainNameField(s.ambient, kAmbientNameBytes))
     std::memcpy(MapContents.ambientSound, s.ambient, kAmbientNameBytes);
   MapContents.musicLevel = s.musicLevel;
   MapContents.soundLevel = s.soundLevel;
-  BattleSetupWords[0] = s.battle[0];
-  BattleSetupWords[1] = s.battle[1];
+  FieldScene.battleSetupWords[0] = s.battle[0];
+  FieldScene.battleSetupWords[1] = s.battle[1];
   FieldBackdrop.scrollX = s.backdropX;
   FieldBackdrop.scrollY = s.backdropY;
 }
@@ -250,9 +250,9 @@ bool WriteGameBlock(int32_t file, int block, void*) {
 void AbandonRestore(int32_t file, const char* why) {
   CloseFile(file);
   ForgetCheckedSlotImage();
-  plat::Trace("save-slot %d restore-broken %s", RestoreSlot, why);
+  plat::Trace("save-slot %d restore-broken %s", FieldScene.restoreSlot, why);
   ShowBrokenSaveNotice();
-  RestoreSlot = 0;
+  FieldScene.restoreSlot = 0;
   SetNextJob(kJobTitle);
 }
 
@@ -263,8 +263,8 @@ const SaveBlockWriter kGameSaveBlocks = {WriteGameBlock, nullptr};
 bool WriteSaveSlot(int slot) {
   if (slot < 1 || slot > kPlayerSlots) return false;
   // The field part stores the field as running, whatever the camp menu did to it.
-  int32_t paused = FieldPaused;
-  FieldPaused = 0;
+  int32_t paused = FieldScene.paused;
+  FieldScene.paused = 0;
   SaveHeader header{};
   std::memcpy(header.zone, MapState.zone, sizeof header.zone - 1);
   LeaderDisplayName(header.leaderName);
@@ -272,23 +272,23 @@ bool WriteSaveSlot(int slot) {
   header.hours = GameState.playTime.hours;
   header.minutes = GameState.playTime.minutes;
   bool ok = WriteSlotFile(slot, header, kGameSaveBlocks);
-  FieldPaused = paused;
+  FieldScene.paused = paused;
   if (!ok) RetryScreen(kFailedLine1, kFailedLine2, "", kSaveNoticeLastLine);
   return ok;
 }
 
 int32_t OpenSlotRestore() {
-  if (RestoreSlot < 1 || RestoreSlot > kBackupSlot) return kNoHandle;
+  if (FieldScene.restoreSlot < 1 || FieldScene.restoreSlot > kBackupSlot) return kNoHandle;
   // The bytes the slot's check passed, read once: never the file again, which another program (a second game
   // saving into the slot) may have replaced since. A slot armed without its check is checked now.
   uint32_t length = 0;
-  const uint8_t* image = CheckedSlotImage(RestoreSlot, &length);
+  const uint8_t* image = CheckedSlotImage(FieldScene.restoreSlot, &length);
   if (!image) {
-    if (VerifySaveSlot(RestoreSlot, nullptr) != SlotCheck::kPassed) {
+    if (VerifySaveSlot(FieldScene.restoreSlot, nullptr) != SlotCheck::kPassed) {
       AbandonRestore(kNoHandle, "check");
       return kNoHandle;
     }
-    image = CheckedSlotImage(RestoreSlot, &length);
+    image = CheckedSlotImage(FieldScene.restoreSlot, &length);
   }
   int32_t file = image ? plat::OpenMemoryFile(image, length) : kNoHandle;
   if (file == kNoHandle) {

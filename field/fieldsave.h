@@ -7,10 +7,10 @@
 
 // The field part: each person's block, each walker's block, each map object's six words, the terrain grid
 // (run-time bits included), then the scene words: control mode, fade kind and level, the four camera bounds,
-// PlayerActive, FieldPaused, the parallax divisors and bases, the two accumulators (floats), the music track,
-// the 10-byte ambient sound name, the music volume level, the sound level word, the two battle set-up words,
-// the backdrop's scroll x and y. Every byte through the scrambling writer and reader; its length follows from
-// the map that LoadMap built.
+// FieldScene.playerActive, FieldScene.paused, the parallax divisors and bases, the two accumulators (floats), the
+// music track, the 10-byte ambient sound name, the music volume level, the sound level word, the two battle set-up
+// words, the backdrop's scroll x and y. Every byte through the scrambling writer and reader; its length follows
+// from the map that LoadMap built.
 inline constexpr uint32_t kPersonSaveBytes = 348;
 inline constexpr uint32_t kWalkerSaveBytes = 320;
 inline constexpr uint32_t kSceneWords = 16;
@@ -37,12 +37,12 @@ extern const SaveBlockWriter kGameSaveBlocks;
 // player and answers false.
 bool WriteSaveSlot(int slot);
 
-// The restore, in two halves around the map load. OpenSlotRestore: open the bytes RestoreSlot's check read
-// (CheckedSlotImage; a slot armed without a check is checked first, and one that fails it is not restored),
+// The restore, in two halves around the map load. OpenSlotRestore: open the bytes FieldScene.restoreSlot's check
+// read (CheckedSlotImage; a slot armed without a check is checked first, and one that fails it is not restored),
 // skip the header and read the map state (its names checked) and the game state; answers the open file.
 // FinishSlotRestore: the field part, the place sets, the player and the event state, which must end exactly at
 // the trailer; closes the file and forgets the image. Data that comes up short or does not line up shows the
-// notice, sets RestoreSlot = 0 and the next job to the title, and answers kNoHandle / false: the field must then
-// leave for the title.
+// notice, sets FieldScene.restoreSlot = 0 and the next job to the title, and answers kNoHandle / false: the field
+// must then leave for the title.
 int32_t OpenSlotRestore();
 bool FinishSlotRestore(int32_t file);

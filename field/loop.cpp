@@ -42,19 +42,10 @@
 #include "ui/window.h"
 
 uint32_t FramePeriod = kFieldFramePeriod;
-int32_t FieldPaused = 0;
-int32_t MapDrawMode = 0;
-int32_t RestoreSlot = 0;
 int32_t SaveRequestSlot = 0;
-int32_t PresentSkipCount = 0;
-int32_t FieldControlMode = 0;
-int32_t PlayerActive = 0;
+FieldSceneRecord FieldScene{};
 MapChipSet FieldGround{};
 MapChipSet FieldBackdrop{};
-BackdropParallaxRecord BackdropParallax{1, 1, 0, 0, 0.0f, 0.0f};
-FieldFadeRecord FieldFade{};
-int32_t MapMusicTrack = -1;
-int32_t BattleSetupWords[2] = {};
 FieldMenuHooks FieldMenus{};
 
 namespace {
@@ -86,18 +77,18 @@ void LeaveForTitle() {
   std::memset(MapState.nextFieldMap, 0, sizeof MapState.nextFieldMap);
   std::memset(MapState.destination, 0, sizeof MapState.destination);
   std::strcpy(MapState.destination, "Title");
-  FieldControlMode = 2;
+  FieldScene.controlMode = 2;
 }
 
 // The scene words start from nothing on every map entry, as the map record does: no control, no player step,
 // not paused, no music track, the backdrop unscrolled (the fade is the field's own entry, InitField's).
 void ResetScene() {
-  FieldControlMode = 0;
-  PlayerActive = 0;
-  FieldPaused = 0;
-  MapMusicTrack = 0;
-  BattleSetupWords[0] = BattleSetupWords[1] = 0;
-  BackdropParallax = {1, 1, 0, 0, 0.0f, 0.0f};
+  FieldScene.controlMode = 0;
+  FieldScene.playerActive = 0;
+  FieldScene.paused = 0;
+  FieldScene.musicTrack = 0;
+  FieldScene.battleSetupWords[0] = FieldScene.battleSetupWords[1] = 0;
+  FieldScene.parallax = {1, 1, 0, 0, 0.0f, 0.0f};
 }
 
 // The map's own sounds on entry: its volume while no music plays, its track, its ambient loop.
@@ -105,7 +96,8 @@ void StartMapSound() {
   if (CurrentBgmTrack.load() == kBgmSilence) {
     SetVolumeLevel(static_cast<uint32_t>(std::clamp<int32_t>(MapContents.musicLevel, 0, kMaxVolumeLevel)));
   }
-  if (MapMusicTrack != 0 && MapMusicTrack != kBgmSilence && MapMusicTrack != -1) PlayBgm(MapMusicTrack);
+  if (FieldScene.musicTrack != 0 && FieldScene.musicTrack != kBgmSilence && FieldScene.musicTrack != -1)
+    PlayBgm(FieldScene.musicTrack);
   if (MapContents.ambientSound[0] != 0 && IsPlainNameField(MapContents.ambientSound, kAmbientNameBytes))
     PlayAmbientLoop(MapContents.ambientSound);
 }
@@ -145,9 +137,9 @@ uint32_t FieldWaitFrame() {
 
 void DrawField() {
   if (LockFrame()) {
-    if (MapDrawMode == 0 || MapDrawMode == 2) {
+    if (FieldScene.mapDrawMode == 0 || FieldScene.mapDrawMode == 2) {
       DrawMapBackdrop(&FieldBackdrop);
-      DrawMapGround(&FieldGround, MapDrawMode == 2 ? 1 : 0);
+      DrawMapGround(&FieldGround, FieldScene.mapDrawMode == 2 ? 1 : 0);
     }
     FlushDrawQueue();
     if (FieldMap.header.weather == 1) {
@@ -161,16 +153,16 @@ void DrawField() {
     DrawMouseCursor();
     UnlockFrame();
   }
-  const int level = FieldFade.level > 31 ? 31 : FieldFade.level;
-  if (FieldFade.kind == 1) {
+  const int level = FieldScene.fade.level > 31 ? 31 : FieldScene.fade.level;
+  if (FieldScene.fade.kind == 1) {
     SurfaceFadeToBlack(BackBuffer, BackBuffer, nullptr, level);
-  } else if (FieldFade.kind == 2) {
+  } else if (FieldScene.fade.kind == 2) {
     SurfaceFadeToWhite(BackBuffer, BackBuffer, &kWhiteFadeRect, level);
   }
-  if (PresentSkipCount == 0) {
+  if (FieldScene.presentSkipCount == 0) {
     UpdatePrimary();
   } else {
-    --PresentSkipCount;
+    --FieldScene.presentSkipCount;
   }
 }
 
@@ -178,17 +170,17 @@ void RunFieldFrames() {
   const FieldFrameCalls& f = FieldFrame;
   for (;;) {
     f.pollInput();
-    if (InputLock != 0) --InputLock;
+    if (EventRunner.inputLock != 0) --EventRunner.inputLock;
     f.updatePlayTime();
-    if (!FieldPaused) f.runEvents();
-    if (FieldControlMode == 2) return;
-    if (!FieldPaused) f.cameraFollow();
+    if (!FieldScene.paused) f.runEvents();
+    if (FieldScene.controlMode == 2) return;
+    if (!FieldScene.paused) f.cameraFollow();
     f.dispatchMouse();
-    if (RestoreSlot != 0 && (!FieldMenus.loadWindowHidden || FieldMenus.loadWindowHidden())) return;
+    if (FieldScene.restoreSlot != 0 && (!FieldMenus.loadWindowHidden || FieldMenus.loadWindowHidden())) return;
     f.updateWindows();
-    if (!FieldPaused) {
-      if (PlayerActive) f.playerStep();
-      if (FieldControlMode == 2) return;
+    if (!FieldScene.paused) {
+      if (FieldScene.playerActive) f.playerStep();
+      if (FieldScene.controlMode == 2) return;
       f.peopleSteps();
       f.walkerSteps();
       f.walkerMoves();
@@ -217,9 +209,9 @@ bool EnterField() {
   ResetSpriteSlots();
   SetMouseCursorShape(0);
   HideMouseCursor();
-  if (LoadingIndicatorWanted(FieldFade.kind, FieldFade.level, ZoneNumber)) StartLoadingIndicator();
+  if (LoadingIndicatorWanted(FieldScene.fade.kind, FieldScene.fade.level, ZoneNumber)) StartLoadingIndicator();
 
-  const bool restoring = RestoreSlot != 0;
+  const bool restoring = FieldScene.restoreSlot != 0;
   int32_t file = kNoHandle;
   if (restoring) {
     file = OpenSlotRestore();
@@ -273,7 +265,7 @@ bool EnterField() {
   StartMapSound();
   if (restoring) {
     CameraOnPlayer();
-    RestoreSlot = 0;
+    FieldScene.restoreSlot = 0;
     ShowMouseCursor();
   }
   MapCompletion();
@@ -298,10 +290,10 @@ void LeaveField() {
 
 void FieldMain() {
   if (!EnterField()) return;
-  if (FieldControlMode != 2) RunFieldFrames();
+  if (FieldScene.controlMode != 2) RunFieldFrames();
   HideMouseCursor();
   FillSurface(PrimarySurface, 0);
   FillSurface(BackBuffer, 0);
-  FieldFade = {1, 31};
+  FieldScene.fade = {1, 31};
   LeaveField();
 }

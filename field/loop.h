@@ -15,7 +15,8 @@
 // in range (a divisor of 0, a music track past 255, an object off the map, a camera bound outside it refuse the
 // restore with the broken-save notice) and keeps an ambient sound name only when it is a plain name ending inside
 // its 10 bytes (it becomes a file name). Every map entry starts from control mode 0, unpaused, with no music
-// track; the fade is the field's own. The camp menu, save and load panels write MapDrawMode and FieldPaused here.
+// track; the fade is the field's own. The camp menu, save and load panels write the scene's draw mode and pause
+// here.
 #pragma once
 #include <cstdint>
 
@@ -27,9 +28,9 @@ void FieldMain();
 // before the map was loaded (a saved game that could not be read: the game goes back to the title).
 bool EnterField();
 void LeaveField();
-// Renders and presents one frame: the map layers by MapDrawMode, the draw queue, the weather, the windows,
-// the camp status texts, the info line and the cursor (with the frame locked), then the fade, then the present
-// unless PresentSkipCount holds it back.
+// Renders and presents one frame: the map layers by the scene's draw mode, the draw queue, the weather, the
+// windows, the camp status texts, the info line and the cursor (with the frame locked), then the fade, then the
+// present unless the scene's present skip count holds it back.
 void DrawField();
 // Paces the frame: sleeps until FramePeriod milliseconds have passed since the end of the previous wait
 // (WaitForVblank = 1 when it had to wait, else 0), and answers the clock at its end, from which the next
@@ -40,22 +41,8 @@ uint32_t FieldWaitFrame();
 inline constexpr uint32_t kFieldFramePeriod = 33;
 extern uint32_t FramePeriod;
 
-// 1 while a camp window is open: the field runs no events, camera or actor updates (the window tree goes on).
-extern int32_t FieldPaused;
-// How the field draws its map layers: 0 backdrop and ground; 2 both, with ground rows 2 to 12 left out (the
-// camp menu panel covers them); 1 no map layers (full-screen panels).
-extern int32_t MapDrawMode;
-// 1 to 11: the slot whose saved game the next field entry restores (0 none).
-extern int32_t RestoreSlot;
 // 1 to 10: the camp menu asks for a save into this slot at the end of the frame (0 none).
 extern int32_t SaveRequestSlot;
-// Frames still to draw without presenting them (battles set it).
-extern int32_t PresentSkipCount;
-
-// 0 a scripted scene (no player input), 1 the player in control, 2 leave the field loop now.
-extern int32_t FieldControlMode;
-// While set, the player's per-frame step runs.
-extern int32_t PlayerActive;
 // The field's two chip sets: the map's own (its scroll is the camera) and the backdrop behind it.
 extern MapChipSet FieldGround;
 extern MapChipSet FieldBackdrop;
@@ -66,18 +53,42 @@ struct BackdropParallaxRecord {
   int32_t baseX, baseY;
   float accumulatorX, accumulatorY;
 };
-extern BackdropParallaxRecord BackdropParallax;
 // The whole-screen fade of the field: kind 0 none, 1 towards black, 2 towards white; level 0..31 (more acts
 // as 31).
 struct FieldFadeRecord {
   int32_t kind, level;
 };
-extern FieldFadeRecord FieldFade;
-// The map's music track (0, 255 or -1: none): 0 on map entry, set by the music command, kept in a saved game
-// and played when the game is restored there.
-extern int32_t MapMusicTrack;
-// Two words of the battle set-up that the field part of a saved game carries.
-extern int32_t BattleSetupWords[2];
+// The field's scene words that live outside the map record, and what other screens ask of the next frames.
+// Every map entry starts from control mode 0, not active, not paused; the fade is the field's own.
+struct FieldSceneRecord {
+  // The control mode: 0 a scripted scene (no player input), 1 the player in control, 2 leave the field loop now.
+  int32_t controlMode;
+  // While set, the player's per-frame step runs.
+  int32_t playerActive;
+  // 1 while a camp window is open: the field runs no events, camera or actor updates (the window
+  // tree goes on).
+  int32_t paused;
+  // The whole-screen fade.
+  FieldFadeRecord fade;
+  // How the field draws its map layers: 0 backdrop and ground; 2 both, with ground rows 2 to 12
+  // left out (the camp menu panel covers them); 1 no map layers (full-screen panels).
+  int32_t mapDrawMode;
+  // 1 to 11: the slot whose saved game the next field entry restores (0 none).
+  int32_t restoreSlot;
+  // Frames still to draw without presenting them (battles set it).
+  int32_t presentSkipCount;
+  // The backdrop's parallax (1, 1 at map entry).
+  BackdropParallaxRecord parallax = {1, 1, 0, 0, 0.0f, 0.0f};
+  // The map's music track (0, 255 or -1: none): 0 on map entry, set by the music command, kept in a saved game
+  // and played when the game is restored there.
+  int32_t musicTrack = -1;
+  // Two words of the battle set-up that the field part of a saved game carries.
+  int32_t battleSetupWords[2];
+
+  // As the program starts: no control, no fade, nothing asked for, no music track.
+  void Reset() { *this = FieldSceneRecord{}; }
+};
+extern FieldSceneRecord FieldScene;
 
 // The calls one frame makes, in their order; the game's own by default (tests put recorders here).
 struct FieldFrameCalls {

@@ -118,7 +118,7 @@ void MapGObj::Update() {
   const ObjectSprites& s = MapGObjBase.entries[graphicsIndex].sprites;
   if (tileX == kNotPlaced || s.sequenceLength == 0) return;
   DrawTree();
-  if (FieldPaused) return;
+  if (FieldScene.paused) return;
   // A period of 0 counts as 1.
   const int32_t period = s.header[kHeaderPeriod] > 0 ? s.header[kHeaderPeriod] : 1;
   if (++tick >= period) {

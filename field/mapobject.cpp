@@ -215,7 +215,7 @@ void MapDoor::OnLeftClick() {
 void MapDoor::Update() {
   if (tileX == kNotPlaced) return;
   DrawTree();
-  if (FieldPaused) return;
+  if (FieldScene.paused) return;
   const MapDoorEntry& e = MapDoorBase.entries[graphicsIndex];
   if (armed) {
     const int32_t arrival = PlayerArrival();
@@ -343,7 +343,7 @@ void TreasureBox::MarkTile() {
 void TreasureBox::Update() {
   if (tileX == kNotPlaced) return;
   DrawTree();
-  if (FieldPaused) return;
+  if (FieldScene.paused) return;
   TreasureRecord* rec = Record();
   if (!rec) {
     armed = 0;
@@ -473,7 +473,7 @@ int32_t Signboard::HitTest() { return reading ? 0 : MapUsable::HitTest(); }
 void Signboard::Update() {
   if (tileX == kNotPlaced) return;
   DrawTree();
-  if (FieldPaused) return;
+  if (FieldScene.paused) return;
   if (armed) {
     const int32_t arrival = PlayerArrival();
     if (arrival < 0) {
@@ -522,7 +522,7 @@ void LightPost::Update() {
   if (LightCooldown > 0) --LightCooldown;
   if (tileX == kNotPlaced) return;
   DrawTree();
-  if (FieldPaused || !armed) return;
+  if (FieldScene.paused || !armed) return;
   const int32_t arrival = PlayerArrival();
   if (arrival < 0) {
     armed = 0;
@@ -545,7 +545,7 @@ void LightPost::Update() {
   }
   PlaySoundEffect("Light1");
   LightCooldown = kLightCooldownFrames;
-  InputLock = kLightInputLock;
+  EventRunner.inputLock = kLightInputLock;
   StopFacingUp();
 }
 

@@ -213,7 +213,7 @@ void FieldNpc::OnLeftPress() {
 void FieldNpc::Update() {
   if (tileX == kNotPlaced) return;
   DrawTree();
-  if (FieldPaused) return;
+  if (FieldScene.paused) return;
   if (state == kNpcWalking && facing >= kFacingWalk && facing < 8) {
     pixelX += kMoveX[facing - kFacingWalk];
     pixelY += kMoveY[facing - kFacingWalk];

@@ -149,7 +149,7 @@ void FieldPlayer::Destroy(uint32_t flags) {
 void FieldPlayer::Update() {
   if (tileX == kNotPlaced) return;
   DrawTree();
-  if (FieldPaused || walkState != kPlayerMoving) return;
+  if (FieldScene.paused || walkState != kPlayerMoving) return;
   if (contactPause != 0) --contactPause;
   if (facing >= kFacingWalk) {
     const int32_t d = facing % kFacingWalk;
@@ -164,7 +164,7 @@ void FieldPlayer::Update() {
     }
     frame = static_cast<int32_t>(a->sprites[step]) + 1;
   }
-  if (PlayerActive) {
+  if (FieldScene.playerActive) {
     ClearReservation(*this);
     tileX = TileOfX(pixelX);
     tileY = TileOfY(pixelY);
@@ -207,7 +207,7 @@ void PlayerDecideStep() {
   int32_t nextX = p.tileX, nextY = p.tileY;
   if (p.command == kPlayerWalkByKeys || p.command == kPlayerFollowMouse) {
     if (p.command == kPlayerWalkByKeys) {
-      if (InputLock > 0) {
+      if (EventRunner.inputLock > 0) {
         StopPlayer();
         return;
       }
@@ -250,7 +250,7 @@ void PlayerDecideStep() {
   } else if (p.command == kPlayerWalkToTile) {
     if (p.replan) {
       p.replan = 0;
-      const int32_t mode = FieldControlMode == 1 ? kPlayerRouteNearest : kPlayerRouteScripted;
+      const int32_t mode = FieldScene.controlMode == 1 ? kPlayerRouteNearest : kPlayerRouteScripted;
       if (Plan(p, p.targetX, p.targetY, mode) == 0) {
         // No way there in a scene: the walk ends here, facing the target, instead of waiting for ever.
         Face(p, DirectionTowards(p, p.targetX, p.targetY, p.facing % kFacingWalk));
@@ -391,7 +391,7 @@ void PausePlayer() {
 int32_t ContactCheck() {
   if (!Player || Player->walkState != kPlayerMoving) return 0;
   if (GameRand() % 9 != 0) return 0;
-  if (FieldControlMode != 1) return 0;
+  if (FieldScene.controlMode != 1) return 0;
   const FieldPlayer& p = *Player;
   for (int32_t d = 1; d <= 8; ++d) {
     const uint8_t* c = p.grid.Cell(p.tileX + kContactX[d], p.tileY + kContactY[d]);
@@ -415,7 +415,7 @@ int32_t ContactBattle(int32_t direction) {
   std::memcpy(encounter, walker->group, sizeof walker->group);
   const int32_t result = FieldBattle ? FieldBattle(direction - 1, encounter) : 0;
   if (result == 2) {
-    FieldControlMode = 2;
+    FieldScene.controlMode = 2;
     std::memset(MapState.destination, 0, sizeof MapState.destination);
     std::strcpy(MapState.destination, "GameOver");
     // No field map follows a lost battle.
@@ -455,7 +455,7 @@ void CameraFollow() {
     const int32_t right = FieldMap.cameraRight, bottom = FieldMap.cameraBottom;
     int32_t* cx = &FieldGround.scrollX;
     int32_t* cy = &FieldGround.scrollY;
-    BackdropParallaxRecord& b = BackdropParallax;
+    BackdropParallaxRecord& b = FieldScene.parallax;
     switch (p.facing % kFacingWalk) {
       case 0:
         if (top + 272 < p.pixelY && p.pixelY <= bottom - 208)
@@ -479,8 +479,8 @@ void CameraFollow() {
         break;
     }
   }
-  FieldBackdrop.scrollX = BackdropParallax.baseX + TruncateToInt32(BackdropParallax.accumulatorX);
-  FieldBackdrop.scrollY = BackdropParallax.baseY + TruncateToInt32(BackdropParallax.accumulatorY);
+  FieldBackdrop.scrollX = FieldScene.parallax.baseX + TruncateToInt32(FieldScene.parallax.accumulatorX);
+  FieldBackdrop.scrollY = FieldScene.parallax.baseY + TruncateToInt32(FieldScene.parallax.accumulatorY);
 }
 
 void CameraOnPlayer() {
@@ -495,9 +495,9 @@ void InitField(FieldMapRecord* map) {
   ClearMapObjectTables();
   *map = FieldMapRecord{};
   FieldRootWindow = new FieldRoot(WindowRoot);
-  FieldFade = {1, 32};
-  BackdropParallax.divisorX = 1;
-  BackdropParallax.divisorY = 1;
+  FieldScene.fade = {1, 32};
+  FieldScene.parallax.divisorX = 1;
+  FieldScene.parallax.divisorY = 1;
   WalkKeyDirection = -1;
 }
 

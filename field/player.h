@@ -75,7 +75,7 @@ struct ReservedCellRecord {
 };
 extern ReservedCellRecord ReservedCell;
 
-// The per-frame decision step (the field loop runs it while PlayerActive).
+// The per-frame decision step (the field loop runs it while FieldScene.playerActive).
 void PlayerStep();
 // At a tile centre: choose the next cell by the command and start towards it, or stop, or wait.
 void PlayerDecideStep();

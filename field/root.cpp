@@ -20,7 +20,7 @@ namespace {
 
 void Report(int32_t code) { WindowCallback(kFieldRootId, code, 0, 0); }
 
-bool PlayerInControl() { return FieldControlMode == 1; }
+bool PlayerInControl() { return FieldScene.controlMode == 1; }
 
 // The cursor's shape for the pointer's place beside the player: 0 within the player's tile, else the arrow
 // along the larger distance.
@@ -79,20 +79,21 @@ void FieldRoot::DispatchMouse() {
 }
 
 void FieldRoot::Update() {
-  if (FieldPaused) {
+  if (FieldScene.paused) {
     SetMouseCursorShape(0);
     return;
   }
   if (!PlayerInControl()) return;
   const bool noMessage = CountMessageWindows() == 0;
-  if (InputLock == 0 && noMessage && InputState.left != kButtonReleased && IsKeyDown(plat::kKeyLButton)) {
+  if (EventRunner.inputLock == 0 && noMessage && InputState.left != kButtonReleased &&
+      IsKeyDown(plat::kKeyLButton)) {
     if (holdCounter != 0) ++holdCounter;
   } else {
     holdCounter = 0;
   }
   if (holdCounter == kFieldHoldFrames) Report(kFieldReportHeld);
   if (holdCounter > kFieldHoldFrames) SetMouseCursorShape(DirectionCursorShape());
-  if (noMessage && InputLock == 0 && PlayerInControl()) {
+  if (noMessage && EventRunner.inputLock == 0 && PlayerInControl()) {
     if (IsLayoutKeyDown(plat::kKeyUp, kUseWalk)) WalkKeyDirection = 0;
     if (IsLayoutKeyDown(plat::kKeyRight, kUseWalk)) WalkKeyDirection = 1;
     if (IsLayoutKeyDown(plat::kKeyDown, kUseWalk)) WalkKeyDirection = 2;

@@ -53,7 +53,7 @@ int g_frames = 0;
 // The frames a restored field runs: input as ever until the last, which leaves the map.
 void CountedInput() {
   PollInput();
-  if (++g_frames >= kFramesToRun) FieldControlMode = 2;
+  if (++g_frames >= kFramesToRun) FieldScene.controlMode = 2;
 }
 void Still() {}
 uint32_t NoWait() { return 0; }
@@ -131,9 +131,9 @@ bool Enter(int32_t slot) {
   MapState.startEvent = -1;
   ZoneNumber = 0;
   ZoneDiscClass = 0;
-  FieldFade = {2, 0};
+  FieldScene.fade = {2, 0};
   NextJob = kJobNone;
-  RestoreSlot = slot;
+  FieldScene.restoreSlot = slot;
   g_frames = 0;
   return EnterField();
 }
@@ -213,7 +213,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (VerifySaveSlot(1, nullptr) != SlotCheck::kPassed) return 0;
 
   const bool entered = Enter(1);
-  if (RestoreSlot != 0) Finding("left the slot armed");
+  if (FieldScene.restoreSlot != 0) Finding("left the slot armed");
   if (entered && NextJob == kJobNone) {
     RunFieldFrames();
   } else if (NextJob != kJobTitle) {

@@ -51,11 +51,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::memset(&GameState, 0, sizeof GameState);
   MapState = MapStateRecord{};
   NextJob = kJobNone;
-  RestoreSlot = 1;
+  FieldScene.restoreSlot = 1;
   const int32_t handle = OpenSlotRestore();
   const bool restored = FinishSlotRestore(handle);
   if (!restored) {
-    if (RestoreSlot != 0 || NextJob != kJobTitle) Finding("a broken restore left the slot armed");
+    if (FieldScene.restoreSlot != 0 || NextJob != kJobTitle) Finding("a broken restore left the slot armed");
   } else {
     if (!IsZoneName(MapState.zone, sizeof MapState.zone) ||
         !IsPlainNameField(MapState.fieldMap, sizeof MapState.fieldMap))
@@ -65,7 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   SaveSlotRow row;
   ReadSlotRow(1, &row);
   if (!row.present || std::memchr(row.name, 0, sizeof row.name) == nullptr) Finding("the slot's row");
-  RestoreSlot = 0;
+  FieldScene.restoreSlot = 0;
   plat::headless::ClearTrace();  // the trace's lines of this input (kept, they would read as a leak)
   return 0;
 }

@@ -361,7 +361,7 @@ void BuildCampMenu() {
   BuildMainMenu();
   new WorldMapWindow(WindowRoot, kWorldMapId, 0, 0, g_banks.worldMap, g_banks.mapIcons);
   // The help panel's slot went with the previous map's; it is loaded again for this one.
-  BattleHelpSlot = -1;
+  BattleHelpPanel.slot = -1;
   CreateBattleHelpPanel();
   BuildStatusWindow();
   BuildItemsWindow();

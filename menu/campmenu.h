@@ -113,10 +113,17 @@ void CampWindowClosed(int32_t id, int32_t code, int32_t value, int32_t extra);
 // pages disabled, the info names cleared, the list on magic.
 void ResetCampControls();
 
-// The formation button picked first (811..815), -1 for none; the chosen save and load slots.
-extern int32_t FormationSelection;
+// The chosen save slot (1..10) of the save button last clicked.
 extern int32_t ChosenSaveSlot;
-extern int32_t ChosenLoadSlot;
+// What the camp menu's buttons chose, kept between the clicks.
+struct CampChoicesRecord {
+  int32_t formationSelection = -1;  // the formation button picked first (811..815), -1 for none
+  int32_t chosenLoadSlot = 0;       // 1..11: the slot of the load button last clicked
+
+  // As the program starts: nothing picked.
+  void Reset() { *this = CampChoicesRecord{}; }
+};
+extern CampChoicesRecord CampChoices;
 
 // Draws the status window's info area each field frame while that window is shown (the frame locked).
 void DrawCampInfoText();

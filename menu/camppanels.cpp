@@ -4,17 +4,17 @@
 
 void CampMenuPanel::Draw() {
   ZoomPanel::Draw();
-  MapDrawMode = state == WindowState::Shown ? 2 : 0;
+  FieldScene.mapDrawMode = state == WindowState::Shown ? 2 : 0;
 }
 
 void SavePanel::OnRightClick() {
   WindowCallback(id, kWindowClose, 0, 0);
   Close();
-  if (FieldPaused) FieldPaused = 0;
+  if (FieldScene.paused) FieldScene.paused = 0;
 }
 
 void LoadPanel::OnRightClick() {
   WindowCallback(id, kWindowClose, 0, 0);
   Close();
-  if (FieldPaused) FieldPaused = 0;
+  if (FieldScene.paused) FieldScene.paused = 0;
 }

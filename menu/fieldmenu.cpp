@@ -27,9 +27,8 @@
 #include "ui/wallpaper.h"
 #include "ui/window.h"
 
-int32_t FormationSelection = -1;
 int32_t ChosenSaveSlot = 0;
-int32_t ChosenLoadSlot = 0;
+CampChoicesRecord CampChoices{};
 
 namespace {
 
@@ -86,8 +85,8 @@ void BringToFront(Window* w) {
 
 // The formation button picked first goes back, and nothing is picked.
 void ClearFormationSelection() {
-  if (FormationSelection >= 0) ResetButton(kFormationWindowId, FormationSelection);
-  FormationSelection = -1;
+  if (CampChoices.formationSelection >= 0) ResetButton(kFormationWindowId, CampChoices.formationSelection);
+  CampChoices.formationSelection = -1;
 }
 
 void LeaveButton(Window* w) {
@@ -103,7 +102,7 @@ void FieldRootReport(int32_t, int32_t code, int32_t, int32_t) {
       SetPlayerCommand(kPlayerNoCommand);
       return;
     case kFieldReportClick: {
-      if (InputLock != 0) return;
+      if (EventRunner.inputLock != 0) return;
       if (WorldMapShown) {
         if (auto* map = static_cast<WorldMapWindow*>(Top(kWorldMapId))) map->SelectPlace();
         return;
@@ -112,7 +111,7 @@ void FieldRootReport(int32_t, int32_t code, int32_t, int32_t) {
         Window* w = Top(id);
         if (!w || w->state != WindowState::Shown) continue;
         w->Close();
-        FieldPaused = 0;
+        FieldScene.paused = 0;
         if (id == kFormationWindowId) ClearFormationSelection();
         return;
       }
@@ -124,8 +123,8 @@ void FieldRootReport(int32_t, int32_t code, int32_t, int32_t) {
         if (Window* map = Top(kWorldMapId)) map->OnRightClick();
         return;
       }
-      if (InputLock != 0 || FieldControlMode != 1) return;
-      FieldPaused = 1;
+      if (EventRunner.inputLock != 0 || FieldScene.controlMode != 1) return;
+      FieldScene.paused = 1;
       for (int32_t id : kRightClickClosed) {
         if (Window* w = Top(id)) w->Close();
       }
@@ -134,7 +133,7 @@ void FieldRootReport(int32_t, int32_t code, int32_t, int32_t) {
       if (!menu) return;
       if (menu->state == WindowState::Shown) {
         menu->Close();
-        FieldPaused = 0;
+        FieldScene.paused = 0;
         return;
       }
       menu->Open();
@@ -149,10 +148,10 @@ void FieldRootReport(int32_t, int32_t code, int32_t, int32_t) {
       return;
     }
     case kFieldReportHeld:
-      if (InputLock == 0 && CountMessageWindows() == 0) SetPlayerCommand(kPlayerFollowMouse);
+      if (EventRunner.inputLock == 0 && CountMessageWindows() == 0) SetPlayerCommand(kPlayerFollowMouse);
       return;
     case kFieldReportWalkKey:
-      if (InputLock == 0) SetPlayerCommand(kPlayerWalkByKeys);
+      if (EventRunner.inputLock == 0) SetPlayerCommand(kPlayerWalkByKeys);
       return;
     default:
       return;
@@ -204,7 +203,7 @@ void MainMenuButton(int32_t id, int32_t, int32_t, int32_t) {
       return;
     case kWorldMapButtonId:
       WorldMapShown = 1;
-      FieldPaused = 1;
+      FieldScene.paused = 1;
       if (Window* w = Top(kWorldMapId)) w->Open();
       return;
     default:
@@ -455,14 +454,14 @@ const CampWindowRoutes kSystemWindowRoutes{
 void FormationButton(int32_t id, int32_t, int32_t, int32_t) {
   auto* b = MenuButton(kFormationWindowId, id);
   if (!b) return;
-  if (FormationSelection < 0) {
+  if (CampChoices.formationSelection < 0) {
     const int32_t slot = b->captionColour;
     if (slot >= kPartyPositions || MapState.partySlots[slot][0] == 0) return;
     b->look = 2;
-    FormationSelection = id;
+    CampChoices.formationSelection = id;
     return;
   }
-  auto* a = MenuButton(kFormationWindowId, FormationSelection);
+  auto* a = MenuButton(kFormationWindowId, CampChoices.formationSelection);
   if (a && a != b) {
     std::swap(a->captionColour, b->captionColour);
     auto* pa = static_cast<ImageWindow*>(a->firstChild);
@@ -479,7 +478,7 @@ void FormationButton(int32_t id, int32_t, int32_t, int32_t) {
     }
   }
   if (a) a->Reset();
-  FormationSelection = -1;
+  CampChoices.formationSelection = -1;
 }
 
 const CampWindowRoutes kFormationWindowRoutes{
@@ -503,13 +502,13 @@ void SaveSlotButton(int32_t id, int32_t, int32_t, int32_t) {
 }
 
 void LoadChosen(int32_t, int32_t, int32_t, int32_t) {
-  if (FieldPaused) FieldPaused = 0;
-  CheckSaveSlot(ChosenLoadSlot);
+  if (FieldScene.paused) FieldScene.paused = 0;
+  CheckSaveSlot(CampChoices.chosenLoadSlot);
   if (Window* w = Top(kLoadPanelId)) w->Close();
 }
 
 void LoadSlotButton(int32_t id, int32_t, int32_t, int32_t) {
-  ChosenLoadSlot = id - kLoadPanelId;
+  CampChoices.chosenLoadSlot = id - kLoadPanelId;
   LoadChosen(kLoadChosen, kWindowClick, 0, 0);
 }
 
@@ -523,7 +522,7 @@ const CampWindowRoutes kSaveLoadRoutes{
 // ---- the title and quit answers ----
 
 void LeaveField(int32_t id, int32_t, int32_t, int32_t) {
-  FieldControlMode = 2;
+  FieldScene.controlMode = 2;
   std::memset(MapState.destination, 0, sizeof MapState.destination);
   std::strcpy(MapState.destination, id == kTitleYes ? "Title" : "Quit");
   if (id == kQuitYes) StopBgm();
@@ -558,7 +557,7 @@ void FieldMenuHandler(int32_t id, int32_t code, int32_t value, int32_t extra) {
 }
 
 void CampWindowClosed(int32_t, int32_t code, int32_t, int32_t) {
-  if (code == kWindowClose) FieldPaused = 0;
+  if (code == kWindowClose) FieldScene.paused = 0;
 }
 
 void ResetCampControls() {

@@ -103,25 +103,25 @@ bool AskQuestion(int32_t slot) {
 void NightTick(int32_t slot) {
   CommandSlot& s = SlotOf(slot);
   s.step += kNightStep;
-  if (s.step == kNightStep) FieldFade.kind = 1;
-  if (s.step <= kFadeOutEnd) FieldFade.level = s.step - 1;
+  if (s.step == kNightStep) FieldScene.fade.kind = 1;
+  if (s.step <= kFadeOutEnd) FieldScene.fade.level = s.step - 1;
   if (s.step == kJingleAt) {
     PlaySoundEffect("Z105");
     StopBgm();
     plat::Trace("inn-jingle");
   }
-  if (s.step > kFadeInFrom) FieldFade.level = kNightEnd - s.step;
+  if (s.step > kFadeInFrom) FieldScene.fade.level = kNightEnd - s.step;
   if (s.step >= kNightEnd) {
-    FieldFade.kind = 0;
+    FieldScene.fade.kind = 0;
     InnStep = 4;
-    PlayBgm(MapMusicTrack);
+    PlayBgm(FieldScene.musicTrack);
   }
 }
 
 void Morning(int32_t slot) {
   const char* text = DialogueText(InnSetup.morning, "RunInn");
   if (!KeeperMessage(slot, text, 16)) return;
-  FieldControlMode = 1;
+  FieldScene.controlMode = 1;
   ShowMouseCursor();
   for (int32_t k = 0; k < 4; ++k) {
     if (MapState.partySlots[k][0] == 0) continue;
@@ -161,7 +161,7 @@ void RunSetInnRefused(int32_t slot) { SetInnWord(slot, &InnSetupRecord::refused)
 void RunSetInnMorning(int32_t slot) { SetInnWord(slot, &InnSetupRecord::morning); }
 
 void RunInn(int32_t slot) {
-  InputLock = kInnInputLock;
+  EventRunner.inputLock = kInnInputLock;
   if (InnWindow == 0) {
     SlotOf(slot).step = 0;
     AskQuestion(slot);
@@ -173,7 +173,7 @@ void RunInn(int32_t slot) {
       if (int64_t{InnSetup.price} <= int64_t{GameState.partyMoney}) {
         if (!KeeperMessage(slot, DialogueText(InnSetup.accepted, "RunInn"), 16)) return;
         InnStep = 3;
-        FieldControlMode = 0;
+        FieldScene.controlMode = 0;
         HideMouseCursor();
         plat::Trace("inn-night");
       } else {

@@ -25,9 +25,9 @@ bool CheckSaveSlot(int slot) {
   }
   std::memset(MapState.destination, 0, sizeof MapState.destination);
   std::memcpy(MapState.destination, header.zone, strnlen(header.zone, sizeof header.zone));
-  RestoreSlot = slot;
+  FieldScene.restoreSlot = slot;
   std::memset(MapState.nextFieldMap, 0, sizeof MapState.nextFieldMap);
-  FieldPaused = 0;
+  FieldScene.paused = 0;
   MapCompletion();
   StopBgm();
   return true;

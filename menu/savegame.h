@@ -9,8 +9,8 @@
 class ZoomPanel;
 
 // The camp menu's load: VerifySaveSlot; refused, the notice and false. Passed: the saved zone becomes the
-// destination, RestoreSlot = slot (only now), the next field map name is emptied, the field unpaused, the map
-// completion recomputed and the music stopped; true.
+// destination, FieldScene.restoreSlot = slot (only now), the next field map name is emptied, the field unpaused,
+// the map completion recomputed and the music stopped; true.
 bool CheckSaveSlot(int slot);
 
 // ---- the save and load screens ----

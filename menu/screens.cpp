@@ -397,7 +397,7 @@ void LoadSaveSlot(int32_t id, int32_t, int32_t, int32_t) {
     plat::SetCursorPosition(120, 112);
     return;
   }
-  RestoreSlot = slot;
+  FieldScene.restoreSlot = slot;
   static_assert(sizeof header.zone == sizeof MapState.destination);
   std::memcpy(MapState.destination, header.zone, sizeof MapState.destination);
   MapState.destination[sizeof MapState.destination - 1] = 0;

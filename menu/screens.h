@@ -6,8 +6,8 @@
 // remaining time (pumping messages) instead of spinning. The ending and game-over screens present every frame
 // without that pacing, but wait 16 ms between presents (WaitFramePeriod) so that their fades take the same time on
 // every display and the headless clock moves on. The load screen's rows and its slot check are the save-slot
-// code's (BuildSlotRow, VerifySaveSlot): a slot is armed for the field (RestoreSlot) only after it passed, and a
-// refused slot shows the broken-save notice and leaves the player on the load screen.
+// code's (BuildSlotRow, VerifySaveSlot): a slot is armed for the field (FieldScene.restoreSlot) only after it
+// passed, and a refused slot shows the broken-save notice and leaves the player on the load screen.
 #pragma once
 #include <cstdint>
 

@@ -631,7 +631,7 @@ void RunOpenShop(int32_t slot) {
   switch (ShopSetup.step) {
     case 0: {
       FieldNpc& keeper = *Keeper(ShopSetup.keeper, "OpenShop");
-      FieldControlMode = 0;
+      FieldScene.controlMode = 0;
       if (!OpenKeeperMessage(slot, keeper, ShopSetup.greeting)) return;
       FaceKeeper(keeper);
       PrepareShopPanelGlyphs();
@@ -664,7 +664,7 @@ void RunOpenShop(int32_t slot) {
     }
     default:
       if (DialogueWindowOpen(slot)) return;
-      FieldControlMode = 1;
+      FieldScene.controlMode = 1;
       ShopSetup.step = 0;
       FreeCommandSlot(slot);
       return;

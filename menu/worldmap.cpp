@@ -161,7 +161,7 @@ void WorldMapWindow::OnRightClick() {
   }
   ZoomPanel::OnRightClick();
   WorldMapShown = 0;
-  FieldPaused = 0;
+  FieldScene.paused = 0;
 }
 
 void WorldMapWindow::SelectPlace() { SelectedPlace = SelectedPlace != -1 ? -1 : hoveredPlace; }
@@ -195,7 +195,7 @@ void WorldMapWindow::Draw() {
     DrawPicture(x, y, pictureWidth, pictureHeight, picture);  // the reduction at full size is the picture
     SetTextColor(PixelFormat == 15 ? 0x7BDE : 0xF79E);
     DrawWorldPlaces();
-    MapDrawMode = 1;
+    FieldScene.mapDrawMode = 1;
     return;
   }
   float scale = 1.0f;
@@ -209,7 +209,7 @@ void WorldMapWindow::Draw() {
   } else {
     DrawScaledPicture(x, y, pictureWidth, pictureHeight, picture, scale);
   }
-  MapDrawMode = 0;
+  FieldScene.mapDrawMode = 0;
 }
 
 void WorldMapWindow::DrawWorldPlaces() {

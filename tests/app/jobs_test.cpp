@@ -15,6 +15,7 @@
 #include "field/zone.h"
 #include "platform/system.h"
 #include "platform/text.h"
+#include "tests/support/scoped_swap.h"
 #include "tests/support/support.h"
 #include "tools/writers/archive.h"
 #include "tools/writers/character_sheet.h"
@@ -80,13 +81,12 @@ class JobLoopTest : public ::testing::Test {
         writers::WriteArchive(dir, 0, {{"wall01._vi", writers::WallpaperTileFile(writers::GradientTile())}}));
     g_ran.clear();
     g_titleChoices.clear();
-    JobTable = JobEntries{FieldStub, TitleStub, EndingStub, GameOverStub, StaffRollStub};
   }
-  void TearDown() override {
-    JobTable = kGameJobs;
-    plat::SetCurrentDirectory(cwd_);
-  }
+  void TearDown() override { plat::SetCurrentDirectory(cwd_); }
   std::string cwd_;
+  // The jobs are the test's stubs.
+  vyktest::ScopedSwap<JobEntries> jobs_{JobTable,
+                                        JobEntries{FieldStub, TitleStub, EndingStub, GameOverStub, StaffRollStub}};
 };
 
 TEST_F(JobLoopTest, QuitOnTheTitleEndsTheLoop) {
@@ -118,7 +118,7 @@ TEST_F(JobLoopTest, AJobThatChoosesNothingIsFatal) {
   for (const Case& c : cases) {
     auto lines = vyktest::TraceOfErrorExit([&] {
       plat::StartupWith(plat::BackendKind::Headless);
-      JobTable.title = c.title;
+      jobs_->title = c.title;
       RunJobs();
     });
     int box = vyktest::FindLine(

@@ -11,6 +11,7 @@
 #include "gfx/display.h"
 #include "gfx/text.h"
 #include "tests/support/headless_fixture.h"
+#include "tests/support/scoped_swap.h"
 #include "ui/window.h"
 
 namespace {
@@ -101,7 +102,7 @@ std::vector<int> InkPerLine() {
 }
 
 TEST_F(RetryTest, DrawsTheNoticeAndPutsEverythingBack) {
-  WindowCallback = CountReport;
+  vyktest::ScopedSwap callback(WindowCallback, CountReport);
   ShowMouseCursor();
   Script("at ms 1100 button left down\n");
   ClearedDisplay(0x8410);  // mid grey: 16, 32, 16 in 5-6-5
@@ -122,7 +123,6 @@ TEST_F(RetryTest, DrawsTheNoticeAndPutsEverythingBack) {
   EXPECT_EQ(Lines("present ").size(), presents + 1);
   EXPECT_EQ(FrameLocked, 0);
   EXPECT_EQ(Lines("retry-screen ").front(), "retry-screen line one | line two |  | line four");
-  WindowCallback = nullptr;
 }
 
 TEST_F(RetryTest, WhileMinimisedNothingIsDrawnButAClickAnswers) {

@@ -12,6 +12,7 @@
 #include "gfx/input.h"
 #include "platform/headless/control.h"
 #include "tests/battle/rules_fixture.h"
+#include "tests/support/scoped_swap.h"
 
 namespace vyktest {
 namespace {
@@ -33,10 +34,8 @@ class EnemyTurnTest : public RulesTest {
       spells_[k].selectionRange = 2;
     }
     MagicTable = {kSpells, spells_};
-    savedScripts_ = EnemyScripts;
   }
   void TearDown() override {
-    EnemyScripts = savedScripts_;
     AttackTable = {};
     MagicTable = {};
     BattleParams.EnemyRecords = nullptr;
@@ -72,7 +71,8 @@ class EnemyTurnTest : public RulesTest {
   std::vector<EnemyRecord> records_;
   AttackRecord attacks_[2];
   MagicRecord spells_[kSpells];
-  EnemyScriptSet savedScripts_;
+  // The enemies' scripts, put back after each test.
+  vyktest::ScopedSwap<EnemyScriptSet> scripts_{EnemyScripts};
   ScriptedRand rand_;
 };
 
@@ -410,7 +410,7 @@ class EnemyWholeTurnTest : public EnemyTurnTest {
 // An enemy without patterns walks 4 cells toward the member (8 frames a cell after the 28-frame pause),
 // strikes once with the default attack and refills its wait.
 TEST_F(EnemyWholeTurnTest, WalksThenAttacks) {
-  EnemyScripts = {WaitThenStrike, NoScript, NoScript, [](int32_t) { return true; }};
+  scripts_.Set(EnemyScriptSet{WaitThenStrike, NoScript, NoScript, [](int32_t) { return true; }});
   BattleParams.BattleFrame = 0;
   RunEnemyTurn(4);
   EXPECT_EQ(TargetCell(4), "7,9");
@@ -443,8 +443,8 @@ TEST_F(EnemyWholeTurnTest, FastForwardCutsOnlyRealWaits) {
     g_phases.clear();
     Stand(4, 7, 4);
     RefreshOccupancy();
-    EnemyScripts = {c.attack, NoScript, NoScript,
-                    c.waits ? +[](int32_t) { return true; } : +[](int32_t) { return false; }};
+    scripts_.Set(EnemyScriptSet{c.attack, NoScript, NoScript,
+                                c.waits ? +[](int32_t) { return true; } : +[](int32_t) { return false; }});
     Hold();
     BattleParams.ActionPhase = BattleParams.ActionFrame = BattleParams.BattleFrame = 0;
     RunEnemyTurn(4);
@@ -505,7 +505,7 @@ TEST_F(EnemyWholeTurnTest, HoppersAndTheTeleporterByKind) {
       {42, walk},        {43, hops(5, 12)}, {44, hops(5, 12)}, {45, hops(5, 12)}, {46, walk}, {54, walk},
       {55, hops(3, 10)}, {56, walk},        {67, walk},        {68, teleport},    {69, walk}, {999, walk},
   };
-  EnemyScripts = {NoScript, NoScript, NoScript, [](int32_t) { return true; }};
+  scripts_.Set(EnemyScriptSet{NoScript, NoScript, NoScript, [](int32_t) { return true; }});
   for (const auto& c : cases) {
     SCOPED_TRACE(c.kind);
     g_moves.clear();

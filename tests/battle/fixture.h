@@ -27,6 +27,7 @@
 #include "platform/system.h"
 #include "sound/music.h"
 #include "tests/field/fixture.h"
+#include "tests/support/scoped_swap.h"
 #include "tools/writers/character_sheet.h"
 #include "tools/writers/enemy_group.h"
 #include "tools/writers/enemy_pack.h"
@@ -53,13 +54,12 @@ inline std::string ClicksNowAndThen(uint32_t from) {
 
 // The music driver while it lives: it records the tracks played instead of playing them.
 struct TrackRecorder : SoundDriver {
-  TrackRecorder() : saved(CurrentMusicDriver) { CurrentMusicDriver = this; }
-  ~TrackRecorder() override { CurrentMusicDriver = saved; }
+  TrackRecorder() : driver(CurrentMusicDriver, this) {}
   bool Play(int32_t track) override {
     played.push_back(track);
     return true;
   }
-  SoundDriver* saved;
+  ScopedSwap<SoundDriver*> driver;
   std::vector<int32_t> played;
 };
 
@@ -67,8 +67,8 @@ class BattleTest : public FieldTest {
  protected:
   // Each party turn (traced "turn RunPartyTurn SLOT") is the player's: 100 ms into it the cursor goes to the
   // escape icon and the left button is clicked.
-  static void EscapeByMouse() {
-    TurnRoutines.party = [](int32_t slot) {
+  void EscapeByMouse() {
+    turns_->party = [](int32_t slot) {
       const uint32_t now = plat::Millis();
       const std::string at = "at ms " + std::to_string(now + 100) + " ";
       // Then a click now and then, as before the turn, for the result screens' log lines.
@@ -81,8 +81,8 @@ class BattleTest : public FieldTest {
     };
   }
   // Each party turn escapes in its first frame, whatever the battle (a stand-in for the player's choice).
-  static void EscapeAtOnce() {
-    TurnRoutines.party = [](int32_t slot) {
+  void EscapeAtOnce() {
+    turns_->party = [](int32_t slot) {
       RunPartyTurnFrames(slot, [](int32_t actor) {
         if (BattleParams.ActionPhase != 0) return;
         StartPartyTurn(actor);
@@ -106,7 +106,6 @@ class BattleTest : public FieldTest {
     Member(0, "00CYRA1F", 0);
     Member(1, "01KANA1F", 1);
     for (int i = 0; i < 4; ++i) FormationSlots[i] = kNewGameFormation[i];
-    savedTurns_ = TurnRoutines;
     ClickNowAndThen();
   }
   // A left click every 50 frames (pressed for one frame, never held), so that a battle's result screens see
@@ -121,7 +120,6 @@ class BattleTest : public FieldTest {
     ASSERT_TRUE(plat::headless::LoadScript(clicks, &error)) << error;
   }
   void TearDown() override {
-    TurnRoutines = savedTurns_;
     if (BattleParams.Units) FreeBattleUnits();
     FreeGridPathSearch();
     FreeBattleGrid();
@@ -318,7 +316,8 @@ class BattleTest : public FieldTest {
   bool leaderLoaded_ = false;
   int32_t music_ = -1;  // the map's music track a field battle plays again
   int32_t presentSkips_ = 0;
-  TurnRoutineSet savedTurns_{};
+  // The battle loop's turns, put back after each test.
+  vyktest::ScopedSwap<TurnRoutineSet> turns_{TurnRoutines};
   std::vector<writers::ArchiveItem> characters_;
   std::vector<writers::CharacterAnimation> poses_;  // added to every character file written by AddCharacter
 };

@@ -13,6 +13,7 @@
 #include "battle/commands.h"
 #include "data/master.h"
 #include "tests/gfx/text_fixture.h"
+#include "tests/support/scoped_swap.h"
 #include "tools/writers/master_tables.h"
 
 namespace {
@@ -51,16 +52,11 @@ class HelpPageTest : public vyktest::TextFixture {
  protected:
   void SetUp() override {
     TextFixture::SetUp();
-    BattleHelpSlot = -1;  // no background: only the texts
+    panel_->slot = -1;  // no background: only the texts
     SetTextColor(0xFFFF);
-    saved_ = {UsableTable, CurrentItem, SkillTable, CurrentSkill};
   }
   void TearDown() override {
     HideBattleHelp();
-    UsableTable = saved_.table;
-    CurrentItem = saved_.item;
-    SkillTable = saved_.skills;
-    CurrentSkill = saved_.skill;
     TextFixture::TearDown();
   }
   // The page as the panel draws it.
@@ -78,12 +74,12 @@ class HelpPageTest : public vyktest::TextFixture {
     for (const auto& [at, text] : texts) DrawString(at.first, at.second, text.c_str());
     return b;
   }
-  struct {
-    MasterTable<ItemRecord> table;
-    int32_t item;
-    MasterTable<SkillRecord> skills;
-    int32_t skill;
-  } saved_{};
+  // The panel and what its pages show, put back after each test.
+  vyktest::ScopedSwap<BattleHelpPanelRecord> panel_{BattleHelpPanel};
+  vyktest::ScopedSwap<MasterTable<ItemRecord>> usable_{UsableTable};
+  vyktest::ScopedSwap<int32_t> item_{OpenList.currentItem};
+  vyktest::ScopedSwap<MasterTable<SkillRecord>> skills_{SkillTable};
+  vyktest::ScopedSwap<int32_t> skill_{OpenList.currentSkill};
 };
 
 TEST_F(HelpPageTest, TheMagicPageShowsTheSpellsAreaUnderItsHeading) {
@@ -139,7 +135,7 @@ TEST_F(HelpPageTest, TheItemPageShowsBothLinesOfTheDescription) {
     ASSERT_EQ(bytes.size(), sizeof record);
     std::memcpy(&record, bytes.data(), sizeof record);
     UsableTable = {1, &record};
-    CurrentItem = 0;
+    OpenList.currentItem = 0;
     std::vector<std::pair<std::pair<int, int>, std::string>> texts = {{{432, 380}, "傷薬"}};
     texts.insert(texts.end(), c.lines.begin(), c.lines.end());
     const vyktest::Buffer expected = Texts(texts);
@@ -174,7 +170,7 @@ TEST_F(HelpPageTest, TheSkillPageShowsEveryLineOfTheDescription) {
     ASSERT_EQ(bytes.size(), sizeof record);
     std::memcpy(&record, bytes.data(), sizeof record);
     SkillTable = {1, &record};
-    CurrentSkill = 0;
+    OpenList.currentSkill = 0;
     std::vector<std::pair<std::pair<int, int>, std::string>> texts = {{{432, 380}, "鉄壁"}};
     texts.insert(texts.end(), c.lines.begin(), c.lines.end());
     const vyktest::Buffer expected = Texts(texts);

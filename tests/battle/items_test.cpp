@@ -45,7 +45,7 @@ class ItemsTest : public RulesTest {
   }
   // Runs the chosen item's script from frame 1; the frame at which the action ended (0: it did not).
   int32_t Run(int32_t item) {
-    CurrentItem = item;
+    OpenList.currentItem = item;
     BattleParams.ActionPhase = 27;
     for (int32_t f = 1; f <= 400; ++f) {
       BattleParams.ActionFrame = f;
@@ -142,7 +142,7 @@ TEST_F(ItemsTest, TheRevivalItem) {
 
 // The revival item reaches a fallen member on a free cell within 3 steps.
 TEST_F(ItemsTest, TheRevivalItemsRange) {
-  CurrentItem = kReviveItem;
+  OpenList.currentItem = kReviveItem;
   U(1) = BattleUnit{};
   Fallen(2, 10, 8);  // 3 steps
   EXPECT_TRUE(CanUseItem(0));
@@ -160,12 +160,12 @@ TEST_F(ItemsTest, TheRevivalItemsRange) {
   EXPECT_FALSE(CanUseItem(0));
 
   for (int32_t item : {0, 16}) {
-    CurrentItem = item;
+    OpenList.currentItem = item;
     EXPECT_TRUE(CanUseItem(0));
     EXPECT_EQ(MarkItemRange(0), 1);  // the user itself
   }
   for (int32_t item : {14, 17, -1}) {
-    CurrentItem = item;
+    OpenList.currentItem = item;
     EXPECT_FALSE(CanUseItem(0));
     EXPECT_EQ(MarkItemRange(0), 0);
   }

@@ -10,6 +10,7 @@
 #include "battle/grid.h"
 #include "battle/units.h"
 #include "tests/battle/units_fixture.h"
+#include "tests/support/scoped_swap.h"
 
 namespace {
 
@@ -30,11 +31,8 @@ class BattleLoopTest : public BattleUnitsTest {
   void SetUp() override {
     BattleUnitsTest::SetUp();
     current_ = this;
-    saved_ = TurnRoutines;
-    TurnRoutines = {Record, Record};
   }
   void TearDown() override {
-    TurnRoutines = saved_;
     current_ = nullptr;
     BattleUnitsTest::TearDown();
   }
@@ -47,7 +45,8 @@ class BattleLoopTest : public BattleUnitsTest {
 
   std::vector<Turn> turns_;
   std::function<void(int32_t)> then_;
-  TurnRoutineSet saved_{};
+  // Each turn records itself (a test may put its own party turn here).
+  vyktest::ScopedSwap<TurnRoutineSet> routines_{TurnRoutines, TurnRoutineSet{Record, Record}};
   static BattleLoopTest* current_;
 };
 BattleLoopTest* BattleLoopTest::current_ = nullptr;
@@ -181,7 +180,7 @@ TEST_F(BattleLoopTest, TheLastEnemyKnockedOutFadesThenTheBattleIsWon) {
   Party(0, 0);  // acts in frame 0
   Party(1, 200);
   Enemy(4, 75);
-  TurnRoutines.party = [](int32_t slot) {
+  routines_->party = [](int32_t slot) {
     g_steps = {};
     RunPartyTurnFrames(slot, [](int32_t actor) {
       StartPartyTurn(actor);
@@ -315,7 +314,7 @@ TEST_F(BattleLoopTest, TheCamera) {
     BattleParams.ViewTop = 1;
     BattleParams.BattleState = kBattleTimeRuns;
     int32_t scroll = -1, top = -1;
-    TurnRoutines.party = [](int32_t) { BattleParams.BattleState = kBattleEscaped; };
+    routines_->party = [](int32_t) { BattleParams.BattleState = kBattleEscaped; };
     RunBattleLoop();
     scroll = BattleGround.scrollY;
     top = BattleParams.ViewTop;

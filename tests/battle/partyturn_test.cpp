@@ -13,6 +13,7 @@
 #include "data/inventory.h"
 #include "gfx/drawqueue.h"
 #include "tests/battle/turn_fixture.h"
+#include "tests/support/scoped_swap.h"
 
 namespace vyktest {
 namespace {
@@ -59,11 +60,10 @@ TEST_F(PartyTurnTest, WalksThenAttacksTheEnemyWithTheChosenAttack) {
   Click(AtGround(x - 56 + 4, y + 47 + 4));
   EXPECT_EQ(Phase(), kPhaseAttackMenu) << "the greyed attack cannot be clicked";
   // The attack plays to its end (its effects, which this battle has no files for, are left out).
-  ScriptCalls.effect = [](const char*, int32_t, int32_t) {};
+  vyktest::ScopedSwap effect(ScriptCalls.effect, [](const char*, int32_t, int32_t) {});
   Click(AtGround(x + 4, y + 24 + 4));
   EXPECT_EQ(AttackSlot, 2);
   Rest(Away(), 200);
-  ScriptCalls = kBattleScriptCalls;
   EXPECT_TRUE(over_);
   EXPECT_EQ(u.Facing, 1);
   EXPECT_EQ(u.Wait, 90);
@@ -140,7 +140,7 @@ TEST_F(PartyTurnTest, ASpellWithoutTargetChoiceShowsItsAreaOnTheCastersCell) {
   EXPECT_EQ(u.TargetCellY, 8);
   EXPECT_EQ(CurrentMagic.index, 5);
   EXPECT_EQ(OpenList.selected, 1);
-  EXPECT_EQ(NeedsTargetChoice, 0);
+  EXPECT_EQ(TurnLocal.needsTargetChoice, 0);
 
   Click(AtView(300, 368));
   EXPECT_EQ(Phase(), kPhaseMagicArea);
@@ -160,11 +160,12 @@ TEST_F(PartyTurnTest, RightClicksStepBackOneLevelAtATime) {
   Click(AtIcon(kCommandMagic));
   Click(AtListRow(0));
   ASSERT_EQ(Phase(), kPhaseMagicTarget);
-  EXPECT_EQ(NeedsTargetChoice, 1);
+  EXPECT_EQ(TurnLocal.needsTargetChoice, 1);
   EXPECT_TRUE(Cell(5, 9) & kCellTargetRange);
   std::vector<int> cells;
-  for (int i = 0; i < MouseZoneCount; ++i) {
-    if (MouseZones[i].kind == kZoneCell) cells.push_back(MouseZones[i].value * 100 + MouseZones[i].value2);
+  for (int i = 0; i < MouseZoneTable.count; ++i) {
+    if (MouseZoneTable.zones[i].kind == kZoneCell)
+      cells.push_back(MouseZoneTable.zones[i].value * 100 + MouseZoneTable.zones[i].value2);
   }
   EXPECT_EQ(cells, (std::vector<int>{408, 509})) << "the caster and the ally";
 
@@ -213,7 +214,7 @@ TEST_F(PartyTurnTest, APersonalSkillIsConfirmedAndRuns) {
   Click(AtIcon(kCommandSkill));
   Click(AtListRow(0));
   ASSERT_EQ(Phase(), kPhaseSkillArea);
-  EXPECT_EQ(CurrentSkill, 0);
+  EXPECT_EQ(OpenList.currentSkill, 0);
   Click(AtView(300, 200));
   EXPECT_GT(Finish(), 0);
   EXPECT_EQ(u.Sheet.gauge, 65);
@@ -359,10 +360,10 @@ TEST_F(PartyTurnTest, HoveringAUnitStopsAtThePanel) {
     InputState.x = AtCell(7, 11).x;
     InputState.y = c.y;
     HoverCell();
-    EXPECT_EQ(HoverUnit, c.hovered);
+    EXPECT_EQ(TurnLocal.hoverUnit, c.hovered);
     EXPECT_EQ(DrawQueue.head[1] != kDrawQueueNone, c.hovered >= 0) << "the cell cursor";
-    EXPECT_EQ(HoverPointX, 7 * 48 + 24);
-    EXPECT_EQ(HoverPointY, 11 * 32 + 16);
+    EXPECT_EQ(TurnLocal.hoverPointX, 7 * 48 + 24);
+    EXPECT_EQ(TurnLocal.hoverPointY, 11 * 32 + 16);
   }
   ClearDrawQueue();
 }

@@ -51,20 +51,20 @@ TEST_F(SkillsTest, WhichSkillsCanBeUsed) {
       {6, 0, 0, true, 9999}, {7, 0, 0, false, 0},
   };
   for (const Case& c : cases) {
-    CurrentSkill = c.skill;
+    OpenList.currentSkill = c.skill;
     U(0).Sheet.gauge = c.gauge;
     U(0).Transformed = c.transformed;
     EXPECT_EQ(CanUseSkill(0), c.usable) << c.skill << " " << c.gauge;
     EXPECT_EQ(MarkSkillRange(0), c.range) << c.skill;
   }
   for (int32_t skill : {3, 4, 5, 7}) {
-    CurrentSkill = skill;
+    OpenList.currentSkill = skill;
     EXPECT_EQ(RunSkill(0), 1) << skill;  // no script: it ends at once
   }
 }
 
 TEST_F(SkillsTest, GaugeUp) {
-  CurrentSkill = 0;
+  OpenList.currentSkill = 0;
   for (auto [before, after] : {std::pair{50, 65}, {85, 100}, {90, 100}, {100, 100}, {120, 120}}) {
     U(0).Sheet.gauge = before;
     EXPECT_EQ(RunSkill(0), 100);
@@ -73,7 +73,7 @@ TEST_F(SkillsTest, GaugeUp) {
 }
 
 TEST_F(SkillsTest, AgilityUp) {
-  CurrentSkill = 6;
+  OpenList.currentSkill = 6;
   EXPECT_EQ(RunSkill(0), 50);
   EXPECT_EQ(U(0).SpeedUpTimer, kAgilityUpFrames);
   EXPECT_EQ(U(0).SpeedUpTimer, 300);
@@ -81,7 +81,7 @@ TEST_F(SkillsTest, AgilityUp) {
 
 // rand & 7 picks nothing (5 in 8), +500 HP (2 in 8) or full HP (1 in 8) for the living members in play.
 TEST_F(SkillsTest, PartyHealOutcomes) {
-  CurrentSkill = 2;
+  OpenList.currentSkill = 2;
   const int kOutcome[8] = {0, 1, 0, 2, 0, 1, 0, 0};
   for (int r = 0; r < 8; ++r) {
     SCOPED_TRACE(r);
@@ -125,7 +125,7 @@ class TransformTest : public BattleTest {
     Field(Open(15, 17), 1, 1, 7, 10);
     LoadUnits(0, "G");
     CopyUnitEquipmentRows();
-    CurrentSkill = 1;
+    OpenList.currentSkill = 1;
   }
   void TearDown() override {
     ShutdownEffects();

@@ -21,6 +21,7 @@
 #include "gfx/mapchip.h"
 #include "gfx/spritebank.h"
 #include "tests/battle/rules_fixture.h"
+#include "tests/support/scoped_swap.h"
 #include "tools/writers/objects.h"
 
 namespace vyktest {
@@ -54,21 +55,11 @@ class TurnTest : public RulesTest {
     BattleParams.ViewTop = 0;
     BattleParams.FieldEncounter = 1;
     Tables();
-    ClearMouseZones();
-    MenuButtonCount = 0;
-    OpenList = OpenListRecord{};
-    OpenList.selected = -1;
+    MouseZoneTable.Reset();
+    MenuButtonTable.Reset();
+    OpenList.Reset();
+    TurnLocal.Reset();
     InputState = InputRecord{};
-  }
-  void TearDown() override {
-    AttackTable = {};
-    MagicTable = {};
-    SkillTable = {};
-    UsableTable = {};
-    WeaponTable = {};
-    ArmourTable = {};
-    OtherTable = {};
-    RulesTest::TearDown();
   }
 
   // Attacks (the menu of Kind 4, the one of Kind 1) and two techniques (rows 67 and 72: techniques 2 and 7,
@@ -237,8 +228,8 @@ class TurnTest : public RulesTest {
   // The zones of a kind, as their values.
   static std::vector<int> ZoneValues(int kind) {
     std::vector<int> out;
-    for (int i = 0; i < MouseZoneCount; ++i) {
-      if (MouseZones[i].kind == kind) out.push_back(MouseZones[i].value);
+    for (int i = 0; i < MouseZoneTable.count; ++i) {
+      if (MouseZoneTable.zones[i].kind == kind) out.push_back(MouseZoneTable.zones[i].value);
     }
     return out;
   }
@@ -251,6 +242,14 @@ class TurnTest : public RulesTest {
   WeaponRecord weapons_[4];
   ItemRecord armour_[1];
   ItemRecord other_[1];
+  // The master tables point into these rows while the fixture lives (put back after).
+  ScopedSwap<MasterTable<AttackRecord>> attackTable_{AttackTable};
+  ScopedSwap<MasterTable<MagicRecord>> magicTable_{MagicTable};
+  ScopedSwap<MasterTable<SkillRecord>> skillTable_{SkillTable};
+  ScopedSwap<MasterTable<ItemRecord>> usableTable_{UsableTable};
+  ScopedSwap<MasterTable<WeaponRecord>> weaponTable_{WeaponTable};
+  ScopedSwap<MasterTable<ItemRecord>> armourTable_{ArmourTable};
+  ScopedSwap<MasterTable<ItemRecord>> otherTable_{OtherTable};
 };
 
 }  // namespace vyktest

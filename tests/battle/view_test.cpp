@@ -356,9 +356,8 @@ class BattlePanelTest : public BattleViewTest {
     const std::vector<uint8_t> bank = writers::WriteSpriteBank(palette, frames);
     BattleParams.WindowSlot = ReadSpriteBankFromImage(bank.data(), static_cast<uint32_t>(bank.size()), "btlwin");
     BattleParams.BattleFrame = 16;
-    ClearMouseZones();
-    OpenList = OpenListRecord{};
-    OpenList.selected = -1;
+    MouseZoneTable.Reset();
+    OpenList.Reset();
   }
   void TearDown() override {
     ClearMouseZones();
@@ -476,8 +475,8 @@ TEST_F(BattlePanelTest, OpenListRows) {
     OpenList.rows[2].usable = 0;
     ClearMouseZones();
     const int z = AddMouseZone(kZoneTechniqueRow + c.command - 1, 120, 409, 200, 424);
-    MouseZones[z].value = 3;
-    HoveredZone = z;
+    MouseZoneTable.zones[z].value = 3;
+    MouseZoneTable.hovered = z;
     BattleParams.ChosenCommand = c.command;
     BattleParams.BattleFrame = 20;  // the cursor's brightness has run down 10 steps
     DrawBattlePanel();

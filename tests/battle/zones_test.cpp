@@ -40,11 +40,11 @@ TEST_F(ZonesTest, TheHitTestMovesGroundZonesAndSkipsThoseBelowThePanel) {
     ClearMouseZones();
     BattleParams.ViewTop = c.viewTop;
     const int z = AddMouseZone(c.kind, c.left, c.top, c.right, c.bottom);
-    MouseZones[z].cursor = 2;
+    MouseZoneTable.zones[z].cursor = 2;
     InputState.x = c.at.x;
     InputState.y = c.at.y;
     EXPECT_EQ(HitTestMouseZones(), c.hit ? 0 : -1);
-    EXPECT_EQ(HoveredZone, c.hit ? 0 : -1);
+    EXPECT_EQ(MouseZoneTable.hovered, c.hit ? 0 : -1);
     EXPECT_EQ(MouseCursor.shape, c.hit ? 2 : 0);
   }
 }
@@ -54,7 +54,7 @@ TEST_F(ZonesTest, The256thZoneShowsTheErrorBoxAndGoesToTheSpare) {
   for (int i = 0; i < 255; ++i) EXPECT_EQ(AddMouseZone(kZoneCommand, 1000, 0, 1000, 0), i);
   EXPECT_TRUE(Lines("msgbox").empty());
   EXPECT_EQ(AddMouseZone(kZoneCommand, 0, 0, 600, 470), 255);
-  EXPECT_EQ(MouseZoneCount, 255);
+  EXPECT_EQ(MouseZoneTable.count, 255);
   EXPECT_EQ(Lines("msgbox"),
             std::vector<std::string>{"msgbox Error | Overflow Mouse Range Setting -> ok (default)"});
   InputState.x = 100;
@@ -89,15 +89,15 @@ TEST_F(ZonesTest, TheAttackMenuGreysWhatCannotReachAndOpensLeftAtTheRightEdge) {
     EXPECT_EQ(ZoneValues(kZoneAttackButton), c.zones);
     EXPECT_TRUE(ZoneValues(kZoneEnemy).empty()) << "the target gets no enemy zone";
     const int x = c.tx * 48 + 24, y = c.ty * 32 + 16 - 28;
-    ASSERT_EQ(MenuButtonCount, 8);
+    ASSERT_EQ(MenuButtonTable.count, 8);
     EXPECT_EQ(LoadedAttacks.count, 4);
-    EXPECT_EQ(MenuButtons[0].x, x);
-    EXPECT_EQ(MenuButtons[0].sprite, 151);
-    EXPECT_EQ(MenuButtons[1].x, x - 56);
-    EXPECT_EQ(MenuButtons[1].y, y + 47);
+    EXPECT_EQ(MenuButtonTable.buttons[0].x, x);
+    EXPECT_EQ(MenuButtonTable.buttons[0].sprite, 151);
+    EXPECT_EQ(MenuButtonTable.buttons[1].x, x - 56);
+    EXPECT_EQ(MenuButtonTable.buttons[1].y, y + 47);
     for (int k = 1; k < 4; ++k) {
-      const MenuButton& connector = MenuButtons[2 * k];
-      const MenuButton& button = MenuButtons[2 * k + 1];
+      const MenuButton& connector = MenuButtonTable.buttons[2 * k];
+      const MenuButton& button = MenuButtonTable.buttons[2 * k + 1];
       EXPECT_EQ(connector.x, x + c.shift);
       EXPECT_EQ(connector.sprite, 151 + k);
       EXPECT_EQ(button.x, x + c.shift);
@@ -122,13 +122,13 @@ TEST_F(ZonesTest, TheMenuOfEachKind) {
     u.Target = 4;
     BuildAttackMenu(0);
     EXPECT_EQ(LoadedAttacks.count, c.count);
-    ASSERT_EQ(MenuButtonCount, c.buttons);
-    EXPECT_EQ(MenuButtons[c.buttons > 1 ? 1 : 0].sprite, c.firstSprite);
+    ASSERT_EQ(MenuButtonTable.count, c.buttons);
+    EXPECT_EQ(MenuButtonTable.buttons[c.buttons > 1 ? 1 : 0].sprite, c.firstSprite);
   }
   BattleUnit& u = Member(4, 8);
   u.Target = -1;
   BuildAttackMenu(0);
-  EXPECT_EQ(MenuButtonCount, 0);
+  EXPECT_EQ(MenuButtonTable.count, 0);
 }
 
 // The pieces as drawn: the hovered attack's button pulses white and its connector shows its lit sprite (+ 4);
@@ -232,10 +232,10 @@ TEST_F(ZonesTest, TheItemListShowsEquipmentAfterTheUsableItemsNeverClickable) {
   EXPECT_EQ(ZoneValues(kZoneItemRow), (std::vector<int>{0, 1}));
   EXPECT_EQ(ZoneValues(kZoneItemArrow), (std::vector<int>{0, 1}));
   // "Item03": 6 bytes, 3 double-byte widths of 14 pixels.
-  EXPECT_EQ(MouseZones[0].left, 120);
-  EXPECT_EQ(MouseZones[0].right, 162);
-  EXPECT_EQ(MouseZones[1].top, 392);
-  EXPECT_EQ(MouseZones[1].bottom, 407);
+  EXPECT_EQ(MouseZoneTable.zones[0].left, 120);
+  EXPECT_EQ(MouseZoneTable.zones[0].right, 162);
+  EXPECT_EQ(MouseZoneTable.zones[1].top, 392);
+  EXPECT_EQ(MouseZoneTable.zones[1].bottom, 407);
 }
 
 // A list of 9 rows scrolls by its arrows while the left button is held, one row per serve, between top 0 and
@@ -251,8 +251,8 @@ TEST_F(ZonesTest, NineRowsScrollBetweenTopZeroAndThree) {
   SetListZones(0, kZoneItemRow);
   auto serve = [](int value, uint32_t left = kButtonHeld) {
     int zone = -1;
-    for (int i = 0; i < MouseZoneCount; ++i) {
-      if (MouseZones[i].kind == kZoneItemArrow && MouseZones[i].value == value) zone = i;
+    for (int i = 0; i < MouseZoneTable.count; ++i) {
+      if (MouseZoneTable.zones[i].kind == kZoneItemArrow && MouseZoneTable.zones[i].value == value) zone = i;
     }
     InputState.left = left;
     ScrollListByArrow(0, zone);
@@ -317,10 +317,10 @@ TEST_F(ZonesTest, EquipmentZonesByName) {
   OpenList.rows[0].usable = 1;
   ClearMouseZones();
   SetEquipmentZones(0);
-  ASSERT_EQ(MouseZoneCount, 3);
-  EXPECT_EQ(MouseZones[0].right, 180 + 14 * 5) << "\"Battle axe\"";
-  EXPECT_EQ(MouseZones[1].top, 386 + 40);
-  EXPECT_EQ(MouseZones[1].right, 180);
+  ASSERT_EQ(MouseZoneTable.count, 3);
+  EXPECT_EQ(MouseZoneTable.zones[0].right, 180 + 14 * 5) << "\"Battle axe\"";
+  EXPECT_EQ(MouseZoneTable.zones[1].top, 386 + 40);
+  EXPECT_EQ(MouseZoneTable.zones[1].right, 180);
 }
 
 // The loaders copy the row with its row number in byte 13 (a technique's less 65); a code without a row shows

@@ -16,6 +16,7 @@
 #include "platform/drives.h"
 #include "sound/movie.h"
 #include "tests/battle_play/fixture.h"
+#include "tests/support/scoped_swap.h"
 
 namespace vyktest {
 
@@ -92,11 +93,9 @@ class DemoBattleTest : public FieldBattleTest {
     LoadMap("FL00_S01._AC", 1, &FieldMap, &ground_, &backdrop_, root_);
     SetCurrentMapChipSet(&ground_);
     PlaceFieldPlayer(3, 6);
-    saved_ = TurnRoutines;
-    TurnRoutines = s.turns;
+    turns_.Set(s.turns);
   }
   void TearDown() override {
-    TurnRoutines = saved_;
     BattleRand = GameRandSource();
     if (MovieOpen) CloseMovie();
     if (tables_) FreeMasterTables();
@@ -104,7 +103,7 @@ class DemoBattleTest : public FieldBattleTest {
   }
 
  private:
-  TurnRoutineSet saved_{};
+  vyktest::ScopedSwap<TurnRoutineSet> turns_{TurnRoutines};
   bool tables_ = false;
 };
 

@@ -334,7 +334,8 @@ void MagicListTurn(int32_t slot) {
       g_magicList.push_back({std::string(r.name), r.tableRow, r.usable});
     }
     SetListZones(actor, kZoneMagicRow);
-    for (int32_t i = 0; i < MouseZoneCount; ++i) g_magicZones += MouseZones[i].kind == kZoneMagicRow;
+    for (int32_t i = 0; i < MouseZoneTable.count; ++i)
+      g_magicZones += MouseZoneTable.zones[i].kind == kZoneMagicRow;
     StartTurnOrLeave(actor, true);
   });
 }

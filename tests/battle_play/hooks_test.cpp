@@ -9,6 +9,7 @@
 #include "field/loop.h"
 #include "field/player.h"
 #include "tests/battle_play/fixture.h"
+#include "tests/support/scoped_swap.h"
 
 namespace {
 
@@ -25,24 +26,22 @@ TEST_F(BattleHookTest, TheFieldAndTheEventsLendTheirPlayerTrackAndPresents) {
   WriteData();
   Field(Open(15, 17), 1, 1, 7, 10);
   PlaceFieldPlayer(7, 10);
-  FieldObject* const saved = FieldPlayerObject;
-  FieldPlayerObject = fieldPlayer_;
-  MapMusicTrack = 7;
-  PresentSkipCount = 0;
+  vyktest::ScopedSwap player(FieldPlayerObject, fieldPlayer_);
+  FieldScene.musicTrack = 7;
+  FieldScene.presentSkipCount = 0;
   EscapeAtOnce();
   EXPECT_EQ(FieldBattle(0, "G"), 1);
   EXPECT_EQ(recorder.played, (std::vector<int32_t>{14, 7}));
-  EXPECT_EQ(PresentSkipCount, 0);
+  EXPECT_EQ(FieldScene.presentSkipCount, 0);
   EXPECT_EQ(CurrentMapChipSet, &ground_);
   recorder.played.clear();
   EXPECT_EQ(EventBattle(0, "G"), 1);
   EXPECT_EQ(recorder.played, (std::vector<int32_t>{14}));
-  EXPECT_EQ(PresentSkipCount, 4);
+  EXPECT_EQ(FieldScene.presentSkipCount, 4);
   // No player on the field: no battle.
   FieldPlayerObject = nullptr;
   EXPECT_EQ(FieldBattle(0, "G"), 0);
   EXPECT_EQ(EventBattle(0, "G"), 0);
-  FieldPlayerObject = saved;
 }
 
 }  // namespace

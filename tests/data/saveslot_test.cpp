@@ -77,8 +77,7 @@ class SaveSlotTest : public HeadlessTest {
     FreeMasterTables();
     std::memset(&GameState, 0, sizeof GameState);
     MapState = MapStateRecord{};
-    FieldPaused = 0;
-    RestoreSlot = 0;
+    FieldScene.Reset();
     NextJob = kJobNone;
   }
   void TearDown() override {
@@ -390,7 +389,7 @@ TEST_F(SaveSlotTest, ARefusedSlotIsNeverArmedForRestoring) {
   std::strcpy(MapState.destination, "Title");
   AnswerNotices(1);
   EXPECT_FALSE(CheckSaveSlot(4));
-  EXPECT_EQ(RestoreSlot, 0);
+  EXPECT_EQ(FieldScene.restoreSlot, 0);
   EXPECT_STREQ(MapState.destination, "Title");
   std::vector<std::string> notices = Lines("retry-screen ");
   ASSERT_EQ(notices.size(), 1u);
@@ -398,12 +397,12 @@ TEST_F(SaveSlotTest, ARefusedSlotIsNeverArmedForRestoring) {
 
   WriteGood(5, 1, "13");
   std::strcpy(MapState.nextFieldMap, "fl04_s02");
-  FieldPaused = 1;
+  FieldScene.paused = 1;
   ASSERT_TRUE(CheckSaveSlot(5));
-  EXPECT_EQ(RestoreSlot, 5);
+  EXPECT_EQ(FieldScene.restoreSlot, 5);
   EXPECT_STREQ(MapState.destination, "13");
   EXPECT_STREQ(MapState.nextFieldMap, "");
-  EXPECT_EQ(FieldPaused, 0);
+  EXPECT_EQ(FieldScene.paused, 0);
 }
 
 // A slot whose name is a link or a folder, or a file that cannot be read, is shown in its row and refused
@@ -454,7 +453,7 @@ TEST_F(SaveSlotTest, ASlotThatIsNoFileOfItsOwnOrCannotBeReadIsShownAndRefused) {
     EXPECT_STREQ(row.number, " 2");
     EXPECT_STREQ(row.name, "") << "nothing of another file is shown";
     EXPECT_FALSE(CheckSaveSlot(2));
-    EXPECT_EQ(RestoreSlot, 0);
+    EXPECT_EQ(FieldScene.restoreSlot, 0);
     std::vector<std::string> shown = Lines("retry-screen ");
     ASSERT_EQ(shown.size(), static_cast<size_t>(++notices));
     EXPECT_NE(shown.back().find(Utf8("このセーブデータは使用できません。")), std::string::npos);
@@ -494,9 +493,9 @@ TEST_F(SaveSlotTest, TheGameSavesAndRestoresItsBlocks) {
   MapState.flagBankC[200] = 9;
   ResetPlaceSets();
   MarkPlaceKnown(5);
-  FieldPaused = 1;
+  FieldScene.paused = 1;
   ASSERT_TRUE(WriteSaveSlot(7));
-  EXPECT_EQ(FieldPaused, 1);
+  EXPECT_EQ(FieldScene.paused, 1);
   EXPECT_FALSE(WriteSaveSlot(kBackupSlot)) << "the player never saves into the backup";
 
   SaveSlotRow row;
@@ -522,11 +521,11 @@ TEST_F(SaveSlotTest, TheGameSavesAndRestoresItsBlocks) {
 // The game's save that fails tells the player (instead of reopening the save window as though it worked).
 TEST_F(SaveSlotTest, AFailedGameSaveTellsThePlayer) {
   std::strcpy(MapState.zone, "02");
-  FieldPaused = 1;
+  FieldScene.paused = 1;
   plat::headless::InjectFault("write-after:3000:save/Vykran02.tmp");
   AnswerNotices(1);
   EXPECT_FALSE(WriteSaveSlot(2));
-  EXPECT_EQ(FieldPaused, 1);
+  EXPECT_EQ(FieldScene.paused, 1);
   EXPECT_FALSE(Exists(SlotFile(2)));
   EXPECT_FALSE(Exists(Path("save/Vykran02.tmp")));
   std::vector<std::string> notices = Lines("retry-screen ");
@@ -603,22 +602,22 @@ TEST_F(SaveSlotTest, ARestoreThatDoesNotLineUpGoesBackToTheTitle) {
   ASSERT_TRUE(writers::WriteSaveSlotFile(folder_, 3, good));
   AnswerNotices(2);
 
-  RestoreSlot = 1;
+  FieldScene.restoreSlot = 1;
   int32_t file = OpenSlotRestore();
   ASSERT_NE(file, kNoHandle);
   EXPECT_FALSE(FinishSlotRestore(file));
-  EXPECT_EQ(RestoreSlot, 0);
+  EXPECT_EQ(FieldScene.restoreSlot, 0);
   EXPECT_EQ(NextJob, kJobTitle);
 
   NextJob = kJobNone;
-  RestoreSlot = 2;
+  FieldScene.restoreSlot = 2;
   EXPECT_EQ(OpenSlotRestore(), kNoHandle);
-  EXPECT_EQ(RestoreSlot, 0);
+  EXPECT_EQ(FieldScene.restoreSlot, 0);
   EXPECT_EQ(NextJob, kJobTitle);
   EXPECT_EQ(Lines("retry-screen ").size(), 2u);
 
   NextJob = kJobNone;
-  RestoreSlot = 3;
+  FieldScene.restoreSlot = 3;
   file = OpenSlotRestore();
   ASSERT_NE(file, kNoHandle);
   EXPECT_TRUE(FinishSlotRestore(file));
@@ -626,9 +625,9 @@ TEST_F(SaveSlotTest, ARestoreThatDoesNotLineUpGoesBackToTheTitle) {
   EXPECT_EQ(NextJob, kJobNone);
 }
 
-// The restore reads what a check passed: a slot armed without its check (RestoreSlot set by itself) is checked
-// as the restore opens it, and one whose trailer does not match its bytes is not restored; a slot replaced after
-// its check is restored as it was checked.
+// The restore reads what a check passed: a slot armed without its check (FieldScene.restoreSlot set by itself) is
+// checked as the restore opens it, and one whose trailer does not match its bytes is not restored; a slot replaced
+// after its check is restored as it was checked.
 TEST_F(SaveSlotTest, TheRestoreReadsTheBytesItsCheckPassed) {
   writers::SaveSlotContent first = writers::MinimalSaveSlot("03", 0);
   writers::SaveSlotContent second = writers::MinimalSaveSlot("05", 0);
@@ -637,9 +636,9 @@ TEST_F(SaveSlotTest, TheRestoreReadsTheBytesItsCheckPassed) {
   damaged.back() = static_cast<char>(damaged.back() + 1);
   Put(2, damaged);
   AnswerNotices(1);
-  RestoreSlot = 2;
+  FieldScene.restoreSlot = 2;
   EXPECT_EQ(OpenSlotRestore(), kNoHandle);
-  EXPECT_EQ(RestoreSlot, 0);
+  EXPECT_EQ(FieldScene.restoreSlot, 0);
   EXPECT_EQ(NextJob, kJobTitle);
   EXPECT_EQ(Lines("save-slot 2 restore-broken check").size(), 1u);
   EXPECT_EQ(Lines("retry-screen ").size(), 1u);
@@ -648,7 +647,7 @@ TEST_F(SaveSlotTest, TheRestoreReadsTheBytesItsCheckPassed) {
   SaveHeader header{};
   ASSERT_EQ(VerifySaveSlot(1, &header), SlotCheck::kPassed);
   ASSERT_TRUE(writers::WriteSaveSlotFile(folder_, 1, second));  // renamed over the slot after its check
-  RestoreSlot = 1;
+  FieldScene.restoreSlot = 1;
   int32_t file = OpenSlotRestore();
   ASSERT_NE(file, kNoHandle);
   EXPECT_STREQ(MapState.zone, "03");

@@ -60,7 +60,7 @@ TEST_F(ActorCommandTest, HidingTakesBackTheMarksOfTheCellsBeingEntered) {
   };
   for (const Case& c : cases) {
     Start(One(253, {}));
-    PlayerActive = 0;
+    FieldScene.playerActive = 0;
     const int32_t x = 10, y = 8;
     Player->facing = c.facing;
     Player->pixelX = x * 48 + c.dx;
@@ -121,7 +121,7 @@ TEST_F(ActorCommandTest, WarpMovesTheMarkAndKeepsTheCameraInsideItsBounds) {
 // MPCFACE waits for the tile's centre; MPCWALK and MPCWALKBY walk the player there and end standing.
 TEST_F(ActorCommandTest, PlayerFacesAtItsTileCentreAndWalksToTiles) {
   Start(One(251, {0}));
-  PlayerActive = 0;
+  FieldScene.playerActive = 0;
   Player->facing = 5;
   Player->walkState = kPlayerMoving;
   Player->pixelX -= 9;  // three updates from the centre
@@ -134,7 +134,7 @@ TEST_F(ActorCommandTest, PlayerFacesAtItsTileCentreAndWalksToTiles) {
   } walks[] = {{254, 15, 10, 15, 10}, {255, -3, 2, 7, 10}};
   for (const Case& c : walks) {
     Start(One(c.opcode, {c.p1, c.p2}));
-    FieldControlMode = 0;  // a scene: the walk may leave the screen
+    FieldScene.controlMode = 0;  // a scene: the walk may leave the screen
     EXPECT_GT(FramesUntilDone(), 16) << c.opcode;
     EXPECT_EQ(Player->tileX, c.toX) << c.opcode;
     EXPECT_EQ(Player->tileY, c.toY) << c.opcode;

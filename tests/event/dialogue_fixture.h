@@ -25,6 +25,7 @@
 #include "gfx/mapchip.h"
 #include "gfx/sprite.h"
 #include "tests/field/fixture.h"
+#include "tests/support/scoped_swap.h"
 #include "tools/writers/character_sheet.h"
 #include "tools/writers/event_block.h"
 #include "tools/writers/field_map.h"
@@ -51,7 +52,7 @@ class DialogueTest : public FieldTest {
     PixelFormat = 16;
     ClearEventTable();
     ResetEventOpcodes();
-    InputLock = 0;
+    EventRunner.Reset();
     std::memset(&MessageWindowTable, 0, sizeof MessageWindowTable);
     std::strcpy(MapState.zone, "02");
     // The leader: record 0, in party slot 0.
@@ -61,13 +62,11 @@ class DialogueTest : public FieldTest {
 
     WriteArchives();
     CreateWindowRoot(nullptr);
-    savedDraw_ = UiDraw;
-    savedWindow_ = WindowSkin.drawWindow;
-    UiDraw.outlinedText = [](int, int, const char* t) { return t + std::strlen(t); };
-    UiDraw.outlinedTextRight = UiDraw.outlinedText;
-    UiDraw.outlinedChar = [](int, int, const char*) {};
-    UiDraw.sprite = [](int, int, int, int) {};
-    WindowSkin.drawWindow = [](int32_t, int32_t, int32_t, int32_t, int32_t) {};
+    draw_->outlinedText = [](int, int, const char* t) { return t + std::strlen(t); };
+    draw_->outlinedTextRight = draw_->outlinedText;
+    draw_->outlinedChar = [](int, int, const char*) {};
+    draw_->sprite = [](int, int, int, int) {};
+    window_.Set([](int32_t, int32_t, int32_t, int32_t, int32_t) {});
     WindowSkin.slot = LoadSpriteLibrary("tbtn._sp", "tbtn._pa");
     HideMouseCursor();
     Apply("mouse 300 300");
@@ -92,8 +91,6 @@ class DialogueTest : public FieldTest {
     FreeMapChipSet(&FieldBackdrop);
     SetCurrentMapChipSet(nullptr);
     DestroyWindowRoot();
-    UiDraw = savedDraw_;
-    WindowSkin.drawWindow = savedWindow_;
     FieldTest::TearDown();
   }
 
@@ -258,8 +255,9 @@ class DialogueTest : public FieldTest {
   }
 
   FieldObject* player_ = nullptr;
-  UiDrawOps savedDraw_{};
-  DrawWindowProc savedWindow_ = nullptr;
+  // The texts and windows are not drawn.
+  ScopedSwap<UiDrawOps> draw_{UiDraw};
+  ScopedSwap<DrawWindowProc> window_{WindowSkin.drawWindow};
 };
 
 }  // namespace vyktest

@@ -449,7 +449,7 @@ TEST_F(QuestionTest, AnswersGoIntoFlagsByMouseAndKeys) {
     }
     ASSERT_TRUE(RunToEnd(0));
     if (c.opcode == 481) {
-      EXPECT_EQ(InputLock, 5);
+      EXPECT_EQ(EventRunner.inputLock, 5);
     }
     // The pointer over the answer's button (screen x is play-area x + 8).
     const int x = 156 + 8 + 10, y = c.top + 40 + 30 + 35 * (c.answer - 1) + 5;

@@ -195,10 +195,10 @@ TEST_F(RunnerTest, TheStartEventOfAMapEntry) {
   SelectStartEvent();
   EXPECT_EQ(MapMusicBytes[0], 1);
   EXPECT_EQ(MapMusicBytes[1], 1);
-  EXPECT_EQ(PendingStartIndex, 1);
+  EXPECT_EQ(EventRunner.pendingStartIndex, 1);
   Frames(3);
   EXPECT_EQ(Log(), "0:2@0");
-  EXPECT_EQ(PendingStartIndex, -1);
+  EXPECT_EQ(EventRunner.pendingStartIndex, -1);
 
   Reset();
   Load(w);
@@ -207,7 +207,7 @@ TEST_F(RunnerTest, TheStartEventOfAMapEntry) {
   SelectStartEvent();
   Frames(2);
   EXPECT_EQ(Log(), "");
-  EXPECT_EQ(PendingStartIndex, 1);
+  EXPECT_EQ(EventRunner.pendingStartIndex, 1);
 
   // Without a start event the auto-start event runs; the bytes are set all the same.
   Reset();
@@ -220,31 +220,31 @@ TEST_F(RunnerTest, TheStartEventOfAMapEntry) {
   EXPECT_EQ(Log(), "0:1@0");
 }
 
-// A talk or scene command in a slot keeps InputLock at 10; the field loop counts it down.
+// A talk or scene command in a slot keeps EventRunner.inputLock at 10; the field loop counts it down.
 TEST_F(RunnerTest, TalkAndSceneCommandsKeepTheInputLock) {
   for (int32_t opcode : {7, 8, 22, 401, 406, 411, 416, 451, 456, 481, 483}) {
     Reset();
-    EventOpcodes[opcode].handler = Spy;
+    SpyOn(opcode);
     EventBlockWriter w;
     w.Event(1, 1).Cond(1).CmdN(opcode, {2, 1});
     Load(w);
     Frames(1);
-    EXPECT_EQ(InputLock, 10) << opcode;
-    InputLock = 3;
+    EXPECT_EQ(EventRunner.inputLock, 10) << opcode;
+    EventRunner.inputLock = 3;
     Frames(1);
-    EXPECT_EQ(InputLock, 10) << opcode << ": still held in its second frame";
-    InputLock = 3;
+    EXPECT_EQ(EventRunner.inputLock, 10) << opcode << ": still held in its second frame";
+    EventRunner.inputLock = 3;
     Frames(1);
-    EXPECT_EQ(InputLock, 3) << opcode << ": gone";
+    EXPECT_EQ(EventRunner.inputLock, 3) << opcode << ": gone";
   }
   for (int32_t opcode : {6, 21, 308, 358, 400, 407, 417, 457, 480, 484}) {
     Reset();
-    EventOpcodes[opcode].handler = Spy;
+    SpyOn(opcode);
     EventBlockWriter w;
     w.Event(1, 1).Cond(1).CmdN(opcode, {2, 1});
     Load(w);
     Frames(1);
-    EXPECT_EQ(InputLock, 0) << opcode;
+    EXPECT_EQ(EventRunner.inputLock, 0) << opcode;
   }
 }
 

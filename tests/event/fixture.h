@@ -4,6 +4,7 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstring>
 #include <map>
 #include <string>
@@ -17,6 +18,7 @@
 #include "event/flags.h"
 #include "field/player.h"
 #include "tests/support/headless_fixture.h"
+#include "tests/support/scoped_swap.h"
 #include "tools/writers/event_block.h"
 
 namespace vyktest {
@@ -33,12 +35,12 @@ class EventTest : public HeadlessTest {
   void Reset() {
     ClearEventTable();
     ResetEventOpcodes();
-    EventOpcodes[kHold].handler = Spy;
-    EventOpcodes[EventOp::BATTLE].handler = Spy;
+    SpyOn(kHold);
+    SpyOn(EventOp::BATTLE);
     MapState = MapStateRecord{};
     std::memset(&PlaceSets, 0, sizeof PlaceSets);
     std::memset(&GameState, 0, sizeof GameState);
-    InputLock = 0;
+    EventRunner.Reset();
     FieldPlayerObject = nullptr;
     log_.clear();
     calls_.clear();
@@ -63,6 +65,10 @@ class EventTest : public HeadlessTest {
     for (const std::string& e : log_) s += (s.empty() ? "" : " ") + e;
     return s;
   }
+
+  // The opcode's command runs the spy (until the next Reset; the table is put back after the test).
+  void SpyOn(int32_t opcode) { (*opcodes_)[opcode].handler = Spy; }
+  vyktest::ScopedSwap<std::array<EventOpcode, kEventOpcodeCount>> opcodes_{EventOpcodes};
 
   static void Spy(int32_t slot) {
     CommandSlot& s = SlotOf(slot);

@@ -19,6 +19,7 @@
 #include "platform/drives.h"
 #include "platform/image.h"
 #include "tests/sound/fixture.h"
+#include "tests/support/scoped_swap.h"
 #include "ui/window.h"
 
 namespace {
@@ -166,9 +167,10 @@ TEST_F(EventMovieTest, TheTailsOfMoviesOneAndTwoFadeThePictureOutAndTheFieldIn) 
     CrossFadeLevels.clear();
     SelectBlendRoutines();  // the routine of the display's format, not the one that picks it at its first call
     ShownCrossFade = SurfaceCrossFade;
-    SurfaceCrossFade = RecordCrossFade;
-    const uint32_t presents = Play(number);
-    SurfaceCrossFade = ShownCrossFade;
+    const uint32_t presents = [&] {
+      vyktest::ScopedSwap fade(SurfaceCrossFade, RecordCrossFade);
+      return Play(number);
+    }();
     EXPECT_EQ(presents, kLastFrame);
     EXPECT_EQ(CrossFadeLevels, pictureLevels);
     if (number == 1) {

@@ -93,7 +93,7 @@ TEST_F(SoundCommandTest, BgmAndBgmStop) {
   RunEvents();
   EXPECT_EQ(CurrentBgmTrack, 3);
   EXPECT_EQ(St().state, 1);
-  EXPECT_EQ(MapMusicTrack, 3);
+  EXPECT_EQ(FieldScene.musicTrack, 3);
   EXPECT_EQ(MapMusicBytes[0], 0);
   EXPECT_EQ(CommandSlotTable.occupied, 0);
   Numbers(551, 4);
@@ -104,11 +104,11 @@ TEST_F(SoundCommandTest, BgmAndBgmStop) {
   EXPECT_EQ(CurrentBgmTrack, 3);
   plat::Sleep(100);
   EXPECT_EQ(CurrentBgmTrack, 4);
-  EXPECT_EQ(MapMusicTrack, 4);
+  EXPECT_EQ(FieldScene.musicTrack, 4);
   for (int32_t bad : {256, -1}) {
     Numbers(551, bad);
     RunEvents();
-    EXPECT_EQ(MapMusicTrack, 4) << bad;
+    EXPECT_EQ(FieldScene.musicTrack, 4) << bad;
     EXPECT_FALSE(St().fading) << bad;
   }
   Numbers(552, 0);

@@ -14,6 +14,7 @@
 #include "gfx/weather.h"
 #include "sound/music.h"
 #include "tests/field/actors_fixture.h"
+#include "tests/support/scoped_swap.h"
 
 namespace {
 
@@ -36,7 +37,7 @@ class SceneTest : public ActorsTest {
     Enter({.rows = OpenMap(), .events = w.Bytes(), .playerX = playerX, .playerY = playerY});
     StoredVolumeLevel = -1;
     MapMusicBytes[0] = MapMusicBytes[1] = 0;
-    FieldFade = {0, 0};
+    FieldScene.fade = {0, 0};
   }
   static EventBlockWriter One(int32_t opcode, std::initializer_list<int32_t> p) {
     EventBlockWriter w;
@@ -71,7 +72,7 @@ TEST_F(SceneTest, SceneEndScrollsBackToThePlayerAndEnds) {
     int n = Until(
         [&] {
           path.emplace_back(FieldGround.scrollX, FieldGround.scrollY);
-          return FieldControlMode == 1;
+          return FieldScene.controlMode == 1;
         },
         100);
     EXPECT_EQ(n, c.frames) << c.dx << "," << c.dy;
@@ -113,7 +114,7 @@ TEST_F(SceneTest, SceneEndScrollsDownByWholeQuartersCutTowardsZero) {
     Until(
         [&] {
           down.push_back(FieldGround.scrollY - startY);
-          return FieldControlMode == 1;
+          return FieldScene.controlMode == 1;
         },
         100);
     EXPECT_EQ(down, c.down);
@@ -151,7 +152,7 @@ TEST_F(SceneTest, TheCameraTargetTakesTheRightAndBottomBoundsLast) {
       Start(w);
       FieldGround.scrollX = FieldGround.scrollY = 0;
       Frame();  // the area, the scene, and the command's first frame
-      EXPECT_GT(Until([] { return FieldControlMode == 1; }, 200), 0);
+      EXPECT_GT(Until([] { return FieldScene.controlMode == 1; }, 200), 0);
       EXPECT_EQ(FieldGround.scrollX, a.cameraX);
       EXPECT_EQ(FieldGround.scrollY, a.cameraY);
     }
@@ -167,14 +168,14 @@ TEST_F(SceneTest, MapInScrollsAndFadesInFrameByFrame) {
   } cases[] = {{4, 4, 9}, {1, 1, 24}, {10, 6, 48}};
   for (const Case& c : cases) {
     Start(One(7, {c.camX, c.camY, 10, 12}), 3, 3);
-    PlayerActive = 0;
-    FieldControlMode = 0;
+    FieldScene.playerActive = 0;
+    FieldScene.controlMode = 0;
     MapMusicBytes[0] = MapMusicBytes[1] = 1;
     std::vector<int32_t> levels;
     int n = Until(
         [&] {
-          levels.push_back(FieldFade.kind == 1 ? FieldFade.level : -1);
-          return FieldControlMode == 1;
+          levels.push_back(FieldScene.fade.kind == 1 ? FieldScene.fade.level : -1);
+          return FieldScene.controlMode == 1;
         },
         100);
     EXPECT_EQ(n, c.frames) << c.camX;
@@ -182,8 +183,8 @@ TEST_F(SceneTest, MapInScrollsAndFadesInFrameByFrame) {
     EXPECT_EQ(Player->pixelY, 12 * 32 + 16);
     EXPECT_EQ(FieldGround.scrollX, 192);
     EXPECT_EQ(FieldGround.scrollY, 128);
-    EXPECT_EQ(PlayerActive, 1);
-    EXPECT_EQ(FieldFade.kind, 0);
+    EXPECT_EQ(FieldScene.playerActive, 1);
+    EXPECT_EQ(FieldScene.fade.kind, 0);
     ASSERT_GE(levels.size(), 9u);
     for (int f = 0; f < 8; ++f) EXPECT_EQ(levels[f], 28 - 4 * f) << f;
     EXPECT_EQ(levels[8], -1) << "the fade is over in its ninth frame";
@@ -211,13 +212,13 @@ TEST_F(SceneTest, MapInWalkStartsOutsideTheEdgeAndWalksIn) {
   };
   for (const Case& c : cases) {
     Start(One(8, {c.x, c.y, c.facing}), 3, 3);
-    PlayerActive = 0;
-    FieldControlMode = 0;
+    FieldScene.playerActive = 0;
+    FieldScene.controlMode = 0;
     int32_t startX = 0, startY = 0, facing = -1;
     int n = Until(
         [&] {
           if (facing < 0) startX = Player->pixelX, startY = Player->pixelY, facing = Player->facing;
-          return FieldControlMode == 1;
+          return FieldScene.controlMode == 1;
         },
         100);
     EXPECT_EQ(startX, c.startX) << c.edge;
@@ -228,8 +229,8 @@ TEST_F(SceneTest, MapInWalkStartsOutsideTheEdgeAndWalksIn) {
     EXPECT_EQ(Player->pixelY, c.y * 32 + 16) << c.edge;
     EXPECT_EQ(Player->walkState, kPlayerStanding) << c.edge;
     EXPECT_EQ(Player->facing, c.facing) << c.edge;
-    EXPECT_EQ(PlayerActive, 1) << c.edge;
-    EXPECT_EQ(FieldFade.kind, 0) << c.edge;
+    EXPECT_EQ(FieldScene.playerActive, 1) << c.edge;
+    EXPECT_EQ(FieldScene.fade.kind, 0) << c.edge;
   }
 }
 
@@ -257,12 +258,12 @@ TEST_F(SceneTest, EdgeOutWalksOffTheMapFadesAndNamesTheNextMap) {
     Frame();  // the event finishes in the frame after
     EXPECT_EQ(n, c.frames) << c.what;
     EXPECT_EQ(EventTable.events[0].runs, c.runs) << c.what;
-    EXPECT_EQ(FieldControlMode, c.leaves ? 2 : 1) << c.what;
+    EXPECT_EQ(FieldScene.controlMode, c.leaves ? 2 : 1) << c.what;
     EXPECT_STREQ(MapState.nextFieldMap, c.leaves ? "FL00_S02" : "") << c.what;
     EXPECT_EQ(MapState.startEvent, c.leaves ? 7 : -1) << c.what;
-    EXPECT_EQ(FieldFade.kind, c.leaves ? 1 : 0) << c.what;
+    EXPECT_EQ(FieldScene.fade.kind, c.leaves ? 1 : 0) << c.what;
     if (c.leaves) {
-      EXPECT_EQ(FieldFade.level, 31) << c.what;
+      EXPECT_EQ(FieldScene.fade.level, 31) << c.what;
     }
     if (c.facing == 3) {
       EXPECT_EQ(Player->facing, 11) << "running left";
@@ -276,14 +277,14 @@ TEST_F(SceneTest, MapWordsSetTheMapState) {
   EventBlockWriter w;
   w.Event(1, 1).Cond(1).CmdN(3, {199}).CmdS(2, "FL01_S09").CmdS(4, "ZONE02").CmdN(23, {4, 6});
   Start(w);
-  PlayerActive = 0;
+  FieldScene.playerActive = 0;
   Frame();
   EXPECT_EQ(MapState.startEvent, 199);
   EXPECT_STREQ(MapState.nextFieldMap, "FL01_S09");
   EXPECT_STREQ(MapState.destination, "ZONE02");
   EXPECT_EQ(Player->tileX, 4);
   EXPECT_EQ(Player->pixelY, 6 * 32 + 16);
-  EXPECT_EQ(PlayerActive, 1);
+  EXPECT_EQ(FieldScene.playerActive, 1);
   EXPECT_EQ(CommandSlotTable.occupied, 0);
 
   Start(One(3, {200}));
@@ -312,7 +313,7 @@ TEST_F(SceneTest, MapWordsSetTheMapState) {
   EXPECT_EQ(GameState.records[3].hp, 90);
   EXPECT_EQ(GameState.records[3].mp, 12);
   EXPECT_EQ(GameState.records[3].gauge, 0);
-  EXPECT_EQ(FieldControlMode, 2);
+  EXPECT_EQ(FieldScene.controlMode, 2);
   EXPECT_STREQ(MapState.nextFieldMap, "");
 }
 
@@ -353,15 +354,15 @@ TEST_F(SceneTest, CameraAndBackdropCommands) {
   EventBlockWriter w;
   w.Event(1, 1).Cond(1).CmdN(103, {40, 20}).CmdN(52).CmdN(104, {5, -1, 3}).CmdN(52).CmdN(105, {2, 4});
   Start(w);
-  BackdropParallax.accumulatorX = 7.5f;
+  FieldScene.parallax.accumulatorX = 7.5f;
   Frames(10);
-  EXPECT_EQ(BackdropParallax.baseX, 55);
-  EXPECT_EQ(BackdropParallax.baseY, 17);
+  EXPECT_EQ(FieldScene.parallax.baseX, 55);
+  EXPECT_EQ(FieldScene.parallax.baseY, 17);
   EXPECT_EQ(FieldBackdrop.scrollX, 55);
   EXPECT_EQ(FieldBackdrop.scrollY, 17);
-  EXPECT_EQ(BackdropParallax.accumulatorX, 0.0f);
-  EXPECT_EQ(BackdropParallax.divisorX, 2);
-  EXPECT_EQ(BackdropParallax.divisorY, 4);
+  EXPECT_EQ(FieldScene.parallax.accumulatorX, 0.0f);
+  EXPECT_EQ(FieldScene.parallax.divisorX, 2);
+  EXPECT_EQ(FieldScene.parallax.divisorY, 4);
 }
 
 // The fades through their levels: the frames each takes, the levels on the way and what it leaves; a rate of
@@ -382,7 +383,7 @@ TEST_F(SceneTest, FadesRunThroughTheirLevels) {
     int32_t kind = -1, level = -1;
     int n = Until(
         [&] {
-          if (kind < 0) kind = FieldFade.kind, level = FieldFade.level;
+          if (kind < 0) kind = FieldScene.fade.kind, level = FieldScene.fade.level;
           return CommandSlotTable.occupied == 0;
         },
         100);
@@ -391,9 +392,9 @@ TEST_F(SceneTest, FadesRunThroughTheirLevels) {
     if (c.frames > 1) {
       EXPECT_EQ(level, c.firstLevel) << c.opcode << " " << c.rate;
     }
-    EXPECT_EQ(FieldFade.kind, c.endKind) << c.opcode << " " << c.rate;
+    EXPECT_EQ(FieldScene.fade.kind, c.endKind) << c.opcode << " " << c.rate;
     if (c.endLevel >= 0) {
-      EXPECT_EQ(FieldFade.level, c.endLevel) << c.opcode << " " << c.rate;
+      EXPECT_EQ(FieldScene.fade.level, c.endLevel) << c.opcode << " " << c.rate;
     }
   }
 }
@@ -445,7 +446,6 @@ TEST_F(SceneTest, BattleAgainstAWalkerAndItsThreeOutcomes) {
   static int32_t answer = 0;
   static std::string group;
   static int32_t direction = 0;
-  const FieldBattleFn installed = EventBattle;
   struct Case {
     int32_t walker, answer;
     int calls;
@@ -471,7 +471,7 @@ TEST_F(SceneTest, BattleAgainstAWalkerAndItsThreeOutcomes) {
            .events = w.Bytes(),
            .playerX = 10,
            .playerY = 12});
-    EventBattle = [](int32_t d, const char* name) {
+    vyktest::ScopedSwap battle(EventBattle, [](int32_t d, const char* name) {
       ++calls;
       group = name;
       direction = d;
@@ -479,7 +479,7 @@ TEST_F(SceneTest, BattleAgainstAWalkerAndItsThreeOutcomes) {
       InputState.right = kButtonHeld;
       ShowMouseCursor();
       return answer;
-    };
+    });
     calls = 0;
     answer = c.answer;
     Player->pixelX += 5;
@@ -497,10 +497,9 @@ TEST_F(SceneTest, BattleAgainstAWalkerAndItsThreeOutcomes) {
       EXPECT_EQ(Player->pixelX, 10 * 48 + 24) << "back on its tile's centre";
     }
     EXPECT_STREQ(MapState.destination, c.gameOver ? "GameOver" : "");
-    EXPECT_EQ(FieldControlMode, c.gameOver ? 2 : 0);
+    EXPECT_EQ(FieldScene.controlMode, c.gameOver ? 2 : 0);
     EXPECT_EQ(CommandSlotTable.occupied, 0);
   }
-  EventBattle = installed;
 }
 
 }  // namespace

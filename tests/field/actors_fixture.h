@@ -23,6 +23,7 @@
 #include "gfx/shadow.h"
 #include "platform/headless/control.h"
 #include "tests/field/fixture.h"
+#include "tests/support/field_teardown.h"
 #include "tools/writers/character_sheet.h"
 #include "tools/writers/field_map.h"
 #include "tools/writers/mapchip.h"
@@ -49,8 +50,8 @@ class ActorsTest : public FieldTest {
   void SetUp() override {
     FieldTest::SetUp();
     ClearShadowBanks();
-    InputLock = 0;
-    FieldPaused = 0;
+    EventRunner.Reset();
+    FieldScene.Reset();
     WorldMapShown = 0;
     KeyboardLayout = 0;
     ReservedCell = {-1, -1};
@@ -63,24 +64,7 @@ class ActorsTest : public FieldTest {
     Leave();
     FieldTest::TearDown();
   }
-  void Leave() {
-    if (WindowRoot) {
-      for (MessageWindow*& w : MessageWindowTable) {
-        if (w) w->Destroy(1);
-      }
-      FreeField(&FieldMap);
-      DestroyWindowRoot();
-    }
-    Player = nullptr;
-    FieldRootWindow = nullptr;
-    FreePathGrid();
-    FreeMapChipSet(&FieldGround);
-    SetCurrentMapChipSet(nullptr);
-    ClearEventTable();
-    FieldControlMode = 0;
-    PlayerActive = 0;
-    FreeAllShadowBanks();
-  }
+  static void Leave() { TearDownField(); }
 
   // A map of the rows (walled up to a screen's 14 x 16 tiles, so the camera stays at 0, 0), with its people,
   // messages, areas, objects and events; the player stands at the tile (x 9999: no player).
@@ -135,8 +119,8 @@ class ActorsTest : public FieldTest {
       Player->pixelX = s.playerX * 48 + 24;
       Player->pixelY = s.playerY * 32 + 16;
     }
-    FieldControlMode = 1;
-    PlayerActive = 1;
+    FieldScene.controlMode = 1;
+    FieldScene.playerActive = 1;
     ResetInput();
   }
   static FieldNpc* Person(int i) { return static_cast<FieldNpc*>(MapContents.people[i]); }
@@ -146,13 +130,13 @@ class ActorsTest : public FieldTest {
     plat::headless::AdvanceClock(33);
     ClearDrawQueue();
     PollInput();
-    if (InputLock > 0) --InputLock;
-    if (!FieldPaused) RunEvents();
-    if (!FieldPaused) CameraFollow();
+    if (EventRunner.inputLock > 0) --EventRunner.inputLock;
+    if (!FieldScene.paused) RunEvents();
+    if (!FieldScene.paused) CameraFollow();
     DispatchWindowMouse();
     UpdateWindows();
-    if (FieldPaused) return;
-    if (PlayerActive) PlayerStep();
+    if (FieldScene.paused) return;
+    if (FieldScene.playerActive) PlayerStep();
     for (int32_t i = 0; i < MapContents.peopleCount; ++i) NpcStep(MapContents.people[i]);
     for (int32_t i = 0; i < FieldEnemies.count; ++i) WalkerStep(i);
     for (int32_t i = 0; i < FieldEnemies.count; ++i) WalkerMove(i);

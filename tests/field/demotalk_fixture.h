@@ -18,6 +18,7 @@
 #include "gfx/mapchip.h"
 #include "gfx/sprite.h"
 #include "tests/field/fixture.h"
+#include "tests/support/scoped_swap.h"
 
 namespace vyktest::demotalk {
 
@@ -34,17 +35,17 @@ inline const FieldNpc* Woman() { return static_cast<const FieldNpc*>(MapContents
 
 class DemoTalkTest : public vyktest::FieldTest {
  protected:
+  // The game's own frame calls, with the test's step at each frame's end.
+  vyktest::ScopedSwap<FieldFrameCalls> frame_{FieldFrame, kFieldFrameCalls};
+
   void SetUp() override {
     FieldTest::SetUp();
     UseDemoDataSet("demo-talk");
     LoadMasterTables();
-    FieldFrame = kFieldFrameCalls;
-    FieldFrame.keyboardMouse = FrameEnd;
-    RestoreSlot = 0;
-    FieldFade = {};
+    frame_->keyboardMouse = FrameEnd;
+    FieldScene.Reset();
   }
   void TearDown() override {
-    FieldFrame = kFieldFrameCalls;
     g_atFrameEnd = nullptr;
     FreeMasterTables();
     FieldTest::TearDown();
@@ -58,7 +59,7 @@ class DemoTalkTest : public vyktest::FieldTest {
     g_atFrameEnd = [&](int frame) {
       step(frame);
       if (frame != lastFrame) return;
-      FieldControlMode = 2;
+      FieldScene.controlMode = 2;
       std::memset(MapState.nextFieldMap, 0, sizeof MapState.nextFieldMap);
       std::strcpy(MapState.destination, "Title");
     };

@@ -11,6 +11,7 @@
 
 #include "base/files.h"
 #include "tests/field/actors_fixture.h"
+#include "tests/support/scoped_swap.h"
 #include "tests/support/sprite_images.h"
 #include "tools/writers/scrambled.h"
 
@@ -58,14 +59,8 @@ class EnemyTest : public ActorsTest {
   void SetUp() override {
     ActorsTest::SetUp();
     Battles.clear();
-    installedBattle_ = FieldBattle;
-    FieldBattle = WinBattle;
   }
-  void TearDown() override {
-    FieldBattle = installedBattle_;
-    ActorsTest::TearDown();
-  }
-  FieldBattleFn installedBattle_ = nullptr;
+  vyktest::ScopedSwap<FieldBattleFn> battle_{FieldBattle, WinBattle};
 };
 
 // Each area's walkers: a random free cell of its rectangle, its start cell without a rectangle, none with start

@@ -27,6 +27,7 @@
 #include "gfx/fieldmap.h"
 #include "platform/input.h"
 #include "tests/field/fixture.h"
+#include "tests/support/scoped_swap.h"
 #include "tools/writers/save_slot.h"
 #include "tools/writers/zone.h"
 #include "ui/window.h"
@@ -49,7 +50,7 @@ inline FieldFrameCalls Recorders() {
       .pollInput =
           [] {
             Rec("poll");
-            if (++g_frame == g_lastFrame) FieldControlMode = 2;
+            if (++g_frame == g_lastFrame) FieldScene.controlMode = 2;
           },
       .updatePlayTime = [] { Rec("time"); },
       .runEvents = [] { Rec("events"); },
@@ -59,7 +60,7 @@ inline FieldFrameCalls Recorders() {
       .playerStep =
           [] {
             Rec("player");
-            if (g_playerLeaves) FieldControlMode = 2;
+            if (g_playerLeaves) FieldScene.controlMode = 2;
           },
       .peopleSteps = [] { Rec("people"); },
       .walkerSteps = [] { Rec("walkers"); },
@@ -92,16 +93,9 @@ class LoopTest : public vyktest::FieldTest {
  protected:
   void SetUp() override {
     FieldTest::SetUp();
-    FieldFrame = kFieldFrameCalls;
-    FieldControlMode = 0;
-    FieldFade = {};
-    FieldPaused = 0;
-    PlayerActive = 0;
-    RestoreSlot = 0;
+    FieldScene.Reset();
     SaveRequestSlot = 0;
-    PresentSkipCount = 0;
-    MapDrawMode = 0;
-    InputLock = 0;
+    EventRunner.Reset();
     ZoneNumber = 0;
     ZoneDiscClass = 0;
     FieldMap = FieldMapRecord{};
@@ -110,11 +104,9 @@ class LoopTest : public vyktest::FieldTest {
     g_lastFrame = 2;
     g_playerLeaves = false;
   }
-  void TearDown() override {
-    FieldFrame = kFieldFrameCalls;
-    FieldLoadingIndicator.pause = nullptr;
-    FieldTest::TearDown();
-  }
+  // The frame's calls and the indicator's wait, the game's own unless a test puts its own there.
+  vyktest::ScopedSwap<FieldFrameCalls> frame_{FieldFrame, kFieldFrameCalls};
+  vyktest::ScopedSwap<LoadingIndicator::PauseFn> pause_{FieldLoadingIndicator.pause, nullptr};
 
   // A 14 x 10 town: the first map of zone "00".
   static MapFileContent Town() {
@@ -193,21 +185,21 @@ class FieldStateTest : public LoopTest {
       o->state = WindowState::Hidden;
     }
     for (int i = 0; i < 140; ++i) FieldMap.terrain[i] = static_cast<uint8_t>(i * 37);
-    FieldControlMode = 1;
-    FieldFade = {2, 17};
+    FieldScene.controlMode = 1;
+    FieldScene.fade = {2, 17};
     FieldMap.cameraLeft = 48;
     FieldMap.cameraTop = 64;
     FieldMap.cameraRight = 480;
     FieldMap.cameraBottom = 288;
-    PlayerActive = 1;
-    FieldPaused = 0;
-    BackdropParallax = {2, 3, -40, 12, 1.25f, -0.5f};
-    MapMusicTrack = 36;
+    FieldScene.playerActive = 1;
+    FieldScene.paused = 0;
+    FieldScene.parallax = {2, 3, -40, 12, 1.25f, -0.5f};
+    FieldScene.musicTrack = 36;
     std::memcpy(MapContents.ambientSound, "Z101\0\0\0\0\0", 10);
     MapContents.musicLevel = 20;
     MapContents.soundLevel = 7;
-    BattleSetupWords[0] = 11;
-    BattleSetupWords[1] = -3;
+    FieldScene.battleSetupWords[0] = 11;
+    FieldScene.battleSetupWords[1] = -3;
     FieldBackdrop.scrollX = 96;
     FieldBackdrop.scrollY = -32;
   }

@@ -40,19 +40,19 @@ TEST_F(LoopTest, AFrameRunsItsStepsInOrder) {
     g_calls.clear();
     g_frame = 0;
     g_playerLeaves = c.playerLeaves;
-    FieldControlMode = 1;
-    FieldPaused = c.paused;
-    PlayerActive = c.active;
+    FieldScene.controlMode = 1;
+    FieldScene.paused = c.paused;
+    FieldScene.playerActive = c.active;
     SaveRequestSlot = c.save;
-    RestoreSlot = c.restore;
-    InputLock = 5;
-    FieldFrame = Recorders();
+    FieldScene.restoreSlot = c.restore;
+    EventRunner.inputLock = 5;
+    frame_.Set(Recorders());
     RunFieldFrames();
     EXPECT_EQ(Joined(g_calls), c.expected);
-    EXPECT_EQ(InputLock, 5 - g_frame) << "one off the input lock each frame";
+    EXPECT_EQ(EventRunner.inputLock, 5 - g_frame) << "one off the input lock each frame";
     EXPECT_EQ(SaveRequestSlot, 0);
   }
-  RestoreSlot = 0;
+  FieldScene.restoreSlot = 0;
   // The mouse lands on the saved slot's row of the save window.
   int x = 0, y = 0;
   plat::GetCursorPosition(&x, &y);
@@ -80,10 +80,10 @@ TEST_F(LoopTest, FramesArePacedFromTheEndOfTheWait) {
   }
 }
 
-// PresentSkipCount 3: three frames are drawn but not shown; the fourth is.
+// FieldScene.presentSkipCount 3: three frames are drawn but not shown; the fourth is.
 TEST_F(LoopTest, HeldBackFramesAreDrawnButNotPresented) {
   FillSurface(PrimarySurface, 0);
-  PresentSkipCount = 3;
+  FieldScene.presentSkipCount = 3;
   const uint32_t before = plat::headless::Presents();
   for (int frame = 1; frame <= 4; ++frame) {
     FillSurface(BackBuffer, static_cast<uint16_t>(0x0800 * frame));
@@ -93,7 +93,7 @@ TEST_F(LoopTest, HeldBackFramesAreDrawnButNotPresented) {
     if (frame <= 3) {
       EXPECT_EQ(plat::headless::Presents(), filled) << "frame " << frame;
       EXPECT_TRUE(AllBlack(shown)) << "frame " << frame;
-      EXPECT_EQ(PresentSkipCount, 3 - frame);
+      EXPECT_EQ(FieldScene.presentSkipCount, 3 - frame);
     } else {
       EXPECT_EQ(plat::headless::Presents(), filled + 1);
       EXPECT_EQ(At(shown, 320, 240)[0], (4 << 3) | (4 >> 2)) << "the fourth frame's red";
@@ -115,7 +115,7 @@ TEST_F(LoopTest, TheIndicatorStartsOnAFirstEntryOrFromABlackScreen) {
   for (const Case& c : cases) {
     EXPECT_EQ(LoadingIndicatorWanted(c.kind, c.level, c.zone), c.shown) << c.kind << " " << c.level;
     plat::headless::ClearTrace();
-    FieldFade = {c.kind, c.level};
+    FieldScene.fade = {c.kind, c.level};
     ZoneNumber = c.zone;
     std::strcpy(MapState.nextFieldMap, "fl00_s01");
     ASSERT_TRUE(EnterField());
@@ -137,7 +137,7 @@ TEST_F(LoopTest, TheIndicatorShowsItsTenFramesEvery160Ms) {
   static std::atomic<bool> done;
   seen.clear();
   done = false;
-  FieldLoadingIndicator.pause = [](LoadingIndicator*, uint32_t ms) {
+  pause_.Set([](LoadingIndicator*, uint32_t ms) {
     plat::Picture p;
     plat::headless::CaptureScreen(&p);
     seen.push_back({plat::Millis(), LoadingFrameOf(p.rgba[(400u * 640 + 420) * 4])});
@@ -147,7 +147,7 @@ TEST_F(LoopTest, TheIndicatorShowsItsTenFramesEvery160Ms) {
     }
     plat::headless::AdvanceClock(ms);
     return true;
-  };
+  });
   FillSurface(PrimarySurface, 0);
   StartLoadingIndicator();
   for (int i = 0; i < 5000 && !done; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -168,10 +168,10 @@ TEST_F(LoopTest, TheIndicatorStopsCleanly) {
   FieldScreenFiles();
   static std::atomic<int> pauses;
   pauses = 0;
-  FieldLoadingIndicator.pause = [](LoadingIndicator* indicator, uint32_t) {
+  pause_.Set([](LoadingIndicator* indicator, uint32_t) {
     ++pauses;
     return indicator->Running();
-  };
+  });
   FillSurface(PrimarySurface, 0);
   std::thread stopper;
   int32_t slot = -1;
@@ -209,7 +209,7 @@ TEST_F(LoopTest, AnIndicatorFrameThatCannotBeLockedIsLeftOut) {
     DisplayInit(640, 480, 16);
     static std::atomic<int> pauses;
     pauses = 0;
-    FieldLoadingIndicator.pause = [](LoadingIndicator*, uint32_t) { return ++pauses <= 3; };
+    pause_.Set([](LoadingIndicator*, uint32_t) { return ++pauses <= 3; });
     ASSERT_TRUE(plat::headless::InjectFault("display-lock"));
     const uint32_t before = plat::headless::Presents();
     StartLoadingIndicator();
@@ -233,20 +233,20 @@ TEST_F(LoopTest, AMapEndsAndTheNextMapOfTheZoneRuns) {
   TwoMapZone();
   static plat::Picture second;
   static std::string mapAtDraw;
-  FieldFrame.pollInput = [] {
+  frame_->pollInput = [] {
     PollInput();
     ++g_frame;
     if (std::strcmp(MapState.fieldMap, "fl00_s01") == 0) {
       std::strcpy(MapState.nextFieldMap, "fl00_s02");
-      FieldControlMode = 2;
+      FieldScene.controlMode = 2;
     } else if (g_frame > 2) {
       std::strcpy(MapState.destination, "Title");
-      FieldControlMode = 2;
+      FieldScene.controlMode = 2;
     } else {
-      FieldFade = {};  // what the second map's start event would do
+      FieldScene.fade = {};  // what the second map's start event would do
     }
   };
-  FieldFrame.drawField = [] {
+  frame_->drawField = [] {
     DrawField();
     plat::headless::CaptureScreen(&second);
     mapAtDraw = MapState.fieldMap;
@@ -270,8 +270,8 @@ TEST_F(LoopTest, AMapEndsAndTheNextMapOfTheZoneRuns) {
   EXPECT_EQ(WindowRoot, nullptr);
   EXPECT_EQ(FieldMap.mapLoaded, 0);
   for (int s = 0; s < kSpriteSlots; ++s) EXPECT_EQ(SpriteSlot.count[s], 0) << "slot " << s;
-  EXPECT_EQ(FieldFade.kind, 1);
-  EXPECT_EQ(FieldFade.level, 31);
+  EXPECT_EQ(FieldScene.fade.kind, 1);
+  EXPECT_EQ(FieldScene.fade.level, 31);
   EXPECT_TRUE(IsCellVisited(12));
 }
 
@@ -289,10 +289,10 @@ TEST_F(FieldStateTest, TheFieldPartRoundTripsByteForByte) {
   // Everything else, then the load.
   for (int32_t i = 0; i < MapContents.objectCount; ++i) MapContents.objects[i]->tileX = 0;
   std::memset(FieldMap.terrain, 0, 140);
-  FieldControlMode = 0;
-  FieldFade = {};
-  BackdropParallax = {1, 1, 0, 0, 0.0f, 0.0f};
-  MapMusicTrack = -1;
+  FieldScene.controlMode = 0;
+  FieldScene.fade = {};
+  FieldScene.parallax = {1, 1, 0, 0, 0.0f, 0.0f};
+  FieldScene.musicTrack = -1;
   std::memset(MapContents.ambientSound, 0, sizeof MapContents.ambientSound);
   MapContents.musicLevel = 31;
   FieldBackdrop.scrollX = 0;
@@ -300,8 +300,8 @@ TEST_F(FieldStateTest, TheFieldPartRoundTripsByteForByte) {
   EXPECT_EQ(Save("field2.bin"), first);
   EXPECT_EQ(MapContents.objects[2]->tileX, 7);
   EXPECT_EQ(FieldMap.terrain[139], static_cast<uint8_t>(139 * 37));
-  EXPECT_EQ(FieldFade.kind, 2);
-  EXPECT_EQ(BackdropParallax.accumulatorY, -0.5f);
+  EXPECT_EQ(FieldScene.fade.kind, 2);
+  EXPECT_EQ(FieldScene.parallax.accumulatorY, -0.5f);
   EXPECT_STREQ(MapContents.ambientSound, "Z101");
   EXPECT_EQ(FieldBackdrop.scrollY, -32);
   LeaveField();
@@ -347,9 +347,9 @@ TEST_F(FieldStateTest, TheLoaderTakesWhatTheGameWritesAndRefusesOnlyWhatItCannot
   };
   for (const Case& c : cases) {
     PatchScene("good.bin", "bad.bin", c.offset, c.value);
-    FieldControlMode = 9;  // not a saved value: a refused load leaves it
+    FieldScene.controlMode = 9;  // not a saved value: a refused load leaves it
     EXPECT_EQ(Load("bad.bin"), c.taken) << c.what;
-    EXPECT_EQ(FieldControlMode != 9, c.taken) << c.what;
+    EXPECT_EQ(FieldScene.controlMode != 9, c.taken) << c.what;
     // What was taken is saved again as it was read.
     if (c.taken) {
       EXPECT_EQ(Save("again.bin"), vyktest::ReadFile(Path("bad.bin"))) << c.what;

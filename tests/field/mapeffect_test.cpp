@@ -127,13 +127,13 @@ TEST_F(MapEffectTest, PartsWaitWhileTheFieldIsPausedButTheTimelineRuns) {
   Enter(kRoom, {{.name = "EMIX", .tileX = 2, .tileY = 2}}, 1, 1);
   auto* e = Object<MapEffect>(0);
   PlayMapEffect(e);
-  FieldPaused = 1;
+  FieldScene.paused = 1;
   Frames(3);
   EXPECT_EQ(NewSounds(), std::vector<uint32_t>{SoundBytes(20)});
   ASSERT_EQ(e->childCount, 1);
   EXPECT_EQ(static_cast<MapGObj*>(e->firstChild)->step, 0);
   EXPECT_TRUE(e->running);
-  FieldPaused = 0;
+  FieldScene.paused = 0;
   EXPECT_EQ(UntilStopped(e), 2);  // the part's two updates
 }
 

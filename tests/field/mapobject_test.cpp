@@ -345,7 +345,7 @@ TEST_F(MapObjectTest, ALightPostHealsLightsUpAndRests) {
   }
   // The post's own frame: 48 left (the second post's update then takes one), the input lock 53.
   EXPECT_EQ(LightCooldown, 47);
-  EXPECT_EQ(InputLock, 53);
+  EXPECT_EQ(EventRunner.inputLock, 53);
   EXPECT_EQ(Player->facing, 0);
   // The light stands on the player's cell, 16 pixels up; "Light1" now, the light's own sound two frames on.
   auto* light = Object<MapEffect>(MapContents.lightEffect);
@@ -360,7 +360,7 @@ TEST_F(MapObjectTest, ALightPostHealsLightsUpAndRests) {
   EXPECT_EQ(LightCooldown, 43);
   // Used again while it rests, the post waits for the rest to end.
   for (CharacterRecord& r : GameState.records) r.hp = 1;
-  InputLock = 0;
+  EventRunner.inputLock = 0;
   ClickTile(9, 2);
   while (LightCooldown > 1) {
     EXPECT_EQ(GameState.records[0].hp, 1);

@@ -24,7 +24,9 @@
 #include "gfx/shadow.h"
 #include "platform/headless/control.h"
 #include "tests/field/fixture.h"
+#include "tests/support/field_teardown.h"
 #include "tests/support/golden.h"
+#include "tests/support/scoped_swap.h"
 #include "tools/writers/bytes.h"
 #include "tools/writers/character_sheet.h"
 #include "tools/writers/field_map.h"
@@ -79,16 +81,17 @@ std::vector<uint16_t> GroundTile() {
 
 class PlayerTest : public vyktest::FieldTest {
  protected:
+  // Battles are recorded, not fought.
+  vyktest::ScopedSwap<FieldBattleFn> battle_{FieldBattle, RecordBattle};
+
   void SetUp() override {
     FieldTest::SetUp();
     ClearShadowBanks();
     Reports.clear();
     Battles.clear();
     BattleAnswer = 0;
-    installedBattle_ = FieldBattle;
-    FieldBattle = RecordBattle;
-    InputLock = 0;
-    FieldPaused = 0;
+    EventRunner.Reset();
+    FieldScene.Reset();
     KeyboardLayout = 0;
     ReservedCell = {-1, -1};
     FieldEnemies = {nullptr, 0};
@@ -98,22 +101,9 @@ class PlayerTest : public vyktest::FieldTest {
     Archive(1, {{"hero._ch", writers::CharacterFile(sheet, g)}});
   }
   void TearDown() override {
-    Player = nullptr;
-    if (WindowRoot) {
-      FreeField(&FieldMap);
-      DestroyWindowRoot();
-    }
-    FieldRootWindow = nullptr;
-    FreePathGrid();
-    FreeMapChipSet(&FieldGround);
-    SetCurrentMapChipSet(nullptr);
-    FieldBattle = installedBattle_;
-    FieldControlMode = 0;
-    PlayerActive = 0;
-    FreeAllShadowBanks();
+    vyktest::TearDownField();
     FieldTest::TearDown();
   }
-  FieldBattleFn installedBattle_ = nullptr;
 
   // Enters the map (a tile set of tile 0 where the rows are open and tile 1 on walls) with the player at the
   // tile, in control and active. The rows are walled up to a screen's 14 x 16 tiles, so that the camera stays
@@ -147,8 +137,8 @@ class PlayerTest : public vyktest::FieldTest {
     AllocPathGrid(m.width, m.height, FieldMap.terrain);
     Player = new FieldPlayer("hero", FieldMap.terrain, m.width, m.height, FieldRootWindow);
     Place(tileX, tileY);
-    FieldControlMode = 1;
-    PlayerActive = 1;
+    FieldScene.controlMode = 1;
+    FieldScene.playerActive = 1;
     ResetInput();
   }
   static void Place(int32_t x, int32_t y) {
@@ -171,11 +161,11 @@ class PlayerTest : public vyktest::FieldTest {
     plat::headless::AdvanceClock(33);
     ClearDrawQueue();
     PollInput();
-    if (InputLock > 0) --InputLock;
-    if (!FieldPaused) CameraFollow();
+    if (EventRunner.inputLock > 0) --EventRunner.inputLock;
+    if (!FieldScene.paused) CameraFollow();
     DispatchWindowMouse();
     UpdateWindows();
-    if (!FieldPaused && PlayerActive) PlayerStep();
+    if (!FieldScene.paused && FieldScene.playerActive) PlayerStep();
   }
   static void Frames(int n) {
     for (int i = 0; i < n; ++i) Frame();
@@ -269,8 +259,8 @@ TEST_F(PlayerTest, TheFieldIsSetUpBlackUnderItsRootAndTornDownOnlyWhenLoaded) {
   FieldMap.mapLoaded = 1;
   FieldMap.header.width = 9;
   CharBase.count = 3;
-  FieldFade = {0, 0};
-  BackdropParallax = {4, 5, 1, 2, 0.5f, 0.25f};
+  FieldScene.fade = {0, 0};
+  FieldScene.parallax = {4, 5, 1, 2, 0.5f, 0.25f};
   WalkKeyDirection = 1;
   InitField(&FieldMap);
   ASSERT_NE(FieldRootWindow, nullptr);
@@ -279,10 +269,10 @@ TEST_F(PlayerTest, TheFieldIsSetUpBlackUnderItsRootAndTornDownOnlyWhenLoaded) {
   EXPECT_EQ(FieldMap.mapLoaded, 0);
   EXPECT_EQ(FieldMap.header.width, 0);
   EXPECT_EQ(CharBase.count, 0);
-  EXPECT_EQ(FieldFade.kind, 1);
-  EXPECT_EQ(FieldFade.level, 32);
-  EXPECT_EQ(BackdropParallax.divisorX, 1);
-  EXPECT_EQ(BackdropParallax.divisorY, 1);
+  EXPECT_EQ(FieldScene.fade.kind, 1);
+  EXPECT_EQ(FieldScene.fade.level, 32);
+  EXPECT_EQ(FieldScene.parallax.divisorX, 1);
+  EXPECT_EQ(FieldScene.parallax.divisorY, 1);
   EXPECT_EQ(WalkKeyDirection, -1);
   FreeField(&FieldMap);  // nothing loaded: nothing to free
   DestroyWindowRoot();
@@ -395,7 +385,7 @@ TEST_F(PlayerTest, AScriptedWalkThatCannotBePlannedStopsFacingTheTarget) {
   // An earlier route that the failed plan must not walk on.
   ClickTile(3, 1);
   Frames(16);
-  FieldControlMode = 0;
+  FieldScene.controlMode = 0;
   InputState.fieldX = 6 * 48 + 24;
   InputState.fieldY = 1 * 32 + 16;
   SetPlayerCommand(kPlayerWalkToTile);
@@ -539,7 +529,7 @@ TEST_F(PlayerTest, AContactStartsTheBattleWithTheWalkerItTouches) {
 // first 60 (by 8 they would be the 10th, 36th and 46th; by 10 only the 4th).
 TEST_F(PlayerTest, OneContactRollInNineMeetsTheWalker) {
   Enter({".....", "..e..", "....."}, 2, 2);
-  FieldControlMode = 1;
+  FieldScene.controlMode = 1;
   GameSrand(1);
   std::vector<int32_t> contacts;
   for (int32_t roll = 0; roll < 60; ++roll) {
@@ -572,7 +562,7 @@ TEST_F(PlayerTest, TheBattlesOutcomeDecidesWhatTheFieldDoesNext) {
     walker.state = 0;  // the walker a won case beat stands again
     std::memset(MapState.destination, 0, sizeof MapState.destination);
     std::strcpy(MapState.nextFieldMap, "FNEXT");
-    FieldControlMode = 1;
+    FieldScene.controlMode = 1;
     Player->contactPause = 0;
     Player->walkState = kPlayerMoving;
     Player->command = kPlayerWalkByKeys;
@@ -589,7 +579,7 @@ TEST_F(PlayerTest, TheBattlesOutcomeDecidesWhatTheFieldDoesNext) {
     }
     Key("DOWN", false);
     ASSERT_EQ(Battles.size(), 1u);
-    EXPECT_EQ(FieldControlMode, c.controlMode);
+    EXPECT_EQ(FieldScene.controlMode, c.controlMode);
     EXPECT_STREQ(MapState.destination, c.destination);
     EXPECT_STREQ(MapState.nextFieldMap, c.answer == 2 ? "" : "FNEXT") << "a lost battle names no next map";
     EXPECT_EQ(Player->contactPause, c.contactPause);
@@ -674,15 +664,15 @@ TEST_F(PlayerTest, TheCameraFollowsWithinTheMapsFourBounds) {
     Player->pixelY = c.pixelY;
     FieldGround.scrollX = c.cameraX;
     FieldGround.scrollY = c.cameraY;
-    BackdropParallax = {c.divisor, c.divisor, 7, 9, 0.5f, 0.5f};
+    FieldScene.parallax = {c.divisor, c.divisor, 7, 9, 0.5f, 0.5f};
     CameraFollow();
     EXPECT_EQ(FieldGround.scrollX, c.wantX);
     EXPECT_EQ(FieldGround.scrollY, c.wantY);
     const bool vertical = c.facing % 4 == 0 || c.facing % 4 == 2;
-    EXPECT_FLOAT_EQ(vertical ? BackdropParallax.accumulatorY : BackdropParallax.accumulatorX,
+    EXPECT_FLOAT_EQ(vertical ? FieldScene.parallax.accumulatorY : FieldScene.parallax.accumulatorX,
                     0.5f + c.accumulator);
-    EXPECT_EQ(FieldBackdrop.scrollX, 7 + static_cast<int32_t>(BackdropParallax.accumulatorX));
-    EXPECT_EQ(FieldBackdrop.scrollY, 9 + static_cast<int32_t>(BackdropParallax.accumulatorY));
+    EXPECT_EQ(FieldBackdrop.scrollX, 7 + static_cast<int32_t>(FieldScene.parallax.accumulatorX));
+    EXPECT_EQ(FieldBackdrop.scrollY, 9 + static_cast<int32_t>(FieldScene.parallax.accumulatorY));
   }
 }
 
@@ -706,7 +696,7 @@ TEST_F(PlayerTest, AnAccumulatorBeyondTheInt32RangeHoldsAtItsEnd) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.accumulator);
     Player->facing = 3;  // standing: the camera stays
-    BackdropParallax = {1, 1, 7, -9, c.accumulator, c.accumulator};
+    FieldScene.parallax = {1, 1, 7, -9, c.accumulator, c.accumulator};
     CameraFollow();
     EXPECT_EQ(FieldBackdrop.scrollX, static_cast<int32_t>(7u + static_cast<uint32_t>(c.whole)));
     EXPECT_EQ(FieldBackdrop.scrollY, static_cast<int32_t>(static_cast<uint32_t>(c.whole) - 9u));
@@ -750,7 +740,7 @@ TEST_F(PlayerTest, TheDirectionCursorPointsFromThePlayerAlongTheLargerDistance) 
   Enter(std::vector<std::string>(30, std::string(30, '.')), 4, 4);
   Player->pixelX = 200;
   Player->pixelY = 150;
-  PlayerActive = 0;
+  FieldScene.playerActive = 0;
   FieldGround.scrollX = 48;
   FieldGround.scrollY = 32;
   struct Case {

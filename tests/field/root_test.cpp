@@ -15,6 +15,7 @@
 #include "gfx/sprite.h"
 #include "gfx/spritebank.h"
 #include "platform/headless/control.h"
+#include "tests/support/field_teardown.h"
 #include "tests/support/headless_fixture.h"
 #include "tests/support/sprite_images.h"
 #include "tools/writers/objects.h"
@@ -65,9 +66,9 @@ class FieldRootTest : public HeadlessTest {
     Log.clear();
     CreateWindowRoot(RecordCode);
     FieldRootWindow = new FieldRoot(WindowRoot);
-    FieldControlMode = 1;
-    FieldPaused = 0;
-    InputLock = 0;
+    FieldScene.Reset();
+    FieldScene.controlMode = 1;
+    EventRunner.Reset();
     WalkKeyDirection = -1;
     KeyboardLayout = 0;
     FieldGround = MapChipSet{};
@@ -79,10 +80,7 @@ class FieldRootTest : public HeadlessTest {
     Frame();
   }
   void TearDown() override {
-    DestroyWindowRoot();
-    FieldRootWindow = nullptr;
-    SetCurrentMapChipSet(nullptr);
-    FieldControlMode = 0;
+    vyktest::TearDownField();
     FreeAllSpriteSlots();
     HeadlessTest::TearDown();
   }
@@ -173,14 +171,14 @@ TEST_F(FieldRootTest, AnOpenMessageWindowOrTheInputLockResetsTheHold) {
     Frames(3);
     int32_t slot = -1;
     if (lockCase) {
-      InputLock = 1;
+      EventRunner.inputLock = 1;
     } else {
       slot = OpenMessageWindow(400, 400, 400, 400, 100, 40, "A", 1, 5, -1, 0, 0, kNoColourOverride);
       ASSERT_GE(slot, 0);
     }
     Frame();
     EXPECT_EQ(FieldRootWindow->holdCounter, 0);
-    InputLock = 0;
+    EventRunner.inputLock = 0;
     if (slot >= 0) MessageWindowTable[slot]->Destroy(1);
     Frames(12);
     EXPECT_EQ(FieldRootWindow->holdCounter, 0) << "a hold starts only at a press";
@@ -192,7 +190,7 @@ TEST_F(FieldRootTest, AnOpenMessageWindowOrTheInputLockResetsTheHold) {
 
 TEST_F(FieldRootTest, OutsidePlayerControlNothingOnTheFieldTakesTheMouse) {
   Object("person", 300 - 8, 200);
-  FieldControlMode = 0;
+  FieldScene.controlMode = 0;
   Click(0);
   Apply("button right down");
   Frame();
@@ -200,7 +198,7 @@ TEST_F(FieldRootTest, OutsidePlayerControlNothingOnTheFieldTakesTheMouse) {
   Frame();
   EXPECT_TRUE(Log.empty());
   EXPECT_TRUE(Codes.empty());
-  FieldControlMode = 1;
+  FieldScene.controlMode = 1;
   Frame();
   Click(0);
   EXPECT_EQ(Log, (std::vector<std::string>{"person.MouseEnter", "person.LeftPress", "person.LeftRelease",
@@ -360,14 +358,14 @@ TEST_F(FieldRootTest, TheWalkingKeysSetTheDirectionALaterKeyWinning) {
     EXPECT_EQ(WalkKeyDirection, c.direction) << "the direction stays pending until the player takes it";
   }
   WalkKeyDirection = 2;
-  InputLock = 1;
+  EventRunner.inputLock = 1;
   Codes.clear();
   Frame();
   EXPECT_TRUE(Codes.empty()) << "no key reports under the input lock";
 }
 
 TEST_F(FieldRootTest, WhileThePausedFieldShowsTheMenusTheRootOnlyResetsTheCursor) {
-  FieldPaused = 1;
+  FieldScene.paused = 1;
   SetMouseCursorShape(7);
   WalkKeyDirection = 1;
   Key("UP", true);
@@ -381,7 +379,7 @@ TEST_F(FieldRootTest, WhileThePausedFieldShowsTheMenusTheRootOnlyResetsTheCursor
   Left(false);
   Frame();
   EXPECT_EQ(Codes, std::vector<int32_t>{2}) << "a click on the ground (it closes the camp windows)";
-  FieldPaused = 0;
+  FieldScene.paused = 0;
 }
 
 }  // namespace

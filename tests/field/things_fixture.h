@@ -24,6 +24,7 @@
 #include "platform/headless/control.h"
 #include "sound/effects.h"
 #include "tests/field/fixture.h"
+#include "tests/support/field_teardown.h"
 #include "tests/support/sprite_images.h"
 #include "tools/writers/character_sheet.h"
 #include "tools/writers/effects.h"
@@ -42,8 +43,8 @@ class ThingsTest : public FieldTest {
   void SetUp() override {
     FieldTest::SetUp();
     ClearShadowBanks();
-    InputLock = 0;
-    FieldPaused = 0;
+    EventRunner.Reset();
+    FieldScene.Reset();
     ReservedCell = {-1, -1};
     FieldEnemies = {nullptr, 0};
     SoundEnabled = 1;
@@ -74,21 +75,10 @@ class ThingsTest : public FieldTest {
     Sound("shine", 20);
   }
   void TearDown() override {
-    Player = nullptr;
-    if (WindowRoot) {
-      FreeField(&FieldMap);
-      DestroyWindowRoot();
-    }
-    FieldRootWindow = nullptr;
-    FreePathGrid();
-    FreeMapChipSet(&FieldGround);
-    SetCurrentMapChipSet(nullptr);
-    FieldControlMode = 0;
-    PlayerActive = 0;
+    TearDownField();
     FreeMasterTables();
     StopAllEffects();
     CloseSoundDevice();
-    FreeAllShadowBanks();
     FieldTest::TearDown();
   }
 
@@ -180,8 +170,8 @@ class ThingsTest : public FieldTest {
     Player->tileY = tileY;
     Player->pixelX = tileX * 48 + 24;
     Player->pixelY = tileY * 32 + 16;
-    FieldControlMode = 1;
-    PlayerActive = 1;
+    FieldScene.controlMode = 1;
+    FieldScene.playerActive = 1;
     ResetInput();
     heard_ = EffectVoices.counter;
   }
@@ -197,10 +187,10 @@ class ThingsTest : public FieldTest {
     plat::headless::AdvanceClock(33);
     ClearDrawQueue();
     PollInput();
-    if (InputLock > 0) --InputLock;
+    if (EventRunner.inputLock > 0) --EventRunner.inputLock;
     DispatchWindowMouse();
     UpdateWindows();
-    if (!FieldPaused && PlayerActive) PlayerStep();
+    if (!FieldScene.paused && FieldScene.playerActive) PlayerStep();
   }
   static void Frames(int n) {
     for (int i = 0; i < n; ++i) Frame();

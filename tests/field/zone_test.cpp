@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/field/zone_fixture.h"
+#include "tests/support/scoped_swap.h"
 
 namespace {
 
@@ -48,10 +49,10 @@ TEST_F(ZoneTest, TheFieldJobRunsItsMapsThenLeaves) {
   map.height = 3;
   FieldMaps({{"FL00_S01", map, 31}});
   FieldScreenFiles();
-  FieldFrame.pollInput = [] {
+  vyktest::ScopedSwap poll(FieldFrame.pollInput, [] {
     std::strcpy(MapState.destination, "Title");
-    FieldControlMode = 2;
-  };
+    FieldScene.controlMode = 2;
+  });
   for (const Case& c : cases) {
     ZoneFileContent z = Basic();
     z.firstMap = c.firstMap;
@@ -65,7 +66,6 @@ TEST_F(ZoneTest, TheFieldJobRunsItsMapsThenLeaves) {
     EXPECT_STREQ(MapState.nextFieldMap, "") << c.firstMap;
     EXPECT_EQ(ZoneTableA.count, 0u);
   }
-  FieldFrame = kFieldFrameCalls;
 }
 
 // A next map named by damaged event bytes (as MAPNEXT or an edge walk copy them) gets the test every map name
@@ -78,11 +78,11 @@ TEST_F(ZoneTest, ADamagedNextMapNameEndsTheZone) {
   FieldMaps({{"FL00_S01", map, 31}});
   FieldScreenFiles();
   static const char* next = nullptr;
-  FieldFrame.pollInput = [] {
+  vyktest::ScopedSwap poll(FieldFrame.pollInput, [] {
     std::memset(MapState.nextFieldMap, 0, sizeof MapState.nextFieldMap);
     std::memcpy(MapState.nextFieldMap, next, std::strlen(next));
-    FieldControlMode = 2;
-  };
+    FieldScene.controlMode = 2;
+  });
   for (const char* name : {"fl00/s02", "fl00:s02", "f\x01", "fl..\\x", "fl00\ts02"}) {
     SCOPED_TRACE(name);
     next = name;
@@ -99,7 +99,6 @@ TEST_F(ZoneTest, ADamagedNextMapNameEndsTheZone) {
     EXPECT_EQ(NextJob, kJobStaffRoll);
     EXPECT_STREQ(MapState.nextFieldMap, "");
   }
-  FieldFrame = kFieldFrameCalls;
 }
 
 // The block is written field by field at its offsets, scrambled, and read back byte for byte.

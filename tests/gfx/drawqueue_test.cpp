@@ -12,6 +12,7 @@
 #include "gfx/mapchip.h"
 #include "gfx/shadow.h"
 #include "tests/gfx/fixture.h"
+#include "tests/support/scoped_swap.h"
 #include "tests/support/sprite_images.h"
 #include "tools/writers/sprites.h"
 
@@ -61,10 +62,8 @@ class DrawQueueTest : public ::testing::Test {
     set.overlay = overlay.data();
     set.tileCount = 4;
     set.tiles = tiles.data();
-    saved = CurrentMapChipSet;
-    CurrentMapChipSet = &set;
-    savedCopies = OverlayTileCopies;
-    OverlayTileCopies = {RecordCopy, RecordClippedCopy};
+    chipSet_.Set(&set);
+    copies_.Set(OverlayTileCopyPair{RecordCopy, RecordClippedCopy});
     g_copies.clear();
     ClearDrawQueue();
     ASSERT_EQ(LockFrame(), 1);
@@ -72,8 +71,6 @@ class DrawQueueTest : public ::testing::Test {
   void TearDown() override {
     UnlockFrame();
     ClearDrawQueue();
-    OverlayTileCopies = savedCopies;
-    CurrentMapChipSet = saved;
     FreeAllSpriteSlots();
     DisplayShutdown();
   }
@@ -95,8 +92,9 @@ class DrawQueueTest : public ::testing::Test {
   int slot = -1;
   std::vector<uint16_t> overlay, tiles;
   MapChipSet set{};
-  MapChipSet* saved = nullptr;
-  OverlayTileCopyPair savedCopies{};
+  // The test's chip set and the overlay's tile copies, put back after each test.
+  vyktest::ScopedSwap<MapChipSet*> chipSet_{CurrentMapChipSet};
+  vyktest::ScopedSwap<OverlayTileCopyPair> copies_{OverlayTileCopies};
 };
 
 TEST_F(DrawQueueTest, OrderIsLayerThenYThenQueueing) {
@@ -158,7 +156,7 @@ TEST_F(DrawQueueTest, RejectsMissingSpritesBadLayersAndWhatLiesOffTheArea) {
 }
 
 TEST_F(DrawQueueTest, ShadowSpritesComeFromTheBankInLayerZero) {
-  ShadowBankTable savedBanks = ShadowBank;
+  vyktest::ScopedSwap banks(ShadowBank);
   ShadowBank.count[3] = SpriteSlot.count[slot];
   ShadowBank.records[3] = SpriteSlot.records[slot];
   int dark = QueueShadowSprite(100, 100, 3, 2, 0);
@@ -171,7 +169,6 @@ TEST_F(DrawQueueTest, ShadowSpritesComeFromTheBankInLayerZero) {
   EXPECT_EQ(DrawQueue.entries[dark].record, &SpriteSlot.records[slot][1]);
   EXPECT_EQ(DrawQueue.entries[light].mode, 14);
   EXPECT_EQ(Order(), (std::vector<int>{light, dark}));
-  ShadowBank = savedBanks;
 }
 
 TEST_F(DrawQueueTest, FlushesDrawEachModeAsItsDirectDraw) {

@@ -12,6 +12,7 @@
 #include "platform/font.h"
 #include "platform/image.h"
 #include "tests/support/golden.h"
+#include "tests/support/scoped_swap.h"
 
 namespace vyktest {
 
@@ -63,15 +64,11 @@ class TextFixture : public ::testing::Test {
     font.Install();
     TheGlyphCache.CreateGlyphFont(kTextFace);
     TheGlyphCache.PreloadGlyphs(kPreloadedCharacters);
-    savedFormat = PixelFormat;
-    savedPixels = BackBufferPixels;
     AdditiveText = 0;
   }
   void TearDown() override {
     TheGlyphCache.Destroy();
     FakeFont::Uninstall();
-    PixelFormat = savedFormat;
-    BackBufferPixels = savedPixels;
     AdditiveText = 0;
   }
   // The top-left width x height of the buffer against tests/gfx/golden/text_NAME.png.
@@ -81,8 +78,9 @@ class TextFixture : public ::testing::Test {
     EXPECT_TRUE(MatchesGolden(std::string(VYK_SOURCE_DIR) + "/tests/gfx/golden/text_" + name + ".png", picture));
   }
   FakeFont font;
-  int32_t savedFormat = 0;
-  uint16_t* savedPixels = nullptr;
+  // The pixel format and the buffer the tests draw into, put back after each test.
+  ScopedSwap<int32_t> format_{PixelFormat};
+  ScopedSwap<uint16_t*> pixels_{BackBufferPixels};
 };
 
 }  // namespace vyktest

@@ -11,6 +11,7 @@
 #include "base/sjis.h"
 #include "platform/font.h"
 #include "tests/gfx/text_fixture.h"
+#include "tests/support/scoped_swap.h"
 
 namespace {
 
@@ -458,7 +459,7 @@ TEST(TextSystem, AColourChosenBeforeStartUpHoldsOverIt) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     vyktest::Buffer early(480), late(480);
-    uint16_t* const savedPixels = BackBufferPixels;
+    vyktest::ScopedSwap pixels(BackBufferPixels);
     for (vyktest::Buffer* b : {&early, &late}) {
       if (b == &early) TheGlyphCache.Destroy();
       SetTextColor(red);
@@ -471,7 +472,6 @@ TEST(TextSystem, AColourChosenBeforeStartUpHoldsOverIt) {
       EXPECT_TRUE(TheGlyphCache.Ready());
       EXPECT_EQ(CurrentTextColour, red);
     }
-    BackBufferPixels = savedPixels;
     EXPECT_GT(late.Count(red), 0);
     EXPECT_EQ(early.Count(0xFFFF) + early.Count(0x7FFF), 0) << "nothing white";
     EXPECT_EQ(early.data, late.data);

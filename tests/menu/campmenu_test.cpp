@@ -60,11 +60,11 @@ class CampMenuTest : public HeadlessTest {
                        writers::WriteSpriteFile(std::vector<writers::SpriteImage>(3, vyktest::Box(8, 8, 1)), 1));
     files.emplace_back("svpn._pa", writers::WritePaletteFile({}));
     ASSERT_TRUE(writers::WriteArchive(folder_, 0, files));
-    InputLock = 0;
-    FieldControlMode = 1;
-    FieldPaused = 0;
+    EventRunner.Reset();
+    FieldScene.Reset();
+    FieldScene.controlMode = 1;
     SaveRequestSlot = 0;
-    FormationSelection = -1;
+    CampChoices.Reset();
   }
   void TearDown() override {
     DestroyWindowRoot();
@@ -232,7 +232,7 @@ TEST_F(CampMenuTest, RightClickOpensTheMainMenuAtThePointer) {
   Window* menu = Top(kMainMenuId);
   RightClickAt(100, 50);
   EXPECT_EQ(menu->state, WindowState::Opening);
-  EXPECT_EQ(FieldPaused, 1);
+  EXPECT_EQ(FieldScene.paused, 1);
   EXPECT_EQ(menu->x, 102);
   EXPECT_EQ(menu->y, 50);
   EXPECT_EQ(WindowRoot->firstChild, menu);
@@ -240,7 +240,7 @@ TEST_F(CampMenuTest, RightClickOpensTheMainMenuAtThePointer) {
   // A second right click closes it and lets the field go on.
   RightClickAt(100, 50);
   EXPECT_EQ(menu->state, WindowState::Closing);
-  EXPECT_EQ(FieldPaused, 0);
+  EXPECT_EQ(FieldScene.paused, 0);
   menu->state = WindowState::Hidden;
   // From x 510 on it opens to the left of the pointer; the 120-pixel panel is kept inside x 0..618.
   const struct {
@@ -252,15 +252,15 @@ TEST_F(CampMenuTest, RightClickOpensTheMainMenuAtThePointer) {
     menu->state = WindowState::Hidden;
   }
   // Not while an event holds the input, nor while a scene runs the field.
-  FieldPaused = 0;
-  InputLock = 3;
+  FieldScene.paused = 0;
+  EventRunner.inputLock = 3;
   RightClickAt(100, 50);
   EXPECT_EQ(menu->state, WindowState::Hidden);
-  InputLock = 0;
-  FieldControlMode = 0;
+  EventRunner.inputLock = 0;
+  FieldScene.controlMode = 0;
   RightClickAt(100, 50);
   EXPECT_EQ(menu->state, WindowState::Hidden);
-  EXPECT_EQ(FieldPaused, 0);
+  EXPECT_EQ(FieldScene.paused, 0);
 }
 
 TEST_F(CampMenuTest, TheSystemWindowOpensBesideThePointerAndAFieldClickClosesIt) {
@@ -277,7 +277,7 @@ TEST_F(CampMenuTest, TheSystemWindowOpensBesideThePointerAndAFieldClickClosesIt)
     // A click on the field closes the first shown window and the field goes on.
     FieldMenuHandler(kFieldRootId, kFieldReportClick, 0, 0);
     EXPECT_EQ(system->state, WindowState::Closing);
-    EXPECT_EQ(FieldPaused, 0);
+    EXPECT_EQ(FieldScene.paused, 0);
     system->state = WindowState::Hidden;
   }
   // With nothing open a click closes nothing (the player walks).
@@ -290,10 +290,10 @@ TEST_F(CampMenuTest, FormationSwapAndClear) {
   Build(4, "04", "fl04_s01");
   // A then B: the two buttons exchange their party slots and portraits, and the slots take the positions.
   FieldMenuHandler(kFirstFormationButtonId + 0, kWindowPress, 0, 0);
-  EXPECT_EQ(FormationSelection, kFirstFormationButtonId);
+  EXPECT_EQ(CampChoices.formationSelection, kFirstFormationButtonId);
   EXPECT_EQ(Formation(0)->look, 2);
   FieldMenuHandler(kFirstFormationButtonId + 1, kWindowPress, 0, 0);
-  EXPECT_EQ(FormationSelection, -1);
+  EXPECT_EQ(CampChoices.formationSelection, -1);
   EXPECT_EQ(Formation(0)->look, 1);
   EXPECT_EQ(FormationSlots[0], 1);
   EXPECT_EQ(Formation(1)->captionColour, 0);
@@ -303,12 +303,12 @@ TEST_F(CampMenuTest, FormationSwapAndClear) {
   // A twice: only the selection is cleared.
   FieldMenuHandler(kFirstFormationButtonId + 2, kWindowPress, 0, 0);
   FieldMenuHandler(kFirstFormationButtonId + 2, kWindowPress, 0, 0);
-  EXPECT_EQ(FormationSelection, -1);
+  EXPECT_EQ(CampChoices.formationSelection, -1);
   EXPECT_EQ(FormationSlots[1], 2);
   EXPECT_EQ(Icon(2), 13);
   // An empty position cannot be picked first.
   FieldMenuHandler(kFirstFormationButtonId + 0, kWindowPress, 0, 0);
-  EXPECT_EQ(FormationSelection, -1);
+  EXPECT_EQ(CampChoices.formationSelection, -1);
 }
 
 // Swaps through the formation window's buttons in parties of one to three: a button stands for the party slot
@@ -339,9 +339,9 @@ TEST_F(CampMenuTest, FormationSwapsWithEmptySlots) {
     OpenFormation();
     for (const auto& [a, b] : c.swaps) {
       ClickOn(Formation(a));
-      ASSERT_EQ(FormationSelection, kFirstFormationButtonId + a);
+      ASSERT_EQ(CampChoices.formationSelection, kFirstFormationButtonId + a);
       ClickOn(Formation(b));
-      EXPECT_EQ(FormationSelection, -1);
+      EXPECT_EQ(CampChoices.formationSelection, -1);
     }
     EXPECT_EQ(std::vector<int16_t>(FormationSlots, FormationSlots + 4), c.slots);
     std::vector<int32_t> icons;
@@ -419,11 +419,11 @@ TEST_F(CampMenuTest, SaveSlotsTitleAndQuit) {
   EXPECT_EQ(SaveRequestSlot, 3);
   EXPECT_NE(panel->state, WindowState::Shown);
   FieldMenuHandler(kTitleYes, kWindowClick, 0, 0);
-  EXPECT_EQ(FieldControlMode, 2);
+  EXPECT_EQ(FieldScene.controlMode, 2);
   EXPECT_STREQ(MapState.destination, "Title");
-  FieldControlMode = 1;
+  FieldScene.controlMode = 1;
   FieldMenuHandler(kQuitYes, kWindowClick, 0, 0);
-  EXPECT_EQ(FieldControlMode, 2);
+  EXPECT_EQ(FieldScene.controlMode, 2);
   EXPECT_STREQ(MapState.destination, "Quit");
 }
 
@@ -456,8 +456,14 @@ TEST_F(CampMenuTest, AnIdNoWindowRegisteredGoesNowhere) {
   RightClickAt(100, 50);
   OpenSaveScreen();
   const auto snapshot = [] {
-    std::vector<int32_t> s{FieldPaused,    FieldControlMode, FormationSelection, ChosenSaveSlot,
-                           ChosenLoadSlot, SaveRequestSlot,  WallpaperBlend,     SortCandidates};
+    std::vector<int32_t> s{FieldScene.paused,
+                           FieldScene.controlMode,
+                           CampChoices.formationSelection,
+                           ChosenSaveSlot,
+                           CampChoices.chosenLoadSlot,
+                           SaveRequestSlot,
+                           WallpaperBlend,
+                           SortCandidates};
     for (Window* w = WindowRoot->firstChild; w; w = w->nextSibling) {
       s.push_back(w->id);
       s.push_back(static_cast<int32_t>(w->state));

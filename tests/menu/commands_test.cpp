@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/scoped_swap.h"
+
 namespace {
 
 TEST(EventCommandTable, EveryRowHasAHandlerOrARunnerStepOnceTheProgramStarted) {
@@ -21,8 +23,9 @@ TEST(EventCommandTable, EveryRowHasAHandlerOrARunnerStepOnceTheProgramStarted) {
 TEST(EventCommandTable, TheShopsAndInnsHandlersStayWhenTheTableIsPutBack) {
   const CommandHandler openShop = FindEventOpcode(EventOp::OpenShop)->handler;
   ASSERT_NE(openShop, nullptr);
-  EventOpcodes[EventOp::OpenShop].handler = nullptr;
-  EventOpcodes[EventOp::RunInn].handler = nullptr;
+  vyktest::ScopedSwap table(EventOpcodes);
+  (*table)[EventOp::OpenShop].handler = nullptr;
+  (*table)[EventOp::RunInn].handler = nullptr;
   ResetEventOpcodes();
   EXPECT_EQ(FindEventOpcode(EventOp::OpenShop)->handler, openShop);
   EXPECT_NE(FindEventOpcode(EventOp::RunInn)->handler, nullptr);

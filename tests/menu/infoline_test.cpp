@@ -12,6 +12,7 @@
 #include "gfx/text.h"
 #include "menu/worldmap.h"
 #include "tests/support/headless_fixture.h"
+#include "tests/support/scoped_swap.h"
 
 namespace {
 
@@ -20,9 +21,11 @@ plat::LocalTime FixedClock() { return g_now; }
 
 class InfoLineTest : public HeadlessTest {
  protected:
+  // The clock stands at the test's time.
+  vyktest::ScopedSwap<plat::LocalTime (*)()> clock_{InfoLineClock, FixedClock};
+
   void SetUp() override {
     HeadlessTest::SetUp();
-    InfoLineClock = FixedClock;
     g_now = {2024, 5, 3, 12, 34, 56};
     InfoLineShown = 1;
     PartyMoney = 1234;
@@ -32,7 +35,6 @@ class InfoLineTest : public HeadlessTest {
     MapCompletionHundredths = 5025;
   }
   void TearDown() override {
-    InfoLineClock = plat::LocalNow;
     InfoLineShown = 0;
     InfoLineModes[0] = InfoLineModes[1] = 0;
     InfoLinePlacement = 0;

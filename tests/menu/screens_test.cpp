@@ -232,7 +232,7 @@ class ScreenTest : public HeadlessTest {
     plat::SetDrive('q', disc_, plat::kDriveCdrom);
     InitDriveTable(&Drives);
     writers::WriteArchive(folder_, 0, {{"disk1._bm", writers::PlainPictureFile(0x204080)}});
-    RestoreSlot = 0;
+    FieldScene.Reset();
   }
   void TearDown() override {
     plat::ClearDrives();
@@ -267,7 +267,7 @@ TEST_F(ScreenTest, ARefusedSlotIsNotLeftToRestore) {
   std::strcpy(MapState.destination, "00");
   Script("at ms 1500 button left down\nat ms 1600 button left up\n");
   LoadSaveSlot(3003, 0, 0, 0);
-  EXPECT_EQ(RestoreSlot, 0);
+  EXPECT_EQ(FieldScene.restoreSlot, 0);
   EXPECT_STREQ(MapState.destination, "00");
   EXPECT_EQ(Lines("retry-screen " + Utf8(" セーブデータに異常が見られます。 ")).size(), 1u);
   int x = 0, y = 0;
@@ -282,10 +282,10 @@ TEST_F(ScreenTest, APassedSlotBecomesTheDestinationAndIsArmed) {
   Slot(3, "xx");
   Script("at ms 1500 button left down\nat ms 1600 button left up\n");
   LoadSaveSlot(3003, 0, 0, 0);
-  EXPECT_EQ(RestoreSlot, 0);
+  EXPECT_EQ(FieldScene.restoreSlot, 0);
   SetNextJob(kJobTitle);
   LoadSaveSlot(3004, 0, 0, 0);
-  EXPECT_EQ(RestoreSlot, 4);
+  EXPECT_EQ(FieldScene.restoreSlot, 4);
   EXPECT_STREQ(MapState.destination, "05");
   EXPECT_EQ(NextJob, kJobField);
 }
@@ -293,7 +293,7 @@ TEST_F(ScreenTest, APassedSlotBecomesTheDestinationAndIsArmed) {
 TEST_F(ScreenTest, OtherIdsDoNothing) {
   for (int32_t id : {3000, 3012, 5, -1}) LoadSaveSlot(id, 0, 0, 0);
   EXPECT_TRUE(Lines("load-slot").empty());
-  EXPECT_EQ(RestoreSlot, 0);
+  EXPECT_EQ(FieldScene.restoreSlot, 0);
 }
 
 TEST_F(ScreenTest, InsertDiscRescansOnlyOnAKeyOrAnArrival) {

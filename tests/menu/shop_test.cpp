@@ -136,7 +136,7 @@ class ShopTest : public vyktest::DialogueTest {
     Archive(0, files);
     GameState.partyMoney = 1000;
     std::strcpy(GameState.records[0].shortName, "Cyra");
-    FieldControlMode = 1;
+    FieldScene.controlMode = 1;
     ShopVisit.Reset();
   }
   void TearDown() override {
@@ -185,7 +185,7 @@ class ShopTest : public vyktest::DialogueTest {
 // The visit: greeting beside the keeper, the panel, the leave button, the farewell, then the event goes on.
 TEST_F(ShopTest, TheVisitGreetsOpensThePanelAndSaysFarewell) {
   OpenShopOf({"WSWORD", "POTION"});
-  EXPECT_EQ(FieldControlMode, 0);
+  EXPECT_EQ(FieldScene.controlMode, 0);
   EXPECT_TRUE(WeaponShop());
   EXPECT_NE(WindowRoot->FindChild(kShopPanelId)->FindChild(kRepairTabId), nullptr) << "a weapon shop repairs";
   EXPECT_EQ(List()->rowCount, 2);
@@ -201,7 +201,7 @@ TEST_F(ShopTest, TheVisitGreetsOpensThePanelAndSaysFarewell) {
   Click();
   RunToClose(0);
   Frames(2);
-  EXPECT_EQ(FieldControlMode, 1);
+  EXPECT_EQ(FieldScene.controlMode, 1);
   EXPECT_EQ(FlagBankA[vyktest::kDoneFlag], 1);
 }
 
@@ -220,7 +220,7 @@ TEST_F(ShopTest, ThePanelsGlyphsAreReadyWhenItShows) {
       vyktest::FakeFont::Uninstall();
     }
   } face;
-  UiDraw.outlinedText = DrawOutlinedText;  // the labels' real text
+  draw_->outlinedText = DrawOutlinedText;  // the labels' real text
   OpenShopOf({"WSWORD", "POTION"});
   Window* panel = WindowRoot->FindChild(kShopPanelId);
   ASSERT_EQ(panel->state, WindowState::Opening);
@@ -399,10 +399,9 @@ TEST_F(ShopTest, ARefillKeepsTheWeaponComparison) {
   Give("WAXE", 30);
   OpenShopOf({"WSWORD", "WAXE"});
   static std::vector<int32_t> arrows;
-  const UiDrawOps saved = UiDraw;
-  UiDraw.sprite = [](int x, int y, int slot, int index) {
+  vyktest::ScopedSwap sprite(UiDraw.sprite, [](int x, int y, int slot, int index) {
     if (slot == ShopSpriteSlot() && x == 196 + 17 && y >= 393) arrows.push_back(index);
-  };
+  });
   // The leader's arrows (it holds no weapon): 14 where the hovered weapon is better, 15 where equal; none
   // where the comparison is cleared ("－" for every value).
   auto drawn = [this] {
@@ -440,7 +439,6 @@ TEST_F(ShopTest, ARefillKeepsTheWeaponComparison) {
   EXPECT_EQ(CountItem("WAXE"), 0);
   EXPECT_TRUE(labelsEmpty());
   EXPECT_EQ(drawn(), axe) << "after the sale";
-  UiDraw = saved;
 }
 
 // Repair: only worn weapons are listed, one the money cannot pay is disabled, a repair pays and restores.
@@ -685,10 +683,9 @@ TEST_F(ShopTest, TheComparisonFollowsTheWeaponKindAndTheNeeds) {
     std::strcpy(MapState.partySlots[k], ids[k]);
   }
   static std::vector<std::pair<int, int>> drawn;  // (x, slot) of the portraits and arrows drawn
-  const UiDrawOps saved = UiDraw;
-  UiDraw.sprite = [](int x, int y, int slot, int) {
+  vyktest::ScopedSwap sprite(UiDraw.sprite, [](int x, int y, int slot, int) {
     if (y == 444 || y >= 393) drawn.push_back({x, slot});
-  };
+  });
   const auto column = [](int k) {
     int portrait = 0, arrows = 0;
     for (const auto& [x, slot] : drawn) {
@@ -735,7 +732,6 @@ TEST_F(ShopTest, TheComparisonFollowsTheWeaponKindAndTheNeeds) {
   ShopHandler(kGoodsListId, kWindowClick, kBuyRowValue, 3);
   EXPECT_EQ(CompareArrows.canEquip[1], 1);
   EXPECT_EQ(CompareArrows.difference[1][0], 4 - 10);
-  UiDraw = saved;
 }
 
 // Keeper and player turn to face each other when the greeting opens: the columns decide first, the rows only
@@ -870,11 +866,11 @@ TEST_F(InnTest, ANightHealsTheActivePartyForThePrice) {
     GameState.records[k].gauge = 90;
   }
   RunInnAt(50);
-  EXPECT_EQ(InputLock, 5);
+  EXPECT_EQ(EventRunner.inputLock, 5);
   Answer(1);
   Frame();
   ASSERT_NE(MessageWindowTable[0], nullptr) << "the accepted message";
-  EXPECT_EQ(FieldControlMode, 0);
+  EXPECT_EQ(FieldScene.controlMode, 0);
   CloseMessage();
   std::vector<int32_t> kinds, levels;
   int jingle = -1;
@@ -884,8 +880,8 @@ TEST_F(InnTest, ANightHealsTheActivePartyForThePrice) {
     for (const std::string& l : plat::headless::TraceLines()) {
       if (l == "inn-jingle" && jingle < 0) jingle = f;
     }
-    kinds.push_back(FieldFade.kind);
-    levels.push_back(FieldFade.level);
+    kinds.push_back(FieldScene.fade.kind);
+    levels.push_back(FieldScene.fade.level);
   }
   ASSERT_EQ(kinds.size(), 96u);
   const std::vector<int32_t> out = {3, 7, 11, 15, 19, 23, 27, 31};
@@ -906,7 +902,7 @@ TEST_F(InnTest, ANightHealsTheActivePartyForThePrice) {
     EXPECT_EQ(GameState.records[k].gauge, 0);
   }
   EXPECT_EQ(GameState.records[2].hp, 10) << "not in the active party";
-  EXPECT_EQ(FieldControlMode, 1);
+  EXPECT_EQ(FieldScene.controlMode, 1);
   CloseMessage();
   Frames(2);
   EXPECT_EQ(FlagBankA[vyktest::kDoneFlag], 1);

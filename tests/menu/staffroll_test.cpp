@@ -18,6 +18,7 @@
 #include "gfx/rlewalk.h"
 #include "gfx/sprite.h"
 #include "tests/support/headless_fixture.h"
+#include "tests/support/scoped_swap.h"
 #include "tests/support/sprite_images.h"
 #include "tools/writers/archive.h"
 #include "tools/writers/sprites.h"
@@ -38,6 +39,9 @@ void Probe(const StaffRollFrame& frame) {
 
 class StaffRollTest : public HeadlessTest {
  protected:
+  // Each frame of the roll is noted.
+  vyktest::ScopedSwap<void (*)(const StaffRollFrame&)> probe_{StaffRollFrameProbe, Probe};
+
   void SetUp() override {
     HeadlessTest::SetUp();
     if (!PackedBuffer) AllocWorkBlock();
@@ -59,11 +63,9 @@ class StaffRollTest : public HeadlessTest {
       }
     }
     ASSERT_TRUE(writers::WriteArchive(folder_, 0, files));
-    StaffRollFrameProbe = Probe;
     NextJob = kJobNone;
   }
   void TearDown() override {
-    StaffRollFrameProbe = nullptr;
     FramePeriod = kFieldFramePeriod;
     NextJob = kJobNone;
     HeadlessTest::TearDown();
@@ -124,7 +126,7 @@ TEST_F(StaffRollTest, ThreeThousandTwoHundredSeventyOneFramesThenTheEnding) {
 }
 
 TEST_F(StaffRollTest, EachVariantLoadsItsOwnStrips) {
-  StaffRollFrameProbe = nullptr;
+  probe_.Set(nullptr);
   for (int variant = 0; variant < 3; ++variant) {
     plat::headless::ClearTrace();
     StaffRollJob(variant);

@@ -22,6 +22,7 @@
 #include "tests/data/fixture.h"
 #include "tests/support/camp_files.h"
 #include "tests/support/headless_fixture.h"
+#include "tests/support/scoped_swap.h"
 #include "tools/writers/event_block.h"
 #include "tools/writers/objects.h"
 #include "ui/buttons.h"
@@ -147,19 +148,17 @@ class StatusPageTest : public HeadlessTest {
         writers::WriteArchive(folder_, 5, {{"OITEM._OB", writers::WriteObjectSpriteFile(1, 0, {0, 0, 0}, bank)}}));
     vyktest::InstallTables(Items(), Attacks());
     ZoneNumber = 4;
-    InputLock = 0;
+    EventRunner.Reset();
     SortCandidates = 0;
     UseEffectTimer = 0;
     PickerCloseRequest = 0;
     g_drawn.clear();
-    saved_ = UiDraw;
-    UiDraw.outlinedText = Record;
-    UiDraw.outlinedTextRight = Record;
-    UiDraw.wideNumber = RecordNumber;
-    UiDraw.smallNumber = RecordNumber;
+    draw_->outlinedText = Record;
+    draw_->outlinedTextRight = Record;
+    draw_->wideNumber = RecordNumber;
+    draw_->smallNumber = RecordNumber;
   }
   void TearDown() override {
-    UiDraw = saved_;
     DestroyWindowRoot();
     FreeAllSpriteSlots();
     FreeMasterTables();
@@ -230,7 +229,8 @@ class StatusPageTest : public HeadlessTest {
   }
   static int32_t Count(const char* id) { return CountItem(id); }
 
-  UiDrawOps saved_{};
+  // The texts and numbers drawn are recorded.
+  vyktest::ScopedSwap<UiDrawOps> draw_{UiDraw};
 };
 
 // ---- the status page ----

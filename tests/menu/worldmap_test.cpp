@@ -40,8 +40,7 @@ class WorldMapTest : public HeadlessTest {
     FrameCounter = 0;
     SelectedPlace = -1;
     WorldMapShown = 0;
-    FieldPaused = 0;
-    MapDrawMode = 0;
+    FieldScene.Reset();
     // Palette index i + 2 is a colour of its own; the map picture is a 16 x 16 box, each of the 30 icons a 2 x 2
     // box of its own index.
     std::array<writers::Rgb6, 256> colours{};
@@ -68,9 +67,8 @@ class WorldMapTest : public HeadlessTest {
     FreeSpriteSlot(iconSlot_);
     ClearWorldCells();
     FieldMap.header.worldCell = 0;
-    MapDrawMode = 0;
     WorldMapShown = 0;
-    FieldPaused = 0;
+    FieldScene.Reset();
     SelectedPlace = -1;
     HeadlessTest::TearDown();
   }
@@ -113,7 +111,7 @@ TEST_F(WorldMapTest, RoutesStopAtTheFirstUnknownPlaceAndHiddenPlacesHaveNoMark) 
   EXPECT_EQ(Px(22 * 8, 22 * 8), 0);
   // The party beside its map's place (cell 592 is place 9), frame counter 0: sprite 0.
   EXPECT_EQ(Px(28 * 8 + 16, 23 * 8), Icon(0));
-  EXPECT_EQ(MapDrawMode, 1) << "the field's map layers are not drawn behind the open map";
+  EXPECT_EQ(FieldScene.mapDrawMode, 1) << "the field's map layers are not drawn behind the open map";
 }
 
 TEST_F(WorldMapTest, OnlyKnownPlacesThatAreNotHiddenAreHovered) {
@@ -182,7 +180,7 @@ TEST_F(WorldMapTest, TheAreaViewShowsTheVisitedCellsTheirRoutesLabelsAndTheParty
 TEST_F(WorldMapTest, OpensOnThePartysPlaceAndRightClicksGoBackThenClose) {
   MarkPlaceKnown(9);
   WorldMapShown = 1;
-  FieldPaused = 1;
+  FieldScene.paused = 1;
   window_->Open();
   for (int i = 1; i < 8; ++i) {
     window_->Update();
@@ -190,7 +188,7 @@ TEST_F(WorldMapTest, OpensOnThePartysPlaceAndRightClicksGoBackThenClose) {
     EXPECT_EQ(SelectedPlace, -1);
   }
   DrawOver(0);
-  EXPECT_EQ(MapDrawMode, 0);
+  EXPECT_EQ(FieldScene.mapDrawMode, 0);
   window_->Update();
   EXPECT_EQ(window_->state, WindowState::Shown);
   EXPECT_EQ(SelectedPlace, 9) << "the area view of the party's place";
@@ -211,7 +209,7 @@ TEST_F(WorldMapTest, OpensOnThePartysPlaceAndRightClicksGoBackThenClose) {
   EXPECT_EQ(g_reportId, 110);
   EXPECT_EQ(g_reportCode, 5);
   EXPECT_EQ(WorldMapShown, 0);
-  EXPECT_EQ(FieldPaused, 0);
+  EXPECT_EQ(FieldScene.paused, 0);
   for (int i = 1; i < 6; ++i) window_->Update();
   EXPECT_EQ(window_->state, WindowState::Closing);
   window_->Update();

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/field/loop_fixture.h"
+#include "tests/support/scoped_swap.h"
 
 namespace {
 
@@ -19,13 +20,14 @@ TEST_F(LoopTest, AFatalErrorDuringALoadEndsTheIndicatorBeforeTheDisplay) {
   const std::string box = FatalBox(
       [] {
         DisplayInit(640, 480, 16);
-        FieldLoadingIndicator.pause = [](LoadingIndicator* indicator, uint32_t) {
+        // The child ends through the error exit: its swap is never put back, nor need it be.
+        vyktest::ScopedSwap pause(FieldLoadingIndicator.pause, [](LoadingIndicator* indicator, uint32_t) {
           while (indicator->Running() && DisplayHasPrimary()) {
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
           }
           plat::Trace("indicator-frame-due display %s", DisplayHasPrimary() ? "up" : "gone");
           return true;
-        };
+        });
         StartLoadingIndicator();
         FatalError("Broken File");
       },
@@ -59,13 +61,13 @@ TEST_F(FieldStateTest, ARestoreWithABadFieldPartShowsTheNoticeAndGoesToTheTitle)
   Script("at ms 1500 button left down\nat ms 1600 button left up\n");
   plat::headless::ClearTrace();
   NextJob = kJobNone;
-  RestoreSlot = 2;
+  FieldScene.restoreSlot = 2;
   std::strcpy(MapState.nextFieldMap, "fl00_s01");
   FieldMain();
   EXPECT_EQ(Count("retry-screen " + Utf8(" セーブデータに異常が見られます。 ")), 1u);
   EXPECT_EQ(Count("field-state refused accumulator"), 1u);
   EXPECT_EQ(Count("save-slot 2 restore-broken field"), 1u);
-  EXPECT_EQ(RestoreSlot, 0);
+  EXPECT_EQ(FieldScene.restoreSlot, 0);
   EXPECT_STREQ(MapState.destination, "Title");
   EXPECT_STREQ(MapState.nextFieldMap, "");
   EXPECT_EQ(WindowRoot, nullptr);

@@ -26,6 +26,7 @@
 #include "platform/drives.h"
 #include "tests/battle_play/demo_battle_fixture.h"
 #include "tests/field/fixture.h"
+#include "tests/support/scoped_swap.h"
 
 namespace {
 
@@ -46,22 +47,22 @@ int FrameEnd() {
 
 class StorySaveTest : public vyktest::FieldTest {
  protected:
+  // The game's own frame calls, with the test's steps around each frame.
+  vyktest::ScopedSwap<FieldFrameCalls> frame_{FieldFrame, kFieldFrameCalls};
+
   void SetUp() override {
     FieldTest::SetUp();
     UseDemoDataSet("story-save");
     LoadMasterTables();
     NewGameRoster();
-    FieldFrame = kFieldFrameCalls;
-    FieldFrame.pollInput = FrameStart;
-    FieldFrame.keyboardMouse = FrameEnd;
-    RestoreSlot = 0;
+    frame_->pollInput = FrameStart;
+    frame_->keyboardMouse = FrameEnd;
+    FieldScene.Reset();
     SaveRequestSlot = 0;
-    FieldFade = {};
   }
   void TearDown() override {
-    FieldFrame = kFieldFrameCalls;
     g_atFrameStart = g_atFrameEnd = nullptr;
-    RestoreSlot = 0;
+    FieldScene.Reset();
     FreeMasterTables();
     FieldTest::TearDown();
   }
@@ -75,7 +76,7 @@ class StorySaveTest : public vyktest::FieldTest {
   }
   // The field is left at the end of this frame (the zone ends with it).
   static void Leave() {
-    FieldControlMode = 2;
+    FieldScene.controlMode = 2;
     std::memset(MapState.nextFieldMap, 0, sizeof MapState.nextFieldMap);
     std::strcpy(MapState.destination, "Title");
   }
@@ -209,7 +210,7 @@ TEST_F(StorySaveTest, AGameSavedOnTheFieldLoadsFromTheTitleAndGoesOn) {
   NextJob = kJobNone;
   TitleJob();
   EXPECT_EQ(NextJob, kJobField);
-  EXPECT_EQ(RestoreSlot, 1);
+  EXPECT_EQ(FieldScene.restoreSlot, 1);
   int32_t restoredX = -1, restoredY = -1, walkedY = -1;
   RunZone([&](int frame) {
     if (frame == 1 && Player) {
@@ -333,16 +334,10 @@ class StoryBattleSaveTest : public StorySaveTest, public ::testing::WithParamInt
     g_leave = GetParam();
     g_battleFrame = 0;
     g_battleResult = -1;
-    FieldBattle = FightTheContact;
-    savedTurns_ = TurnRoutines;
-    TurnRoutines.party = StrikeOrLeave;
+    turns_->party = StrikeOrLeave;
   }
-  void TearDown() override {
-    FieldBattle = BattleFromField;
-    TurnRoutines = savedTurns_;
-    StorySaveTest::TearDown();
-  }
-  TurnRoutineSet savedTurns_{};
+  vyktest::ScopedSwap<FieldBattleFn> battle_{FieldBattle, FightTheContact};
+  vyktest::ScopedSwap<TurnRoutineSet> turns_{TurnRoutines};
 };
 
 // The town entered, the leader walks to and fro through the roaming enemies' area until a walker is touched,

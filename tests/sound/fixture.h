@@ -13,6 +13,7 @@
 #include "platform/system.h"
 #include "sound/effects.h"
 #include "sound/music.h"
+#include "tests/support/scoped_swap.h"
 #include "tests/support/support.h"
 #include "tools/writers/bytes.h"
 #include "tools/writers/wave.h"
@@ -43,9 +44,10 @@ class SoundTest : public ::testing::Test {
     StopAllEffects();
     StopAmbientLoop();
     CloseSoundDevice();
-    CurrentMusicDriver = &ClockDriver;
     DisplayShutdown();
   }
+  // The music driver a test starts is put back (the clock driver).
+  vyktest::ScopedSwap<SoundDriver*> driver_{CurrentMusicDriver};
   // Writes objs/<name>.sef (or any program-relative file).
   void Effect(const std::string& name, const std::vector<uint8_t>& samples, const writers::WaveSpec& spec = {}) {
     writers::SaveFile(folder_ + "/objs/" + name + ".sef", writers::WaveFile(samples, spec));

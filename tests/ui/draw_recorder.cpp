@@ -75,17 +75,13 @@ void Frame(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t style) {
 
 }  // namespace
 
-DrawRecorder::DrawRecorder() : savedOps_(UiDraw), savedWindow_(WindowSkin.drawWindow) {
-  UiDraw = {Sprite, Masked555, Masked565, Text, TextRight, Char, Small, Wide};
-  WindowSkin.drawWindow = Frame;
+DrawRecorder::DrawRecorder()
+    : ops_(UiDraw, UiDrawOps{Sprite, Masked555, Masked565, Text, TextRight, Char, Small, Wide}),
+      window_(WindowSkin.drawWindow, Frame) {
   g_recorder = this;
 }
 
-DrawRecorder::~DrawRecorder() {
-  UiDraw = savedOps_;
-  WindowSkin.drawWindow = savedWindow_;
-  g_recorder = nullptr;
-}
+DrawRecorder::~DrawRecorder() { g_recorder = nullptr; }
 
 std::vector<DrawCall> DrawRecorder::Of(const std::string& op) const {
   std::vector<DrawCall> out;
@@ -104,7 +100,7 @@ std::string DrawRecorder::Chars() const {
 }
 
 FakeSpriteSlot::FakeSpriteSlot(int slot, const std::vector<FakeSprite>& sprites)
-    : slot_(slot), savedCount_(SpriteSlot.count[slot]), savedRecords_(SpriteSlot.records[slot]) {
+    : slot_(slot), count_(SpriteSlot.count[slot]), slotRecords_(SpriteSlot.records[slot]) {
   for (const FakeSprite& s : sprites) {
     SpriteRecord r{};
     r.width = s.width;
@@ -113,13 +109,8 @@ FakeSpriteSlot::FakeSpriteSlot(int slot, const std::vector<FakeSprite>& sprites)
     r.yOffset = s.yOffset;
     records_.push_back(r);
   }
-  SpriteSlot.count[slot] = static_cast<int32_t>(records_.size());
-  SpriteSlot.records[slot] = records_.data();
-}
-
-FakeSpriteSlot::~FakeSpriteSlot() {
-  SpriteSlot.count[slot_] = savedCount_;
-  SpriteSlot.records[slot_] = savedRecords_;
+  count_.Set(static_cast<int32_t>(records_.size()));
+  slotRecords_.Set(records_.data());
 }
 
 }  // namespace vyktest

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "gfx/sprite.h"
+#include "tests/support/scoped_swap.h"
 #include "ui/uidraw.h"
 #include "ui/wallpaper.h"
 
@@ -37,8 +38,8 @@ class DrawRecorder {
   std::string Chars() const;
 
  private:
-  UiDrawOps savedOps_;
-  DrawWindowProc savedWindow_;
+  ScopedSwap<UiDrawOps> ops_;
+  ScopedSwap<DrawWindowProc> window_;
 };
 
 // Fake sprites of a slot: only sizes and offsets, no pixels. The slot's old contents come back when it goes.
@@ -48,7 +49,6 @@ struct FakeSprite {
 class FakeSpriteSlot {
  public:
   FakeSpriteSlot(int slot, const std::vector<FakeSprite>& sprites);
-  ~FakeSpriteSlot();
   FakeSpriteSlot(const FakeSpriteSlot&) = delete;
   FakeSpriteSlot& operator=(const FakeSpriteSlot&) = delete;
   int slot() const { return slot_; }
@@ -56,8 +56,8 @@ class FakeSpriteSlot {
  private:
   int slot_;
   std::vector<SpriteRecord> records_;
-  int32_t savedCount_;
-  SpriteRecord* savedRecords_;
+  ScopedSwap<int32_t> count_;
+  ScopedSwap<SpriteRecord*> slotRecords_;
 };
 
 }  // namespace vyktest

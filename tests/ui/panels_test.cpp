@@ -7,6 +7,7 @@
 #include "field/loop.h"
 #include "gfx/draw.h"
 #include "menu/camppanels.h"
+#include "tests/support/scoped_swap.h"
 #include "tests/ui/widget_fixture.h"
 #include "ui/slots.h"
 
@@ -92,10 +93,8 @@ TEST_F(PanelTest, ItsDrawIsTheScaledDrawOfItsPictureAsThePictureChanges) {
   auto* p = new ZoomPanel(WindowRoot, 100, 50, 60, bank, 0);
   auto scaledDraw = [&]() {
     std::vector<uint16_t> want(640 * 480, 0x1234);
-    uint16_t* saved = BackBufferPixels;
-    BackBufferPixels = want.data();
+    vyktest::ScopedSwap pixels(BackBufferPixels, want.data());
     DrawScaledPicture(p->x, p->y, p->pictureWidth, p->pictureHeight, p->picture, p->Scale());
-    BackBufferPixels = saved;
     return want;
   };
   struct {
@@ -134,22 +133,22 @@ TEST_F(PanelTest, SetPositionKeepsThePictureInsideTheArea) {
 TEST_F(PanelTest, ARightClickReportsAndCloses) {
   auto* p = new SavePanel(WindowRoot, 2000, 50, 60, bank, 0);
   p->state = WindowState::Shown;
-  FieldPaused = 1;
+  FieldScene.paused = 1;
   vyktest::ResetInputAt(100, 100);
   Frame({100, 100});
   Frame({100, 100, false, true});
   Frame({100, 100});
   EXPECT_EQ(Reports, (std::vector<Report>{{2000, kWindowClose, 0, 0}}));
   EXPECT_EQ(p->state, WindowState::Closing);
-  EXPECT_EQ(FieldPaused, 0);
+  EXPECT_EQ(FieldScene.paused, 0);
   // The camp menu's panel: the field leaves out the rows behind it only while it is fully open.
   auto* camp = new CampMenuPanel(WindowRoot, 100, 50, 60, bank, 0);
   camp->state = WindowState::Shown;
   Drawn();
-  EXPECT_EQ(MapDrawMode, 2);
+  EXPECT_EQ(FieldScene.mapDrawMode, 2);
   camp->Close();
   Drawn();
-  EXPECT_EQ(MapDrawMode, 0);
+  EXPECT_EQ(FieldScene.mapDrawMode, 0);
 }
 
 TEST_F(PanelTest, ATransientPanelClosesOnAReportAndGoesOnTheNextUpdate) {

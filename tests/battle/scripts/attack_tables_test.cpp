@@ -20,6 +20,7 @@
 #include "battle/scripts/attacks.h"
 #include "battle/units.h"
 #include "tests/battle/rules_fixture.h"
+#include "tests/support/scoped_swap.h"
 
 namespace vyktest {
 namespace {
@@ -372,16 +373,17 @@ class AttackTableTest : public RulesTest {
       items.emplace_back(name + "._OB", writers::WriteFxDefinitionFile({{1, name.c_str(), 0}}));
     }
     Archive(5, items);
-    ScriptCalls = kObserved;
+    steps_.Set(kObserved);
     sound_ = SoundEnabled;
     SoundEnabled = 0;  // the sounds are noted, no sound file is asked for
   }
   void TearDown() override {
     SoundEnabled = sound_;
-    ScriptCalls = kBattleScriptCalls;
     RulesTest::TearDown();
   }
   uint8_t sound_ = 0;
+  // The script steps, put back after each test.
+  vyktest::ScopedSwap<ScriptCallSet> steps_{ScriptCalls};
 
   // The actor at cell (7,8) facing `facing`, its target on the next cell that way (the turn's aim, and what
   // FaceTarget turns an enemy to); from frame 0 of the phase until the action ends.

@@ -11,6 +11,7 @@
 #include "battle/units.h"
 #include "gfx/cursor.h"
 #include "tests/battle/rules_fixture.h"
+#include "tests/support/scoped_swap.h"
 
 namespace vyktest {
 namespace {
@@ -51,11 +52,9 @@ class AttackScriptTest : public RulesTest {
     BattleUnit& enemy = Place(4, 6, 8);
     enemy.PixelX = 300, enemy.PixelY = 200;
   }
-  void TearDown() override {
-    ScriptCalls = kBattleScriptCalls;
-    RulesTest::TearDown();
-  }
-  void Record() { ScriptCalls = kRecorder; }
+  void Record() { steps_.Set(kRecorder); }
+  // The script steps, put back after each test.
+  vyktest::ScopedSwap<ScriptCallSet> steps_{ScriptCalls};
 
   // The party turn's calls from phase 5 on, until the action ends or the frames run out; each phase change
   // a step made is logged as "phase.frame -> new phase".
@@ -322,7 +321,7 @@ TEST_F(AttackScriptTest, AMovieStepHidesTheCursorAndLeavesTheMoviePlayingOverThe
   EXPECT_EQ(g_log, (std::vector<std::string>{"5.2 sound BANAGURD", "5.2 movie EFIRE9", "5.3 end"}));
   // The battle's own call (silent, so that no movie file is asked for): the movie is left for the battle
   // frame to show and close.
-  ScriptCalls = kBattleScriptCalls;
+  steps_.Set(kBattleScriptCalls);
   const uint8_t sound = SoundEnabled;
   SoundEnabled = 0;
   ShowMouseCursor();

@@ -10,6 +10,7 @@
 #include "battle/loop.h"
 #include "battle/units.h"
 #include "tests/battle/rules_fixture.h"
+#include "tests/support/scoped_swap.h"
 
 namespace vyktest {
 namespace {
@@ -86,8 +87,8 @@ class MagicScriptTest : public RulesTest {
     CurrentMagic = MagicRecord{};
     MagicHitResult = {};
     g_log.clear();
-    ScriptCalls = kSteps;
-    MagicCalls = kBattleMagicCalls;
+    steps_.Set(kSteps);
+    magic_.Set(kBattleMagicCalls);
     BattleRand = {Zero, nullptr};  // every status roll succeeds
     Put(0, 5, 8, 264, 280);
     Put(1, 8, 8, 408, 280);
@@ -105,18 +106,16 @@ class MagicScriptTest : public RulesTest {
     CurrentMagic.recoveryDelay = 33;
     BattleParams.FieldEncounter = 1;
   }
-  void TearDown() override {
-    ScriptCalls = kBattleScriptCalls;
-    MagicCalls = kBattleMagicCalls;
-    RulesTest::TearDown();
-  }
+  // The script steps and the magic calls, put back after each test.
+  vyktest::ScopedSwap<ScriptCallSet> steps_{ScriptCalls};
+  vyktest::ScopedSwap<MagicCallSet> magic_{MagicCalls};
   BattleUnit& Put(int i, int x, int y, int px, int py) {
     BattleUnit& u = Place(i, x, y);
     u.PixelX = px, u.PixelY = py;
     Cell(x, y) |= kCellOccupied;
     return u;
   }
-  static void Record() { MagicCalls = kRules; }
+  void Record() { magic_.Set(kRules); }
   // The spell's frames from 1 until the action ends (each end logged as "frame -> 100"); the projectile's
   // moves are left out unless asked for.
   static void Cast(int32_t index, int32_t caster, bool enemy, bool moves = false, int32_t frames = 400) {

@@ -8,6 +8,7 @@
 #include "battle/loop.h"
 #include "battle/scripts/magic.h"
 #include "tests/battle/rules_fixture.h"
+#include "tests/support/scoped_swap.h"
 
 namespace vyktest {
 namespace {
@@ -21,10 +22,8 @@ class StatusTest : public RulesTest {
     for (int i : {0, 4}) Cell(U(i).CellX, U(i).CellY) |= kCellOccupied;
     BattleParams.FieldEncounter = 1;
   }
-  void TearDown() override {
-    ScriptCalls = kBattleScriptCalls;
-    RulesTest::TearDown();
-  }
+  // The script steps, put back after each test.
+  vyktest::ScopedSwap<ScriptCallSet> steps_{ScriptCalls};
   // The draws handed out in order.
   void Draws(std::vector<int> values) {
     rand_ = ScriptedRand{std::move(values)};
@@ -136,7 +135,7 @@ TEST_F(StatusTest, AFailedStatusStepShowsItsMissMarkAfterItsDelay) {
       {31, 1, {}},  // defence up: no mark
       {34, 1, {}},  // barrier: no mark
   };
-  ScriptCalls.effect = [](const char*, int32_t, int32_t) {};
+  steps_->effect = [](const char*, int32_t, int32_t) {};
   for (const Case& c : cases) {
     ClearShown();
     U(0).TargetCellX = 7, U(0).TargetCellY = 8;
@@ -157,7 +156,7 @@ TEST_F(StatusTest, AFailedStatusStepShowsItsMissMarkAfterItsDelay) {
 }
 
 TEST_F(StatusTest, TheHasteSpellRollsTwicePerUnit) {
-  ScriptCalls.effect = [](const char*, int32_t, int32_t) {};
+  steps_->effect = [](const char*, int32_t, int32_t) {};
   U(0).TargetCellX = 6, U(0).TargetCellY = 8;
   CurrentMagic.index = 29;
   CurrentMagic.areaRadius = 2;

@@ -12,6 +12,7 @@
 #include "battle/targets.h"
 #include "battle/units.h"
 #include "tests/battle/rules_fixture.h"
+#include "tests/support/scoped_swap.h"
 
 namespace vyktest {
 namespace {
@@ -83,10 +84,8 @@ class TechniqueTest : public RulesTest {
     LoadedAttacks.records[0].recoveryDelay = 40;
     LoadedAttacks.records[0].range = 3;
   }
-  void TearDown() override {
-    ScriptCalls = kBattleScriptCalls;
-    RulesTest::TearDown();
-  }
+  // The script steps, put back after each test.
+  vyktest::ScopedSwap<ScriptCallSet> steps_{ScriptCalls};
   // The user at (300, 200) facing right (or as given) with its target at (348, 200); from phase start at
   // frame 0, the frames until the action ends (at most frames).
   void Play(int32_t actor, int32_t id, int32_t frames = 400, int32_t facing = 1) {
@@ -175,7 +174,7 @@ const TimelineCase kWholeTimelines[] = {
 };
 
 TEST_F(TechniqueTest, EachTimelineCallsItsStepsAtTheirFrames) {
-  ScriptCalls = kRecorder;
+  steps_.Set(kRecorder);
   for (const TimelineCase& c : kWholeTimelines) {
     g_log.clear();
     Play(c.actor, c.id);
@@ -235,7 +234,7 @@ const TimelineCase kMemberSteps[] = {
 };
 
 TEST_F(TechniqueTest, EachOtherMemberHasItsOwnSteps) {
-  ScriptCalls = kRecorder;
+  steps_.Set(kRecorder);
   for (const TimelineCase& c : kMemberSteps) {
     g_log.clear();
     Play(c.actor, c.id);
@@ -252,7 +251,7 @@ TEST_F(TechniqueTest, Technique14PlacesItsEffectByFacing) {
                      {1, "16 effect E4SUN_S2 311 176"},
                      {2, "16 effect E4SUN_S3 300 188"},
                      {3, "16 effect E4SUN_S4 226 183"}};
-  ScriptCalls = kRecorder;
+  steps_.Set(kRecorder);
   for (const Case& c : cases) {
     g_log.clear();
     Play(0, 14, 400, c.facing);
@@ -273,7 +272,7 @@ TEST_F(TechniqueTest, TheMovieTemplateServesFifteenIdsEndingAtTheirDelayPlusSixt
   } const rows[] = {{41, 43, "EBSPC50", 160}, {44, 46, "EBSPC53", 130}, {47, 48, "EBSPC56", 110},
                     {49, 49, "EBSPC58", 100}, {50, 52, "EBSPC59", 30},  {53, 53, "EBSPC62", 140},
                     {54, 54, "EBSPC63", 140}, {55, 55, "EBSPC64", 140}};
-  ScriptCalls = kRecorder;
+  steps_.Set(kRecorder);
   for (const Row& r : rows) {
     for (int32_t id = r.first; id <= r.last; ++id) {
       g_log.clear();
@@ -288,7 +287,7 @@ TEST_F(TechniqueTest, TheMovieTemplateServesFifteenIdsEndingAtTheirDelayPlusSixt
 }
 
 TEST_F(TechniqueTest, AnIdWithoutATimelineEndsAtOnce) {
-  ScriptCalls = kRecorder;
+  steps_.Set(kRecorder);
   for (int32_t actor : {0, 4}) {
     for (int32_t id : {1, 3, 25, 40, 56, 255}) {
       if (actor == 0 && FindPartyTechnique(id)) continue;
@@ -305,7 +304,7 @@ TEST_F(TechniqueTest, AnIdWithoutATimelineEndsAtOnce) {
 }
 
 TEST_F(TechniqueTest, EveryTechniqueFlashesWhiteOverItsFirstFrames) {
-  ScriptCalls = kRecorder;
+  steps_.Set(kRecorder);
   for (int32_t id : {0, 11}) {
     std::vector<int32_t> levels;
     BattleParams.FlashLevel = 7;
@@ -321,7 +320,7 @@ TEST_F(TechniqueTest, EveryTechniqueFlashesWhiteOverItsFirstFrames) {
 }
 
 TEST_F(TechniqueTest, TheOpeningPoseIsTheActivationPoseWhenTheUserHasIt) {
-  ScriptCalls = kRecorder;
+  steps_.Set(kRecorder);
   GivePoses(U(0), {"発動"});
   Play(0, 11, 1);
   EXPECT_EQ(g_log, (std::vector<std::string>{"1 sound BANAGURD", "1 pose 発動 0", "1 LockTargetOnCell(0,0)"}));
@@ -589,10 +588,10 @@ class RealTechniqueTest : public TechniqueTest {
     LoadedAttacks.records[0].hitBonus = 0;  // accuracy 0: no guard roll
     for (int i : {0, 4}) Cell(U(i).CellX, U(i).CellY) |= kCellOccupied;
     // Movies, effects and sounds recorded; the rest as the battle does it.
-    ScriptCalls = kBattleScriptCalls;
-    ScriptCalls.effect = kRecorder.effect;
-    ScriptCalls.sound = kRecorder.sound;
-    ScriptCalls.movie = kRecorder.movie;
+    steps_.Set(kBattleScriptCalls);
+    steps_->effect = kRecorder.effect;
+    steps_->sound = kRecorder.sound;
+    steps_->movie = kRecorder.movie;
   }
 };
 
