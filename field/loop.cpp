@@ -42,7 +42,6 @@
 #include "ui/window.h"
 
 uint32_t FramePeriod = kFieldFramePeriod;
-int32_t SaveRequestSlot = 0;
 FieldSceneRecord FieldScene{};
 MapChipSet FieldGround{};
 MapChipSet FieldBackdrop{};
@@ -185,12 +184,12 @@ void RunFieldFrames() {
       f.walkerSteps();
       f.walkerMoves();
     }
-    if (SaveRequestSlot != 0) {
-      const int slot = SaveRequestSlot;
+    if (FieldScene.saveRequestSlot != 0) {
+      const int slot = FieldScene.saveRequestSlot;
       f.writeSave(slot);
       if (FieldMenus.openSaveScreenModal) FieldMenus.openSaveScreenModal();
       plat::SetCursorPosition(kSavedRowX, slot * kSavedRowStep + kSavedRowY);
-      SaveRequestSlot = 0;
+      FieldScene.saveRequestSlot = 0;
     }
     f.waitWhileMinimised();
     f.drawField();

@@ -41,8 +41,6 @@ uint32_t FieldWaitFrame();
 inline constexpr uint32_t kFieldFramePeriod = 33;
 extern uint32_t FramePeriod;
 
-// 1 to 10: the camp menu asks for a save into this slot at the end of the frame (0 none).
-extern int32_t SaveRequestSlot;
 // The field's two chip sets: the map's own (its scroll is the camera) and the backdrop behind it.
 extern MapChipSet FieldGround;
 extern MapChipSet FieldBackdrop;
@@ -75,6 +73,8 @@ struct FieldSceneRecord {
   int32_t mapDrawMode;
   // 1 to 11: the slot whose saved game the next field entry restores (0 none).
   int32_t restoreSlot;
+  // 1 to 10: the camp menu asks for a save into this slot at the end of the frame (0 none).
+  int32_t saveRequestSlot;
   // Frames still to draw without presenting them (battles set it).
   int32_t presentSkipCount;
   // The backdrop's parallax (1, 1 at map entry).

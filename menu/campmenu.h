@@ -113,11 +113,10 @@ void CampWindowClosed(int32_t id, int32_t code, int32_t value, int32_t extra);
 // pages disabled, the info names cleared, the list on magic.
 void ResetCampControls();
 
-// The chosen save slot (1..10) of the save button last clicked.
-extern int32_t ChosenSaveSlot;
 // What the camp menu's buttons chose, kept between the clicks.
 struct CampChoicesRecord {
   int32_t formationSelection = -1;  // the formation button picked first (811..815), -1 for none
+  int32_t chosenSaveSlot = 0;       // 1..10: the slot of the save button last clicked
   int32_t chosenLoadSlot = 0;       // 1..11: the slot of the load button last clicked
 
   // As the program starts: nothing picked.

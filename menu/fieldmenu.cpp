@@ -27,7 +27,6 @@
 #include "ui/wallpaper.h"
 #include "ui/window.h"
 
-int32_t ChosenSaveSlot = 0;
 CampChoicesRecord CampChoices{};
 
 namespace {
@@ -488,11 +487,13 @@ const CampWindowRoutes kFormationWindowRoutes{
 
 // ---- saving and loading ----
 
-void SaveOverwriteYes(int32_t, int32_t, int32_t, int32_t) { SaveRequestSlot = ChosenSaveSlot; }
+void SaveOverwriteYes(int32_t, int32_t, int32_t, int32_t) {
+  FieldScene.saveRequestSlot = CampChoices.chosenSaveSlot;
+}
 
 // An empty slot (its button shows the empty slot's caption) is saved at once; a saved game asks first.
 void SaveSlotButton(int32_t id, int32_t, int32_t, int32_t) {
-  ChosenSaveSlot = id - kSavePanelId;
+  CampChoices.chosenSaveSlot = id - kSavePanelId;
   auto* row = static_cast<CaptionButton*>(Control(kSavePanelId, id));
   if (row && row->caption) {
     SaveOverwriteYes(kSaveOverwriteYes, kWindowClick, 0, 0);

@@ -94,7 +94,6 @@ class LoopTest : public vyktest::FieldTest {
   void SetUp() override {
     FieldTest::SetUp();
     FieldScene.Reset();
-    SaveRequestSlot = 0;
     EventRunner.Reset();
     ZoneNumber = 0;
     ZoneDiscClass = 0;

@@ -43,14 +43,14 @@ TEST_F(LoopTest, AFrameRunsItsStepsInOrder) {
     FieldScene.controlMode = 1;
     FieldScene.paused = c.paused;
     FieldScene.playerActive = c.active;
-    SaveRequestSlot = c.save;
+    FieldScene.saveRequestSlot = c.save;
     FieldScene.restoreSlot = c.restore;
     EventRunner.inputLock = 5;
     frame_.Set(Recorders());
     RunFieldFrames();
     EXPECT_EQ(Joined(g_calls), c.expected);
     EXPECT_EQ(EventRunner.inputLock, 5 - g_frame) << "one off the input lock each frame";
-    EXPECT_EQ(SaveRequestSlot, 0);
+    EXPECT_EQ(FieldScene.saveRequestSlot, 0);
   }
   FieldScene.restoreSlot = 0;
   // The mouse lands on the saved slot's row of the save window.

@@ -63,7 +63,6 @@ class CampMenuTest : public HeadlessTest {
     EventRunner.Reset();
     FieldScene.Reset();
     FieldScene.controlMode = 1;
-    SaveRequestSlot = 0;
     CampChoices.Reset();
   }
   void TearDown() override {
@@ -401,13 +400,13 @@ TEST_F(CampMenuTest, SaveSlotsTitleAndQuit) {
   // An empty slot saves at once; an occupied one asks first.
   plat::headless::ClearTrace();
   FieldMenuHandler(kSavePanelId + 2, kWindowClick, 0, 0);
-  EXPECT_EQ(SaveRequestSlot, 2);
+  EXPECT_EQ(FieldScene.saveRequestSlot, 2);
   EXPECT_EQ(Lines("confirm-panel").size(), 0u);
-  SaveRequestSlot = 0;
+  FieldScene.saveRequestSlot = 0;
   FieldMenuHandler(kSavePanelId + 3, kWindowClick, 0, 0);
   EXPECT_EQ(Lines("confirm-panel 2100").size(), 1u);
-  EXPECT_EQ(ChosenSaveSlot, 3);
-  EXPECT_EQ(SaveRequestSlot, 0) << "the question is open";
+  EXPECT_EQ(CampChoices.chosenSaveSlot, 3);
+  EXPECT_EQ(FieldScene.saveRequestSlot, 0) << "the question is open";
   // The panel's yes button saves into the slot, and the panel closes.
   Window* panel = nullptr;
   Window* yes = nullptr;
@@ -416,7 +415,7 @@ TEST_F(CampMenuTest, SaveSlotsTitleAndQuit) {
   }
   ASSERT_NE(yes, nullptr);
   yes->OnLeftClick();
-  EXPECT_EQ(SaveRequestSlot, 3);
+  EXPECT_EQ(FieldScene.saveRequestSlot, 3);
   EXPECT_NE(panel->state, WindowState::Shown);
   FieldMenuHandler(kTitleYes, kWindowClick, 0, 0);
   EXPECT_EQ(FieldScene.controlMode, 2);
@@ -459,9 +458,9 @@ TEST_F(CampMenuTest, AnIdNoWindowRegisteredGoesNowhere) {
     std::vector<int32_t> s{FieldScene.paused,
                            FieldScene.controlMode,
                            CampChoices.formationSelection,
-                           ChosenSaveSlot,
+                           CampChoices.chosenSaveSlot,
                            CampChoices.chosenLoadSlot,
-                           SaveRequestSlot,
+                           FieldScene.saveRequestSlot,
                            WallpaperBlend,
                            SortCandidates};
     for (Window* w = WindowRoot->firstChild; w; w = w->nextSibling) {

@@ -58,7 +58,6 @@ class StorySaveTest : public vyktest::FieldTest {
     frame_->pollInput = FrameStart;
     frame_->keyboardMouse = FrameEnd;
     FieldScene.Reset();
-    SaveRequestSlot = 0;
   }
   void TearDown() override {
     g_atFrameStart = g_atFrameEnd = nullptr;
