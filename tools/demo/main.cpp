@@ -1064,8 +1064,7 @@ int main(int argc, char** argv) {
     ok = ok && Save(install + "/Objs/" + sound.name + ".sef", writers::WaveFile(Tune(sound.notes, 0.12, 0.4)));
   }
   ok = ok && Save(disc + "/vyk_win.cd1", {});
-  if (!fs::exists(saves + "/Vykran01.sav", ec))
-    ok = ok && WriteDemoSaves(install, static_cast<uint32_t>(itemTable.boxes.size()));
+  if (!fs::exists(saves + "/Vykran01.sav", ec)) ok = ok && WriteDemoSaves(install, itemTable, attacks);
   if (!ok) {
     std::fprintf(stderr, "vykdemo: cannot write the data set in %s\n", root.c_str());
     return kToolFailed;

@@ -4,10 +4,13 @@
 #include <cstring>
 #include <string>
 
+#include "data/master.h"
 #include "data/roster.h"
+#include "data/stats.h"
 #include "tools/demo/battle.h"
 #include "tools/demo/field.h"
 #include "tools/writers/character_sheet.h"
+#include "tools/writers/master_tables.h"
 #include "tools/writers/save_slot.h"
 
 namespace {
@@ -15,10 +18,11 @@ constexpr int32_t kDemoSaveX = 12, kDemoSaveY = 13;
 constexpr uint32_t kDemoSavedMinutes = 25;
 }  // namespace
 
-bool WriteDemoSaves(const std::string& programFolder, uint32_t boxes) {
+bool WriteDemoSaves(const std::string& programFolder, const writers::ItemMaster& items,
+                    const writers::AttackMaster& attacks) {
   // One saved game in slot 1, in zone "01" in the town, with a fixed modification time (1 December 2026,
   // 10:30 UTC).
-  writers::SaveSlotContent slot = writers::MinimalSaveSlot("01", boxes);
+  writers::SaveSlotContent slot = writers::MinimalSaveSlot("01", static_cast<uint32_t>(items.boxes.size()));
   // The header says what the game inside holds: the leader's name and level, the play time of its clock.
   slot.leaderName = DemoLeaderSheet().shortName;
   slot.level = static_cast<uint32_t>(DemoLeaderSheet().level);
@@ -56,7 +60,7 @@ bool WriteDemoSaves(const std::string& programFolder, uint32_t boxes) {
       {offsetof(CharacterRecord, baseInt), leader.intel},   {offsetof(CharacterRecord, baseSp), leader.sp},
       {offsetof(CharacterRecord, baseAc), leader.ac},       {offsetof(CharacterRecord, baseMr), leader.mr}};
   for (const auto& b : bases) std::memcpy(state.data() + b.offset, &b.value, sizeof b.value);
-  // The leader has learnt every school of magic, so a battle's set-up grants it each school's spells.
+  // The leader has learnt every school of magic (their spells are granted below).
   for (size_t school = 0; school < kSchools; ++school) {
     const uint32_t learnt = 1;
     std::memcpy(state.data() + offsetof(CharacterRecord, schools) + school * sizeof learnt, &learnt,
@@ -76,6 +80,24 @@ bool WriteDemoSaves(const std::string& programFolder, uint32_t boxes) {
   std::memcpy(state.data() + offsetof(GameStateBlock, inventory), &sword, sizeof sword);
   const int32_t entries = 1;
   std::memcpy(state.data() + offsetof(GameStateBlock, inventoryCount), &entries, sizeof entries);
+  // What the game derives from the record, it keeps in the record and saves with it: the learnt techniques and
+  // the spells of the learnt schools are filled in by the game's own recomputation, on the demo's tables, as
+  // every game the player saves holds them (the status page lists what the record holds). The boxes follow the
+  // block as the item table gives them (none opened yet), as a game saves its boxes.
+  const writers::Bytes itemBytes = writers::ItemMasterPlain(items),
+                       attackBytes = writers::AttackMasterPlain(attacks);
+  char why[256] = {};
+  if (!ParseItemMaster(itemBytes.data().data(), itemBytes.data().size(), why, sizeof why) ||
+      !ParseAttackMaster(attackBytes.data().data(), attackBytes.data().size(), why, sizeof why)) {
+    return false;
+  }
+  std::memcpy(&GameState, state.data(), sizeof GameState);
+  RecomputeCharacter(0);
+  std::memcpy(state.data(), &GameState, sizeof GameState);
+  const size_t boxBytes = static_cast<size_t>(TreasureTable.count) * sizeof(TreasureRecord);
+  if (state.size() != sizeof GameState + boxBytes) return false;
+  if (boxBytes > 0) std::memcpy(state.data() + sizeof GameState, TreasureTable.rows, boxBytes);
+  FreeMasterTables();
   // The player stands in the town's lower right, below the pond, facing down (the standing row 2 shows sprite
   // 4): far enough from the corner that the restored view must be put on the player.
   slot.blocks[kBlockPlayer] = writers::PlayerPartPlain({.tileX = kDemoSaveX,
