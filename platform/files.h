@@ -54,7 +54,7 @@ void CloseFile(int file);
 // it). False when the source cannot be read or the copy cannot be written.
 bool CopyFile(std::string_view fromGamePath, std::string_view toGamePath);
 // Copies a file as its backup: like CopyFile, but only a regular file is copied (never through a link) and
-// the copy takes the permissions of the file it copies.
+// the copy takes the permissions and the modification time of the file it copies.
 bool BackupFile(std::string_view fromGamePath, std::string_view toGamePath);
 // Creates a new empty file for writing beside the game path, named after it with a unique ending
 // ("NAME-xxxxxx"): exclusively, so never an existing file and never through a link. The faults of the game

@@ -252,8 +252,9 @@ namespace {
 
 // Copies the open file from over the host file target through a unique temporary file beside it (hidden,
 // named after the target) renamed into place. The copy takes the mode given, or the target's own (a new
-// file: read and write for its owner, read for others) when mode is -1. Closes from.
-bool CopyOver(int from, const std::string& target, int mode) {
+// file: read and write for its owner, read for others) when mode is -1, and the access and modification times
+// given (none: the time of the copy). Closes from.
+bool CopyOver(int from, const std::string& target, int mode, const struct timespec* times = nullptr) {
   if (OpenFault(target)) {
     CloseFile(from);
     return false;
@@ -281,6 +282,7 @@ bool CopyOver(int from, const std::string& target, int mode) {
   struct stat st;
   if (mode < 0) mode = stat(target.c_str(), &st) == 0 ? static_cast<int>(st.st_mode & 07777) : 0644;
   fchmod(to, static_cast<mode_t>(mode));
+  if (ok && times) ok = futimens(to, times) == 0;
   ok = ok && fsync(to) == 0;
   ok = close(to) == 0 && ok;
   if (ok) ok = rename(name.data(), target.c_str()) == 0;
@@ -324,7 +326,9 @@ bool BackupFile(std::string_view fromGamePath, std::string_view toGamePath) {
     close(from);
     return false;
   }
-  return CopyOver(from, target, static_cast<int>(st.st_mode & 07777));
+  // The backup is the file as it was, modified when it was: a slot's row shows the time its game was saved.
+  const struct timespec times[2] = {st.st_atim, st.st_mtim};
+  return CopyOver(from, target, static_cast<int>(st.st_mode & 07777), times);
 }
 
 namespace {

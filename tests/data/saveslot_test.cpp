@@ -168,6 +168,28 @@ TEST_F(SaveSlotTest, OverwritingASlotMovesItsOldContentToTheBackup) {
   EXPECT_EQ(ReadSlot(kBackupSlot), backup) << "a new slot does not touch the backup";
 }
 
+// The backup is the overwritten game as it was saved: its row on the load screen shows that game's play time
+// beside the date and time it was saved then, not those of the save that replaced it.
+TEST_F(SaveSlotTest, TheBackupKeepsTheOverwrittenSlotsModificationTime) {
+  WriteGood(2, 1);
+  const struct timespec saved[2] = {{1796121000, 0}, {1796121000, 0}};  // 1 December 2026, 10:30 UTC
+  ASSERT_EQ(utimensat(AT_FDCWD, SlotFile(2).c_str(), saved, 0), 0);
+  SaveSlotRow before;
+  ReadSlotRow(2, &before);
+  WriteGood(2, 3);
+  struct stat st;
+  ASSERT_EQ(stat(SlotFile(kBackupSlot).c_str(), &st), 0);
+  EXPECT_EQ(st.st_mtim.tv_sec, 1796121000);
+  SaveSlotRow backup;
+  ReadSlotRow(kBackupSlot, &backup);
+  EXPECT_STREQ(backup.playTime, before.playTime);
+  EXPECT_STREQ(backup.date, before.date);
+  EXPECT_STREQ(backup.clock, before.clock);
+  EXPECT_STREQ(backup.halfDay, before.halfDay);
+  ASSERT_EQ(stat(SlotFile(2).c_str(), &st), 0);
+  EXPECT_GT(st.st_mtim.tv_sec, 1796121000) << "the new save is dated now";
+}
+
 // A save that fails anywhere (a full disk half way, a failing block owner, the backup copy) leaves the old
 // slot and the backup as they were, and no temporary file. The rename over the slot comes after the backup:
 // when it fails, the slot is still whole and the backup already holds a copy of it.

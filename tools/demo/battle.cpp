@@ -341,6 +341,10 @@ writers::CharacterSheet DemoMemberSheet() {
   return s;
 }
 
+writers::CharacterSheet DemoRosterSheet(size_t record) {
+  return record == 0 ? DemoLeaderSheet() : record == 3 ? DemoMemberSheet() : writers::CharacterSheet{};
+}
+
 writers::AttackMaster DemoBattleAttacks() {
   writers::AttackMaster m;
   // The enemies' pattern names row 0; the leader's menu takes its attack by code.

@@ -1,6 +1,7 @@
 // The demo's battle data: the enemy group of the first field map's enemy area, its enemies' character files, and
 // the two battle window libraries.
 #pragma once
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,9 @@ bool WriteDemoBattle(const std::string& programFolder, std::vector<writers::Arch
 writers::CharacterSheet DemoLeaderSheet();
 // The second member's sheet: a short name, a little less HP and speed than the leader, more INT and MP.
 writers::CharacterSheet DemoMemberSheet();
+// The sheet of the roster's record k in the demo's character files: the leader's, the second member's (record
+// 3), and an empty sheet for every other.
+writers::CharacterSheet DemoRosterSheet(size_t record);
 // The battle rows of the master tables: the enemies' plain attack "ATT_MN01" (row 0) and the leader's
 // "ATT_NM01" (its Kind's menu), both reaching the next cell; the leader's strikes a slime down at one blow.
 writers::AttackMaster DemoBattleAttacks();

@@ -1010,13 +1010,10 @@ int main(int argc, char** argv) {
 
   // The new game's character sheets (archive 1) and the master tables.
   std::vector<writers::ArchiveItem> sheets;
-  for (const RosterEntry& r : kRoster) {
-    std::string name = r.sheet;
+  for (size_t k = 0; k < kRosterSize; ++k) {
+    std::string name = kRoster[k].sheet;
     for (char& ch : name) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-    const bool leader = &r == &kRoster[0], member = &r == &kRoster[3];
-    sheets.emplace_back(name + "._ch", writers::CharacterFile(leader   ? DemoLeaderSheet()
-                                                              : member ? DemoMemberSheet()
-                                                                       : writers::CharacterSheet{}));
+    sheets.emplace_back(name + "._ch", writers::CharacterFile(DemoRosterSheet(k)));
   }
   sheets.insert(sheets.end(), battleCharacters.begin(), battleCharacters.end());
   bool ok = WriteDemoField(install, disc, root, &sheets);
@@ -1064,8 +1061,7 @@ int main(int argc, char** argv) {
     ok = ok && Save(install + "/Objs/" + sound.name + ".sef", writers::WaveFile(Tune(sound.notes, 0.12, 0.4)));
   }
   ok = ok && Save(disc + "/vyk_win.cd1", {});
-  if (!fs::exists(saves + "/Vykran01.sav", ec))
-    ok = ok && WriteDemoSaves(install, static_cast<uint32_t>(itemTable.boxes.size()));
+  if (!fs::exists(saves + "/Vykran01.sav", ec)) ok = ok && WriteDemoSaves(install, itemTable, attacks);
   if (!ok) {
     std::fprintf(stderr, "vykdemo: cannot write the data set in %s\n", root.c_str());
     return kToolFailed;

@@ -3,6 +3,9 @@
 #include <cstdint>
 #include <string>
 
-// Writes the demo's slots into the program folder's "save" folder, for master tables with that many treasure
-// boxes; false when it cannot.
-bool WriteDemoSaves(const std::string& programFolder, uint32_t boxes);
+#include "tools/writers/master_tables.h"
+
+// Writes the demo's slots into the program folder's "save" folder, for the demo's master tables; false when it
+// cannot.
+bool WriteDemoSaves(const std::string& programFolder, const writers::ItemMaster& items,
+                    const writers::AttackMaster& attacks);
