@@ -558,9 +558,19 @@ class SdlBackend final : public detail::Backend {
     bool focus =
         focused_ || SDL_GetKeyboardFocus() == window_ || (SDL_GetWindowFlags(window_) & SDL_WINDOW_INPUT_FOCUS);
     if (!focus && SDL_GetMouseFocus() != window_) return;
+    // The pointer stands where the game reads its cursor: inside the area it is confined to.
+    if (clip_.on) {
+      x = std::clamp(x, clip_.left, clip_.right - 1);
+      y = std::clamp(y, clip_.top, clip_.bottom - 1);
+    }
     int wx, wy;
     PictureToWindow(x, y, &wx, &wy);
+    // While the window's mouse rectangle confines the pointer, SDL's X11 driver leaves every warp undone (its
+    // barriers stand in for the move): the rectangle is lifted for the move and laid again after it.
+    const bool confined = SDL_GetWindowMouseRect(window_) != nullptr;
+    if (confined) SDL_SetWindowMouseRect(window_, nullptr);
     SDL_WarpMouseInWindow(window_, wx, wy);
+    if (confined) ApplyClip();
   }
 
   void ApplyClip() {

@@ -36,13 +36,20 @@ class GameUnderWm {
   const std::string& Trace() const { return trace_; }
   const std::string& Window() const { return id_; }
 
-  // Starts the game and waits for its title and its window; false (with the reason in *why) when either
-  // never came.
-  bool Start(bool windowed, std::string* why) {
+  // Starts the game (on a copy of the demo data set when asked, which has a town to enter) and waits for its
+  // title and its window; false (with the reason in *why) when either never came.
+  bool Start(bool windowed, std::string* why, bool demo = false) {
     vyktest::WriteFile(box_.disc + "/vyk_win.cd1", "");
     trace_ = box_.root + "/trace.txt";
     std::map<std::string, std::string> env = xserver::SdlEnv(Display());
     if (windowed) env["VYKRAN_WINDOWED"] = "1";
+    if (demo) {
+      const std::string set = box_.root + "/demo";
+      vyktest::ToolResult copied = vyktest::CopyDemoDataSet(set);
+      if (copied.exitCode != 0) return *why = "the demo data set is missing: " + copied.err, false;
+      env["VYKRAN_HOME"] = set + "/install";
+      env["VYKRAN_DRIVES"] = "Q=" + set + "/disc:cdrom";
+    }
     pid_ = vyktest::StartGame(box_, "", trace_, {}, env);
     if (pid_ <= 0) return *why = "the game did not start", false;
     if (!vyktest::WaitForTraceLine(trace_, "title saves")) return *why = "the title did not come up", false;
@@ -80,12 +87,12 @@ class GameUnderWm {
   int pid_ = -1;
 };
 
-#define START_UNDER_WM(game, windowed)                                              \
-  NEED_XVFB((game).X());                                                            \
-  NEED_WM((game).Wm());                                                             \
-  {                                                                                 \
-    std::string why;                                                                \
-    ASSERT_TRUE((game).Start(windowed, &why)) << why << "\n" << (game).TraceText(); \
+#define START_UNDER_WM(game, windowed, ...)                                                                    \
+  NEED_XVFB((game).X());                                                                                       \
+  NEED_WM((game).Wm());                                                                                        \
+  {                                                                                                            \
+    std::string why;                                                                                           \
+    ASSERT_TRUE((game).Start(windowed, &why __VA_OPT__(, ) __VA_ARGS__)) << why << "\n" << (game).TraceText(); \
   }
 
 #define NEED_WM_TOOLS()            \
@@ -166,18 +173,22 @@ TEST(SdlUnderWindowManager, AWindowedWindowFitsOnTheScreenTogetherWithItsFrame) 
 }
 
 // Ctrl with an arrow moves the game's cursor, and the pointer goes with it whenever the window has the focus,
-// also from outside a windowed window. Held, the keys take the cursor to the picture's last column the keys
-// reach (632) and its last row (479): the pointer stands on the middle of that picture pixel.
+// also from outside a windowed window. Held, the keys take the cursor to the picture's last column the keys reach
+// (632) and its last row (479): the pointer stands on the middle of that picture pixel. In the town the cursor is
+// confined to the columns 8 to 630, and the pointer with it: it stops on column 630.
 TEST(SdlUnderWindowManager, ThePointerFollowsTheCursorTheKeysMove) {
   NEED_WM_TOOLS();
   struct Case {
     bool windowed;
     int scale;  // of the picture in the window on a 1280 x 960 screen
+    bool town;  // New Game chosen first
+    int lastColumn;
   };
-  for (const Case& c : {Case{true, 1}, Case{false, 2}}) {
-    SCOPED_TRACE(c.windowed ? "windowed" : "full screen");
+  for (const Case& c : {Case{true, 1, false, 632}, Case{false, 2, false, 632}, Case{true, 1, true, 630},
+                        Case{false, 2, true, 630}}) {
+    SCOPED_TRACE(std::string(c.windowed ? "windowed" : "full screen") + (c.town ? ", in the town" : ""));
     GameUnderWm game("1280x960x24");
-    START_UNDER_WM(game, c.windowed);
+    START_UNDER_WM(game, c.windowed, c.town);
     int x = 0, y = 0, w = 0, h = 0;
     // The window manager gives the window the focus, and a windowed one its final size and place: the fit
     // resizes it first and centres it after, so a window of the final size may still stand where it opened.
@@ -193,9 +204,19 @@ TEST(SdlUnderWindowManager, ThePointerFollowsTheCursorTheKeysMove) {
              focus.substr(0, focus.find('\n')) == game.Window();
     })) << "focus "
         << focus << ", window " << game.Window() << " " << w << "x" << h << " at " << x << "," << y;
+    if (c.town) {
+      // New Game, clicked on the title; the town confines the cursor once its map is loaded. The title takes
+      // no click while it fades in: the click is made again until the title has taken one.
+      const std::string atX = std::to_string(x + 250 * c.scale), atY = std::to_string(y + 290 * c.scale);
+      ASSERT_TRUE(vyktest::WaitUntil([&] {
+        RunTool(game.Display(), {"xdotool", "mousemove", atX, atY, "click", "1"});
+        return vyktest::WaitForTraceLine(game.Trace(), "title new game", 1);
+      })) << game.TraceText();
+      ASSERT_TRUE(vyktest::WaitForTraceLine(game.Trace(), "map-load FL00_S01")) << game.TraceText();
+    }
     // The pointer stands in the screen's corner: outside a windowed window, inside a full-screen one.
     ASSERT_EQ(RunTool(game.Display(), {"xdotool", "mousemove", "5", "5"}), 0);
-    const int wantX = x + 632 * c.scale + c.scale / 2, wantY = y + 479 * c.scale + c.scale / 2;
+    const int wantX = x + c.lastColumn * c.scale + c.scale / 2, wantY = y + 479 * c.scale + c.scale / 2;
     int px = -1, py = -1;
     auto holdUntil = [&](const char* keys, auto reached) {
       RunTool(game.Display(), {"xdotool", "keydown", keys});
