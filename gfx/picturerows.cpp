@@ -65,4 +65,3 @@ void ConvertPictureRows(const uint8_t* bgr, int width, int height, uint16_t* pix
     }
   }
 }
-
