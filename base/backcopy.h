@@ -25,6 +25,19 @@ inline void BackCopy(uint8_t* out, uint8_t* end, uint32_t off, uint32_t len) {
     return;
   }
   uint8_t* stop = out + len;
+  if ((off & (off - 1)) == 0 && off < 16) {
+    // A period of 2, 4 or 8 bytes fills eight bytes whole: spread by one multiply, stored 16 bytes a step.
+    uint64_t v;
+    std::memcpy(&v, from, 8);
+    if (off == 2) v = (v & 0xFFFF) * 0x0001000100010001u;
+    if (off == 4) v = (v & 0xFFFFFFFF) * 0x0000000100000001u;
+    do {
+      std::memcpy(out, &v, 8);
+      std::memcpy(out + 8, &v, 8);
+      out += 16;
+    } while (out < stop);
+    return;
+  }
   if (off < 16) {
     // A short period: its bytes repeated over 16, stored again and again whole periods apart. Copying from
     // the bytes just written would load across the last stores, which the processor cannot forward and waits

@@ -12,22 +12,60 @@ using lz::BackCopy;
 using lz::kSlack;
 using lz::Room;
 
-// The back-copy with its common case first: a source 16 or more bytes back copied in 16-byte moves (one for
-// most copies) when the destination has room for the last move's overrun.
+// The back-copy with its common case first: a source 16 or more bytes back, where the destination has room
+// for the overrun of wide moves. The first kFirstMoves bytes are moved whether the copy needs them all or not
+// (most copies are no longer, and a loop's end is hard to foresee: 64 suits method A's copies, 32 method B's
+// shorter ones), the rest in 32-byte moves when the source is that far back, else 16-byte ones.
+template <uint32_t kFirstMoves>
 inline void CopyBack(uint8_t* op, uint8_t* end, uint32_t off, uint32_t len) {
-  if (off >= 16 && Room(op, end) >= len + 16) {
-    uint8_t* stop = op + len;
+  if (off >= 16 && Room(op, end) >= len + kFirstMoves) {
     const uint8_t* from = op - off;
-    do {
-      std::memcpy(op, from, 16);
-      op += 16;
-      from += 16;
-    } while (op < stop);
+    for (uint32_t i = 0; i < kFirstMoves; i += 16) std::memcpy(op + i, from + i, 16);
+    if (len <= kFirstMoves) return;
+    uint8_t* stop = op + len;
+    op += kFirstMoves;
+    from += kFirstMoves;
+    if (off >= 32) {
+      do {
+        std::memcpy(op, from, 32);
+        op += 32;
+        from += 32;
+      } while (op < stop);
+    } else {
+      do {
+        std::memcpy(op, from, 16);
+        op += 16;
+        from += 16;
+      } while (op < stop);
+    }
   } else {
     BackCopy(op, end, off, len);
   }
 }
 
+// The sum of the length extensions of method A from ip on (bytes 011xxxxx, each adding its low five bits),
+// and ip moved behind them. Eight bytes are looked at at once where the block holds them: the extensions among
+// them are the ones before the first byte that is none, summed in one multiply.
+inline uint32_t MoreExtensions(const uint8_t*& ip, const uint8_t* blockEnd) {
+  uint32_t sum = 0;
+  while (Room(ip, blockEnd) >= 8) {
+    const uint64_t w = LoadU64LE(ip);
+    const uint64_t top = (w ^ 0x6060606060606060u) & 0xE0E0E0E0E0E0E0E0u;
+    // Bit 7 of each byte: set where the byte is no extension.
+    const uint64_t none = (top | ((top & 0x7F7F7F7F7F7F7F7Fu) + 0x7F7F7F7F7F7F7F7Fu)) & 0x8080808080808080u;
+    const uint64_t taken = ((none & (0 - none)) >> 7) - 1;  // the bytes before the first that is none
+    sum += static_cast<uint32_t>(((w & taken & 0x1F1F1F1F1F1F1F1Fu) * 0x0101010101010101u) >> 56);
+    if (none) {
+      ip += static_cast<uint32_t>(__builtin_ctzll(none)) >> 3;
+      return sum;
+    }
+    ip += 8;
+  }
+  while (ip < blockEnd && (*ip & 0xE0) == 0x60) sum += *ip++ & 0x1F;
+  return sum;
+}
+
+constexpr uint32_t kRunStores = 128;
 // Method A over one block's data [ip, blockEnd). Every step must end inside the block.
 inline bool UnpackA(const uint8_t* ip, const uint8_t* blockEnd, const uint8_t* srcEnd, uint8_t* base,
                     uint8_t*& out, uint8_t* end) {
@@ -47,12 +85,12 @@ inline bool UnpackA(const uint8_t* ip, const uint8_t* blockEnd, const uint8_t* s
         len += (x & 0x1F) & (0u - extension);
         ip += extension;
       }
-      while (ip < blockEnd && (*ip & 0xE0) == 0x60) len += *ip++ & 0x1F;
+      if (ip < blockEnd && (*ip & 0xE0) == 0x60) len += MoreExtensions(ip, blockEnd);
       if (off == 0 || off > static_cast<size_t>(op - base) || len > Room(op, end)) {
         out = op;
         return false;
       }
-      CopyBack(op, end, off, len);
+      CopyBack<64>(op, end, off, len);
       op += len;
     } else if (b & 0x40) {
       uint32_t len = (b & 0x0F) + 4;
@@ -64,7 +102,14 @@ inline bool UnpackA(const uint8_t* ip, const uint8_t* blockEnd, const uint8_t* s
         out = op;
         return false;
       }
-      std::memset(op, *ip++, len);
+      const uint8_t value = *ip++;
+      if (len <= kRunStores && Room(op, end) >= kRunStores) {
+        // A short run (most are): stored whole whether it needs all the bytes or not.
+        const uint64_t v = value * 0x0101010101010101u;
+        for (uint32_t i = 0; i < kRunStores; i += 8) std::memcpy(op + i, &v, 8);
+      } else {
+        std::memset(op, value, len);
+      }
       op += len;
     } else {
       uint32_t count = b & 0x1F;
@@ -224,7 +269,7 @@ inline const uint8_t* UnpackB(const uint8_t* ip, const uint8_t* srcEnd, uint8_t*
           r.ok = false;
           break;
         }
-        CopyBack(op, end, off, len);
+        CopyBack<32>(op, end, off, len);
         op += len;
         continue;
       }

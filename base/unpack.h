@@ -8,13 +8,15 @@
 // The archive loader (base/archive.cpp) turns a refused stream into the fatal error naming the data file and the
 // entry. Method B's block size is not used to stop (its end code does), so the stored size is the bound there.
 //
-// Speed: literals and copies are moved in 8- to 32-byte words whenever the destination has room past the copy; a
-// copy whose offset is below 8 first lays down the pattern until its period is at least 8; a copy from 16 or more
-// bytes back moves 16 bytes at a time. Method B takes a stretch of 0 flags as a batch of literals and decodes a
-// copy's code from the flag bits at once (length from a 256-entry table): when the code runs past the flag unit,
-// the next unit is taken from where the bit reader would fetch it (before the copy's first byte or behind it) and
-// set above the bits left. Runs, the end code and the last few bytes of the input go bit by bit. Method A takes a
-// copy's first length extension without a branch. bench/unpack.cpp measures both methods against zlib's inflate;
+// Speed: literals, runs and copies are moved in 8- to 32-byte words whenever the destination has room past the
+// copy, the common short ones in a fixed number of moves (32 or 64 bytes of a copy, 128 of a run) whatever their
+// length, since a loop's end is hard to foresee; a copy whose offset is below 16 repeats its pattern (a period of
+// 2, 4 or 8 spread by a multiply); a copy from 16 or more bytes back moves 16 or 32 bytes at a time. Method B
+// takes a stretch of 0 flags as a batch of literals and decodes a copy's code from the flag bits at once (length
+// from a 256-entry table): when the code runs past the flag unit, the next unit is taken from where the bit reader
+// would fetch it (before the copy's first byte or behind it) and set above the bits left. Runs, the end code and
+// the last few bytes of the input go bit by bit. Method A takes a copy's first length extension without a branch,
+// and further ones eight bytes at a time. bench/unpack.cpp measures both methods against zlib's inflate;
 // tests/base/unpack_test.cpp checks both against a plain bit-by-bit reader on varied and broken streams.
 #pragma once
 #include <cstddef>

@@ -7,6 +7,10 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define VYK_DIRECT_AVX2 1
+#endif
 
 #include "base/archive.h"
 #include "base/bytereader.h"
@@ -15,6 +19,7 @@
 #include "gfx/blend.h"
 #include "gfx/display.h"
 #include "gfx/draw.h"
+#include "gfx/rlewalk.h"
 
 SpriteSlotTable SpriteSlot;
 PaletteSlotTable PaletteSlot;
@@ -92,11 +97,33 @@ bool ValidSpriteFile(const uint8_t* bytes, uint32_t length, bool signedCount, ui
 
 namespace {
 
+#if defined(VYK_DIRECT_AVX2)
+// Sixteen pixels a step, as the SSE2 loop below does eight: answers how many it rewrote.
+template <bool k555>
+__attribute__((target("avx2"))) uint32_t ConvertDirectRunAvx2(const uint8_t* from, uint8_t* to, uint32_t n) {
+  const __m256i five = _mm256_set1_epi16(31), green = _mm256_set1_epi16(0x3E0);
+  uint32_t k = 0;
+  for (; k + 16 <= n; k += 16) {
+    const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + 2 * k));
+    const __m256i b = _mm256_and_si256(_mm256_srli_epi16(v, 10), five);
+    const __m256i r = _mm256_slli_epi16(_mm256_and_si256(v, five), k555 ? 10 : 11);
+    const __m256i g = k555 ? _mm256_and_si256(v, green) : _mm256_slli_epi16(_mm256_and_si256(v, green), 1);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + 2 * k), _mm256_or_si256(_mm256_or_si256(r, g), b));
+  }
+  return k;
+}
+#endif
+
 // A run of stored direct-colour pixels rewritten for the display (ConvertDirectPixel's rule), with the format
 // chosen once for the run (a strip of the staff roll is half a million pixels, read in the frame that loads it).
 template <bool k555>
 void ConvertDirectRun(const uint8_t* from, uint8_t* to, uint32_t n) {
   uint32_t k = 0;
+#if defined(VYK_DIRECT_AVX2)
+  // With the record's block out of the caches (as when the staff roll loads its strips), a strip measured
+  // 165 us so, 190 us through the SSE2 loop below and 120 us for a plain copy of its bytes.
+  if (rlewalk::VectorsAvx2()) k = ConvertDirectRunAvx2<k555>(from, to, n);
+#endif
 #if defined(__SSE2__)
   // Eight pixels a step, with SSE2 (every x86-64 processor has it): a staff roll strip measured 100 us so, 130 us
   // through the compiler's own loop of the plain code below, against 51 us for a plain copy of its bytes.

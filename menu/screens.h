@@ -41,9 +41,7 @@ bool ValidFullScreenPicture(uint32_t length);
 // Loads the picture entry into 16-bit pixels of the display's layout, rows pitch pixels apart. An entry
 // shorter than a whole picture is the fatal error naming it.
 void LoadFullScreenPicture(const char* name, uint16_t* pixels, int pitch = kPictureWidth);
-// The conversion under it: width x height pixels of blue, green, red, bottom row first, into rows pitch
-// pixels apart (format 16: 5-6-5, else 5-5-5).
-void ConvertPictureRows(const uint8_t* bgr, int width, int height, uint16_t* pixels, int pitch, int format);
+// The conversion under it is ConvertPictureRows (gfx/picturerows.h).
 void LoadTitleAssets();
 void LoadTitlePictures();
 // fadeMusic: fade the music to silence over a second first.

@@ -7,6 +7,7 @@
 
 #include "gfx/draw.h"
 #include "gfx/input.h"
+#include "gfx/rlewalk.h"
 #include "tests/gfx/fixture.h"
 #include "tests/support/sprite_images.h"
 #include "tests/support/support.h"
@@ -107,7 +108,7 @@ TEST_P(SlotTest, DirectLibraryIsConvertedForTheDisplay) {
 
 // Every stored value, in runs of 1 to 255 pixels (the conversion's whole words and its tail), comes out as
 // ConvertDirectPixel gives it.
-TEST_P(SlotTest, DirectLibraryConvertsEveryStoredValue) {
+void ExpectEveryStoredValueConverted() {
   writers::SpriteImage s;
   s.width = 255;
   s.height = 258;
@@ -134,6 +135,18 @@ TEST_P(SlotTest, DirectLibraryConvertsEveryStoredValue) {
     }
   }
   EXPECT_EQ(checked, 255u * 258 - 258);
+  FreeSpriteSlot(slot);
+}
+
+// The conversion on every vector path the processor has.
+TEST_P(SlotTest, DirectLibraryConvertsEveryStoredValue) {
+  const int widest = rlewalk::LimitVectorPaths(rlewalk::kVectorsBytePermutes);
+  for (int path = rlewalk::kVectorsPlain; path <= widest; ++path) {
+    rlewalk::LimitVectorPaths(path);
+    SCOPED_TRACE(path);
+    ExpectEveryStoredValueConverted();
+  }
+  rlewalk::LimitVectorPaths(widest);
 }
 
 TEST_P(SlotTest, SetSpritePalette) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "gfx/display.h"
+#include "gfx/picturerows.h"
 #include "gfx/sprite.h"
 #include "menu/screens.h"
 #include "platform/image.h"
