@@ -143,14 +143,7 @@ __attribute__((target("avx512f,avx512bw,avx512vbmi"))) uint32_t ReadPaletteByteP
 __attribute__((target("avx2"))) uint32_t ReadPaletteQuads(uint16_t* out, const uint8_t* s, uint32_t n) {
   const uint32_t* pairs = g_pairs.pairs;
   uint32_t i = 0;
-  // Sixteen pixels a step by one gather of eight pairs (their indices the 16-bit words of the pixels), which
-  // measured a fifth faster than the pairs inserted one by one on the full-screen picture, and as fast on a
-  // picture of random pixels; the tail takes eight by the inserts.
-  for (; i + 16 <= n; i += 16) {
-    const __m256i idx = _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i)));
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i),
-                        _mm256_i32gather_epi32(reinterpret_cast<const int*>(pairs), idx, 4));
-  }
+  for (; i + 16 <= n; i += 16) _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), PairRead16(pairs, s + i));
   if (i + 8 <= n) {
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), PairRead8(pairs, s + i));
     i += 8;

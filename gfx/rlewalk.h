@@ -115,15 +115,14 @@ bool VectorsBytePermutes();
 // is split afresh). Valid until the next call.
 const uint8_t* PaletteBytes(const uint16_t* palette);
 // The front of a run whose palette has its pair table: with byte permutes over 64 lanes, 64 pixels at a time
-// from the table's palette split into low and high bytes; then, with AVX2, 16 at a time from the pair table
-// (eight pairs gathered into one vector register and stored at once) and 8 by PairRead8. Answers how many
-// pixels it read (0 on the plain path).
+// from the table's palette split into low and high bytes; then, with AVX2, 8 at a time from the pair table
+// (four pairs gathered into one vector register and stored at once). Answers how many pixels it read (0 on
+// the plain path).
 uint32_t ReadPaletteWide(uint16_t* out, const uint8_t* s, uint32_t n);
 
 #if defined(__x86_64__) && defined(__GNUC__)
 // Eight pixels through the pair table: the four pairs are inserted into one register (measured a third
-// faster than the same reads stored a pair at a time; the opaque read takes sixteen by a gather instead, see
-// ReadPaletteWide).
+// faster than the same reads stored a pair at a time, and than the processor's gathers).
 __attribute__((target("avx2"))) inline __m128i PairRead8(const uint32_t* pairs, const uint8_t* s) {
   uint64_t x;
   std::memcpy(&x, s, 8);
