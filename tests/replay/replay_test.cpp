@@ -929,7 +929,7 @@ TEST_F(ReplayTest, TheCampWindowsOpenInTheirPlacesWithTheZonesPictures) {
 
 namespace {
 
-// ./run builds the demo data set again at every start: the rebuild keeps the player's saved games, its own
+// ./run builds the demo data set again when its builder has changed: the rebuild keeps the player's saved games, its own
 // saved game included when the player saved over it (slot 1), and writes everything else anew.
 TEST_F(ReplayTest, RebuildingTheDemoKeepsThePlayersSavedGames) {
   const std::string save = demo_ + "/install/save/";
