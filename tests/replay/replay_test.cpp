@@ -929,8 +929,8 @@ TEST_F(ReplayTest, TheCampWindowsOpenInTheirPlacesWithTheZonesPictures) {
 
 namespace {
 
-// ./run builds the demo data set again when its builder has changed: the rebuild keeps the player's saved games, its own
-// saved game included when the player saved over it (slot 1), and writes everything else anew.
+// ./run builds the demo data set again when its builder has changed: the rebuild keeps the player's saved games,
+// its own saved game included when the player saved over it (slot 1), and writes everything else anew.
 TEST_F(ReplayTest, RebuildingTheDemoKeepsThePlayersSavedGames) {
   const std::string save = demo_ + "/install/save/";
   const std::string demoSlot = vyktest::ReadFile(save + "Vykran01.sav");
