@@ -28,11 +28,7 @@ constexpr int kGuardX = 559, kGuardY = 460, kEscapeX = 620, kEscapeY = 425, kRow
 constexpr int kEquipRowY = 393, kEquipRowStep = 20;
 
 TEST_F(CommandsReplayTest, TheDemoBattleTakesEveryCommandOfTheParty) {
-  std::string script =
-      "idle-limit 30000\n"
-      "at ms 1500 key ESCAPE down\n"
-      "at ms 1600 key ESCAPE up\n" +
-      Click(3000, 250, 290);
+  std::string script = "idle-limit 30000\n" + vyktest::NewGameStarted();
   // The walk up to the slimes.
   script += Click(7600, 575, 85);
   // The leader: a potion on the second member, in the cell above; the flask over the leader, the sparkle on
@@ -96,11 +92,7 @@ constexpr int kMenuItemX = 342, kMenuItemY = 246, kMenuStatX = 386, kMenuStatY =
 // put on in the second member's second armour slot and the status page's skill, technique and gear pages. Saving
 // and loading, the weapon slot and the first armour slot, the shop and the inn have replays of their own.
 TEST_F(CommandsReplayTest, TheCampMenuTakesEveryActionOfANewGame) {
-  std::string script =
-      "idle-limit 30000\n"
-      "at ms 1500 key ESCAPE down\n"
-      "at ms 1600 key ESCAPE up\n" +
-      Click(3000, 250, 290);
+  std::string script = "idle-limit 30000\n" + vyktest::NewGameStarted();
   script += RightClick(7000, 300, 200) + Click(7600, kMenuFormX, kMenuFormY) + Click(8400, 319, 264) +
             Click(9000, 367, 264) + SnapAt(9600, "camp-1-formation.png");
   script += RightClick(9800, 600, 460) + RightClick(10500, 600, 460);
@@ -178,11 +170,7 @@ TEST_F(CommandsReplayTest, TheShopRepairsTheSavedPartysWornSword) {
 // A new game's party has no money: the inn keeper's question answered yes brings the refusal, and no night
 // passes.
 TEST_F(CommandsReplayTest, TheInnTurnsAPartyWithoutMoneyAway) {
-  std::string script =
-      "idle-limit 30000\n"
-      "at ms 1500 key ESCAPE down\n"
-      "at ms 1600 key ESCAPE up\n" +
-      Click(3000, 250, 290);
+  std::string script = "idle-limit 30000\n" + vyktest::NewGameStarted();
   // The inn keeper at tile (13, 15); the question's "はい".
   script += Click(6000, 608, 440) + Click(16500, 214, 326) + SnapAt(19000, "inn-no-money.png");
   script += Click(20500, 600, 300) + "at ms 23000 close\n";

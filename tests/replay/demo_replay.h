@@ -40,6 +40,12 @@ inline std::string Click(int t, int x, int y) { return ClickWith("left", t, x, y
 // A right click: the camp menu opens beside the pointer, or the window on top steps back.
 inline std::string RightClick(int t, int x, int y) { return ClickWith("right", t, x, y); }
 
+// The opening movie skipped and the title's NEW GAME clicked: the new game's party stands in the town from about
+// 6 s on.
+inline std::string NewGameStarted() {
+  return "at ms 1500 key ESCAPE down\nat ms 1600 key ESCAPE up\n" + Click(3000, 250, 290);
+}
+
 class DemoReplayTest : public ::testing::Test {
  protected:
   void SetUp() override {

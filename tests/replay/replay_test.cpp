@@ -780,11 +780,7 @@ TEST_F(ReplayTest, TheLeaderFallsInTheDemoBattleAndTheGameIsOver) {
 // page. Then a potion from the items window used on the leader through the target picker: its effect, and the
 // HP as full as before.
 TEST_F(ReplayTest, TheLeaderTakesOffAndPutsOnItsGearAndUsesAPotionFromTheCampMenu) {
-  std::string script =
-      "idle-limit 30000\n"
-      "at ms 1500 key ESCAPE down\n"
-      "at ms 1600 key ESCAPE up\n";
-  script += Click(3000, 250, 290);
+  std::string script = "idle-limit 30000\n" + vyktest::NewGameStarted();
   // The main menu beside the pointer, its status button; the weapon slot.
   script += RightClick(7000, 308, 240);
   script += Click(7600, 386, 287);
@@ -898,11 +894,7 @@ TEST_F(ReplayTest, TheTitlesMusicAndQuitsStopOfTheMusic) {
 // (the town's zone has no world map), the system window beside the pointer, the items window and the formation
 // window (the two members at their formation places) at their fixed places.
 TEST_F(ReplayTest, TheCampWindowsOpenInTheirPlacesWithTheZonesPictures) {
-  std::string script =
-      "idle-limit 30000\n"
-      "at ms 1500 key ESCAPE down\n"
-      "at ms 1600 key ESCAPE up\n";
-  script += Click(3000, 250, 290);
+  std::string script = "idle-limit 30000\n" + vyktest::NewGameStarted();
   script += RightClick(7000, 308, 240);
   script += "at ms 7600 " + Snap("52-camp-main-menu.png") + "\n";
   script += Click(7800, 342, 333);
@@ -1201,11 +1193,7 @@ namespace {
 // A new game's leader takes his sword off on the status page (its slot pressed twice) and walks to the shop
 // keeper below the pond; the shop buys the sword for half its price of 300, and the panel shows the money.
 TEST_F(ReplayTest, ANewGamesLeaderSellsHisSwordForHalfItsPrice) {
-  std::string script =
-      "idle-limit 40000\n"
-      "at ms 1500 key ESCAPE down\n"
-      "at ms 1600 key ESCAPE up\n";
-  script += Click(3000, 250, 290);
+  std::string script = "idle-limit 40000\n" + vyktest::NewGameStarted();
   script += RightClick(7000, 308, 240);
   script += Click(7600, 386, 287);
   script += Click(8000, 352, 270) + Click(8400, 352, 270);

@@ -40,8 +40,7 @@ std::vector<uint8_t> GameStateOf(const std::string& path, size_t boxes) {
 // leader and the bag: the whole cast's records as a new game makes them, the new game's formation, and the boxes
 // as the item table gives them.
 TEST_F(SavedGameTest, TheSavedGameHoldsTheCastTheFormationAndTheBoxesAsTheGameSavesThem) {
-  std::string script =
-      "idle-limit 30000\nat ms 1500 key ESCAPE down\nat ms 1600 key ESCAPE up\n" + Click(3000, 250, 290);
+  std::string script = "idle-limit 30000\n" + vyktest::NewGameStarted();
   // The main menu beside the pointer, its System button, the system window's Save, slot 2's row.
   script += RightClick(6000, 300, 200) + Click(7000, 334, 293) + Click(8000, 400, 268) + Click(9000, 200, 187) +
             "at ms 10500 close\n";
