@@ -26,6 +26,7 @@
 #include "menu/statuspage.h"
 #include "platform/headless/control.h"
 #include "tests/support/camp_files.h"
+#include "tests/support/field_mouse.h"
 #include "tests/support/headless_fixture.h"
 #include "tests/support/support.h"
 #include "tools/writers/save_slot.h"
@@ -105,12 +106,7 @@ class CampMenuTest : public HeadlessTest {
   static int32_t Icon(int position) { return static_cast<ImageWindow*>(Formation(position)->firstChild)->index; }
   // One frame of the mouse and update passes with the pointer at field (x, y) and the left button's state.
   static void MouseFrame(int32_t x, int32_t y, uint32_t left) {
-    InputState.prevFieldX = InputState.fieldX;
-    InputState.prevFieldY = InputState.fieldY;
-    InputState.fieldX = x;
-    InputState.x = x + 8;
-    InputState.fieldY = InputState.y = y;
-    InputState.left = left;
+    vyktest::SetFieldMouse(x, y, left);
     DispatchWindowMouse();
     UpdateWindows();
   }

@@ -21,6 +21,7 @@
 #include "menu/fielditems.h"
 #include "tests/data/fixture.h"
 #include "tests/support/camp_files.h"
+#include "tests/support/field_mouse.h"
 #include "tests/support/headless_fixture.h"
 #include "tests/support/scoped_swap.h"
 #include "tools/writers/event_block.h"
@@ -206,12 +207,7 @@ class StatusPageTest : public HeadlessTest {
   static void ClickRow(const ItemList* list, int32_t row) {
     const int32_t x = list->x + 20, y = list->y + 5 + 20 * (row - list->firstRow) + 10;
     for (uint32_t left : {kButtonUp, kButtonPressed, kButtonReleased, kButtonUp}) {
-      InputState.prevFieldX = InputState.fieldX;
-      InputState.prevFieldY = InputState.fieldY;
-      InputState.fieldX = x;
-      InputState.x = x + 8;
-      InputState.fieldY = InputState.y = y;
-      InputState.left = left;
+      vyktest::SetFieldMouse(x, y, left);
       DispatchWindowMouse();
       UpdateWindows();
     }

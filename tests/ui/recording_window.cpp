@@ -1,5 +1,7 @@
 #include "tests/ui/recording_window.h"
 
+#include "tests/support/field_mouse.h"
+
 namespace vyktest {
 
 std::vector<std::string> CallLog;
@@ -106,12 +108,7 @@ uint32_t Step(uint32_t old, bool down) { return NextButtonState(old, down); }
 }  // namespace
 
 void PollFrame(const InputFrame& frame) {
-  InputState.prevFieldX = InputState.fieldX;
-  InputState.prevFieldY = InputState.fieldY;
-  InputState.fieldX = frame.x;
-  InputState.fieldY = InputState.y = frame.y;
-  InputState.x = frame.x + 8;
-  InputState.left = Step(InputState.left, frame.left);
+  SetFieldMouse(frame.x, frame.y, Step(InputState.left, frame.left));
   InputState.right = Step(InputState.right, frame.right);
 }
 
