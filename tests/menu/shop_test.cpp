@@ -143,6 +143,16 @@ class ShopTest : public vyktest::DialogueTest {
     ClearShopStock();
     DialogueTest::TearDown();
   }
+  // LEAVE: the farewell runs to its end and a click closes it. False when the farewell never ends.
+  bool LeaveThroughTheFarewell() {
+    ShopHandler(kLeaveButtonId, kWindowClick, 0, 0);
+    Frames(10);
+    if (!RunToEnd(0)) return false;
+    Click();
+    RunToClose(0);
+    Frames(2);
+    return true;
+  }
   // Sets up a shop of the goods with keeper and messages 0, and opens it: the greeting is closed with a click
   // and the panel is up.
   void OpenShopOf(const std::vector<std::string>& goods, int32_t keeper = kKeeper, int32_t rate = 100) {
@@ -576,12 +586,7 @@ TEST_F(ShopTest, TheBoxsStepsStopAtTheMoneyAndTheMaximumExactly) {
     Click(24 + 30, 160 + 30);  // -10: from 11 on it takes ten, below that it leaves 1
     EXPECT_EQ(ShopVisit.quantity, down >= 11 ? down - 10 : 1);
     Box()->OnRightPress();
-    ShopHandler(kLeaveButtonId, kWindowClick, 0, 0);
-    Frames(10);
-    ASSERT_TRUE(RunToEnd(0));
-    Click();
-    RunToClose(0);
-    Frames(2);
+    ASSERT_TRUE(LeaveThroughTheFarewell());
   }
 }
 
@@ -641,12 +646,7 @@ TEST_F(ShopTest, ABuyOrRepairRowIsEnabledUpToTheMoneyExactly) {
     ShopHandler(kRepairTabId, kWindowPress, 0, 0);
     ASSERT_EQ(List()->rowCount, 1);
     EXPECT_EQ(List()->rows[0].disabled, c.repair);
-    ShopHandler(kLeaveButtonId, kWindowClick, 0, 0);
-    Frames(10);
-    ASSERT_TRUE(RunToEnd(0));
-    Click();
-    RunToClose(0);
-    Frames(2);
+    ASSERT_TRUE(LeaveThroughTheFarewell());
   }
 }
 
@@ -806,12 +806,7 @@ TEST_F(ShopTest, TheColoursFollowThePixelLayout) {
     EXPECT_EQ(CurrentTextColour, compare);
     ShopVisit.weaponStatsShown = 0;
     Box()->OnRightPress();
-    ShopHandler(kLeaveButtonId, kWindowClick, 0, 0);
-    Frames(10);
-    ASSERT_TRUE(RunToEnd(0));
-    Click();
-    RunToClose(0);
-    Frames(2);
+    ASSERT_TRUE(LeaveThroughTheFarewell());
   }
   PixelFormat = format;
 }
