@@ -89,8 +89,8 @@ void SetPartySlot(int32_t slot, bool out) {
       Id(c, id);
       SetField(MapState.partySlots[party], id);
     }
-    if (EventMenus.refreshPartyPortraits) EventMenus.refreshPartyPortraits();
-    if (EventMenus.refreshFormationIcons) EventMenus.refreshFormationIcons();
+    EventMenus.refreshPartyPortraits();
+    EventMenus.refreshFormationIcons();
   }
   FreeCommandSlot(slot);
 }
@@ -136,7 +136,7 @@ void ChangeLearning(int32_t slot, bool learn) {
         r.schools[school] = 1;
       }
       RecomputeCharacter(0);
-      if (EventMenus.fillStatusList) EventMenus.fillStatusList();
+      EventMenus.fillStatusList();
     } else {  // no recomputation, which would grant the magic of an open school again
       if (skill) {
         ClearCode(r.skills, kSkillSlots, code, kSkillFlagByte - 1);
@@ -166,7 +166,7 @@ void RunChrRename(int32_t slot) {
   ChangeCharacter(slot, [](CharacterRecord& r, int32_t) {
     SetField(r.shortName, "クリスチーナ");
     SetField(r.fullName, "クリスチーナ・プレデリック");
-    if (EventMenus.refreshPartyPortraits) EventMenus.refreshPartyPortraits();
+    EventMenus.refreshPartyPortraits();
   });
 }
 

@@ -147,8 +147,8 @@ void DrawField() {
       UpdateSnow();
     }
     DrawWindows();
-    if (FieldMenus.drawCampInfoText) FieldMenus.drawCampInfoText();
-    if (FieldMenus.infoLine) FieldMenus.infoLine();
+    FieldMenus.drawCampInfoText();
+    FieldMenus.infoLine();
     DrawMouseCursor();
     UnlockFrame();
   }
@@ -175,7 +175,7 @@ void RunFieldFrames() {
     if (FieldScene.controlMode == 2) return;
     if (!FieldScene.paused) f.cameraFollow();
     f.dispatchMouse();
-    if (FieldScene.restoreSlot != 0 && (!FieldMenus.loadWindowHidden || FieldMenus.loadWindowHidden())) return;
+    if (FieldScene.restoreSlot != 0 && FieldMenus.loadWindowHidden()) return;
     f.updateWindows();
     if (!FieldScene.paused) {
       if (FieldScene.playerActive) f.playerStep();
@@ -187,7 +187,7 @@ void RunFieldFrames() {
     if (FieldScene.saveRequestSlot != 0) {
       const int slot = FieldScene.saveRequestSlot;
       f.writeSave(slot);
-      if (FieldMenus.openSaveScreenModal) FieldMenus.openSaveScreenModal();
+      FieldMenus.openSaveScreenModal();
       plat::SetCursorPosition(kSavedRowX, slot * kSavedRowStep + kSavedRowY);
       FieldScene.saveRequestSlot = 0;
     }
@@ -254,7 +254,7 @@ bool EnterField() {
   MapState.startEvent = -1;
   bool restored = true;
   if (restoring) restored = FinishSlotRestore(file);
-  if (FieldMenus.buildCampMenu) FieldMenus.buildCampMenu();
+  FieldMenus.buildCampMenu();
   StopLoadingIndicator();
   if (!restored) {
     // The notice has been shown; the map is left at once for the title.
