@@ -143,11 +143,16 @@ __attribute__((target("avx512f,avx512bw,avx512vbmi"))) uint32_t ReadPaletteByteP
 __attribute__((target("avx2"))) uint32_t ReadPaletteQuads(uint16_t* out, const uint8_t* s, uint32_t n) {
   const uint32_t* pairs = g_pairs.pairs;
   uint32_t i = 0;
-  for (; i + 16 <= n; i += 16) _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), PairRead16(pairs, s + i));
-  if (i + 8 <= n) {
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), PairRead8(pairs, s + i));
-    i += 8;
+  // Single pixels first, so that no wide store splits a cache line (a pair entry whose high index is 0 holds
+  // the pixel's colour in its low half).
+  for (; i < n && (reinterpret_cast<uintptr_t>(out + i) & 31) != 0; ++i)
+    out[i] = static_cast<uint16_t>(pairs[s[i]]);
+  for (; i + 32 <= n; i += 32) {
+    const __m256i a = PairRead16(pairs, s + i), b = PairRead16(pairs, s + i + 16);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), a);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i + 16), b);
   }
+  for (; i + 8 <= n; i += 8) _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), PairRead8(pairs, s + i));
   return i;
 }
 #endif

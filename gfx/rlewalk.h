@@ -115,9 +115,10 @@ bool VectorsBytePermutes();
 // is split afresh). Valid until the next call.
 const uint8_t* PaletteBytes(const uint16_t* palette);
 // The front of a run whose palette has its pair table: with byte permutes over 64 lanes, 64 pixels at a time
-// from the table's palette split into low and high bytes; then, with AVX2, 8 at a time from the pair table
-// (four pairs gathered into one vector register and stored at once). Answers how many pixels it read (0 on
-// the plain path).
+// from the table's palette split into low and high bytes; then, with AVX2, from the pair table: one pixel at a
+// time up to a 32-byte boundary of the output, 32 at a time in two aligned stores, and 8 at a time (four pairs
+// gathered into one vector register and stored at once). Answers how many pixels it read (0 on the plain
+// path).
 uint32_t ReadPaletteWide(uint16_t* out, const uint8_t* s, uint32_t n);
 
 #if defined(__x86_64__) && defined(__GNUC__)

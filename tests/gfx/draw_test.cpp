@@ -218,18 +218,18 @@ TEST_P(DrawTest, LargeRandomPicturesMatchTheModel) {
     std::vector<uint8_t> lib = writers::WriteSpriteFile({s}, 1);
     int n = AllocSpriteSlot();
     ReadSpriteLibrary(n, lib.data(), lib.size(), "large._sp", false);
-    for (int place = 0; place < 3; ++place) {
-      int x = place == 0 ? 0 : static_cast<int>(rng() % 500) - 250;
-      int y = place == 0 ? 0 : static_cast<int>(rng() % 300) - 150;
-      Clear();
-      DrawSprite(x, y, n, 0);
-      ASSERT_TRUE(BufferIs(Expected(x, y, s, palette))) << round << " at " << x << "," << y;
-    }
-    // Decoded into a picture that held other pixels, on each vector path the processor has: every pixel is
-    // written, the uncovered ones 0.
+    // Drawn, and decoded into a picture that held other pixels, on each vector path the processor has: every
+    // pixel is written, the uncovered ones 0.
     const int widest = rlewalk::LimitVectorPaths(rlewalk::kVectorsBytePermutes);
     for (int path = rlewalk::kVectorsPlain; path <= widest; ++path) {
       rlewalk::LimitVectorPaths(path);
+      for (int place = 0; place < 3; ++place) {
+        int x = place == 0 ? 0 : static_cast<int>(rng() % 500) - 250;
+        int y = place == 0 ? 0 : static_cast<int>(rng() % 300) - 150;
+        Clear();
+        DrawSprite(x, y, n, 0);
+        ASSERT_TRUE(BufferIs(Expected(x, y, s, palette))) << round << " path " << path << " at " << x << "," << y;
+      }
       std::vector<uint16_t> picture(s.pixels.size(), 0x5555);
       DecodeSprite(n, 0, picture.data());
       for (size_t i = 0; i < picture.size(); ++i) {
