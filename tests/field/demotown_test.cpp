@@ -74,6 +74,25 @@ TEST_F(DemoTownTest, TheBoxTheLockedDoorTheSignAndTheLightPostWork) {
   EXPECT_FALSE(NewSounds().empty());
 }
 
+// A press in the very frame the pointer comes onto a thing from the ground is no click on the thing: the ground,
+// under the pointer the frame before and now covered, starts a drag with that press, and the release over the
+// thing drops it there. A press a frame after the pointer has come is a click. Each press here is a quick one,
+// both halves at once, as a synthesised click comes.
+TEST_F(DemoTownTest, APressInTheFrameThePointerComesOntoTheSignIsNoClickOnIt) {
+  for (const bool waited : {false, true}) {
+    SCOPED_TRACE(waited ? "pressed a frame after the pointer came" : "pressed as the pointer comes");
+    Apply("mouse 630 470");  // over the ground
+    Frame();
+    Apply("mouse " + std::to_string(5 * 48 + 24 + 8) + " " + std::to_string(4 * 32 + 16));  // the sign
+    if (waited) Frame();
+    Apply("button left down");
+    Apply("button left up");
+    Frames(200);
+    EXPECT_EQ(Windows(), waited ? std::vector<std::string>{"立て札：村の広場"} : std::vector<std::string>{});
+    CloseWindows();
+  }
+}
+
 // The door's question with the key in the bag, its two answers shown: both stand inside the window's frame.
 TEST_F(DemoTownTest, TheDoorsQuestionHoldsBothAnswersInsideItsWindow) {
   // The text system, the skin and a wallpaper, as the game's start-up makes them.
