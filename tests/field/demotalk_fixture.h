@@ -1,5 +1,5 @@
-// The demo town's wandering woman through the real field loop: a new game's town played with a step at every
-// frame's end, the mouse on her sprite or a tile, the moments of her walk and the answers to her question.
+// The demo town's woman in red through the real field loop: a new game's town played with a step at every
+// frame's end, the mouse on her sprite or a tile, and the answers to her question.
 #pragma once
 #include <gtest/gtest.h>
 
@@ -19,6 +19,7 @@
 #include "gfx/sprite.h"
 #include "tests/field/fixture.h"
 #include "tests/support/scoped_swap.h"
+#include "tools/demo/field.h"
 
 namespace vyktest::demotalk {
 
@@ -66,8 +67,7 @@ class DemoTalkTest : public vyktest::FieldTest {
     FieldJob();
     g_atFrameEnd = nullptr;
   }
-  // The mouse on the middle of the on-screen part of her sprite as it stands now (the next frame's dispatch
-  // sees her there: she moves only in the window update after it), and the left button pressed.
+  // The mouse on the middle of the on-screen part of her sprite, and the left button pressed.
   void PressOnHer() {
     const FieldNpc* w = Woman();
     const SpriteRecord& s = SpriteSlot.records[w->spriteSlot][w->frame - 1];
@@ -84,34 +84,6 @@ class DemoTalkTest : public vyktest::FieldTest {
     Apply("button left down");
   }
   bool Talked() { return !Lines("event-call 2").empty(); }
-};
-
-// The moments of her walk, found by her state as the frame ends; the button is held for the frames given.
-struct Moment {
-  const char* name;
-  bool (*now)(const FieldNpc&);
-  int held;
-};
-inline bool Walking(const FieldNpc& w, int32_t facing) {
-  return w.state == kNpcWalking && w.facing == facing && !IsTileCentre(w.pixelX, w.pixelY);
-}
-inline const Moment kMoments[] = {
-    {"standing", [](const FieldNpc& w) { return w.state == kNpcIdle; }, 1},
-    {"mid-step up", [](const FieldNpc& w) { return Walking(w, 4); }, 1},
-    {"mid-step right", [](const FieldNpc& w) { return Walking(w, 5); }, 1},
-    {"mid-step down", [](const FieldNpc& w) { return Walking(w, 6); }, 1},
-    {"mid-step left", [](const FieldNpc& w) { return Walking(w, 7); }, 1},
-    {"on a tile centre, setting off (just turned)",
-     [](const FieldNpc& w) { return w.state == kNpcWalking && IsTileCentre(w.pixelX, w.pixelY); }, 1},
-    {"past the middle of a step (her tile already the one she walks into)",
-     [](const FieldNpc& w) {
-       const int32_t x = w.pixelX % kTileWidth, y = w.pixelY % kTileHeight;
-       return w.state == kNpcWalking && ((w.facing == 5 && x < 24) || (w.facing == 7 && x > 24) ||
-                                         (w.facing == 6 && y < 16) || (w.facing == 4 && y > 16));
-     },
-     1},
-    {"walking, the button held 5 frames while she walks from under it",
-     [](const FieldNpc& w) { return w.state == kNpcWalking && w.facing % 2 == 1; }, 5},
 };
 
 // The answers to her question: the answer's button and the trace line of the talk's end.

@@ -1,7 +1,6 @@
-// The demo town's wandering woman, talked to through the real field loop: a click on her sprite (aimed from her
-// own sprite rectangle at the frame the click is read) starts her first talk, her planted event, at every kind of
-// moment of her walk, and her talk holds her where she stands (the wait for the leader, whose walk the camp
-// menu's field callback starts, is tests/play/demotalk_test.cpp).
+// The demo town's woman in red, talked to through the real field loop: she stands at her place, so one click on
+// her picture starts her first talk, her planted event, whenever it comes, and neither her talk nor its answers
+// move her (the leader's walk up to her from afar, however long it takes, is tests/play/demotalk_test.cpp).
 #include <gtest/gtest.h>
 
 #include "tests/field/demotalk_fixture.h"
@@ -10,46 +9,53 @@ namespace {
 
 using namespace vyktest::demotalk;
 
-TEST_F(DemoTalkTest, AClickOnHerSpriteStartsHerTalkAtEveryMomentOfHerWalk) {
-  for (const Moment& m : kMoments) {
-    SCOPED_TRACE(m.name);
-    int pressed = 0;
-    PlayTown(800, [&](int frame) {
+// One click on her, as the town is entered or later, let go at once or held, starts her talk as soon as the
+// leader has walked up from his start: within 90 frames (3 seconds) of the press.
+TEST_F(DemoTalkTest, OneClickOnHerStartsHerTalkWheneverItComes) {
+  const struct {
+    const char* name;
+    int at, held;
+  } cases[] = {
+      {"as the town is entered", 30, 1}, {"after a while in the town", 600, 1}, {"held 5 frames", 200, 5}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    int called = 0;
+    bool still = true;
+    PlayTown(c.at + 200, [&](int frame) {
       // The entry event has placed the leader at his start (7, 5) by frame 30.
-      if (pressed == 0 && frame >= 30 && frame < 400 && m.now(*Woman())) {
-        pressed = frame;
-        PressOnHer();
-      }
-      if (pressed != 0 && frame == pressed + m.held) Apply("button left up");
-      if (pressed != 0 && frame == pressed + m.held + 1) Apply("mouse 600 460");
+      if (frame == c.at) PressOnHer();
+      if (frame == c.at + c.held) Apply("button left up");
+      if (frame == c.at + c.held + 1) Apply("mouse 600 460");
+      if (called == 0 && Talked()) called = frame;
+      still = still && Woman()->tileX == kDemoWomanX && Woman()->tileY == kDemoWomanY &&
+              Woman()->pixelX == TileCentreX(kDemoWomanX) && Woman()->pixelY == TileCentreY(kDemoWomanY);
     });
-    ASSERT_NE(pressed, 0) << "the moment never came";
-    EXPECT_TRUE(Talked());
+    ASSERT_NE(called, 0) << "her talk began";
+    EXPECT_LE(called - c.at, 90);
+    EXPECT_TRUE(still) << "she stands at her place";
   }
 }
 
 // Her talk holds her where she stands, from the frame the leader's arrival starts it until it ends: through her
 // line and the question and, after a yes, the herb's line until the herb is given; after a no, until the answer.
-// So her balloons point at her. Then she wanders again.
-TEST_F(DemoTalkTest, HerTalkHoldsHerWhereSheStandsAndSheWandersOnAfterIt) {
+// So her balloons point at her. After it she stays there.
+TEST_F(DemoTalkTest, HerTalkHoldsHerAtHerPlaceAndSheStaysThereAfterIt) {
   for (const Answer& answer : kAnswers) {
     SCOPED_TRACE(answer.name);
-    int pressed = 0, called = 0, ended = 0, movedAfter = 0;
-    int32_t x = 0, y = 0;
-    bool held = true;
+    int pressed = 0, called = 0, ended = 0;
+    bool held = true, wanders = false;
     PlayTown(1400, [&](int frame) {
       const FieldNpc& w = *Woman();
-      if (pressed == 0 && frame >= 30 && w.state == kNpcIdle) {
+      wanders = wanders || w.Wanders();
+      if (frame == 30) {
         pressed = frame;
         PressOnHer();
       }
       if (pressed != 0 && frame == pressed + 1) Apply("button left up");
       if (pressed != 0 && frame == pressed + 2) Apply("mouse 600 460");
-      if (called == 0 && Talked()) {
-        called = frame;
-        x = w.pixelX;
-        y = w.pixelY;
-      }
+      if (called == 0 && Talked()) called = frame;
+      // From the press to the run's end, through her talk and the 1,000 frames after it.
+      held = held && w.pixelX == TileCentreX(kDemoWomanX) && w.pixelY == TileCentreY(kDemoWomanY);
       if (called == 0) return;
       // Her line closed with a click, the question's answer, the herb's line (after a yes) closed.
       if (frame == called + 100 || frame == called + 230) Apply("button left down");
@@ -59,18 +65,14 @@ TEST_F(DemoTalkTest, HerTalkHoldsHerWhereSheStandsAndSheWandersOnAfterIt) {
       if (frame == called + 166) Apply("button left up");
       if (frame == called + 169) Apply("mouse 600 460");
       if (ended == 0 && !Lines(answer.ended).empty()) ended = frame;
-      if (ended == 0) {
-        held = held && w.pixelX == x && w.pixelY == y;
-      } else if (movedAfter == 0 && (w.pixelX != x || w.pixelY != y)) {
-        movedAfter = frame;
-      }
     });
     ASSERT_NE(called, 0);
     ASSERT_NE(ended, 0);
     // The answer comes after her line, the herb once its own line is closed.
     EXPECT_GT(ended, called + 160);
-    EXPECT_TRUE(held) << "she stood still through her talk";
-    EXPECT_NE(movedAfter, 0) << "she wanders again after it";
+    EXPECT_LT(ended, 1400 - 600) << "the run goes on long after her talk";
+    EXPECT_TRUE(held) << "she stood at her place through her talk and after it";
+    EXPECT_FALSE(wanders) << "she was given no rectangle to wander in";
   }
 }
 

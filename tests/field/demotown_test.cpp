@@ -1,6 +1,6 @@
 // The demo town as the demo builder writes it: its box gives the master key, its locked door asks for the key
-// and opens with it, its sign shows its text and its light post heals the party; its person wanders inside her
-// rectangle and answers a click with her balloon lines in turn; the shop and inn keepers stand still.
+// and opens with it, its sign shows its text and its light post heals the party; its people stand at their
+// places, and the woman answers a click with her balloon lines in turn.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -9,6 +9,7 @@
 #include "field/npc.h"
 #include "gfx/display.h"
 #include "gfx/drawqueue.h"
+#include "gfx/mapchip.h"
 #include "gfx/text.h"
 #include "platform/drives.h"
 #include "platform/headless/control.h"
@@ -73,6 +74,25 @@ TEST_F(DemoTownTest, TheBoxTheLockedDoorTheSignAndTheLightPostWork) {
   EXPECT_FALSE(NewSounds().empty());
 }
 
+// A press in the very frame the pointer comes onto a thing from the ground is no click on the thing: the ground,
+// under the pointer the frame before and now covered, starts a drag with that press, and the release over the
+// thing drops it there. A press a frame after the pointer has come is a click. Each press here is a quick one,
+// both halves at once, as a synthesised click comes.
+TEST_F(DemoTownTest, APressInTheFrameThePointerComesOntoTheSignIsNoClickOnIt) {
+  for (const bool waited : {false, true}) {
+    SCOPED_TRACE(waited ? "pressed a frame after the pointer came" : "pressed as the pointer comes");
+    Apply("mouse 630 470");  // over the ground
+    Frame();
+    Apply("mouse " + std::to_string(5 * 48 + 24 + 8) + " " + std::to_string(4 * 32 + 16));  // the sign
+    if (waited) Frame();
+    Apply("button left down");
+    Apply("button left up");
+    Frames(200);
+    EXPECT_EQ(Windows(), waited ? std::vector<std::string>{"立て札：村の広場"} : std::vector<std::string>{});
+    CloseWindows();
+  }
+}
+
 // The door's question with the key in the bag, its two answers shown: both stand inside the window's frame.
 TEST_F(DemoTownTest, TheDoorsQuestionHoldsBothAnswersInsideItsWindow) {
   // The text system, the skin and a wallpaper, as the game's start-up makes them.
@@ -96,29 +116,23 @@ TEST_F(DemoTownTest, TheDoorsQuestionHoldsBothAnswersInsideItsWindow) {
   EXPECT_TRUE(vyktest::MatchesGolden(std::string(VYK_SOURCE_DIR) + "/tests/field/golden/door_question.png", shot));
 }
 
-TEST_F(DemoTownTest, ThePersonWandersAndAnswersWithHerBalloonLines) {
-  // She, the shop keeper and the inn keeper.
+TEST_F(DemoTownTest, ThePeopleStandAtTheirPlacesAndSheAnswersWithHerBalloonLines) {
+  // She, the shop keeper and the inn keeper: none wanders, each stays on its tile (she in the upper left, the
+  // keepers below the pond) frame after frame.
   ASSERT_EQ(MapContents.peopleCount, 3);
   auto* kana = static_cast<FieldNpc*>(MapContents.people[0]);
-  // She wanders, never leaving her rectangle (columns 1 to 5, rows 2 to 4).
-  bool moved = false;
-  const int32_t startX = kana->tileX, startY = kana->tileY;
+  const int32_t tiles[3][2] = {{3, 3}, {9, 15}, {13, 15}};
   for (int i = 0; i < 600; ++i) {
     PeopleFrame();
-    ASSERT_GE(kana->tileX, 1);
-    ASSERT_LE(kana->tileX, 5);
-    ASSERT_GE(kana->tileY, 2);
-    ASSERT_LE(kana->tileY, 4);
-    moved = moved || kana->tileX != startX || kana->tileY != startY;
+    for (int32_t k = 0; k < 3; ++k) {
+      const FieldNpc& p = *static_cast<FieldNpc*>(MapContents.people[k]);
+      ASSERT_FALSE(p.Wanders()) << k;
+      ASSERT_EQ(p.tileX, tiles[k][0]) << k << " at frame " << i;
+      ASSERT_EQ(p.tileY, tiles[k][1]) << k << " at frame " << i;
+      ASSERT_EQ(p.pixelX, TileCentreX(tiles[k][0])) << k;
+      ASSERT_EQ(p.pixelY, TileCentreY(tiles[k][1])) << k;
+    }
   }
-  EXPECT_TRUE(moved);
-  // The keepers stand on their tiles.
-  for (int32_t i = 1; i < 3; ++i) {
-    EXPECT_FALSE(static_cast<FieldNpc*>(MapContents.people[i])->Wanders()) << i;
-    EXPECT_EQ(MapContents.people[i]->tileY, 15) << i;
-  }
-  EXPECT_EQ(MapContents.people[1]->tileX, 9);
-  EXPECT_EQ(MapContents.people[2]->tileX, 13);
   // Clicked, she waits for the player to come up and says her lines in turn: the second shows the way out of
   // the town, through the gap in its south wall.
   for (const char* line : {"ようこそ、東の村へ。", "南の門を出ると森の小道です。", "ようこそ、東の村へ。"}) {

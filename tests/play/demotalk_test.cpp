@@ -1,7 +1,9 @@
-// The demo town's wandering woman waits 150 frames for the leader, so a leader who needs longer to come up beside
-// her loses the talk, and a click on the ground that brings him near (the camp menu's field callback turns it
-// into his walk) starts it.
+// The demo town's woman in red waits for the leader she has been clicked from however long his walk up to her
+// takes: one click from the town's far corner (the camp menu's field callback turns it into his walk) starts her
+// talk once he stands beside her.
 #include <gtest/gtest.h>
+
+#include <cstdlib>
 
 #include "tests/field/demotalk_fixture.h"
 
@@ -9,16 +11,18 @@ namespace {
 
 using namespace vyktest::demotalk;
 
-// She waits 150 frames (5 seconds) for the leader to stand still beside her. From the town's south-west corner
-// the walk up to her takes longer, and she walks on without her talk; a click once the leader has come near
-// (where the first one took him) starts it.
-TEST_F(DemoTalkTest, SheWaits150FramesForTheLeaderAndAClickFromNearStartsHerTalk) {
-  enum Step { kWalkAway, kWaitFar, kClickFar, kWaitNear, kClickNear, kDone };
+// From the town's south-west corner the walk up to her takes longer than the 150 frames (5 seconds) a person
+// who wanders waits before she walks on; she stands at her place and keeps waiting, and her talk begins when
+// the leader has come up, with her still on her tile.
+TEST_F(DemoTalkTest, OneClickFromTheFarCornerStartsHerTalkWhenTheLeaderArrives) {
+  enum Step { kWalkAway, kWaitFar, kClickFar, kDone };
   Step step = kWalkAway;
-  int talkBegan = 0, dropped = 0, stood = 0;
-  bool talkedFar = true;
-  PlayTown(1500, [&](int frame) {
+  int pressed = 0, called = 0;
+  int32_t leaderX = 0, leaderY = 0;
+  bool still = true;
+  PlayTown(1200, [&](int frame) {
     const FieldNpc& w = *Woman();
+    still = still && w.tileX == kDemoWomanX && w.tileY == kDemoWomanY;
     switch (step) {
       case kWalkAway:
         if (frame == 30) PressOnTile(2, 15);
@@ -26,46 +30,32 @@ TEST_F(DemoTalkTest, SheWaits150FramesForTheLeaderAndAClickFromNearStartsHerTalk
         if (frame == 32) step = kWaitFar, Apply("mouse 600 460");
         break;
       case kWaitFar:
-        if (Player->walkState == kPlayerStanding && Player->tileX == 2 && Player->tileY == 15 &&
-            w.state == kNpcIdle) {
+        if (Player->walkState == kPlayerStanding && Player->tileX == 2 && Player->tileY == 15) {
           step = kClickFar;
+          pressed = frame;
           PressOnHer();
         }
         break;
       case kClickFar:
-        if (w.state == kNpcTalking && talkBegan == 0) {
-          talkBegan = frame;
-          Apply("button left up");
-          Apply("mouse 600 460");
+        if (frame == pressed + 1) Apply("button left up");
+        if (frame == pressed + 2) Apply("mouse 600 460");
+        if (Talked()) {
+          called = frame;
+          leaderX = Player->tileX;
+          leaderY = Player->tileY;
+          step = kDone;
         }
-        if (talkBegan != 0 && w.state != kNpcTalking) {
-          dropped = frame;
-          talkedFar = Talked();
-          step = kWaitNear;
-        }
-        break;
-      case kWaitNear:
-        if (Player->walkState == kPlayerStanding) ++stood;
-        if (stood > 20 && w.state == kNpcIdle) {
-          step = kClickNear;
-          PressOnHer();
-        }
-        break;
-      case kClickNear:
-        Apply("button left up");
-        Apply("mouse 600 460");
-        step = kDone;
         break;
       case kDone:
         break;
     }
   });
-  ASSERT_NE(talkBegan, 0);
-  ASSERT_NE(dropped, 0);
-  EXPECT_EQ(dropped - talkBegan, 150) << "she waits 150 frames";
-  EXPECT_FALSE(talkedFar) << "the leader came too late";
-  ASSERT_EQ(step, kDone);
-  EXPECT_TRUE(Talked()) << "the click from near starts her talk";
+  ASSERT_NE(pressed, 0) << "the leader reached the corner";
+  ASSERT_NE(called, 0) << "her talk began";
+  EXPECT_GT(called - pressed, 150) << "the walk took longer than a wanderer's wait";
+  EXPECT_LE(std::abs(leaderX - kDemoWomanX), 3) << "the leader stands beside her";
+  EXPECT_LE(std::abs(leaderY - kDemoWomanY), 3);
+  EXPECT_TRUE(still) << "she stood at her place";
 }
 
 }  // namespace

@@ -165,7 +165,7 @@ TEST_F(StorySaveTest, SavesAtEveryMomentOfTheStoryLoadAndGoOnAndSaveTheSameBlock
         Apply(in.command);
         continue;
       }
-      // She wanders: the mouse goes where she stands now.
+      // The mouse on her picture where she stands.
       const FieldObject* kana = MapContents.people[0];
       Apply("mouse " + std::to_string(kana->pixelX - FieldGround.scrollX + 8) + " " +
             std::to_string(kana->pixelY - FieldGround.scrollY - 10));

@@ -21,42 +21,43 @@ using vyktest::RightClick;
 class CommandsReplayTest : public vyktest::DemoReplayTest {};
 
 // The command icons of the battle panel, the list's first row, and the cells of the two members as they stand
-// (the leader below the second member; the view scrolls down one row after the first turns).
+// (the leader above the second member, below the pond).
 constexpr int kItemX = 559, kItemY = 390, kEquipX = 559, kEquipY = 425, kSkillX = 473, kSkillY = 460;
 constexpr int kGuardX = 559, kGuardY = 460, kEscapeX = 620, kEscapeY = 425, kRowX = 140, kRowY = 382;
+constexpr int kLeaderX = 464, kLeaderY = 272, kMemberX = 464, kMemberY = 304;
 // The equipment list's rows, one for each slot.
 constexpr int kEquipRowY = 393, kEquipRowStep = 20;
 
 TEST_F(CommandsReplayTest, TheDemoBattleTakesEveryCommandOfTheParty) {
   std::string script = "idle-limit 30000\n" + vyktest::NewGameStarted();
-  // The walk up to the slimes.
-  script += Click(7600, 575, 85);
-  // The leader: a potion on the second member, in the cell above; the flask over the leader, the sparkle on
+  // The walk up to the slimes, along the pond's east side.
+  script += Click(7600, 600, 120);
+  // The leader: a potion on the second member, in the cell below; the flask over the leader, the sparkle on
   // the member.
-  script += Click(12100, kItemX, kItemY) + Click(12900, kRowX, kRowY) + Click(13700, 176, 245);
-  script += SnapAt(15000, "cmd-1-item-raised.png") + SnapAt(16200, "cmd-2-item-on-member.png");
-  // The second member: escape, which fails (the turn ends, the slimes move on).
-  script += Click(22100, kEscapeX, kEscapeY);
+  script += Click(13600, kItemX, kItemY) + Click(14400, kRowX, kRowY) + Click(15200, kMemberX, kMemberY);
+  script += SnapAt(16300, "cmd-1-item-raised.png") + SnapAt(17500, "cmd-2-item-on-member.png");
+  // The second member: a potion on itself.
+  script += Click(22600, kItemX, kItemY) + Click(23400, kRowX, kRowY) + Click(24200, kMemberX, kMemberY);
+  script += SnapAt(26500, "cmd-6-item-on-user.png");
   // The leader: the equipment list (the sword in the hand, the mail), the sword chosen and put into the empty
   // fourth slot; then the personal skill of the mail, confirmed on the leader's cell: its gauge rises.
-  script += Click(27500, kEquipX, kEquipY) + SnapAt(28000, "cmd-3-equipment.png");
-  script += Click(28100, kRowX, kEquipRowY) + Click(28800, kRowX, kEquipRowY + 3 * kEquipRowStep);
-  script += SnapAt(29300, "cmd-4-equipment-changed.png");
-  script += Click(29600, kSkillX, kSkillY) + Click(30400, kRowX, kRowY) + Click(31200, 176, 304);
-  script += SnapAt(31800, "cmd-5-skill.png");
-  // The second member: a potion on itself.
-  script += Click(37600, kItemX, kItemY) + Click(38400, kRowX, kRowY) + Click(39200, 176, 272);
-  script += SnapAt(41400, "cmd-6-item-on-user.png");
+  script += Click(34600, kEquipX, kEquipY) + SnapAt(35100, "cmd-3-equipment.png");
+  script += Click(35200, kRowX, kEquipRowY) + Click(35900, kRowX, kEquipRowY + 3 * kEquipRowStep);
+  script += SnapAt(36400, "cmd-4-equipment-changed.png");
+  script += Click(36700, kSkillX, kSkillY) + Click(37500, kRowX, kRowY) + Click(38300, kLeaderX, kLeaderY);
+  script += SnapAt(38900, "cmd-5-skill.png");
+  // The second member: escape, which fails (the turn ends, the slimes move on).
+  script += Click(43600, kEscapeX, kEscapeY);
   // The leader walks a cell to the left and faces right; the second member guards.
-  script += Click(47100, 128, 304) + SnapAt(48400, "cmd-7-walked.png") + Click(48600, 156, 279);
-  script += Click(52100, kGuardX, kGuardY);
+  script += Click(49600, kLeaderX - 48, kLeaderY) + SnapAt(50900, "cmd-7-walked.png");
+  script += Click(51100, kLeaderX - 20, kLeaderY - 25) + Click(59600, kGuardX, kGuardY);
   // The leader's escape fails; the second member's succeeds: the town again.
-  script += Click(56100, kEscapeX, kEscapeY) + Click(63100, kEscapeX, kEscapeY);
-  script += SnapAt(65100, "cmd-8-escaped.png");
+  script += Click(62600, kEscapeX, kEscapeY) + Click(64600, kEscapeX, kEscapeY);
+  script += SnapAt(66600, "cmd-8-escaped.png");
   // The camp menu's items: one potion of the three left.
-  script += "at ms 65600 mouse 308 240\nat ms 65650 button right down\nat ms 65700 button right up\n";
-  script += Click(66200, 342, 287) + SnapAt(67100, "cmd-9-bag.png");
-  script += "at ms 67600 close\n";
+  script += "at ms 67100 mouse 308 240\nat ms 67150 button right down\nat ms 67200 button right up\n";
+  script += Click(67700, 342, 287) + SnapAt(68600, "cmd-9-bag.png");
+  script += "at ms 69100 close\n";
   vyktest::RunResult r = Play(script);
   // A file the data set lacks would stop the battle at the retry screen, which the next clicks answer.
   const int retry = FindLine(r.trace, "retry-screen");
@@ -65,8 +66,8 @@ TEST_F(CommandsReplayTest, TheDemoBattleTakesEveryCommandOfTheParty) {
   // Each escape and guard ends its turn at once, and the slimes' turns come between the party's.
   EXPECT_THAT(vyktest::StepsOutOfOrder(
                   r.trace, {"title new game", "battle-setup E0001 kind 0 enemies 3", "enemy-turn 4",
-                            "enemy-turn 6", "enemy-turn 5", "enemy-turn 6", "enemy-turn 4", "enemy-turn 5",
-                            "enemy-turn 6", "enemy-turn 4", "window-destroyed", "exit 0"}),
+                            "enemy-turn 5", "enemy-turn 6", "enemy-turn 4", "enemy-turn 5", "enemy-turn 6",
+                            "enemy-turn 4", "enemy-turn 5", "window-destroyed", "exit 0"}),
               ::testing::IsEmpty());
   EXPECT_EQ(FindLine(r.trace, "msgbox"), -1) << "no error box";
   EXPECT_EQ(FindLine(r.trace, "game-over"), -1);

@@ -516,46 +516,43 @@ TEST_F(ReplayTest, TapsDuringTheStaffRollDoNotCloseTheEnding) {
   EXPECT_NE(title.rgba, shown.rgba);
 }
 
-// The demo battle's start: the saved game is loaded and the leader walks up through the town's roaming enemies
-// until a walker is touched, as in the battle replay above; then each click of the guard icon, every 1.5 s up to
-// lastGuard, lets the slimes come up and strike.
+// The demo battle's start: the saved game is loaded and the leader walks up through the town's roaming enemies,
+// to and fro, until a walker is touched (at about 22 s); then each click of the guard icon, every 1.5 s from 24 s
+// up to lastGuard, lets the slimes come up and strike. The leader's turns come at about 24 s and 36 s (guarded)
+// and 43.5 s, when the large slime stands on his left.
 std::string IntoTheDemoBattleGuardingUntil(int lastGuard) {
   std::string script = "idle-limit 30000\n" + std::string(kSavedGameLoaded);
-  script += Click(11000, 560, 70) + Click(14000, 430, 40) + Click(17000, 560, 70);
-  for (int t = 21000; t <= lastGuard; t += 1500) script += Click(t, 559, 460);
+  script += Click(11000, 560, 70) + Click(14000, 430, 40) + Click(17000, 560, 70) + Click(20000, 430, 40);
+  for (int t = 24000; t <= lastGuard; t += 1500) script += Click(t, 559, 460);
   return script;
 }
 
 // The saved town's walkers are fought, and the leader's turns are played with the mouse: the leader walks up
 // from the saved place through the roaming enemies' area, to and fro, until a walker is touched. In the battle
-// the leader guards (the panel's guard icon) while the enemies come up and strike, then walks between two of
-// them, clicks one, and chooses the one attack of the menu that opens below it.
+// the leader guards (the panel's guard icon) while the enemies come up and strike, then walks to the cell above
+// the large slime beside him, clicks it, and chooses the one attack of the menu that opens below it.
 TEST_F(ReplayTest, TheLeaderGuardsThenWalksAndAttacksWithTheMouseInABattle) {
-  std::string script = IntoTheDemoBattleGuardingUntil(0);  // the contact, no guard yet
-  const auto click = [&script](int t, int x, int y) { script += Click(t, x, y); };
-  script += "at ms 19300 " + Snap("14-town-contact.png") + "\n";
-  for (int t = 21000; t < 48000; t += 1500) {
-    click(t, 559, 460);
-    // The slime beside the leader has struck: the guarding leader hit, with its loss over it.
-    if (t == 37500) script += "at ms 38400 " + Snap("15-battle-enemy-strikes.png") + "\n";
-  }
-  // The leader's turn: the grid cursor on the cell down-left, the click that walks there (between the two
-  // slimes), the click on the slime to its right, and the attack of the menu that opens below that slime.
-  script += "at ms 49000 mouse 416 336\n";
-  script += "at ms 49100 " + Snap("16-battle-cell-cursor.png") + "\n";
-  script += "at ms 49200 button left down\nat ms 49300 button left up\n";
-  script += "at ms 49500 " + Snap("17-battle-walking.png") + "\n";
-  click(51000, 468, 330);
-  script += "at ms 51400 mouse 432 365\n";
-  script += "at ms 51500 " + Snap("18-battle-attack-menu.png") + "\n";
-  script += "at ms 51600 button left down\nat ms 51700 button left up\n";
-  script += "at ms 52200 " + Snap("19-battle-blow.png") + "\n";
-  script += "at ms 54000 close\n";
+  std::string script = IntoTheDemoBattleGuardingUntil(42000);
+  script += "at ms 21950 " + Snap("14-town-contact.png") + "\n";
+  // The large slime beside the leader has struck: the guarding leader hit, with its loss over it.
+  script += "at ms 37100 " + Snap("15-battle-enemy-strikes.png") + "\n";
+  // The leader's turn: the grid cursor on the cell up-left, the click that walks there (above the slime), the
+  // click on the slime below it, and the attack of the menu that opens below that slime.
+  script += "at ms 44500 mouse 464 106\n";
+  script += "at ms 44600 " + Snap("16-battle-cell-cursor.png") + "\n";
+  script += "at ms 44700 button left down\nat ms 44800 button left up\n";
+  script += "at ms 45000 " + Snap("17-battle-walking.png") + "\n";
+  script += Click(46500, 468, 125);
+  script += "at ms 46900 mouse 432 174\n";
+  script += "at ms 47000 " + Snap("18-battle-attack-menu.png") + "\n";
+  script += "at ms 47100 button left down\nat ms 47200 button left up\n";
+  script += "at ms 48500 " + Snap("19-battle-blow.png") + "\n";
+  script += "at ms 49500 close\n";
   vyktest::RunResult r = Play(script);
   ASSERT_EQ(r.exitCode, 0) << r.stderrText;
   EXPECT_THAT(vyktest::StepsOutOfOrder(
-                  r.trace, {"load-slot 1", "battle-setup E0001 kind 0 enemies 3", "enemy-turn 5", "enemy-turn 4",
-                            "enemy-turn 6", "enemy-turn 4", "window-destroyed", "exit 0"}),
+                  r.trace, {"load-slot 1", "battle-setup E0001 kind 0 enemies 3", "enemy-turn 4", "enemy-turn 6",
+                            "enemy-turn 5", "enemy-turn 6", "window-destroyed", "exit 0"}),
               ::testing::IsEmpty());
   EXPECT_EQ(FindLine(r.trace, "retry-screen"), -1);
   EXPECT_EQ(FindLine(r.trace, "msgbox"), -1) << "no error box";
@@ -571,19 +568,19 @@ TEST_F(ReplayTest, TheLeaderGuardsThenWalksAndAttacksWithTheMouseInABattle) {
 // technique's row in the list, a click on the field to confirm the area around the leader; the opening flash,
 // the bolt, and the numbers over the enemies in range.
 TEST_F(ReplayTest, TheLeaderUsesItsTechniqueWithTheMouseInABattle) {
-  std::string script = IntoTheDemoBattleGuardingUntil(46500);
+  std::string script = IntoTheDemoBattleGuardingUntil(42000);
   const auto click = [&script](int t, int x, int y) { script += Click(t, x, y); };
-  click(49000, 465, 390);  // the technique icon
-  click(49800, 140, 382);  // the list's first row
-  click(50600, 300, 200);  // the area confirmed
-  script += "at ms 50800 " + Snap("27-battle-technique-flash.png") + "\n";
-  script += "at ms 51600 " + Snap("28-battle-technique-bolt.png") + "\n";
-  script += "at ms 53200 " + Snap("29-battle-technique-numbers.png") + "\n";
-  script += "at ms 56000 close\n";
+  click(44500, 465, 390);  // the technique icon
+  click(45300, 140, 382);  // the list's first row
+  click(46100, 300, 200);  // the area confirmed
+  script += "at ms 46300 " + Snap("27-battle-technique-flash.png") + "\n";
+  script += "at ms 47100 " + Snap("28-battle-technique-bolt.png") + "\n";
+  script += "at ms 48700 " + Snap("29-battle-technique-numbers.png") + "\n";
+  script += "at ms 51500 close\n";
   vyktest::RunResult r = Play(script);
   ASSERT_EQ(r.exitCode, 0) << r.stderrText;
   EXPECT_THAT(vyktest::StepsOutOfOrder(r.trace, {"load-slot 1", "battle-setup E0001 kind 0 enemies 3",
-                                                 "enemy-turn 6", "enemy-turn 4", "window-destroyed", "exit 0"}),
+                                                 "enemy-turn 4", "enemy-turn 6", "window-destroyed", "exit 0"}),
               ::testing::IsEmpty());
   EXPECT_EQ(FindLine(r.trace, "retry-screen"), -1);
   EXPECT_EQ(FindLine(r.trace, "msgbox"), -1) << "no error box";
@@ -602,7 +599,7 @@ struct SchoolCast {
   const char* school;
   int scrolls;                        // clicks on the list's lower arrow, one row each
   int row;                            // the spell's row among the six shown
-  int x, y;                           // the target's cell: the slime below the leader, or the leader itself
+  int x, y;                           // the target's cell: the slime left of the leader, or the leader itself
   int effectAfter;                    // ms from the casting click to the effect's picture
   std::vector<std::string> pictures;  // targets and effect, or targets, area, glow and effect
 };
@@ -616,26 +613,26 @@ const SchoolCast kSchoolCasts[] = {
      0,
      0,
      464,
-     336,
+     138,
      1800,  // fire 1
      {"30-battle-magic-targets.png", "31-battle-magic-area.png", "32-battle-magic-glow.png",
       "33-battle-magic-fire.png"}},
-    {"ice", 6, 0, 464, 336, 1800, {"34-battle-magic-ice-targets.png", "35-battle-magic-ice.png"}},  // ice 1
-    {"thunder", 12, 0, 464, 336, 2900, {"36-battle-magic-thunder-targets.png", "37-battle-magic-thunder.png"}},
-    {"assist", 22, 0, 464, 336, 1800, {"38-battle-magic-assist-targets.png", "39-battle-magic-assist.png"}},  // 5
-    {"light", 24, 0, 464, 304, 3100, {"40-battle-magic-light-targets.png", "41-battle-magic-light.png"}},  // heals
-    {"dark", 30, 3, 464, 336, 3100, {"42-battle-magic-dark-targets.png", "43-battle-magic-dark.png"}},  // dark 4
+    {"ice", 6, 0, 464, 138, 1800, {"34-battle-magic-ice-targets.png", "35-battle-magic-ice.png"}},  // ice 1
+    {"thunder", 12, 0, 464, 138, 2900, {"36-battle-magic-thunder-targets.png", "37-battle-magic-thunder.png"}},
+    {"assist", 22, 0, 464, 138, 1800, {"38-battle-magic-assist-targets.png", "39-battle-magic-assist.png"}},  // 5
+    {"light", 24, 0, 512, 138, 3100, {"40-battle-magic-light-targets.png", "41-battle-magic-light.png"}},  // heals
+    {"dark", 30, 3, 464, 138, 3100, {"42-battle-magic-dark-targets.png", "43-battle-magic-dark.png"}},  // dark 4
 };
 
 TEST_P(SchoolReplayTest, TheLeaderCastsASpellOfTheSchoolWithTheMouseInABattle) {
   const SchoolCast& c = GetParam();
-  std::string script = IntoTheDemoBattleGuardingUntil(46500);
+  std::string script = IntoTheDemoBattleGuardingUntil(42000);
   const auto click = [&script](int t, int x, int y) { script += Click(t, x, y); };
   const auto snap = [&](int t, size_t picture) {
     script += "at ms " + std::to_string(t) + " " + Snap(c.pictures[picture]) + "\n";
   };
-  click(49000, 473, 425);  // the magic icon
-  int t = 49800;
+  click(44500, 473, 425);  // the magic icon
+  int t = 45300;
   for (int k = 0; k < c.scrolls; ++k, t += 200) {
     // Held for two or three frames: the arrow scrolls once for each press it sees held.
     script += "at ms " + std::to_string(t) + " mouse 405 460\nat ms " + std::to_string(t + 40) +
@@ -701,40 +698,40 @@ TEST_F(ReplayTest, WalkingIntoTheTownsRoamingEnemiesStartsTheirBattle) {
 
 namespace {
 
-// The leader's turn: a click on the leader's own cell (or the one it walks to), a click on the slime beside it,
-// and a press on the attack of the menu that opens below the slime; then the cursor is put aside.
+// The leader's turn: a click on the leader's own cell (or the one it walks to), a click on the picture of the
+// slime beside it (which stands half a cell above its cell, given by its centre), and a press on the attack of
+// the menu that opens below the slime; then the cursor is put aside.
 std::string StrikeTheSlimeBeside(int t, int cellX, int cellY, int slimeX, int slimeY) {
-  std::string script = Click(t, cellX, cellY) + Click(t + 1500, slimeX, slimeY);
+  std::string script = Click(t, cellX, cellY) + Click(t + 1500, slimeX, slimeY - 6);
   const int menu = t + 1900;
   script += "at ms " + std::to_string(menu) + " mouse " + std::to_string(slimeX - 36) + " " +
-            std::to_string(slimeY + 35) + "\n";
+            std::to_string(slimeY + 38) + "\n";
   script += "at ms " + std::to_string(menu + 200) + " button left down\nat ms " + std::to_string(menu + 300) +
             " button left up\nat ms " + std::to_string(menu + 400) + " mouse 600 460\n";
   return script;
 }
 
-// The leader strikes down the three slimes, one a turn: the one to the right of the cell it walks to, then the
-// two that come up on its left. The result screen shows the EXP and ELD of the three and the large slime's
+// The leader strikes down the three slimes, one a turn: the large one below the cell it walks to, then the two
+// that come up on its left. The result screen shows the EXP and ELD of the three and the large slime's
 // drop, a click each, and the leader's level-up; back in the town the party has the ELD, the leader the EXP and
 // the level, and the drop is in the inventory.
 TEST_F(ReplayTest, TheLeaderBeatsTheDemoBattleAndGainsItsEXPELDAndDrop) {
-  std::string script = IntoTheDemoBattleGuardingUntil(46500);
-  script += "at ms 49000 mouse 416 336\nat ms 49200 button left down\nat ms 49300 button left up\n";
-  script += Click(51000, 468, 330);
-  script += "at ms 51400 mouse 432 365\nat ms 51600 button left down\nat ms 51700 button left up\n";
-  script += "at ms 51800 mouse 600 460\n";
-  script += StrikeTheSlimeBeside(63000, 416, 336, 368, 330);
-  script += StrikeTheSlimeBeside(74000, 416, 336, 368, 330);
-  script += "at ms 79500 " + Snap("20-victory-exp.png") + "\n";
-  script += Click(80000, 600, 460);
-  script += "at ms 80500 " + Snap("21-victory-eld.png") + "\n";
-  script += Click(81500, 600, 460);
-  script += "at ms 82000 " + Snap("22-victory-drop.png") + "\n";
-  script += Click(83000, 600, 460);
-  script += "at ms 83500 " + Snap("23-victory-level-up.png") + "\n";
-  script += Click(84500, 600, 460);
-  script += "at ms 86000 " + Snap("24-victory-town.png") + "\n";
-  script += "at ms 87000 close\n";
+  std::string script = IntoTheDemoBattleGuardingUntil(42000);
+  // The large slime on the leader's left, from the cell above it; then the two that come up below the leader's
+  // left, the one below the cell it walks to and the one beside it on the next turn.
+  script += StrikeTheSlimeBeside(44500, 464, 106, 464, 138);
+  script += StrikeTheSlimeBeside(55500, 416, 106, 416, 138);
+  script += StrikeTheSlimeBeside(66000, 416, 106, 368, 106);
+  script += "at ms 71500 " + Snap("20-victory-exp.png") + "\n";
+  script += Click(72000, 600, 460);
+  script += "at ms 72500 " + Snap("21-victory-eld.png") + "\n";
+  script += Click(73500, 600, 460);
+  script += "at ms 74000 " + Snap("22-victory-drop.png") + "\n";
+  script += Click(75000, 600, 460);
+  script += "at ms 75500 " + Snap("23-victory-level-up.png") + "\n";
+  script += Click(76500, 600, 460);
+  script += "at ms 78000 " + Snap("24-victory-town.png") + "\n";
+  script += "at ms 79000 close\n";
   vyktest::RunResult r = Play(script);
   ASSERT_EQ(r.exitCode, 0) << r.stderrText;
   // The saved game has no money and a leader of level 1 without EXP; the group's three are worth 57 EXP and
@@ -756,17 +753,17 @@ TEST_F(ReplayTest, TheLeaderBeatsTheDemoBattleAndGainsItsEXPELDAndDrop) {
 // The leader only guards: the slimes strike until its HP is gone, the result screen says the party is wiped
 // out, a click shows the game-over screen, and a key returns to the title.
 TEST_F(ReplayTest, TheLeaderFallsInTheDemoBattleAndTheGameIsOver) {
-  std::string script = IntoTheDemoBattleGuardingUntil(66000);
-  script += "at ms 67300 " + Snap("25-defeat-wiped-out.png") + "\n";
-  script += Click(67500, 600, 460);
-  script += "at ms 70000 " + Snap("26-game-over.png") + "\n";
-  script += "at ms 70500 key RETURN down\nat ms 70600 key RETURN up\n";
-  script += "at ms 73000 close\n";
+  std::string script = IntoTheDemoBattleGuardingUntil(70500);
+  script += "at ms 75000 " + Snap("25-defeat-wiped-out.png") + "\n";
+  script += Click(75500, 600, 460);
+  script += "at ms 79000 " + Snap("26-game-over.png") + "\n";
+  script += "at ms 79500 key RETURN down\nat ms 79600 key RETURN up\n";
+  script += "at ms 82000 close\n";
   vyktest::RunResult r = Play(script);
   ASSERT_EQ(r.exitCode, 0) << r.stderrText;
   EXPECT_THAT(vyktest::StepsOutOfOrder(
-                  r.trace, {"load-slot 1", "battle-setup E0001 kind 0 enemies 3", "enemy-turn 5", "enemy-turn 4",
-                            "enemy-turn 6", "game-over", "title saves 1", "window-destroyed", "exit 0"}),
+                  r.trace, {"load-slot 1", "battle-setup E0001 kind 0 enemies 3", "enemy-turn 4", "enemy-turn 6",
+                            "enemy-turn 5", "game-over", "title saves 1", "window-destroyed", "exit 0"}),
               ::testing::IsEmpty());
   EXPECT_EQ(FindLine(r.trace, "victory money"), -1);
   EXPECT_EQ(FindLine(r.trace, "retry-screen"), -1);

@@ -35,13 +35,11 @@ constexpr int32_t kFlagEntered = 10, kFlagAsked = 11, kFlagAnswer = 12, kFlagGiv
 // Event commands and conditions by their numbers.
 constexpr int32_t kDestSet = 4, kZoneEnd = 5, kMapIn = 7, kMapInWalk = 8, kSync = 52, kEnd = 54, kFlagSet = 71,
                   kFlagAdd = 72, kNpcTalk = 411, kNarrationBottomTimed = 454, kAsk2 = 481, kChrLearn = 515,
-                  kItemGive = 531, kBgm = 551, kEdgeOut = 6, kNpcStop = 278, kNpcArea = 279;
+                  kItemGive = 531, kBgm = 551, kEdgeOut = 6, kNpcStop = 278;
 constexpr int32_t kShopClear = 301, kShopKeeper = 302, kShopGreeting = 303, kShopRate = 304, kShopGoods = 305,
                   kShopName = 306, kShopFarewell = 307, kShopOpen = 308, kInnClear = 351, kInnKeeper = 352,
                   kInnQuestion = 353, kInnPrice = 354, kInnAccepted = 355, kInnRefused = 356, kInnMorning = 357,
                   kInnRun = 358;
-// The woman's wander rectangle: columns 1 to 5, rows 2 to 4.
-constexpr int32_t kWomanX1 = 1, kWomanY1 = 2, kWomanX2 = 5, kWomanY2 = 4;
 // A person's rectangle of this corner stands still.
 constexpr int32_t kStandsStill = 9999;
 constexpr int32_t kIfAutoStart = 1, kIfPlayerOn = 11, kIfTalk = 13, kIfHeld = 21, kIfFlag = 51;
@@ -92,17 +90,18 @@ writers::MapFileContent Town(writers::MapChipImage* set) {
       map.terrain.push_back(tile == kWall || tile == kWater ? 1 : 0);
     }
   }
+  // The woman in red stands at her place in the upper left, and the shop keeper and the inn keeper below the
+  // pond: none of them wanders (no rectangle), so a click on one lands on the picture where the player saw it,
+  // and they draw no random numbers (the roaming enemies' moves are the town's alone).
   map.people = {{.name = "00kana1f",
                  .number = 1,
-                 .tileX = 3,
-                 .tileY = 3,
-                 .x1 = kWomanX1,
-                 .y1 = kWomanY1,
-                 .x2 = kWomanX2,
-                 .y2 = kWomanY2,
+                 .tileX = kDemoWomanX,
+                 .tileY = kDemoWomanY,
+                 .x1 = kStandsStill,
+                 .y1 = kStandsStill,
+                 .x2 = kStandsStill,
+                 .y2 = kStandsStill,
                  .messages = {0, 1, -1}},
-                // The shop keeper and the inn keeper stand below the pond and never wander (no rectangle: they
-                // draw no random numbers, so the roaming enemies move as they did before the keepers came).
                 {.name = "00shop1f",
                  .number = 2,
                  .tileX = kDemoShopX,
@@ -137,13 +136,13 @@ writers::MapFileContent Town(writers::MapChipImage* set) {
                   "おはようございます。いってらっしゃい。"};
   // Seven events (kDemoTownEvents): on entry (once) the town's music starts, the map is entered with the player
   // at its start (MAPIN, then SYNC until it is done) and flag 10 is set. The person's first talk (planted on her
-  // while flag 10 is set and flag 11 clear) holds her where she stands (NPCSTOP: a person whose planted event has
-  // started would wander on by herself), says her line, asks whether the party goes to the forest (the answer
-  // into flag 12) and counts flag 11 up. A yes gives the herb once and lets her wander again (NPCAREA); a no
-  // (event 7) lets her wander at once. Stepping on the path's last tile facing
-  // south walks the party off the map into the forest path, whose event 1 starts there. Talking to the shop
-  // keeper sets up the shop (a short sword, a long sword and herbs at the listed prices) and opens it; talking
-  // to the inn keeper offers a night for 50.
+  // while flag 10 is set and flag 11 clear) holds her where she stands (NPCSTOP: she stands still anyway, and
+  // the talk keeps her so should she ever be given a rectangle), says her line, asks whether the party goes to
+  // the forest (the answer into flag 12) and counts flag 11 up. A yes gives the herb once, a no (event 7) ends
+  // the talk; after either she stays at her place. Stepping on the path's last tile facing south walks the party
+  // off the map into the forest path, whose event 1 starts there. Talking to the shop keeper sets up the shop (a
+  // short sword, a long sword and herbs at the listed prices) and opens it; talking to the inn keeper offers a
+  // night for 50.
   // END frees the slots of its event's commands, so a command that must take effect waits for a SYNC first.
   writers::EventBlockWriter events;
   events.Event(1, 1)
@@ -176,7 +175,6 @@ writers::MapFileContent Town(writers::MapChipImage* set) {
       .CmdN(kSync)
       .CmdS(kItemGive, kDemoHerb)
       .CmdN(kFlagSet, {kFlagGiven, 1})
-      .CmdN(kNpcArea, {0, kWomanX1, kWomanY1, kWomanX2, kWomanY2})
       .CmdN(kSync)
       .CmdN(kEnd);
   events.Event(4, 1000)
@@ -210,12 +208,9 @@ writers::MapFileContent Town(writers::MapChipImage* set) {
       .CmdN(kInnRun)
       .CmdN(kSync)
       .CmdN(kEnd);
-  // A no lets her walk again at once.
-  events.Event(7, 1)
-      .Cond(kIfFlag, {kFlagAnswer, 2})
-      .CmdN(kNpcArea, {0, kWomanX1, kWomanY1, kWomanX2, kWomanY2})
-      .CmdN(kSync)
-      .CmdN(kEnd);
+  // A no ends her talk with nothing more. The event keeps its place among the town's seven: a game saved in the
+  // town holds a part for each of the map's events, so the games saved with an earlier demo still line up.
+  events.Event(7, 1).Cond(kIfFlag, {kFlagAnswer, 2}).CmdN(kEnd);
   map.events = events.Bytes();
   map.areas = {{.group = "E0001", .startX = 11, .startY = 3, .x1 = 10, .y1 = 2, .x2 = 13, .y2 = 4, .walkers = 2}};
   map.objects = DemoThings();

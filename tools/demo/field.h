@@ -18,6 +18,8 @@ bool WriteDemoField(const std::string& programFolder, const std::string& discFol
 writers::FieldPartContent DemoTownFieldPart();
 // Where the player stands when the town is entered (its entry event's MAPIN) and in the saved game.
 inline constexpr int kDemoTownStartX = 7, kDemoTownStartY = 5;
+// Where the woman in red stands in the upper left (she never wanders).
+inline constexpr int kDemoWomanX = 3, kDemoWomanY = 3;
 // The town's field map name and the number of its events; the forest path south of it, reached by walking off
 // the last tile of the path down from the town's door (the forest path is entered in the same column).
 inline constexpr const char* kDemoTown = "fl00_s01";
