@@ -9,6 +9,7 @@
 #include <string>
 
 #include "battle/commands.h"
+#include "battle/help.h"
 #include "data/master.h"
 #include "data/roster.h"
 #include "data/stats.h"
@@ -18,6 +19,7 @@
 #include "menu/statuspage.h"
 #include "tests/field/things_fixture.h"
 #include "tools/demo/battle.h"
+#include "tools/demo/gear.h"
 
 namespace {
 
@@ -113,6 +115,30 @@ TEST_F(DemoPartyTest, ALevelUpRaisesEveryMembersValues) {
     EXPECT_GT(after.dex / 10, before.dex / 10);
     EXPECT_GT(after.intel / 10, before.intel / 10);
     EXPECT_EQ(after.hp, after.maxHp) << "a level up fills the HP";
+  }
+}
+
+// Each spell's help reads whole in the two windows that show it: the status page draws the description as it
+// stands, on one line, and the second text after its leading "@"; the battle's help panel breaks the description
+// at each "@" and shows the second text under its heading, each line from x 456 to the screen's edge (eleven
+// characters of 16 pixels). The heal, which the battle never casts, has only its description.
+TEST_F(DemoPartyTest, EverySpellsHelpReadsWholeOnTheStatusPageAndInTheBattle) {
+  constexpr size_t kPanelLineBytes = 22;
+  ASSERT_GT(MagicTable.count, 1);
+  for (int32_t i = 0; i < MagicTable.count; ++i) {
+    const MagicRecord& m = MagicTable.rows[i];
+    const std::string code(FieldText(m.code));
+    const std::string_view does = MagicDescription(m), second = MagicAreaText(m);
+    EXPECT_FALSE(does.empty()) << code;
+    EXPECT_EQ(HelpLineEnd(does, 0), does.size()) << code << ": no line break in the description";
+    if (code == kDemoHeal) continue;
+    EXPECT_LE(does.size(), kPanelLineBytes) << code;
+    ASSERT_FALSE(second.empty()) << code;
+    EXPECT_EQ(second[0], '@') << code;
+    EXPECT_LE(second.size() - 1, kPanelLineBytes) << code;
+    EXPECT_NE(second.find("射程"), std::string_view::npos) << code << ": the reach";
+    EXPECT_NE(second.find("範囲"), std::string_view::npos) << code << ": the area";
+    EXPECT_NE(second.find("ＭＰ"), std::string_view::npos) << code << ": the cost";
   }
 }
 

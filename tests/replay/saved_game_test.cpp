@@ -92,18 +92,19 @@ TEST_F(SavedGameTest, TheBoxGivesTheMasterKeyAndTheKeyOpensTheNorthDoor) {
 }
 
 // The status page's MAGIC lists the spells of the six schools the leader has learnt, from the load on (before
-// any battle has recomputed him).
+// any battle has recomputed him); a spell's row clicked shows below what it does and, at the right, its reach,
+// area and cost.
 TEST_F(SavedGameTest, TheStatusPageListsTheLearntSchoolsSpells) {
   std::string script = "idle-limit 30000\n" + std::string(kSavedGameLoaded) + RightClick(13000, 300, 200) +
                        Click(13800, 386, 246) + Click(14600, 470, 114) + SnapAt(15400, "s1-status-magic.png") +
-                       "at ms 15800 close\n";
+                       Click(15600, 460, 312) + SnapAt(16400, "s1-status-spell-help.png") + "at ms 16800 close\n";
   vyktest::RunResult r = Play(script);
   ASSERT_EQ(r.exitCode, 0) << r.stderrText;
   EXPECT_THAT(
       vyktest::StepsOutOfOrder(r.trace, {"load-slot 1", "camp-menu build zone 1", "status list", "exit 0"}),
       ::testing::IsEmpty());
   EXPECT_EQ(FindLine(r.trace, "msgbox"), -1) << "no error box";
-  ExpectFrame("s1-status-magic.png");
+  for (const char* name : {"s1-status-magic.png", "s1-status-spell-help.png"}) ExpectFrame(name);
 }
 
 }  // namespace

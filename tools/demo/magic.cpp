@@ -149,11 +149,10 @@ std::vector<writers::MagicRow> DemoMagicRows() {
       r.selectionRange = 4;
       r.areaRadius = 2;
       r.mpCost = 4;
-      // What the help panel shows while a target is chosen: what the spell does, the reach and the cost, and under
-      // its heading the area.
-      r.description =
-          std::string(kDoes[school][n - 1]) + "@射程" + Wide(r.selectionRange) + "、ＭＰ" + Wide(r.mpCost);
-      r.area = "@範囲" + Wide(r.areaRadius);
+      // What the spell does, on one line, and after an "@" its reach, area and cost: the status page shows the two
+      // side by side, the battle's help panel the first line and, under its heading, the second.
+      r.description = kDoes[school][n - 1];
+      r.area = "@射程" + Wide(r.selectionRange) + "、範囲" + Wide(r.areaRadius) + "、ＭＰ" + Wide(r.mpCost);
       r.school = school;
       r.index = static_cast<uint8_t>(rows.size());
       // Each school's stronger spells need more INT: the new leader (INT 12) knows the first six of each,
