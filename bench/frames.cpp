@@ -68,10 +68,13 @@ const std::string kLoadSlotAsReplayed = kSkipMovie +
                                         "at ms 4200 button left up\nat ms 9600 mouse 200 165\n"
                                         "at ms 9700 button left down\nat ms 9800 button left up\n";
 
-// The saved game's town, walked up through its roaming enemies into the demo battle; the leader guards.
-std::string IntoTheBattle(int lastGuard, const std::string& load = kLoadSlot) {
-  std::string s = load + Click(11000, 560, 70) + Click(14000, 430, 40) + Click(17000, 560, 70);
-  for (int t = 21000; t <= lastGuard; t += 1500) s += Click(t, 559, 460);
+// The saved game's town, walked up through its roaming enemies, to and fro, into the demo battle (contact at about
+// 22 s); the leader guards from 24 s on, every 1.5 s up to lastGuard. The leader's turns come at about 24 s and
+// 36 s (guarded) and 43.5 s.
+std::string IntoTheBattle(int lastGuard) {
+  std::string s = kLoadSlotAsReplayed + Click(11000, 560, 70) + Click(14000, 430, 40) + Click(17000, 560, 70) +
+                  Click(20000, 430, 40);
+  for (int t = 24000; t <= lastGuard; t += 1500) s += Click(t, 559, 460);
   return s;
 }
 
@@ -109,26 +112,26 @@ std::vector<Play> Plays() {
                               "at ms 6900 key DOWN up\nat ms 10000 close\n",
                    {{"town_walking", 3100, 10000}}});
   {
-    // The leader's turn: a walk between two slimes, the attack menu, the blow and its numbers.
-    std::string s = IntoTheBattle(46500);
-    s += "at ms 49000 mouse 416 336\nat ms 49200 button left down\nat ms 49300 button left up\n";
-    s += Click(51000, 468, 330) +
-         "at ms 51400 mouse 432 365\nat ms 51600 button left down\n"
-         "at ms 51700 button left up\nat ms 54000 close\n";
-    plays.push_back({"battle_turn", s, {{"battle_turn", 17000, 54000}}});
+    // The leader's turn: a walk to the cell above the large slime, the attack menu, the blow and its numbers.
+    std::string s = IntoTheBattle(42000);
+    s += "at ms 44500 mouse 464 106\nat ms 44700 button left down\nat ms 44800 button left up\n";
+    s += Click(46500, 468, 125) +
+         "at ms 46900 mouse 432 174\nat ms 47100 button left down\n"
+         "at ms 47200 button left up\nat ms 49500 close\n";
+    plays.push_back({"battle_turn", s, {{"battle_turn", 17000, 49500}}});
   }
   {
     // The fire spell: the magic icon, its row, the target's cell twice (aim, cast), the glow and the effect.
-    std::string s = IntoTheBattle(46500) + Click(49000, 473, 425) + Click(49800, 140, 382) +
-                    Click(50600, 464, 336) + Click(51400, 464, 336) + "at ms 55000 close\n";
-    plays.push_back({"battle_spell", s, {{"battle_spell", 49000, 55000}}});
+    std::string s = IntoTheBattle(42000) + Click(44500, 473, 425) + Click(45300, 140, 382) +
+                    Click(46100, 464, 138) + Click(46900, 464, 138) + "at ms 50500 close\n";
+    plays.push_back({"battle_spell", s, {{"battle_spell", 44500, 50500}}});
   }
   {
     // The leader only guards: the slimes strike until its HP is gone, the result screen says the party is
     // wiped out, a click shows the game-over screen, and a key returns to the title.
-    std::string s = IntoTheBattle(66000, kLoadSlotAsReplayed) + Click(67500, 600, 460) +
-                    "at ms 70500 key RETURN down\nat ms 70600 key RETURN up\nat ms 73000 close\n";
-    plays.push_back({"game_over", s, {{"game_over", 66000, 73000}}});
+    std::string s = IntoTheBattle(70500) + Click(75500, 600, 460) +
+                    "at ms 79500 key RETURN down\nat ms 79600 key RETURN up\nat ms 82000 close\n";
+    plays.push_back({"game_over", s, {{"game_over", 70500, 82000}}});
   }
   {
     // The camp menu on a new game: the main menu moved over; then its status page, the sword and the mail
