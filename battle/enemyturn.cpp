@@ -535,7 +535,7 @@ int32_t MarkInRange(int32_t slot, int32_t n, bool list, Accept accept) {
   int32_t count = 0;
   for (int32_t y = 0; y < kGridRows; ++y) {
     for (int32_t x = 0; x < kGridColumns; ++x) {
-      if (CellWord(x, y) & kCellBlocked) continue;
+      if ((CellWord(x, y) & kCellBlocked) || BeyondSteps(u.CellX, u.CellY, x, y, n)) continue;
       const int32_t who = FindLivingUnitAt(x, y);
       if (!accept(who) || PathStepCount(u.CellX, u.CellY, x, y) > n) continue;
       CellWord(x, y) |= kCellTargetRange;

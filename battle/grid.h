@@ -66,6 +66,12 @@ void FreeGridPathSearch();
 void BindGridPathSearchTo(uint16_t* cells, int32_t width, int32_t height);
 
 int32_t PathReachable(int32_t fromX, int32_t fromY, int32_t toX, int32_t toY);
+// Every step count is at least the cells across plus the cells down between the two ends (or kNoPath): a cell
+// farther than `steps` that way is out of reach without a search.
+inline bool BeyondSteps(int32_t fromX, int32_t fromY, int32_t toX, int32_t toY, int32_t steps) {
+  const int32_t across = toX > fromX ? toX - fromX : fromX - toX, down = toY > fromY ? toY - fromY : fromY - toY;
+  return across + down > steps;
+}
 int32_t PathStepCountUnits(int32_t fromX, int32_t fromY, int32_t toX, int32_t toY);
 int32_t PathStepCount(int32_t fromX, int32_t fromY, int32_t toX, int32_t toY);
 int32_t PathStepCountSpecial(int32_t fromX, int32_t fromY, int32_t toX, int32_t toY);

@@ -57,6 +57,7 @@ void MarkMoveRange(const BattleUnit& u, int32_t (*count)(int32_t, int32_t, int32
   if (!BattleParams.Cells) return;
   for (int32_t y = 0; y < kGridRows; ++y) {
     for (int32_t x = 0; x < kGridColumns; ++x) {
+      if (BeyondSteps(u.CellX, u.CellY, x, y, u.Sheet.sp)) continue;
       if (count(u.CellX, u.CellY, x, y) <= u.Sheet.sp) BattleParams.Cells[y * kGridColumns + x] |= kCellMoveRange;
     }
   }

@@ -358,6 +358,8 @@ int32_t SetupBattle() {
   StopBgm();
   PlaySoundEffect("Z111");
   WhitenFieldPicture();
+  // The whitening showed frames of its own: the files below are read in the frame after them.
+  plat::NoteLoad();
   CaptureBattleGround();
   {
     // The enemies', the party's and the windows' files come from a few archives, each opened once.

@@ -73,6 +73,7 @@ int32_t MarkRange(int32_t unit, int32_t range, int32_t countOnly, bool lists, Fi
   int32_t n = 0;
   for (int32_t y = 0; y < kGridRows; ++y) {
     for (int32_t x = 0; x < kGridColumns; ++x) {
+      if (BeyondSteps(self->CellX, self->CellY, x, y, range)) continue;
       const int32_t found = find(x, y);
       if (found == kNotFound) continue;
       if (PathStepCount(self->CellX, self->CellY, x, y) > range) continue;

@@ -73,6 +73,29 @@ TEST_F(TargetsTest, RangeMarkers) {
   }
 }
 
+// A range holds exactly the cells whose path step count is within it, also where the search walks round a wall
+// (far more steps than cells across and down) and, from 9999 on, the cells it cannot reach at all.
+TEST_F(TargetsTest, ARangeIsItsCellsStepCounts) {
+  for (int32_t y = 3; y <= 13; ++y) Cell(10, y) = kCellBlocked;  // a wall right of the actor, open at both ends
+  for (int32_t y = 1; y <= 15; ++y) Cell(12, y) = kCellBlocked;  // and a closed one: column 13 out of reach
+  for (int32_t range : {-1, 0, 1, 2, 3, 5, 8, 13, 21, 30, 9998, 9999, 32767}) {
+    SCOPED_TRACE(range);
+    std::vector<std::string> expected;
+    for (int32_t y = 0; y < kGridRows; ++y) {
+      for (int32_t x = 0; x < kGridColumns; ++x) {
+        if (!(Cell(x, y) & kCellBlocked) && PathStepCount(7, 8, x, y) <= range) {
+          expected.push_back(std::to_string(x) + "," + std::to_string(y));
+        }
+      }
+    }
+    EXPECT_EQ(MarkCellsInRange(0, range, 0), static_cast<int32_t>(expected.size()));
+    EXPECT_EQ(Marked(), expected);
+    ClearGridMarks();
+  }
+  EXPECT_GT(PathStepCount(7, 8, 11, 8), 4 + 2);  // the way round the first wall
+  EXPECT_EQ(PathStepCount(7, 8, 13, 8), kNoPath);
+}
+
 TEST_F(TargetsTest, WholeGridMarkers) {
   // 195 usable cells, one of them blocked.
   EXPECT_EQ(MarkAllOpenCells(kCellEffectArea), 194);
