@@ -218,8 +218,12 @@ void TitleJob() {
   char moviePath[64];
   const bool movie = !OpeningMoviePlayed && OpeningMoviePath(moviePath);
   if (movie) plat::PrepareMovieEngine();
-  LoadTitleAssets();
-  LoadTitlePictures();
+  {
+    // The tables, the characters, the pictures and the menu come from two archives, each opened once.
+    ArchiveSession archives;
+    LoadTitleAssets();
+    LoadTitlePictures();
+  }
   BuildFadeTables();
   int fade = CurrentBgmTrack == kTitleTrack ? 0 : 32;
   HideMouseCursor();

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "base/archive.h"
 #include "base/bytereader.h"
 #include "base/program.h"
 #include "field/loop.h"
@@ -127,17 +128,21 @@ void StaffRollJob(int variant) {
   plat::Trace("staff-roll %d", variant);
   ChangeBgm(kBgmSilence, 1000, 0);
   plat::NoteLoad();
-  const int staff = LoadSpriteLibrary("staff._sp", "staff._pa");
   // The strips and the list stand mostly above the screen: their draws start at the last mark before it. Each
   // is marked as soon as it is read, while its bytes are still in the processor's cache.
-  const RollRunMarks listMarks = MarkRollRuns(staff, 0, 1);
-  int strips[4];
-  RollRunMarks stripMarks[4];
-  for (int s = 0; s < 4; ++s) {
-    char name[16];
-    std::snprintf(name, sizeof name, "ed%02d_%d._sp", set, s);
-    strips[s] = LoadDirectSpriteLibrary(name);
-    stripMarks[s] = MarkRollRuns(strips[s], 0, 2);
+  int staff = -1, strips[4];
+  RollRunMarks listMarks, stripMarks[4];
+  {
+    // The six files come from one archive, opened once.
+    ArchiveSession archives;
+    staff = LoadSpriteLibrary("staff._sp", "staff._pa");
+    listMarks = MarkRollRuns(staff, 0, 1);
+    for (int s = 0; s < 4; ++s) {
+      char name[16];
+      std::snprintf(name, sizeof name, "ed%02d_%d._sp", set, s);
+      strips[s] = LoadDirectSpriteLibrary(name);
+      stripMarks[s] = MarkRollRuns(strips[s], 0, 2);
+    }
   }
   BuildFadeTables();
   FramePeriod = kRollFramePeriod;
