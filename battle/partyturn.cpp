@@ -33,7 +33,7 @@ TurnLocalRecord TurnLocal{};
 
 namespace {
 
-constexpr int32_t kCellWidth = kTileWidth, kCellHeight = kTileHeight;  // the grid's cells are the map's tiles
+constexpr int32_t kCellWidth = kTileWidth;  // the grid's cells are the map's tiles
 constexpr int32_t kCursorFirst = 178, kCursorStay = 180;
 constexpr int32_t kCursorLayer = 1;
 constexpr int32_t kLoop = 1, kOnce = 0;

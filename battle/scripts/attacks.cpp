@@ -11,7 +11,6 @@
 
 namespace {
 
-constexpr int16_t kOnce = 0;
 constexpr int16_t kLoop = 1;
 constexpr int32_t kAnyRow = -1;
 

@@ -53,7 +53,6 @@ MagicCallSet MagicCalls = kBattleMagicCalls;
 namespace {
 
 constexpr int16_t kNoMiss = -1;
-constexpr int32_t kCellWidth = kTileWidth, kCellHeight = kTileHeight;  // the grid's cells are the map's tiles
 
 // The side the running spell is cast for (set by the dispatchers before the steps run).
 bool g_enemyCaster = false;
